@@ -1,0 +1,17 @@
+add_library(bv_options INTERFACE)
+target_compile_features(bv_options INTERFACE cxx_std_20)
+target_compile_options(bv_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+if(BALLVANE_WERROR)
+  target_compile_options(bv_options INTERFACE -Werror)
+endif()
+target_include_directories(bv_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
+
+set(BALLVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, asan-ubsan or tsan")
+if(BALLVANE_SANITIZE STREQUAL "asan-ubsan")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(BALLVANE_SANITIZE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -1,0 +1,8 @@
+foreach(item IN LISTS ITEMS)
+  set(src "${SOURCE_DIR}/${item}")
+  if(IS_DIRECTORY "${src}")
+    file(COPY "${src}" DESTINATION "${TARGET_DIR}" PATTERN "src" EXCLUDE)
+  elseif(EXISTS "${src}")
+    file(COPY "${src}" DESTINATION "${TARGET_DIR}")
+  endif()
+endforeach()

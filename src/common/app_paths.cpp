@@ -1,0 +1,138 @@
+#include "common/app_paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "common/text.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& override_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::optional<fs::path>& executable_dir_override() {
+    static std::optional<fs::path> value;
+    return value;
+}
+
+// Probes of one folder may run on the GUI thread and on workers at the same moment;
+// with one fixed probe name, one probe must not delete the file another just wrote.
+std::mutex& probe_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string env_text(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+fs::path home_dir() {
+    std::string home = env_text("HOME");
+    if (!home.empty()) return fs::path(home);
+    return fs::path("/");
+}
+
+fs::path expand_user(const std::string& value) {
+    if (value == "~") return home_dir();
+    if (value.rfind("~/", 0) == 0) return home_dir() / value.substr(2);
+    return fs::path(value);
+}
+
+fs::path join(fs::path base, std::initializer_list<std::string> components) {
+    for (const auto& part : components) base /= part;
+    return base;
+}
+
+}  // namespace
+
+fs::path executable_dir() {
+    {
+        std::lock_guard lock(override_mutex());
+        if (executable_dir_override()) return *executable_dir_override();
+    }
+    std::error_code error;
+    fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    if (error) return fs::absolute(fs::current_path());
+    return fs::weakly_canonical(exe).parent_path();
+}
+
+void set_executable_dir_for_tests(const fs::path& dir) {
+    std::lock_guard lock(override_mutex());
+    if (dir.empty()) {
+        executable_dir_override().reset();
+    } else {
+        executable_dir_override() = fs::absolute(dir);
+    }
+}
+
+namespace detail {
+
+fs::path preferred_user_data_root() {
+    std::string explicit_dir = trim(env_text("BALLVANE_DATA_DIR"));
+    if (!explicit_dir.empty()) return expand_user(explicit_dir);
+#if defined(_WIN32)
+    std::string local = env_text("LOCALAPPDATA");
+    if (local.empty()) local = env_text("APPDATA");
+    if (!local.empty()) return fs::path(local) / APP_STORAGE_DIRNAME;
+#elif defined(__APPLE__)
+    return home_dir() / "Library" / "Application Support" / APP_STORAGE_DIRNAME;
+#endif
+    std::string xdg = trim(env_text("XDG_DATA_HOME"));
+    if (!xdg.empty()) return expand_user(xdg) / APP_STORAGE_DIRNAME;
+    return home_dir() / ".local" / "share" / APP_STORAGE_DIRNAME;
+}
+
+bool is_writable_directory(const fs::path& path) {
+    std::lock_guard lock(probe_mutex());
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error) return false;
+    fs::path probe = path / ".write-test";
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << "ok";
+        out.close();
+        if (!out) return false;
+    }
+    return fs::remove(probe, error) && !error;
+}
+
+}  // namespace detail
+
+fs::path runtime_base_path() {
+    fs::path candidate = executable_dir();
+    if (detail::is_writable_directory(candidate)) return candidate;
+    fs::path fallback = detail::preferred_user_data_root();
+    fs::create_directories(fallback);
+    return fallback;
+}
+
+fs::path runtime_path(std::initializer_list<std::string> components) {
+    return join(runtime_base_path(), components);
+}
+
+fs::path bundled_path(std::initializer_list<std::string> components) {
+    fs::path exe = executable_dir();
+    std::error_code error;
+    fs::path base = exe;
+    if (!fs::exists(exe / "VERSION", error)) {
+        fs::path shared = exe.parent_path() / "share" / "ballvane";
+        if (fs::exists(shared / "VERSION", error)) base = shared;
+    }
+    return join(base, components);
+}
+
+}  // namespace bv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace bv {
+
+using Json = nlohmann::ordered_json;
+
+// The stored form: indent 2, ", " never used (items end lines with a bare comma),
+// ": " after keys, every non-ASCII character as a \u escape, reals in shortest
+// round-trip form with at least one digit after the point. Ends without a newline.
+std::string dump_json_document(const Json& value);
+
+// Parses UTF-8 JSON text; nullopt when it is not valid JSON.
+std::optional<Json> parse_json_text(std::string_view text);
+
+// Reads a stored document whole. nullopt when the file is missing, cannot be read
+// or is not valid JSON: the caller then uses its defaults.
+std::optional<Json> read_json_document(const std::filesystem::path& path);
+
+// Replaces the document atomically. A file that exists but does not hold valid JSON
+// is kept first as "<name>.corrupt-<YYYYmmdd-HHMMSS>" so no user data is destroyed.
+// Throws IoError when the write fails; the previous document then stays intact.
+void write_json_document(const std::filesystem::path& path, const Json& value);
+
+// Small typed readers that fall back to a default for a missing key or a value of
+// the wrong kind, so a hand-edited document never fails an operation.
+std::string json_string(const Json& object, const char* key, const std::string& fallback = {});
+bool json_bool(const Json& object, const char* key, bool fallback = false);
+
+}  // namespace bv

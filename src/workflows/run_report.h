@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+
+namespace bv {
+
+// One card of the results area, in display order.
+struct ReportCard {
+    enum class Kind { Result, Insight };
+    Kind kind = Kind::Result;
+    RunResult result;  // Kind::Result
+    std::string title;  // Kind::Insight
+    std::string body;
+    std::string icon;
+};
+
+struct ReportSection {
+    std::string title;
+    std::string icon;
+    std::vector<ReportCard> cards;
+};
+
+// What a generation run or a number check produced, for the window to render and
+// the command line to print. The insight fields are filled by the insights layer.
+struct RunReport {
+    std::string game;
+    std::vector<ReportSection> sections;
+    // The status line text (a validation message when the run stopped early).
+    std::string status;
+    // True when a validation message stopped the run: the window shows the empty state.
+    bool stopped = false;
+
+    // The run's RunResult list, derived from its result cards in card order.
+    std::vector<RunResult> results() const;
+};
+
+}  // namespace bv

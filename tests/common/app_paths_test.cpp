@@ -1,0 +1,112 @@
+#include "common/app_paths.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+using bv::test::ScopedEnv;
+using bv::test::TempDir;
+
+class AppPaths : public ::testing::Test {
+protected:
+    void TearDown() override { set_executable_dir_for_tests({}); }
+
+    // Root ignores permission bits, so a "read-only" program folder is simulated by a
+    // path whose parent is a plain file: creating it fails for every user.
+    fs::path unwritable_program_folder(const TempDir& dir) {
+        bv::test::write_text_file(dir / "file", "x");
+        return dir / "file" / "program";
+    }
+};
+
+TEST_F(AppPaths, AWritableProgramFolderIsTheRootEvenWhenTheDataDirIsSet) {
+    TempDir program, data;
+    ScopedEnv env("BALLVANE_DATA_DIR", data.path().string());
+    set_executable_dir_for_tests(program.path());
+    EXPECT_EQ(runtime_base_path(), program.path());
+    EXPECT_FALSE(fs::exists(program / ".write-test"));
+}
+
+TEST_F(AppPaths, AnUnwritableProgramFolderFallsBackToTheDataDirWithoutTheProductName) {
+    TempDir dir, home;
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv env("BALLVANE_DATA_DIR", "  ~/lw  ");
+    set_executable_dir_for_tests(unwritable_program_folder(dir));
+    EXPECT_EQ(runtime_base_path(), home.path() / "lw");
+    EXPECT_TRUE(fs::is_directory(home.path() / "lw"));
+}
+
+struct FallbackCase {
+    const char* name;
+    std::optional<std::string> data_dir;
+    std::optional<std::string> xdg;
+    const char* expected_below_home;
+};
+
+class FallbackRules : public AppPaths, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(FallbackRules, PickTheFirstRuleThatApplies) {
+    const auto& param = GetParam();
+    TempDir dir, home;
+    ScopedEnv home_env("HOME", home.path().string());
+    ScopedEnv data_env("BALLVANE_DATA_DIR", param.data_dir);
+    ScopedEnv xdg_env("XDG_DATA_HOME", param.xdg);
+    set_executable_dir_for_tests(unwritable_program_folder(dir));
+    EXPECT_EQ(runtime_base_path(), home.path() / param.expected_below_home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, FallbackRules,
+    ::testing::Values(FallbackCase{"blank_data_dir_counts_as_unset", std::string("   "), std::nullopt,
+                                   ".local/share/Ballvane"},
+                      FallbackCase{"xdg_data_home_with_tilde", std::nullopt, std::string("~/xdg"), "xdg/Ballvane"},
+                      FallbackCase{"blank_xdg_counts_as_unset", std::nullopt, std::string(" "),
+                                   ".local/share/Ballvane"},
+                      FallbackCase{"data_dir_wins_over_xdg", std::string("~/mine"), std::string("~/xdg"), "mine"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppPaths, RuntimePathJoinsComponentsWithoutCreatingThem) {
+    TempDir program;
+    set_executable_dir_for_tests(program.path());
+    EXPECT_EQ(runtime_path(), program.path());
+    EXPECT_EQ(runtime_path({"data", "Powerball.xlsx"}), program.path() / "data" / "Powerball.xlsx");
+    EXPECT_FALSE(fs::exists(program / "data"));
+}
+
+TEST_F(AppPaths, ConcurrentProbesOfOneFolderNeverSendACallerToTheFallback) {
+    TempDir program, data;
+    ScopedEnv env("BALLVANE_DATA_DIR", data.path().string());
+    set_executable_dir_for_tests(program.path());
+    std::vector<std::thread> threads;
+    std::atomic<int> fallbacks{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                if (runtime_base_path() != program.path()) ++fallbacks;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(fallbacks.load(), 0);
+}
+
+TEST_F(AppPaths, BundledPathFindsAnInstalledShareFolder) {
+    TempDir prefix;
+    fs::create_directories(prefix / "bin");
+    bv::test::write_text_file(prefix / "share" / "ballvane" / "VERSION", "1.0.0\n");
+    set_executable_dir_for_tests(prefix / "bin");
+    EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}), prefix / "share" / "ballvane" / "data" / "Saturday.xlsx");
+    bv::test::write_text_file(prefix / "bin" / "VERSION", "1.0.0\n");
+    EXPECT_EQ(bundled_path({"VERSION"}), prefix / "bin" / "VERSION");
+}
+
+}  // namespace
+}  // namespace bv
