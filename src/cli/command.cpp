@@ -19,14 +19,19 @@ void register_command(Command command) {
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
 }
 
-const std::vector<Command>& registered_commands() { return commands(); }
+const std::vector<Command>& registered_commands() {
+    return commands();
+}
 
 std::optional<std::string> ArgReader::take_value(std::string_view name) {
     for (std::size_t i = 0; i < args_.size(); ++i) {
-        if (args_[i] != name) continue;
-        if (i + 1 >= args_.size()) throw UsageError{"option " + std::string(name) + " needs a value"};
+        if (args_[i] != name)
+            continue;
+        if (i + 1 >= args_.size())
+            throw UsageError{"option " + std::string(name) + " needs a value"};
         std::string value = args_[i + 1];
-        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i), args_.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i),
+                    args_.begin() + static_cast<std::ptrdiff_t>(i + 2));
         return value;
     }
     return std::nullopt;
@@ -34,14 +39,16 @@ std::optional<std::string> ArgReader::take_value(std::string_view name) {
 
 bool ArgReader::take_flag(std::string_view name) {
     auto it = std::find(args_.begin(), args_.end(), name);
-    if (it == args_.end()) return false;
+    if (it == args_.end())
+        return false;
     args_.erase(it);
     return true;
 }
 
 std::optional<std::string> ArgReader::take_optional_value(std::string_view name) {
     for (std::size_t i = 0; i < args_.size(); ++i) {
-        if (args_[i] != name) continue;
+        if (args_[i] != name)
+            continue;
         std::string value;
         std::size_t count = 1;
         if (i + 1 < args_.size() && args_[i + 1].rfind("--", 0) != 0) {
@@ -57,7 +64,8 @@ std::optional<std::string> ArgReader::take_optional_value(std::string_view name)
 
 std::optional<std::string> ArgReader::take_positional() {
     for (std::size_t i = 0; i < args_.size(); ++i) {
-        if (args_[i].rfind("--", 0) == 0) continue;
+        if (args_[i].rfind("--", 0) == 0)
+            continue;
         std::string value = args_[i];
         args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
         return value;
@@ -66,13 +74,16 @@ std::optional<std::string> ArgReader::take_positional() {
 }
 
 void ArgReader::finish() const {
-    if (!args_.empty()) throw UsageError{"unexpected argument: " + args_.front()};
+    if (!args_.empty())
+        throw UsageError{"unexpected argument: " + args_.front()};
 }
 
 std::string take_game(ArgReader& reader) {
     auto game = reader.take_value("--game");
-    if (!game) return std::string(DEFAULT_GAME);
-    if (!is_known_game(*game)) throw UsageError{"Unknown game: " + *game};
+    if (!game)
+        return std::string(DEFAULT_GAME);
+    if (!is_known_game(*game))
+        throw UsageError{"Unknown game: " + *game};
     return *game;
 }
 

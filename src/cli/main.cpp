@@ -13,8 +13,9 @@ void print_help(std::ostream& out) {
     out << "Usage: ballvane-cli VERB [OPTIONS]\n\n"
            "Verbs:\n";
     for (const auto& command : bv::cli::registered_commands()) {
-        out << "  " << command.name << std::string(command.name.size() < 14 ? 14 - command.name.size() : 1, ' ')
-            << command.summary << "\n";
+        out << "  " << command.name
+            << std::string(command.name.size() < 14 ? 14 - command.name.size() : 1, ' ') << command.summary
+            << "\n";
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
            "  --version     the version alone\n";
@@ -22,7 +23,8 @@ void print_help(std::ostream& out) {
 
 const bv::cli::Command* find_command(const std::string& name) {
     for (const auto& command : bv::cli::registered_commands()) {
-        if (command.name == name) return &command;
+        if (command.name == name)
+            return &command;
     }
     return nullptr;
 }

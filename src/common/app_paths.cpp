@@ -40,18 +40,22 @@ std::string env_text(const char* name) {
 
 fs::path home_dir() {
     std::string home = env_text("HOME");
-    if (!home.empty()) return fs::path(home);
+    if (!home.empty())
+        return fs::path(home);
     return fs::path("/");
 }
 
 fs::path expand_user(const std::string& value) {
-    if (value == "~") return home_dir();
-    if (value.rfind("~/", 0) == 0) return home_dir() / value.substr(2);
+    if (value == "~")
+        return home_dir();
+    if (value.rfind("~/", 0) == 0)
+        return home_dir() / value.substr(2);
     return fs::path(value);
 }
 
 fs::path join(fs::path base, std::initializer_list<std::string> components) {
-    for (const auto& part : components) base /= part;
+    for (const auto& part : components)
+        base /= part;
     return base;
 }
 
@@ -60,11 +64,13 @@ fs::path join(fs::path base, std::initializer_list<std::string> components) {
 fs::path executable_dir() {
     {
         std::lock_guard lock(override_mutex());
-        if (executable_dir_override()) return *executable_dir_override();
+        if (executable_dir_override())
+            return *executable_dir_override();
     }
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    if (error) return fs::absolute(fs::current_path());
+    if (error)
+        return fs::absolute(fs::current_path());
     return fs::weakly_canonical(exe).parent_path();
 }
 
@@ -81,16 +87,20 @@ namespace detail {
 
 fs::path preferred_user_data_root() {
     std::string explicit_dir = trim(env_text("BALLVANE_DATA_DIR"));
-    if (!explicit_dir.empty()) return expand_user(explicit_dir);
+    if (!explicit_dir.empty())
+        return expand_user(explicit_dir);
 #if defined(_WIN32)
     std::string local = env_text("LOCALAPPDATA");
-    if (local.empty()) local = env_text("APPDATA");
-    if (!local.empty()) return fs::path(local) / APP_STORAGE_DIRNAME;
+    if (local.empty())
+        local = env_text("APPDATA");
+    if (!local.empty())
+        return fs::path(local) / APP_STORAGE_DIRNAME;
 #elif defined(__APPLE__)
     return home_dir() / "Library" / "Application Support" / APP_STORAGE_DIRNAME;
 #endif
     std::string xdg = trim(env_text("XDG_DATA_HOME"));
-    if (!xdg.empty()) return expand_user(xdg) / APP_STORAGE_DIRNAME;
+    if (!xdg.empty())
+        return expand_user(xdg) / APP_STORAGE_DIRNAME;
     return home_dir() / ".local" / "share" / APP_STORAGE_DIRNAME;
 }
 
@@ -98,14 +108,17 @@ bool is_writable_directory(const fs::path& path) {
     std::lock_guard lock(probe_mutex());
     std::error_code error;
     fs::create_directories(path, error);
-    if (error) return false;
+    if (error)
+        return false;
     fs::path probe = path / ".write-test";
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out << "ok";
         out.close();
-        if (!out) return false;
+        if (!out)
+            return false;
     }
     return fs::remove(probe, error) && !error;
 }
@@ -114,7 +127,8 @@ bool is_writable_directory(const fs::path& path) {
 
 fs::path runtime_base_path() {
     fs::path candidate = executable_dir();
-    if (detail::is_writable_directory(candidate)) return candidate;
+    if (detail::is_writable_directory(candidate))
+        return candidate;
     fs::path fallback = detail::preferred_user_data_root();
     fs::create_directories(fallback);
     return fallback;
@@ -130,7 +144,8 @@ fs::path bundled_path(std::initializer_list<std::string> components) {
     fs::path base = exe;
     if (!fs::exists(exe / "VERSION", error)) {
         fs::path shared = exe.parent_path() / "share" / "ballvane";
-        if (fs::exists(shared / "VERSION", error)) base = shared;
+        if (fs::exists(shared / "VERSION", error))
+            base = shared;
     }
     return join(base, components);
 }

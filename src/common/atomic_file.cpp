@@ -18,13 +18,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 void write_all(int fd, std::string_view bytes, const fs::path& temp) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw IoError("Could not write " + temp.string() + ": " + errno_text());
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -33,7 +36,8 @@ void write_all(int fd, std::string_view bytes, const fs::path& temp) {
 
 void sync_folder(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
@@ -55,10 +59,12 @@ void write_file_atomic(const fs::path& target, std::string_view bytes) {
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temp = folder / ("." + target.filename().string() + ".tmp-" + hex_suffix());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw IoError("Could not create " + temp.string() + ": " + errno_text());
+    if (fd < 0)
+        throw IoError("Could not create " + temp.string() + ": " + errno_text());
     try {
         write_all(fd, bytes, temp);
-        if (::fsync(fd) != 0) throw IoError("Could not flush " + temp.string() + ": " + errno_text());
+        if (::fsync(fd) != 0)
+            throw IoError("Could not flush " + temp.string() + ": " + errno_text());
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -71,7 +77,8 @@ void write_file_atomic(const fs::path& target, std::string_view bytes) {
     // Keep the permission bits of the document being replaced.
     std::error_code error;
     auto status = fs::status(target, error);
-    if (!error && fs::exists(status)) fs::permissions(temp, status.permissions(), error);
+    if (!error && fs::exists(status))
+        fs::permissions(temp, status.permissions(), error);
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         std::string reason = errno_text();
         ::unlink(temp.c_str());
@@ -82,15 +89,18 @@ void write_file_atomic(const fs::path& target, std::string_view bytes) {
 
 std::string read_file_bytes(const fs::path& path, std::size_t max_bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw IoError("Could not open " + path.string());
+    if (!in)
+        throw IoError("Could not open " + path.string());
     std::string data;
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);
         data.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (data.size() > max_bytes) throw IoError(path.string() + " is larger than " + std::to_string(max_bytes) + " bytes");
+        if (data.size() > max_bytes)
+            throw IoError(path.string() + " is larger than " + std::to_string(max_bytes) + " bytes");
     }
-    if (in.bad()) throw IoError("Could not read " + path.string());
+    if (in.bad())
+        throw IoError("Could not read " + path.string());
     return data;
 }
 
@@ -104,7 +114,8 @@ fs::path keep_corrupt_copy(const fs::path& path) {
     }
     std::error_code error;
     fs::copy_file(path, candidate, error);
-    if (error) throw IoError("Could not keep a copy of " + path.string() + ": " + error.message());
+    if (error)
+        throw IoError("Could not keep a copy of " + path.string() + ": " + error.message());
     return candidate;
 }
 

@@ -28,7 +28,8 @@ std::tm local_tm(TimePoint when) {
 int microseconds_of(TimePoint when) {
     auto since = when.time_since_epoch();
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since).count() % 1000000;
-    if (micros < 0) micros += 1000000;
+    if (micros < 0)
+        micros += 1000000;
     return static_cast<int>(micros);
 }
 
@@ -39,11 +40,13 @@ std::string format_tm(const std::tm& parts, const char* pattern) {
 }
 
 bool read_digits(std::string_view text, std::size_t& pos, std::size_t count, int& out) {
-    if (pos + count > text.size()) return false;
+    if (pos + count > text.size())
+        return false;
     int value = 0;
     for (std::size_t i = 0; i < count; ++i) {
         char c = text[pos + i];
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         value = value * 10 + (c - '0');
     }
     pos += count;
@@ -52,7 +55,8 @@ bool read_digits(std::string_view text, std::size_t& pos, std::size_t count, int
 }
 
 bool expect(std::string_view text, std::size_t& pos, char c) {
-    if (pos >= text.size() || text[pos] != c) return false;
+    if (pos >= text.size() || text[pos] != c)
+        return false;
     ++pos;
     return true;
 }
@@ -64,20 +68,25 @@ int days_in_month(int year, int month) {
 }
 
 bool read_offset(std::string_view text, std::size_t& pos, LocalDateTime& out) {
-    if (pos == text.size()) return true;
+    if (pos == text.size())
+        return true;
     if (text[pos] == 'Z' || text[pos] == 'z') {
         ++pos;
         out.has_offset = true;
         out.offset_minutes = 0;
         return pos == text.size();
     }
-    if (text[pos] != '+' && text[pos] != '-') return false;
+    if (text[pos] != '+' && text[pos] != '-')
+        return false;
     int sign = text[pos] == '-' ? -1 : 1;
     ++pos;
     int hours = 0, minutes = 0;
-    if (!read_digits(text, pos, 2, hours)) return false;
-    if (pos < text.size() && text[pos] == ':') ++pos;
-    if (pos < text.size() && !read_digits(text, pos, 2, minutes)) return false;
+    if (!read_digits(text, pos, 2, hours))
+        return false;
+    if (pos < text.size() && text[pos] == ':')
+        ++pos;
+    if (pos < text.size() && !read_digits(text, pos, 2, minutes))
+        return false;
     out.has_offset = true;
     out.offset_minutes = sign * (hours * 60 + minutes);
     return pos == text.size() && hours < 24 && minutes < 60;
@@ -90,16 +99,22 @@ const Clock& system_clock() {
     return clock;
 }
 
-void set_clock(const Clock* clock) { installed_clock().store(clock); }
+void set_clock(const Clock* clock) {
+    installed_clock().store(clock);
+}
 
 TimePoint now() {
     const Clock* clock = installed_clock().load();
     return clock ? clock->now() : system_clock().now();
 }
 
-std::string local_iso_timestamp(TimePoint when) { return format_tm(local_tm(when), "%Y-%m-%dT%H:%M:%S"); }
+std::string local_iso_timestamp(TimePoint when) {
+    return format_tm(local_tm(when), "%Y-%m-%dT%H:%M:%S");
+}
 
-std::string local_iso_timestamp() { return local_iso_timestamp(now()); }
+std::string local_iso_timestamp() {
+    return local_iso_timestamp(now());
+}
 
 std::string run_log_timestamp(TimePoint when) {
     std::string text = format_tm(local_tm(when), "%Y-%m-%d %H:%M:%S");
@@ -112,7 +127,9 @@ std::string run_log_timestamp(TimePoint when) {
     return text;
 }
 
-std::string file_stamp(TimePoint when) { return format_tm(local_tm(when), "%Y%m%d-%H%M%S"); }
+std::string file_stamp(TimePoint when) {
+    return format_tm(local_tm(when), "%Y%m%d-%H%M%S");
+}
 
 int LocalDateTime::weekday() const {
     // Days from 1970-01-01 (a Thursday) by the civil-from-days inverse.
@@ -124,18 +141,21 @@ int LocalDateTime::weekday() const {
     int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     long days = static_cast<long>(era) * 146097 + doe - 719468;
     long monday_based = (days + 3) % 7;
-    if (monday_based < 0) monday_based += 7;
+    if (monday_based < 0)
+        monday_based += 7;
     return static_cast<int>(monday_based);
 }
 
 bool parse_iso_datetime(std::string_view text, LocalDateTime& out) {
     LocalDateTime value;
     std::size_t pos = 0;
-    if (!read_digits(text, pos, 4, value.year) || !expect(text, pos, '-') || !read_digits(text, pos, 2, value.month) ||
-        !expect(text, pos, '-') || !read_digits(text, pos, 2, value.day)) {
+    if (!read_digits(text, pos, 4, value.year) || !expect(text, pos, '-') ||
+        !read_digits(text, pos, 2, value.month) || !expect(text, pos, '-') ||
+        !read_digits(text, pos, 2, value.day)) {
         return false;
     }
-    if (value.month < 1 || value.month > 12 || value.day < 1 || value.day > days_in_month(value.year, value.month)) {
+    if (value.month < 1 || value.month > 12 || value.day < 1 ||
+        value.day > days_in_month(value.year, value.month)) {
         return false;
     }
     if (pos < text.size() && (text[pos] == 'T' || text[pos] == 't' || text[pos] == ' ')) {
@@ -146,7 +166,8 @@ bool parse_iso_datetime(std::string_view text, LocalDateTime& out) {
         }
         if (pos < text.size() && text[pos] == ':') {
             ++pos;
-            if (!read_digits(text, pos, 2, value.second)) return false;
+            if (!read_digits(text, pos, 2, value.second))
+                return false;
             if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
                 ++pos;
                 std::size_t start = pos;
@@ -159,7 +180,8 @@ bool parse_iso_datetime(std::string_view text, LocalDateTime& out) {
                     }
                     ++pos;
                 }
-                if (pos == start) return false;
+                if (pos == start)
+                    return false;
                 while (digits < 6) {
                     micros *= 10;
                     ++digits;
@@ -167,9 +189,11 @@ bool parse_iso_datetime(std::string_view text, LocalDateTime& out) {
                 value.microsecond = micros;
             }
         }
-        if (value.hour > 23 || value.minute > 59 || value.second > 59) return false;
+        if (value.hour > 23 || value.minute > 59 || value.second > 59)
+            return false;
     }
-    if (!read_offset(text, pos, value)) return false;
+    if (!read_offset(text, pos, value))
+        return false;
     out = value;
     return true;
 }

@@ -20,7 +20,8 @@ std::string dump_json_document(const Json& value) {
 
 std::optional<Json> parse_json_text(std::string_view text) {
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
+    if (value.is_discarded())
+        return std::nullopt;
     return value;
 }
 
@@ -43,16 +44,20 @@ void write_json_document(const std::filesystem::path& path, const Json& value) {
 }
 
 std::string json_string(const Json& object, const char* key, const std::string& fallback) {
-    if (!object.is_object()) return fallback;
+    if (!object.is_object())
+        return fallback;
     auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return fallback;
+    if (it == object.end() || !it->is_string())
+        return fallback;
     return it->get<std::string>();
 }
 
 bool json_bool(const Json& object, const char* key, bool fallback) {
-    if (!object.is_object()) return fallback;
+    if (!object.is_object())
+        return fallback;
     auto it = object.find(key);
-    if (it == object.end() || !it->is_boolean()) return fallback;
+    if (it == object.end() || !it->is_boolean())
+        return fallback;
     return it->get<bool>();
 }
 

@@ -15,11 +15,14 @@ std::mt19937_64& random_engine() {
     return engine;
 }
 
-int random_int(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_engine()); }
+int random_int(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random_engine());
+}
 
 std::string secure_random_bytes(std::size_t count) {
     std::string bytes(count, '\0');
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
+    if (count > 0 &&
+        RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
         throw std::runtime_error("The secure random source failed.");
     }
     return bytes;

@@ -19,24 +19,29 @@ struct Regex::Impl {
     pcre2_match_context* context = nullptr;
 
     ~Impl() {
-        if (context) pcre2_match_context_free(context);
-        if (code) pcre2_code_free(code);
+        if (context)
+            pcre2_match_context_free(context);
+        if (code)
+            pcre2_code_free(code);
     }
 };
 
 std::string RegexMatch::group(std::size_t index) const {
-    if (index >= groups.size() || !groups[index]) return {};
+    if (index >= groups.size() || !groups[index])
+        return {};
     return *groups[index];
 }
 
 Regex::Regex(std::string_view pattern, unsigned flags) : impl_(std::make_unique<Impl>()) {
     uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-    if (flags & CaseInsensitive) options |= PCRE2_CASELESS;
-    if (flags & DotAll) options |= PCRE2_DOTALL;
+    if (flags & CaseInsensitive)
+        options |= PCRE2_CASELESS;
+    if (flags & DotAll)
+        options |= PCRE2_DOTALL;
     int error_code = 0;
     PCRE2_SIZE error_offset = 0;
-    impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error_code,
-                                &error_offset, nullptr);
+    impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                &error_code, &error_offset, nullptr);
     if (!impl_->code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error_code, message, sizeof message);
@@ -57,10 +62,11 @@ namespace {
 
 std::optional<RegexMatch> run_match(pcre2_code* code, pcre2_match_context* context, std::string_view subject,
                                     std::size_t start, uint32_t options) {
-    if (start > subject.size()) return std::nullopt;
+    if (start > subject.size())
+        return std::nullopt;
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options, data,
-                         context);
+    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options,
+                         data, context);
     if (rc <= 0) {
         pcre2_match_data_free(data);
         return std::nullopt;
@@ -72,7 +78,8 @@ std::optional<RegexMatch> run_match(pcre2_code* code, pcre2_match_context* conte
     match.end = ovector[1];
     match.groups.resize(pairs);
     for (uint32_t i = 0; i < pairs; ++i) {
-        if (ovector[2 * i] == PCRE2_UNSET) continue;
+        if (ovector[2 * i] == PCRE2_UNSET)
+            continue;
         match.groups[i] = std::string(subject.substr(ovector[2 * i], ovector[2 * i + 1] - ovector[2 * i]));
     }
     pcre2_match_data_free(data);
@@ -94,7 +101,8 @@ std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {
     std::size_t pos = 0;
     while (pos <= subject.size()) {
         auto match = search(subject, pos);
-        if (!match) break;
+        if (!match)
+            break;
         pos = match->end > match->begin ? match->end : match->end + 1;
         matches.push_back(std::move(*match));
     }
@@ -117,7 +125,8 @@ std::string Regex::escape(std::string_view literal) {
     static const std::string_view special = "\\^$.|?*+()[]{}-/#&~ \t\n\r\v\f";
     std::string out;
     for (char c : literal) {
-        if (special.find(c) != std::string_view::npos) out += '\\';
+        if (special.find(c) != std::string_view::npos)
+            out += '\\';
         out += c;
     }
     return out;

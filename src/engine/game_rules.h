@@ -22,8 +22,8 @@ struct GameRules {
 };
 
 // The five game names in game order (menu order, prefetch order); the first is the default.
-inline constexpr std::array<std::string_view, 5> GAME_NAMES = {
-    "Saturday Lotto", "Weekday Windfall", "Oz Lotto", "Powerball", "Set for Life"};
+inline constexpr std::array<std::string_view, 5> GAME_NAMES = {"Saturday Lotto", "Weekday Windfall",
+                                                               "Oz Lotto", "Powerball", "Set for Life"};
 inline constexpr std::string_view DEFAULT_GAME = GAME_NAMES[0];
 
 inline constexpr std::array<std::string_view, 7> WEEKDAY_NAMES = {

@@ -15,9 +15,13 @@ std::string get_app_version() {
     }
 }
 
-std::string get_business_name() { return BUSINESS_NAME; }
+std::string get_business_name() {
+    return BUSINESS_NAME;
+}
 
-std::string get_app_display_name() { return APP_DISPLAY_NAME; }
+std::string get_app_display_name() {
+    return APP_DISPLAY_NAME;
+}
 
 std::string get_platform_label() {
 #if defined(_WIN32)

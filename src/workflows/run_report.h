@@ -11,7 +11,7 @@ namespace bv {
 struct ReportCard {
     enum class Kind { Result, Insight };
     Kind kind = Kind::Result;
-    RunResult result;  // Kind::Result
+    RunResult result;   // Kind::Result
     std::string title;  // Kind::Insight
     std::string body;
     std::string icon;

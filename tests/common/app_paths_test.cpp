@@ -63,15 +63,16 @@ TEST_P(FallbackRules, PickTheFirstRuleThatApplies) {
     EXPECT_EQ(runtime_base_path(), home.path() / param.expected_below_home);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Linux, FallbackRules,
-    ::testing::Values(FallbackCase{"blank_data_dir_counts_as_unset", std::string("   "), std::nullopt,
-                                   ".local/share/Ballvane"},
-                      FallbackCase{"xdg_data_home_with_tilde", std::nullopt, std::string("~/xdg"), "xdg/Ballvane"},
-                      FallbackCase{"blank_xdg_counts_as_unset", std::nullopt, std::string(" "),
-                                   ".local/share/Ballvane"},
-                      FallbackCase{"data_dir_wins_over_xdg", std::string("~/mine"), std::string("~/xdg"), "mine"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Linux, FallbackRules,
+                         ::testing::Values(FallbackCase{"blank_data_dir_counts_as_unset", std::string("   "),
+                                                        std::nullopt, ".local/share/Ballvane"},
+                                           FallbackCase{"xdg_data_home_with_tilde", std::nullopt,
+                                                        std::string("~/xdg"), "xdg/Ballvane"},
+                                           FallbackCase{"blank_xdg_counts_as_unset", std::nullopt,
+                                                        std::string(" "), ".local/share/Ballvane"},
+                                           FallbackCase{"data_dir_wins_over_xdg", std::string("~/mine"),
+                                                        std::string("~/xdg"), "mine"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppPaths, RuntimePathJoinsComponentsWithoutCreatingThem) {
     TempDir program;
@@ -90,11 +91,13 @@ TEST_F(AppPaths, ConcurrentProbesOfOneFolderNeverSendACallerToTheFallback) {
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 50; ++i) {
-                if (runtime_base_path() != program.path()) ++fallbacks;
+                if (runtime_base_path() != program.path())
+                    ++fallbacks;
             }
         });
     }
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(fallbacks.load(), 0);
 }
 
@@ -103,7 +106,8 @@ TEST_F(AppPaths, BundledPathFindsAnInstalledShareFolder) {
     fs::create_directories(prefix / "bin");
     bv::test::write_text_file(prefix / "share" / "ballvane" / "VERSION", "1.0.0\n");
     set_executable_dir_for_tests(prefix / "bin");
-    EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}), prefix / "share" / "ballvane" / "data" / "Saturday.xlsx");
+    EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}),
+              prefix / "share" / "ballvane" / "data" / "Saturday.xlsx");
     bv::test::write_text_file(prefix / "bin" / "VERSION", "1.0.0\n");
     EXPECT_EQ(bundled_path({"VERSION"}), prefix / "bin" / "VERSION");
 }

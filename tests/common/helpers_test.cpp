@@ -23,17 +23,15 @@ TEST_P(ShortestReal, WritesTheShortestRoundTripFormWithAPoint) {
     EXPECT_EQ(format_real_shortest(GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ShortestReal,
-                         ::testing::Values(RealCase{"whole", 10.0, "10.0"}, RealCase{"price", 1.2, "1.2"},
-                                           RealCase{"negative_half", -0.5, "-0.5"},
-                                           RealCase{"small", 0.0001, "0.0001"},
-                                           RealCase{"smaller_goes_scientific", 0.00001, "1e-05"},
-                                           RealCase{"large_goes_scientific", 1e16, "1e+16"},
-                                           RealCase{"just_below_scientific", 1234567890123456.0,
-                                                    "1234567890123456.0"},
-                                           RealCase{"zero", 0.0, "0.0"},
-                                           RealCase{"third", 1.0 / 3.0, "0.3333333333333333"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShortestReal,
+    ::testing::Values(RealCase{"whole", 10.0, "10.0"}, RealCase{"price", 1.2, "1.2"},
+                      RealCase{"negative_half", -0.5, "-0.5"}, RealCase{"small", 0.0001, "0.0001"},
+                      RealCase{"smaller_goes_scientific", 0.00001, "1e-05"},
+                      RealCase{"large_goes_scientific", 1e16, "1e+16"},
+                      RealCase{"just_below_scientific", 1234567890123456.0, "1234567890123456.0"},
+                      RealCase{"zero", 0.0, "0.0"}, RealCase{"third", 1.0 / 3.0, "0.3333333333333333"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Regex, HonoursCaseInsensitiveAndDotAllFlags) {
     Regex plain("<title>(.*?)</title>");
@@ -115,8 +113,9 @@ TEST(Text, Utf8LengthCountsCodePoints) {
 
 TEST(Records, RunResultJsonKeepsTheFieldOrder) {
     RunResult result{"Game 1 BEST", "Game", {1, 2}, "Supp", {7}, 40};
-    EXPECT_EQ(to_json(result).dump(),
-              R"({"title":"Game 1 BEST","type":"Game","numbers":[1,2],"bonus_label":"Supp","bonus_numbers":[7],"score":40})");
+    EXPECT_EQ(
+        to_json(result).dump(),
+        R"({"title":"Game 1 BEST","type":"Game","numbers":[1,2],"bonus_label":"Supp","bonus_numbers":[7],"score":40})");
 }
 
 }  // namespace

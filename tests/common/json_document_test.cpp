@@ -42,13 +42,15 @@ TEST(JsonDocument, DumpMatchesTheIndentedAsciiForm) {
 }
 
 TEST(JsonDocument, DumpAgreesWithPythonOnAwkwardValues) {
-    Json value = Json::parse(R"(["tab\tnew\nline", "\u007f", "quote\"slash\\/", 1e16, 0.0001, 123456789012, -0.5])");
+    Json value =
+        Json::parse(R"(["tab\tnew\nline", "\u007f", "quote\"slash\\/", 1e16, 0.0001, 123456789012, -0.5])");
     bv::test::TempDir dir;
     bv::test::write_text_file(dir / "in.json", value.dump());
-    auto result = bv::test::run_process(std::string(BV_PYTHON3) +
-                                        " -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1])),"
-                                        " indent=2, ensure_ascii=True))' '" +
-                                        (dir / "in.json").string() + "'");
+    auto result = bv::test::run_process(
+        std::string(BV_PYTHON3) +
+        " -c 'import json,sys; sys.stdout.write(json.dumps(json.load(open(sys.argv[1])),"
+        " indent=2, ensure_ascii=True))' '" +
+        (dir / "in.json").string() + "'");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(dump_json_document(value), result.out);
 }
@@ -62,7 +64,8 @@ TEST(JsonDocument, KeysKeepTheirOrderAndUnknownKeysSurviveARoundTrip) {
     (*doc)["added"] = "x";
     write_json_document(path, *doc);
     EXPECT_EQ(bv::test::read_text_file(path),
-              "{\n  \"zeta\": 1,\n  \"custom\": {\n    \"b\": 2,\n    \"a\": 1\n  },\n  \"alpha\": [\n    true\n  ],\n"
+              "{\n  \"zeta\": 1,\n  \"custom\": {\n    \"b\": 2,\n    \"a\": 1\n  },\n  \"alpha\": [\n    "
+              "true\n  ],\n"
               "  \"added\": \"x\"\n}");
 }
 

@@ -33,7 +33,8 @@ TempDir::~TempDir() {
 }
 
 ScopedEnv::ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
+    if (const char* old = std::getenv(name))
+        previous_ = old;
     if (value) {
         ::setenv(name, value->c_str(), 1);
     } else {
@@ -49,24 +50,31 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-ScopedWorkspace::ScopedWorkspace() { set_executable_dir_for_tests(dir_.path()); }
+ScopedWorkspace::ScopedWorkspace() {
+    set_executable_dir_for_tests(dir_.path());
+}
 
-ScopedWorkspace::~ScopedWorkspace() { set_executable_dir_for_tests({}); }
+ScopedWorkspace::~ScopedWorkspace() {
+    set_executable_dir_for_tests({});
+}
 
 std::filesystem::path fixture_path(const std::string& relative) {
     return std::filesystem::path(BV_FIXTURES_DIR) / relative;
 }
 
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
-    if (!out) throw std::runtime_error("could not write " + path.string());
+    if (!out)
+        throw std::runtime_error("could not write " + path.string());
 }
 
 std::string read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("could not read " + path.string());
+    if (!in)
+        throw std::runtime_error("could not read " + path.string());
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
