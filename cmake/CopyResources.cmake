@@ -1,4 +1,6 @@
-foreach(item IN LISTS ITEMS)
+# -D values of a script are cache entries, which `IN LISTS` does not see.
+set(_items "${ITEMS}")
+foreach(item IN LISTS _items)
   set(src "${SOURCE_DIR}/${item}")
   if(IS_DIRECTORY "${src}")
     file(COPY "${src}" DESTINATION "${TARGET_DIR}" PATTERN "src" EXCLUDE)

@@ -18,7 +18,8 @@ add_custom_command(
           "-DITEMS=${BALLVANE_RESOURCE_ITEMS}" -P ${PROJECT_SOURCE_DIR}/cmake/CopyResources.cmake
   COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/resources.stamp"
   DEPENDS ${_stamp_inputs} "${PROJECT_SOURCE_DIR}/cmake/CopyResources.cmake"
-  COMMENT "Laying out resources beside the executables")
+  COMMENT "Laying out resources beside the executables"
+  VERBATIM)
 add_custom_target(bv_resources ALL DEPENDS "${CMAKE_BINARY_DIR}/resources.stamp")
 
 foreach(item IN LISTS BALLVANE_RESOURCE_ITEMS)
