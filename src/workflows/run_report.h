@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "insights/analytics.h"
+#include "insights/draw_dna.h"
 
 namespace bv {
 
@@ -32,6 +35,15 @@ struct RunReport {
     std::string status;
     // True when a validation message stopped the run: the window shows the empty state.
     bool stopped = false;
+
+    // last_run_dna and last_run_dna_cards: absent and empty for a number check and for
+    // a run without lines.
+    std::optional<RunDnaReport> dna;
+    std::vector<DnaCard> dna_cards;
+    // The context the chart tabs draw from and the Analytics Snapshot text; absent and
+    // empty when the run stopped before them.
+    std::optional<AnalyticsContext> analytics_context;
+    std::string analytics_snapshot;
 
     // The run's RunResult list, derived from its result cards in card order.
     std::vector<RunResult> results() const;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace bv {
+
+// The per-number adjustments of learning.json ("weights": {"7": 10, ...}). Anything
+// that is not a whole number under its decimal key reads as no entry.
+struct Learning {
+    std::unordered_map<std::string, long long> weights;
+
+    long long adjustment(int number) const;
+    // max(adjustment + 5, 1): every number stays drawable.
+    double effective_weight(int number) const;
+};
+
+// Reads runtime_path({"learning.json"}) whole. A missing, unreadable or malformed
+// document gives empty weights.
+Learning load_learning();
+
+// The adjustment of one number, reading the document again on every call.
+long long get_weight(int number);
+
+}  // namespace bv

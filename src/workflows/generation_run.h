@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/records.h"
+#include "engine/game_rules.h"
+#include "workflows/run_report.h"
+
+namespace bv {
+
+// The sidebar's choices for one run, already turned into whole numbers.
+struct GenerationChoices {
+    std::string game{DEFAULT_GAME};
+    int line_count = 2;
+    int system_size = 8;
+    int system_count = 2;
+    // "Systems Only Mode": the line count is taken as 0 whatever it says.
+    bool systems_only = false;
+    // The latest official numbers of the game from the window's live-data cache;
+    // empty when the cache holds none (and always in the command line).
+    Numbers cached_latest_numbers;
+};
+
+inline constexpr const char* SYSTEM_SIZE_REQUIRED_MESSAGE =
+    "Choose a system size before generating system games.";
+inline constexpr const char* NOTHING_TO_GENERATE_MESSAGE =
+    "Select at least one game line or system to generate.";
+
+// What the run computed before building its cards. The Draw DNA cards and the
+// analytics context of a run are built from these together with report.results().
+struct RunInputs {
+    GameRules rules;
+    Numbers history_numbers;
+    Draws draws;
+    Numbers hot;
+    Numbers cold;
+    Numbers overdue;
+    // The cached latest official numbers as load_runtime_history returned them.
+    Numbers latest_numbers;
+    // The history's status text, which becomes the status line.
+    std::string history_status;
+};
+
+struct GenerationRun {
+    RunReport report;
+    // Absent when a validation message stopped the run before the history was read.
+    std::optional<RunInputs> inputs;
+    // The text of a failure that ended the run part-way (for example an unwritable
+    // run log); the report then holds the sections made before it.
+    std::optional<std::string> failure;
+};
+
+// Validation, history, hot/cold/overdue, prediction lines and system games: the
+// report's sections, without a status line and without logging. A failure in a step
+// ends the run there and is returned in `failure`, never thrown.
+GenerationRun compute_generation_run(const GenerationChoices& choices);
+
+// Sets the status line from the history's status and appends the run to the run log.
+// Does nothing for a run that stopped or failed; a failure is recorded like above.
+void finish_generation_run(GenerationRun& run);
+
+// One whole run: compute_generation_run, the Draw DNA and analytics steps
+// (add_run_insights), then finish_generation_run.
+GenerationRun perform_generation_run(const GenerationChoices& choices);
+
+}  // namespace bv
