@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/records.h"
+#include "insights/number_checker.h"
+#include "workflows/run_report.h"
+
+namespace bv {
+
+struct NumberCheck {
+    // The "My Number Check" section with the "My Entry" card and the "Check Results"
+    // card, the analytics context and snapshot, and the status line; `dna` stays
+    // absent and `dna_cards` empty, since a check clears them.
+    RunReport report;
+    NumberCheckAnalysis analysis;
+    // The body of the "Check Results" card.
+    std::string summary;
+    // The text of a failure that ended the check part-way (for example an unwritable
+    // run log); the report then holds what was made before it.
+    std::optional<std::string> failure;
+};
+
+// The check of an entry that passed validate_number_entry: the game's history with
+// the cached latest numbers merged in (empty when the cache holds none), hot, cold and
+// overdue numbers, the score and analysis, the cards, the analytics context and
+// snapshot, the status line, and one run log entry. Failures are returned in
+// `failure`, never thrown.
+NumberCheck perform_number_check(const std::string& game_name, const NumberEntry& entry,
+                                 const Numbers& cached_latest_numbers);
+
+}  // namespace bv
