@@ -1,0 +1,42 @@
+// update-check: ask the release feeds whether a newer release exists.
+#include <ostream>
+
+#include "cli/command.h"
+#include "common/json_document.h"
+#include "maintenance/release_info.h"
+#include "maintenance/update_manager.h"
+
+namespace bv::cli {
+
+namespace {
+
+int run_update_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ArgReader reader(args);
+    const bool json = reader.take_flag("--json");
+    reader.finish();
+
+    const std::string version = get_app_version();
+    try {
+        auto result = check_for_updates(version, default_feed_sources(), get_platform_key(), DEFAULT_CHANNEL);
+        if (json)
+            out << dump_json_document(to_json(result)) << "\n";
+        else
+            out << update_message_text(result, version) << "\n";
+        return EXIT_OK;
+    } catch (const UpdateError& error) {
+        err << update_error_text(error) << "\n";
+        return EXIT_FAILED;
+    }
+}
+
+const CommandRegistration registration{
+    Command{"update-check", "check the release feeds for a newer release",
+            "ballvane-cli update-check [--json]\n"
+            "  sources: BALLVANE_UPDATE_URL, BALLVANE_UPDATE_FILE, the workspace's release_feed.json,\n"
+            "           the shipped release_feed.json\n"
+            "  --json   the check's result as one JSON object",
+            run_update_check}};
+
+}  // namespace
+
+}  // namespace bv::cli

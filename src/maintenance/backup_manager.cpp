@@ -1,0 +1,491 @@
+#include "maintenance/backup_manager.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "common/atomic_file.h"
+#include "common/clock.h"
+#include "common/json_document.h"
+#include "common/text.h"
+#include "maintenance/release_info.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string READ_FAILED = "Could not read backup archive: ";
+const std::string RESTORE_FAILED = "Could not restore backup archive: ";
+constexpr std::size_t MAX_MANIFEST_BYTES = 16u << 20;
+
+std::string path_text(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string generic_text(const fs::path& path) {
+    auto text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path from_utf8(const std::string& text) {
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string zip_error_text(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// --- writing ---------------------------------------------------------------
+
+std::time_t modification_time(const fs::path& path) {
+    auto when = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    return std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(when));
+}
+
+// Builds the archive in memory so that the destination is replaced in one atomic step.
+class ArchiveBuilder {
+public:
+    ArchiveBuilder() {
+        zip_error_t error;
+        zip_error_init(&error);
+        buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+        if (!buffer_)
+            fail(zip_error_strerror(&error));
+        zip_source_keep(buffer_);
+        archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
+        if (!archive_) {
+            std::string text = zip_error_strerror(&error);
+            zip_source_free(buffer_);
+            fail(text);
+        }
+    }
+
+    ~ArchiveBuilder() {
+        if (archive_)
+            zip_discard(archive_);
+        zip_source_free(buffer_);
+    }
+
+    ArchiveBuilder(const ArchiveBuilder&) = delete;
+    ArchiveBuilder& operator=(const ArchiveBuilder&) = delete;
+
+    void add(const std::string& name, std::string bytes, std::optional<std::time_t> mtime) {
+        // libzip reads the buffers only when the archive is closed.
+        const std::string& held = contents_.emplace_back(std::move(bytes));
+        zip_source_t* source = zip_source_buffer(archive_, held.data(), held.size(), 0);
+        if (!source)
+            fail(zip_strerror(archive_));
+        zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            fail(zip_strerror(archive_));
+        }
+        auto entry = static_cast<zip_uint64_t>(index);
+        if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0)
+            fail(zip_strerror(archive_));
+        if (mtime && zip_file_set_mtime(archive_, entry, *mtime, 0) != 0)
+            fail(zip_strerror(archive_));
+    }
+
+    std::string finish() {
+        if (zip_close(archive_) != 0)
+            fail(zip_strerror(archive_));
+        archive_ = nullptr;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
+            fail(zip_error_strerror(zip_source_error(buffer_)));
+        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+        zip_int64_t read = zip_source_read(buffer_, bytes.data(), bytes.size());
+        zip_source_close(buffer_);
+        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+            fail(zip_error_strerror(zip_source_error(buffer_)));
+        return bytes;
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string& text) {
+        throw IoError("Could not write the archive: " + text);
+    }
+
+    zip_source_t* buffer_ = nullptr;
+    zip_t* archive_ = nullptr;
+    std::deque<std::string> contents_;
+};
+
+// Folder by folder and name by name, as the file system compares names.
+bool path_less(const fs::path& left, const fs::path& right) {
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [](const fs::path& a, const fs::path& b) {
+#if defined(_WIN32)
+                                            return to_lower_ascii(a.string()) < to_lower_ascii(b.string());
+#else
+                                            return a.native() < b.native();
+#endif
+                                        });
+}
+
+bool same_file(const fs::path& left, const fs::path& right) {
+    std::error_code error;
+    return fs::equivalent(left, right, error) && !error;
+}
+
+std::vector<fs::path> data_files(const fs::path& data_dir, const fs::path& skip) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(data_dir)) {
+        // The archive being replaced must not be collected into itself.
+        if (entry.is_regular_file() && !same_file(entry.path(), skip))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end(), path_less);
+    return files;
+}
+
+void add_file(ArchiveBuilder& builder, const fs::path& file, const std::string& name,
+              std::vector<std::string>& archived) {
+    builder.add(name, read_file_bytes(file), modification_time(file));
+    archived.push_back(name);
+}
+
+// --- reading ---------------------------------------------------------------
+
+ZipHandle open_archive(const fs::path& path) {
+    int code = 0;
+    // libzip takes UTF-8 names on every platform.
+    zip_t* archive = zip_open(path_text(path).c_str(), ZIP_RDONLY, &code);
+    if (!archive)
+        throw BackupError(READ_FAILED + zip_error_text(code));
+    return ZipHandle(archive);
+}
+
+std::vector<std::string> member_names(zip_t* archive) {
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0)
+        throw BackupError(READ_FAILED + std::string(zip_strerror(archive)));
+    if (static_cast<std::uint64_t>(count) > MAX_ARCHIVE_MEMBERS)
+        throw BackupError(READ_FAILED + "the archive holds more than " + std::to_string(MAX_ARCHIVE_MEMBERS) +
+                          " members");
+    std::vector<std::string> names;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!name)
+            throw BackupError(READ_FAILED + std::string(zip_strerror(archive)));
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+// Inflates one member, trusting neither its header nor its stream: the size must stay
+// under the cap and match the header exactly. Throws the reason as text.
+std::string read_member(zip_t* archive, const std::string& name, std::uint64_t cap) {
+    zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_GUESS);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        throw std::runtime_error(zip_strerror(archive));
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        throw std::runtime_error("member " + name + " does not state its size");
+    if (stat.size > cap)
+        throw std::runtime_error("member " + name + " is larger than the limit of " + std::to_string(cap) +
+                                 " bytes");
+    std::unique_ptr<zip_file_t, ZipFileClose> file(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+    if (!file)
+        throw std::runtime_error(zip_strerror(archive));
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(stat.size));
+    char chunk[65536];
+    while (true) {
+        zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        if (read < 0)
+            throw std::runtime_error(zip_file_strerror(file.get()));
+        if (read == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(read));
+        if (bytes.size() > stat.size)
+            throw std::runtime_error("member " + name + " inflates to more than the " +
+                                     std::to_string(stat.size) + " bytes its header states");
+    }
+    if (bytes.size() != stat.size)
+        throw std::runtime_error("member " + name + " inflates to " + std::to_string(bytes.size()) +
+                                 " bytes, not the " + std::to_string(stat.size) + " its header states");
+    return bytes;
+}
+
+std::optional<Json> read_manifest(zip_t* archive, const std::set<std::string>& names) {
+    if (!names.count(MANIFEST_NAME))
+        return std::nullopt;
+    try {
+        auto manifest = parse_json_text(read_member(archive, MANIFEST_NAME, MAX_MANIFEST_BYTES));
+        if (manifest && manifest->is_object())
+            return manifest;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string manifest_text(const Json& manifest, const char* key) {
+    auto found = manifest.find(key);
+    if (found == manifest.end())
+        return {};
+    if (found->is_string())
+        return found->get<std::string>();
+    if (found->is_number())
+        return found->dump();
+    return {};
+}
+
+std::vector<std::string> candidate_paths(const std::optional<Json>& manifest,
+                                         const std::set<std::string>& names) {
+    if (manifest) {
+        auto listed = manifest->find("archived_paths");
+        if (listed != manifest->end() && listed->is_array() && !listed->empty()) {
+            std::vector<std::string> candidates;
+            for (const auto& item : *listed) {
+                if (item.is_string())
+                    candidates.push_back(item.get<std::string>());
+            }
+            return candidates;
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+// Refuses a destination that would land outside the root, also through a linked folder.
+fs::path restore_destination(const fs::path& root, const std::string& relative) {
+    fs::path target = root / from_utf8(relative);
+    std::error_code error;
+    fs::path real_root = fs::weakly_canonical(root, error);
+    fs::path real_parent = error ? fs::path() : fs::weakly_canonical(target.parent_path(), error);
+    fs::path inside = error ? fs::path() : real_parent.lexically_relative(real_root);
+    if (error || inside.empty() || *inside.begin() == "..")
+        throw BackupError(RESTORE_FAILED + relative + " would be written outside the workspace");
+    return target;
+}
+
+struct RestoreItem {
+    std::string relative;
+    fs::path target;
+    std::string bytes;
+};
+
+std::vector<RestoreItem> read_restore_items(const fs::path& backup_path, const fs::path& root,
+                                            const std::vector<std::string>& paths) {
+    ZipHandle archive = open_archive(backup_path);
+    std::vector<RestoreItem> items;
+    std::uint64_t total = 0;
+    for (const auto& relative : paths) {
+        fs::path target = restore_destination(root, relative);
+        std::string bytes;
+        try {
+            bytes =
+                read_member(archive.get(), relative, std::min(MAX_MEMBER_BYTES, MAX_RESTORE_BYTES - total));
+        } catch (const std::exception& error) {
+            throw BackupError(RESTORE_FAILED + std::string(error.what()));
+        }
+        total += bytes.size();
+        items.push_back({relative, std::move(target), std::move(bytes)});
+    }
+    return items;
+}
+
+void write_restore_item(const fs::path& root, const RestoreItem& item) {
+    restore_destination(root, item.relative);
+    try {
+        fs::create_directories(item.target.parent_path());
+        write_file_atomic(item.target, item.bytes);
+    } catch (const std::exception& error) {
+        throw BackupError(RESTORE_FAILED + std::string(error.what()));
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string normalize_archive_path(std::string_view name) {
+    std::string text(name);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    text = trim(text);
+    if (text.empty() || text.front() == '/')
+        return {};
+    std::vector<std::string> parts;
+    for (auto& part : split(text, '/')) {
+        if (part == "..")
+            return {};
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+    }
+    return join(parts, "/");
+}
+
+bool is_restorable_path(std::string_view path) {
+    if (path.rfind("data/", 0) == 0)
+        return true;
+    return std::find(BACKUP_FILES.begin(), BACKUP_FILES.end(), path) != BACKUP_FILES.end();
+}
+
+}  // namespace detail
+
+std::string default_backup_filename(const std::optional<std::string>& version,
+                                    const std::optional<std::string>& timestamp) {
+    std::string safe_version = version ? *version : get_app_version();
+    std::replace(safe_version.begin(), safe_version.end(), '/', '-');
+    std::replace(safe_version.begin(), safe_version.end(), ' ', '-');
+    std::string stamp = timestamp ? *timestamp : file_stamp(now());
+    return "Ballvane-backup-" + safe_version + "-" + stamp + ".zip";
+}
+
+std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
+    std::vector<fs::path> paths;
+    for (const char* name : BACKUP_FILES) {
+        fs::path document = runtime_root / name;
+        if (fs::is_regular_file(document))
+            paths.push_back(document);
+    }
+    fs::path data_dir = runtime_root / "data";
+    if (fs::is_directory(data_dir))
+        paths.push_back(data_dir);
+    return paths;
+}
+
+BackupSummary create_workspace_backup(const fs::path& destination, const fs::path& runtime_root,
+                                      const std::optional<std::string>& version) {
+    try {
+        auto paths = collect_backup_paths(runtime_root);
+        if (destination.has_parent_path())
+            fs::create_directories(destination.parent_path());
+        Json manifest = {{"created_at", local_iso_timestamp()},
+                         {"version", version ? *version : get_app_version()},
+                         {"runtime_root", path_text(runtime_root)},
+                         {"archived_paths", Json::array()}};
+        ArchiveBuilder builder;
+        std::vector<std::string> archived;
+        for (const auto& path : paths) {
+            if (!fs::is_directory(path)) {
+                add_file(builder, path, path_text(path.filename()), archived);
+                continue;
+            }
+            for (const auto& file : data_files(path, destination))
+                add_file(builder, file, generic_text(file.lexically_relative(runtime_root)), archived);
+        }
+        for (const auto& name : archived)
+            manifest["archived_paths"].push_back(name);
+        builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
+        write_file_atomic(destination, builder.finish());
+        return {destination, static_cast<int>(archived.size()), archived};
+    } catch (const fs::filesystem_error& error) {
+        throw IoError(error.what());
+    } catch (const Json::exception& error) {
+        throw IoError(error.what());
+    }
+}
+
+BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
+    std::error_code error;
+    if (!fs::exists(backup_path, error))
+        throw BackupError("Backup file not found: " + path_text(backup_path));
+    ZipHandle archive = open_archive(backup_path);
+    std::vector<std::string> listed = member_names(archive.get());
+    std::set<std::string> names(listed.begin(), listed.end());
+    // Two members of one name leave it open which content is meant; such an archive is
+    // damaged or crafted, so none of it is trusted.
+    if (names.size() != listed.size()) {
+        std::sort(listed.begin(), listed.end());
+        auto twice = std::adjacent_find(listed.begin(), listed.end());
+        throw BackupError(READ_FAILED + "the archive holds more than one member named " + *twice);
+    }
+    auto manifest = read_manifest(archive.get(), names);
+
+    BackupInspection inspection;
+    inspection.backup_path = backup_path;
+    inspection.version = manifest ? manifest_text(*manifest, "version") : std::string();
+    if (inspection.version.empty())
+        inspection.version = "Unknown";
+    inspection.created_at = manifest ? manifest_text(*manifest, "created_at") : std::string();
+    std::set<std::string> taken;
+    for (const auto& candidate : candidate_paths(manifest, names)) {
+        std::string safe = detail::normalize_archive_path(candidate);
+        if (safe.empty() || safe == MANIFEST_NAME || taken.count(safe) || !names.count(safe) ||
+            !detail::is_restorable_path(safe))
+            continue;
+        taken.insert(safe);
+        inspection.archived_paths.push_back(safe);
+    }
+    if (inspection.archived_paths.empty())
+        throw BackupError("This backup does not contain any Ballvane workspace files that can be restored.");
+    inspection.file_count = static_cast<int>(inspection.archived_paths.size());
+    return inspection;
+}
+
+RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::path& runtime_root,
+                                        const std::optional<std::string>& version,
+                                        const std::optional<fs::path>& safety_backup_path) {
+    std::error_code error;
+    fs::create_directories(runtime_root, error);
+    if (error)
+        throw BackupError(RESTORE_FAILED + error.message());
+    BackupInspection inspection = inspect_workspace_backup(backup_path);
+    // Every member is inflated and checked before the workspace is touched, so a damaged
+    // or hostile archive changes nothing.
+    auto items = read_restore_items(backup_path, runtime_root, inspection.archived_paths);
+
+    std::string app_version = version ? *version : get_app_version();
+    fs::path safety = safety_backup_path
+                          ? *safety_backup_path
+                          : runtime_root / "backups" /
+                                default_backup_filename(app_version, "pre-restore-" + file_stamp(now()));
+    create_workspace_backup(safety, runtime_root, app_version);
+
+    RestoreSummary summary;
+    summary.destination_root = runtime_root;
+    summary.backup_version = inspection.version;
+    summary.safety_backup_path = safety;
+    for (const auto& item : items) {
+        write_restore_item(runtime_root, item);
+        summary.restored_paths.push_back(item.relative);
+    }
+    summary.file_count = static_cast<int>(summary.restored_paths.size());
+    return summary;
+}
+
+std::string backup_created_message(const BackupSummary& summary) {
+    return "Workspace backup created:\n" + path_text(summary.destination) +
+           "\n\nArchived files: " + std::to_string(summary.file_count);
+}
+
+std::string restore_question(const BackupInspection& inspection) {
+    std::string version_label = inspection.version.empty() ? "Unknown" : inspection.version;
+    return "Restore backup version " + version_label + " with " + std::to_string(inspection.file_count) +
+           " archived file(s)?\n\nBallvane will create a safety backup of the current workspace first.";
+}
+
+std::string restore_complete_message(const RestoreSummary& summary) {
+    return "Workspace restore complete.\n\nRestored files: " + std::to_string(summary.file_count) +
+           "\nSafety backup: " + path_text(summary.safety_backup_path);
+}
+
+}  // namespace bv

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/errors.h"
+
+namespace bv {
+
+// Workspace documents archived when present, in archive order.
+inline constexpr std::array<const char*, 6> BACKUP_FILES = {
+    "account_access.json", "line_vault.json", "history.json",
+    "learning.json",       "results.json",    "auto_history.json",
+};
+inline constexpr const char* MANIFEST_NAME = "backup_manifest.json";
+
+// An archive is untrusted input: these bound what one restore will inflate.
+inline constexpr std::size_t MAX_ARCHIVE_MEMBERS = 10000;
+inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{1} << 30;
+
+// A backup archive could not be inspected or restored; the message is shown unchanged.
+class BackupError : public ValueError {
+public:
+    using ValueError::ValueError;
+};
+
+struct BackupSummary {
+    std::filesystem::path destination;
+    int file_count = 0;
+    std::vector<std::string> archived_paths;
+};
+
+struct BackupInspection {
+    std::filesystem::path backup_path;
+    std::string version;
+    std::string created_at;
+    int file_count = 0;
+    std::vector<std::string> archived_paths;
+};
+
+struct RestoreSummary {
+    std::filesystem::path destination_root;
+    std::string backup_version;
+    int file_count = 0;
+    std::vector<std::string> restored_paths;
+    std::filesystem::path safety_backup_path;
+};
+
+// "Ballvane-backup-{safe_version}-{timestamp}.zip"; the version defaults to the app's,
+// the timestamp to the current local "YYYYmmdd-HHMMSS".
+std::string default_backup_filename(const std::optional<std::string>& version = std::nullopt,
+                                    const std::optional<std::string>& timestamp = std::nullopt);
+
+// The existing documents of BACKUP_FILES in list order, then the data folder when it exists.
+std::vector<std::filesystem::path> collect_backup_paths(const std::filesystem::path& runtime_root);
+
+// Writes the archive (replacing an existing file). Throws IoError with the system's
+// description when a file cannot be read or the archive cannot be written; callers
+// show it after BACKUP_FAILED_PREFIX.
+BackupSummary create_workspace_backup(const std::filesystem::path& destination,
+                                      const std::filesystem::path& runtime_root,
+                                      const std::optional<std::string>& version = std::nullopt);
+
+BackupInspection inspect_workspace_backup(const std::filesystem::path& backup_path);
+
+// Inspects, writes the safety backup (an IoError from it propagates unchanged, before
+// anything is replaced), then replaces the workspace files of the archive.
+RestoreSummary restore_workspace_backup(
+    const std::filesystem::path& backup_path, const std::filesystem::path& runtime_root,
+    const std::optional<std::string>& version = std::nullopt,
+    const std::optional<std::filesystem::path>& safety_backup_path = std::nullopt);
+
+inline constexpr const char* BACKUP_FAILED_PREFIX = "Could not create workspace backup:\n";
+
+// The texts the backup and restore actions show.
+std::string backup_created_message(const BackupSummary& summary);
+std::string restore_question(const BackupInspection& inspection);
+std::string restore_complete_message(const RestoreSummary& summary);
+
+namespace detail {
+// A member name as a safe relative "/"-separated path, or empty when it is not one.
+std::string normalize_archive_path(std::string_view name);
+bool is_restorable_path(std::string_view path);
+}  // namespace detail
+
+}  // namespace bv
