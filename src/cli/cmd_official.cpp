@@ -1,0 +1,48 @@
+// official: the official record of one game, as the snapshot panel shows it.
+#include <ostream>
+
+#include "cli/command.h"
+#include "common/json_document.h"
+#include "official/official_record.h"
+#include "workflows/fetch_official.h"
+
+namespace bv::cli {
+
+namespace {
+
+// With --persist the record goes through what the window does with an arrived record
+// off the GUI thread (the workbook append), here in one place.
+OfficialGameData fetch_record(const std::string& game, bool persist) {
+    if (!persist)
+        return fetch_official_data_or_error(game);
+    return fetch_and_persist_official_data(game);
+}
+
+int run_official(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+    ArgReader reader(args);
+    const std::string game = take_game(reader);
+    const bool persist = reader.take_flag("--persist");
+    const bool json = reader.take_flag("--json");
+    reader.finish();
+
+    const OfficialGameData record = fetch_record(game, persist);
+    if (json) {
+        out << dump_json_document(record) << "\n";
+    } else {
+        out << official_snapshot_text(record) << "\n";
+    }
+    return EXIT_OK;
+}
+
+const CommandRegistration registration{Command{
+    "official", "the official record of a game from The Lott (pages and latest results)",
+    "ballvane-cli official [--game NAME] [--persist] [--json]\n"
+    "  --persist  append the latest official result to the game's workbook (sets workbook_synced)\n"
+    "  --json     the whole record as one JSON object, keys in record order\n"
+    "  Environment: BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL (scheme://host[:port]) replace the\n"
+    "  operator's hosts; BALLVANE_HTTP_TIMEOUT_MS replaces the 10-second request time-out.",
+    run_official}};
+
+}  // namespace
+
+}  // namespace bv::cli

@@ -1,0 +1,221 @@
+#include "official/data_fetcher.h"
+
+#include <array>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "official/html_text.h"
+#include "official/latest_results.h"
+#include "official/page_extraction.h"
+
+namespace bv {
+
+namespace {
+
+constexpr std::array<const char*, 3> PAGE_KEYS = {"play_url", "how_to_play_url", "results_url"};
+
+std::string first_non_empty(std::string first, std::string second) {
+    return first.empty() ? second : first;
+}
+
+std::string offer_label(const OfferDetails& offer) {
+    if (offer.offer_name.empty() || offer.offer_price.empty())
+        return {};
+    std::string currency = offer.offer_currency.empty() ? "AUD" : offer.offer_currency;
+    return offer.offer_name + " - " + currency + " " + offer.offer_price;
+}
+
+Json numbers_json(const Numbers& numbers) {
+    Json list = Json::array();
+    for (int number : numbers)
+        list.push_back(number);
+    return list;
+}
+
+// What one of the four tasks left behind; collected in the order the tasks finish.
+struct TaskOutcome {
+    std::size_t page_index = 0;  // PAGE_KEYS.size() for the latest-results task
+    std::string page_text;
+    std::string failure;
+    std::exception_ptr unexpected;
+    LatestResultsOutcome latest;
+};
+
+class FinishedTasks {
+public:
+    void add(TaskOutcome outcome) {
+        std::lock_guard lock(mutex_);
+        outcomes_.push_back(std::move(outcome));
+    }
+    // Only read after every task thread has been joined.
+    std::vector<TaskOutcome>& in_finishing_order() { return outcomes_; }
+
+private:
+    std::mutex mutex_;
+    std::vector<TaskOutcome> outcomes_;
+};
+
+TaskOutcome run_page_task(std::size_t index, const std::string& url, const OfficialSources& sources) {
+    TaskOutcome outcome;
+    outcome.page_index = index;
+    try {
+        outcome.page_text = detail::fetch_page(url, sources);
+    } catch (const HttpError& error) {
+        outcome.failure = std::string(PAGE_KEYS[index]) + " failed: " + error.what();
+    } catch (...) {
+        outcome.unexpected = std::current_exception();
+    }
+    return outcome;
+}
+
+TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSources& sources) {
+    TaskOutcome outcome;
+    outcome.page_index = PAGE_KEYS.size();
+    try {
+        outcome.latest = detail::fetch_latest_results(game_name, sources);
+    } catch (const std::exception& error) {
+        outcome.latest = {Json::object(), error.what()};
+    } catch (...) {
+        outcome.latest = {Json::object(), "unknown failure"};
+    }
+    return outcome;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string fetch_page(const std::string& url, const OfficialSources& sources) {
+    HttpRequestOptions options;
+    for (const auto& [name, value] : REQUEST_HEADERS)
+        options.headers.emplace_back(name, value);
+    options.connect_timeout = sources.timeout;
+    options.read_timeout = sources.timeout;
+    return sources.http().get(url, options).body;
+}
+
+}  // namespace detail
+
+OfficialGameData parse_official_game_data(std::string_view game_name, std::string_view play_html,
+                                          std::string_view how_to_play_html, std::string_view results_html,
+                                          const LatestResult& latest_result) {
+    auto play_paragraphs = detail::extract_paragraphs(play_html);
+    auto how_to_play_paragraphs = detail::extract_paragraphs(how_to_play_html);
+    OfferDetails offer = detail::extract_offer_details(play_html);
+    std::string play_title = detail::extract_title(play_html);
+    std::string play_heading = detail::extract_h1(play_html);
+    std::string play_description = detail::extract_meta_description(play_html);
+
+    std::string number_rules =
+        first_non_empty(detail::find_first_match(how_to_play_paragraphs, rule_patterns()),
+                        detail::find_first_match(play_paragraphs, rule_patterns()));
+    std::string draw_schedule =
+        first_non_empty(detail::find_first_match(how_to_play_paragraphs, draw_patterns()),
+                        detail::find_first_match(play_paragraphs, draw_patterns()));
+    std::string winning_summary = detail::find_first_match(how_to_play_paragraphs, win_patterns());
+
+    std::string fallback_heading = play_heading.empty() ? play_title : play_heading;
+    ResolvedHeadline resolved = detail::resolve_headline(game_name, play_html, offer, fallback_heading,
+                                                         play_description, play_paragraphs, latest_result);
+
+    OfficialGameData record = Json::object();
+    record["game"] = std::string(game_name);
+    record["headline"] = resolved.headline;
+    record["play_title"] = play_title;
+    record["play_heading"] = play_heading;
+    record["play_description"] = play_description;
+    record["results_title"] = detail::extract_title(results_html);
+    record["results_description"] = detail::extract_meta_description(results_html);
+    record["headline_note"] = resolved.note;
+    record["number_rules"] = number_rules;
+    record["draw_schedule"] = draw_schedule;
+    record["winning_summary"] = winning_summary;
+    record["offer_label"] = offer_label(offer);
+    record["offer_name"] = offer.offer_name;
+    record["offer_price"] = offer.offer_price;
+    record["offer_currency"] = offer.offer_currency;
+    record["latest_numbers"] = numbers_json(detail::extract_latest_numbers(results_html));
+    record["page_timestamp"] =
+        first_non_empty(detail::extract_script_value(results_html, "currentLocalDateTime"),
+                        detail::extract_script_value(play_html, "currentLocalDateTime"));
+    return record;
+}
+
+OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources) {
+    auto config = game_page_config(game_name, sources);
+    if (!config)
+        throw ValueError("Unknown game: " + std::string(game_name));
+    const std::array<std::string, 3> urls = {config->play_url, config->how_to_play_url, config->results_url};
+
+    FinishedTasks finished;
+    {
+        // The pool: one thread per request, joined before anything is read.
+        std::vector<std::jthread> pool;
+        for (std::size_t i = 0; i < urls.size(); ++i)
+            pool.emplace_back([&, i] { finished.add(run_page_task(i, urls[i], sources)); });
+        pool.emplace_back([&] { finished.add(run_latest_results_task(game_name, sources)); });
+    }
+
+    std::array<std::string, 3> pages;
+    std::vector<std::string> failures;
+    LatestResultsOutcome latest;
+    for (auto& outcome : finished.in_finishing_order()) {
+        if (outcome.unexpected)
+            std::rethrow_exception(outcome.unexpected);
+        if (outcome.page_index == PAGE_KEYS.size()) {
+            latest = std::move(outcome.latest);
+        } else if (!outcome.failure.empty()) {
+            failures.push_back(outcome.failure);
+        } else {
+            pages[outcome.page_index] = std::move(outcome.page_text);
+        }
+    }
+
+    OfficialGameData record =
+        parse_official_game_data(game_name, pages[0], pages[1], pages[2], latest.result);
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        record[PAGE_KEYS[i]] = urls[i];
+
+    std::vector<std::string> notes;
+    std::string headline_note = record["headline_note"].get<std::string>();
+    record.erase("headline_note");
+    if (!headline_note.empty())
+        notes.push_back(headline_note);
+
+    const Json& all_numbers =
+        latest.result.contains("all_numbers") ? latest.result["all_numbers"] : Json::array();
+    if (!all_numbers.empty()) {
+        record["latest_numbers"] = all_numbers;
+        record["latest_result"] = latest.result;
+    } else if (record["latest_numbers"].empty() && !latest.error.empty()) {
+        failures.push_back("latest results failed: " + latest.error);
+    }
+
+    bool anything_arrived = !record["latest_numbers"].empty();
+    for (const auto& page : pages)
+        anything_arrived = anything_arrived || !page.empty();
+    record["status"] = failures.empty() ? "ok" : anything_arrived ? "partial" : "error";
+    notes.insert(notes.end(), failures.begin(), failures.end());
+    record["notes"] = join(notes, "; ");
+    if (record["headline"].get<std::string>().empty())
+        record["headline"] = std::string(game_name) + " official pages loaded";
+    return record;
+}
+
+Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources) {
+    std::vector<std::string> games;
+    if (game_names) {
+        games = *game_names;
+    } else {
+        games.assign(PAGE_CONFIG_GAMES.begin(), PAGE_CONFIG_GAMES.end());
+    }
+    Json records = Json::object();
+    for (const auto& game : games)
+        records[game] = fetch_official_game_data(game, sources);
+    return records;
+}
+
+}  // namespace bv

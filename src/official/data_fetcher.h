@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/records.h"
+#include "official/sources.h"
+
+namespace bv {
+
+// Builds the page fields of the record from the three page texts (empty for pages that
+// failed) and the latest result (an empty object or null when none). It leaves out the
+// status, notes, page addresses and latest_result, and carries the headline note under
+// "headline_note".
+OfficialGameData parse_official_game_data(std::string_view game_name, std::string_view play_html,
+                                          std::string_view how_to_play_html, std::string_view results_html,
+                                          const LatestResult& latest_result = LatestResult());
+
+// The three pages and the latest-results service, asked in parallel on four threads owned
+// by this call, assembled into one record with its status and notes. Throws ValueError
+// "Unknown game: {game_name}" for a game without pages, and rethrows any failure that is
+// not a transport or HTTP failure of a page request.
+OfficialGameData fetch_official_game_data(
+    std::string_view game_name, const OfficialSources& sources = official_sources_from_environment());
+
+// One game after the other: the given games, or every game in page-configuration order.
+// The result is an object keyed by game name in fetch order.
+Json fetch_all(const std::optional<std::vector<std::string>>& game_names = std::nullopt,
+               const OfficialSources& sources = official_sources_from_environment());
+
+namespace detail {
+
+// The body of one page as text; HttpError on a transport failure or a 400-599 status.
+std::string fetch_page(const std::string& url, const OfficialSources& sources);
+
+}  // namespace detail
+}  // namespace bv

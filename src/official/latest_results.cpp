@@ -1,0 +1,305 @@
+#include "official/latest_results.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "common/regex.h"
+#include "common/text.h"
+#include "official/html_text.h"
+#include "official/sources.h"
+
+namespace bv {
+
+namespace {
+
+constexpr int LATEST_RESULTS_COMPANY_IDS[] = {2, 1};
+
+bool all_digits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::optional<long long> parse_whole(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (!all_digits(text))
+        return std::nullopt;
+    unsigned long long magnitude = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (magnitude > static_cast<unsigned long long>(LLONG_MAX))
+        return std::nullopt;
+    long long value = static_cast<long long>(magnitude);
+    return negative ? -value : value;
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// "Success" counts when it is true, a non-zero number, or a non-empty text, list or object.
+bool is_true_like(const Json& value) {
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() != 0.0;
+    if (value.is_string() || value.is_array() || value.is_object())
+        return !value.empty();
+    return false;
+}
+
+const Json* member(const Json& object, const char* key) {
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::string text_member(const Json& object, const char* key) {
+    const Json* value = member(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+Json numbers_json(const Numbers& numbers) {
+    Json list = Json::array();
+    for (int number : numbers)
+        list.push_back(number);
+    return list;
+}
+
+const Json& first_draw(const Json& payload) {
+    static const Json none = Json::object();
+    const Json* draws = member(payload, "DrawResults");
+    if (!draws || !draws->is_array() || draws->empty())
+        return none;
+    const Json& first = draws->front();
+    return first.is_object() ? first : none;
+}
+
+bool has_draws(const Json& payload) {
+    const Json* draws = member(payload, "DrawResults");
+    return draws && draws->is_array() && !draws->empty();
+}
+
+std::string display_message(const Json& payload) {
+    const Json* error_info = member(payload, "ErrorInfo");
+    std::string message = error_info ? text_member(*error_info, "DisplayMessage") : std::string();
+    return message.empty() ? "unknown API error" : message;
+}
+
+std::string request_body(int company_id, std::string_view product_id) {
+    Json body = Json::object();
+    body["CompanyId"] = company_id;
+    body["MaxDrawCountPerProduct"] = 1;
+    body["OptionalProductFilter"] = Json::array({std::string(product_id)});
+    return body.dump();
+}
+
+std::string json_error_text(const Json::parse_error& error) {
+    std::string text = error.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    if (!text.empty() && text.front() == '[') {
+        auto close = text.find("] ");
+        if (close != std::string::npos)
+            text.erase(0, close + 2);
+    }
+    return text;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<long long> coerce_int(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto number = value.get<unsigned long long>();
+        if (number > static_cast<unsigned long long>(LLONG_MAX))
+            return std::nullopt;
+        return static_cast<long long>(number);
+    }
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_number_float()) {
+        double number = std::trunc(value.get<double>());
+        if (!std::isfinite(number) || number < -9.2e18 || number > 9.2e18)
+            return std::nullopt;
+        return static_cast<long long>(number);
+    }
+    if (value.is_string())
+        return parse_whole(strip_unicode_whitespace(value.get<std::string>()));
+    return std::nullopt;
+}
+
+std::optional<double> coerce_float(const Json& value) {
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string())
+        return parse_decimal(strip_unicode_whitespace(value.get<std::string>()));
+    return std::nullopt;
+}
+
+Numbers normalize_numbers(const Json& values) {
+    Numbers numbers;
+    if (!values.is_array())
+        return numbers;
+    for (const auto& value : values) {
+        auto number = coerce_int(value);
+        if (number && *number >= INT_MIN && *number <= INT_MAX)
+            numbers.push_back(static_cast<int>(*number));
+    }
+    return numbers;
+}
+
+Json extract_division_one_summary(const Json& draw) {
+    Json summary = Json::object();
+    const Json* dividends = member(draw, "Dividends");
+    if (!dividends || !dividends->is_array())
+        return summary;
+    for (const auto& entry : *dividends) {
+        const Json* division = member(entry, "Division");
+        if (!division)
+            continue;
+        bool is_first = (division->is_number_integer() && division->get<long long>() == 1) ||
+                        (division->is_string() && division->get<std::string>() == "1");
+        if (!is_first)
+            continue;
+        std::optional<long long> winners;
+        if (const Json* count = member(entry, "BlocNumberOfWinners"))
+            winners = coerce_int(*count);
+        std::optional<double> prize;
+        if (const Json* bloc = member(entry, "BlocDividend"))
+            prize = coerce_float(*bloc);
+        if (!prize) {
+            if (const Json* company = member(entry, "CompanyDividend"))
+                prize = coerce_float(*company);
+        }
+        if (winners)
+            summary["division_one_winners"] = *winners;
+        if (prize) {
+            summary["division_one_amount"] = *prize;
+            summary["division_one_total"] =
+                winners && *winners > 0 ? *prize * static_cast<double>(*winners) : *prize;
+        }
+        return summary;
+    }
+    return summary;
+}
+
+Numbers extract_latest_numbers(std::string_view results_html) {
+    static const std::vector<Regex> patterns = [] {
+        std::vector<Regex> list;
+        for (const char* pattern : {"winning numbers?.{0,120}?((?:\\b\\d{1,2}\\b\\D+){4,12})",
+                                    "brand-results-numbers.{0,160}?((?:\\b\\d{1,2}\\b\\D+){4,12})",
+                                    "draw-body.{0,160}?((?:\\b\\d{1,2}\\b\\D+){4,12})"})
+            list.emplace_back(pattern, Regex::CaseInsensitive | Regex::DotAll);
+        return list;
+    }();
+    static const Regex number("\\b\\d{1,2}\\b");
+    for (const auto& pattern : patterns) {
+        auto match = pattern.search(results_html);
+        if (!match)
+            continue;
+        Numbers numbers;
+        for (const auto& found : number.find_all(match->group(1)))
+            numbers.push_back(std::stoi(found.group(0)));
+        if (numbers.size() >= 4 && numbers.size() <= 12)
+            return numbers;
+    }
+    return {};
+}
+
+LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources) {
+    std::string_view product_id = game_results_product_id(game_name);
+    if (product_id.empty())
+        return {Json::object(),
+                "No latest-results API mapping is configured for " + std::string(game_name) + "."};
+    HttpRequestOptions options;
+    options.connect_timeout = sources.timeout;
+    options.read_timeout = sources.timeout;
+    std::vector<std::string> failures;
+    for (int company_id : LATEST_RESULTS_COMPANY_IDS) {
+        std::string company = "company " + std::to_string(company_id) + ": ";
+        HttpResponse response;
+        try {
+            response = sources.http().post_json(sources.latest_results_api_url(),
+                                                request_body(company_id, product_id), options);
+        } catch (const HttpError& error) {
+            failures.push_back(company + error.what());
+            continue;
+        }
+        Json payload;
+        try {
+            payload = Json::parse(response.body);
+        } catch (const Json::parse_error& error) {
+            failures.push_back(company + "invalid JSON (" + json_error_text(error) + ")");
+            continue;
+        }
+        if (!payload.is_object())
+            throw std::runtime_error("latest-results response is not a JSON object");
+        const Json* success = member(payload, "Success");
+        if (!success || !is_true_like(*success)) {
+            failures.push_back(company + display_message(payload));
+            continue;
+        }
+        LatestResult result = extract_latest_result_from_results_payload(payload);
+        const Json* all_numbers = member(result, "all_numbers");
+        if (all_numbers && !all_numbers->empty())
+            return {std::move(result), {}};
+        failures.push_back(company + "no draw results returned");
+    }
+    return {Json::object(), join(failures, "; ")};
+}
+
+}  // namespace detail
+
+LatestResult extract_latest_result_from_results_payload(const Json& payload) {
+    if (!has_draws(payload))
+        return Json::object();
+    const Json& draw = first_draw(payload);
+    const Json* primary_list = member(draw, "PrimaryNumbers");
+    const Json* secondary_list = member(draw, "SecondaryNumbers");
+    Numbers main_numbers = detail::normalize_numbers(primary_list ? *primary_list : Json());
+    Numbers secondary = detail::normalize_numbers(secondary_list ? *secondary_list : Json());
+    Numbers all_numbers = main_numbers;
+    all_numbers.insert(all_numbers.end(), secondary.begin(), secondary.end());
+
+    LatestResult result = Json::object();
+    const Json* draw_number = member(draw, "DrawNumber");
+    auto number = draw_number ? detail::coerce_int(*draw_number) : std::nullopt;
+    result["draw_number"] = number ? Json(*number) : Json();
+    result["draw_date"] = text_member(draw, "DrawDate");
+    result["draw_display_name"] = text_member(draw, "DrawDisplayName");
+    result["main_numbers"] = numbers_json(main_numbers);
+    result["secondary_numbers"] = numbers_json(secondary);
+    result["all_numbers"] = numbers_json(all_numbers);
+    Json summary = detail::extract_division_one_summary(draw);
+    for (auto& [key, value] : summary.items())
+        result[key] = value;
+    return result;
+}
+
+Numbers extract_latest_numbers_from_results_payload(const Json& payload) {
+    LatestResult result = extract_latest_result_from_results_payload(payload);
+    const Json* all_numbers = member(result, "all_numbers");
+    return detail::normalize_numbers(all_numbers ? *all_numbers : Json());
+}
+
+}  // namespace bv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/records.h"
+
+namespace bv {
+
+struct OfficialSources;
+
+// Reads the first draw of a latest-results response; an empty object when the response
+// has no draws. Fields of unexpected kinds read as missing.
+LatestResult extract_latest_result_from_results_payload(const Json& payload);
+// The first draw's primary numbers followed by its secondary numbers.
+Numbers extract_latest_numbers_from_results_payload(const Json& payload);
+
+struct LatestResultsOutcome {
+    LatestResult result = Json::object();
+    // Empty on success; otherwise the failures of every company asked, joined by "; ".
+    std::string error;
+};
+
+namespace detail {
+
+// A whole number, a real truncated toward zero, or a text holding a whole number.
+std::optional<long long> coerce_int(const Json& value);
+// A number, or a text holding a finite decimal number.
+std::optional<double> coerce_float(const Json& value);
+// Each element read by coerce_int; those that do not read (or do not fit) are dropped.
+Numbers normalize_numbers(const Json& values);
+// division_one_winners / _amount / _total of the first division-1 dividend, those that exist.
+Json extract_division_one_summary(const Json& draw);
+// The fallback numbers scraped from the results page's markup.
+Numbers extract_latest_numbers(std::string_view results_html);
+// Asks the service for company 2, then 1. Throws (ending the task) on a response that
+// is valid JSON but not an object.
+LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources);
+
+}  // namespace detail
+}  // namespace bv

@@ -1,0 +1,69 @@
+#include "workflows/fetch_official.h"
+
+#include <exception>
+
+#include "history/workbook_sync.h"
+#include "official/data_fetcher.h"
+#include "official/official_record.h"
+
+namespace bv {
+
+namespace {
+
+bool is_note_edge(char c) {
+    return c == ';' || c == ' ';
+}
+
+// Old notes, "; " and the new text, with semicolons and blanks trimmed from both ends,
+// so an empty old note leaves the new text alone.
+std::string append_note(const std::string& notes, const std::string& text) {
+    std::string joined = notes + "; " + text;
+    std::size_t begin = 0;
+    std::size_t end = joined.size();
+    while (begin < end && is_note_edge(joined[begin]))
+        ++begin;
+    while (end > begin && is_note_edge(joined[end - 1]))
+        --end;
+    return joined.substr(begin, end - begin);
+}
+
+struct FetchAttempt {
+    OfficialGameData record;
+    bool fetched = false;
+};
+
+FetchAttempt try_fetch(std::string_view game_name, const OfficialSources& sources) {
+    try {
+        return {fetch_official_game_data(game_name, sources), true};
+    } catch (const std::exception& error) {
+        return {build_official_data_error(game_name, error.what()), false};
+    } catch (...) {
+        return {build_official_data_error(game_name, "unknown failure"), false};
+    }
+}
+
+}  // namespace
+
+OfficialGameData fetch_official_data_or_error(std::string_view game_name, const OfficialSources& sources) {
+    return try_fetch(game_name, sources).record;
+}
+
+void persist_official_data(std::string_view game_name, OfficialGameData& record) {
+    try {
+        record["workbook_synced"] = persist_latest_result_to_workbook(game_name, record);
+    } catch (const std::exception& error) {
+        record["workbook_synced"] = false;
+        record["notes"] =
+            append_note(json_string(record, "notes"), std::string("workbook sync failed: ") + error.what());
+    }
+}
+
+OfficialGameData fetch_and_persist_official_data(std::string_view game_name, const OfficialSources& sources) {
+    // The error form goes back as it is: there is nothing to append.
+    FetchAttempt attempt = try_fetch(game_name, sources);
+    if (attempt.fetched)
+        persist_official_data(game_name, attempt.record);
+    return attempt.record;
+}
+
+}  // namespace bv
