@@ -1,0 +1,98 @@
+// vault: the selected game's saved lines and their automatic checks; vault delete ID.
+#include <ostream>
+
+#include "cli/command.h"
+#include "common/app_paths.h"
+#include "common/json_document.h"
+#include "engine/game_rules.h"
+#include "vault/vault_manager.h"
+#include "workflows/vault_tracking.h"
+
+namespace bv::cli {
+
+namespace {
+
+Numbers numbers_of(const Json& line, const char* key) {
+    Numbers numbers;
+    if (!line.contains(key) || !line[key].is_array())
+        return numbers;
+    for (const auto& item : line[key]) {
+        if (item.is_number_integer())
+            numbers.push_back(item.get<int>());
+    }
+    return numbers;
+}
+
+std::string check_text(const Json& check) {
+    return json_string(check, "match_label") + " on draw " +
+           draw_number_text(check.value("draw_number", Json()));
+}
+
+// One line per saved line: the facts its card in the vault window shows.
+std::string saved_line_text(const Json& summary) {
+    std::string text = json_string(summary, "id") + "  " + json_string(summary, "name", "Saved Line") +
+                       " | Numbers: " + format_numbers(numbers_of(summary, "numbers"));
+    Numbers bonus = numbers_of(summary, "bonus_numbers");
+    if (!bonus.empty()) {
+        std::string label = json_string(summary, "bonus_label");
+        text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus);
+    }
+    text += " | Auto checks logged: " + std::to_string(summary.value("checks_count", 0));
+    if (summary.value("latest_result", Json()).is_object()) {
+        text += " | Latest live check: " + check_text(summary["latest_result"]);
+    }
+    if (summary.value("best_result", Json()).is_object()) {
+        text += " | Best tracked hit: " + check_text(summary["best_result"]);
+    }
+    return text;
+}
+
+int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostream& out, std::ostream& err) {
+    auto id = reader.take_positional();
+    if (!id)
+        throw UsageError{"vault delete needs the id of a saved line"};
+    reader.finish();
+    if (!delete_saved_line(*id, vault)) {
+        err << "No saved line has the id " << *id << ".\n";
+        return EXIT_FAILED;
+    }
+    out << "Removed saved line " << *id << " and its tracked history.\n";
+    return EXIT_OK;
+}
+
+int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ArgReader reader(args);
+    // Options first, so that the value of --game is never taken for the action.
+    const std::string game = take_game(reader);
+    const bool json = reader.take_flag("--json");
+    const auto vault = runtime_path({vault_manager::FILE});
+    auto action = reader.take_positional();
+    if (action && *action == "delete")
+        return run_delete(reader, vault, out, err);
+    if (action)
+        throw UsageError{"unknown vault action: " + *action};
+    reader.finish();
+
+    const auto snapshot = get_game_snapshot(game, vault);
+    if (json) {
+        out << dump_json_document(to_json(snapshot)) << "\n";
+        return EXIT_OK;
+    }
+    out << build_vault_summary_text(snapshot) << "\n";
+    for (const auto& summary : snapshot.saved_lines)
+        out << saved_line_text(summary) << "\n";
+    return EXIT_OK;
+}
+
+const CommandRegistration registration{
+    Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
+            "ballvane-cli vault [--game NAME] [--json]\n"
+            "       ballvane-cli vault delete ID\n"
+            "  text: the vault summary, then one line per saved line, newest first\n"
+            "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
+            "          total_saved_lines, total_tracked_results, best_hit",
+            run_vault}};
+
+}  // namespace
+
+}  // namespace bv::cli

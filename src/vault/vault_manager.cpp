@@ -1,0 +1,508 @@
+#include "vault/vault_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "common/clock.h"
+#include "common/random.h"
+#include "common/regex.h"
+#include "common/text.h"
+#include "engine/game_rules.h"
+#include "vault/schedule_days.h"
+
+namespace bv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Json default_payload() {
+    Json payload = Json::object();
+    payload["saved_lines"] = Json::array();
+    payload["tracked_results"] = Json::array();
+    return payload;
+}
+
+// A list of the wrong kind cannot be worked on; it is replaced by an empty list,
+// which only reaches the disk when the operation writes anyway.
+Json coerce_payload(Json payload) {
+    if (!payload.is_object())
+        payload = Json::object();
+    for (const char* key : {"saved_lines", "tracked_results"}) {
+        auto it = payload.find(key);
+        if (it == payload.end() || !it->is_array())
+            payload[key] = Json::array();
+    }
+    return payload;
+}
+
+Json load_payload(const fs::path& path) {
+    auto document = read_json_document(path);
+    return document ? coerce_payload(std::move(*document)) : default_payload();
+}
+
+void save_payload(const fs::path& path, const Json& payload) {
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    write_json_document(path, payload);
+}
+
+std::optional<long long> whole_number(const Json& value) {
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_number_float()) {
+        double real = value.get<double>();
+        if (std::isfinite(real) && std::floor(real) == real && std::fabs(real) < 9.0e15) {
+            return static_cast<long long>(real);
+        }
+    }
+    return std::nullopt;
+}
+
+Numbers read_numbers(const Json& object, const char* key) {
+    Numbers numbers;
+    if (!object.is_object())
+        return numbers;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array())
+        return numbers;
+    for (const auto& item : *it) {
+        auto number = whole_number(item);
+        if (number && *number >= INT32_MIN && *number <= INT32_MAX)
+            numbers.push_back(static_cast<int>(*number));
+    }
+    return numbers;
+}
+
+const Json& member(const Json& object, const char* key) {
+    static const Json null_value;
+    if (!object.is_object())
+        return null_value;
+    auto it = object.find(key);
+    return it == object.end() ? null_value : *it;
+}
+
+int main_hits_of(const TrackedResult& result) {
+    auto hits = whole_number(member(result, "main_hits"));
+    return hits ? static_cast<int>(*hits) : 0;
+}
+
+bool bonus_hit_of(const TrackedResult& result) {
+    return json_bool(result, "bonus_hit");
+}
+
+bool is_for_game(const Json& entry, std::string_view game_name) {
+    return entry.is_object() && json_string(entry, "game") == game_name;
+}
+
+// The numeric half of the check order; a draw number that is no number counts as 0.
+double draw_number_order(const Json& draw_number) {
+    if (draw_number.is_number())
+        return draw_number.get<double>();
+    if (draw_number.is_string()) {
+        static const Regex digits("\\d{1,15}");
+        const auto& text = draw_number.get_ref<const std::string&>();
+        if (digits.full_match(text))
+            return static_cast<double>(std::stoll(text));
+    }
+    return 0.0;
+}
+
+// Newest first: checked_at as text, then draw number, both descending; equal keys keep
+// their document order.
+std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> results) {
+    std::stable_sort(results.begin(), results.end(), [](const Json& a, const Json& b) {
+        auto at_a = json_string(a, "checked_at");
+        auto at_b = json_string(b, "checked_at");
+        if (at_a != at_b)
+            return at_a > at_b;
+        return draw_number_order(member(a, "draw_number")) > draw_number_order(member(b, "draw_number"));
+    });
+    return results;
+}
+
+// Most main hits, a Powerball hit breaking ties; among equals the first (newest) wins.
+std::optional<TrackedResult> best_of(const std::vector<const TrackedResult*>& sorted) {
+    const TrackedResult* best = nullptr;
+    for (const auto* result : sorted) {
+        if (!best || std::pair(main_hits_of(*result), bonus_hit_of(*result)) >
+                         std::pair(main_hits_of(*best), bonus_hit_of(*best))) {
+            best = result;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return *best;
+}
+
+std::string title_case(std::string_view text) {
+    std::string out(text);
+    bool after_letter = false;
+    for (char& c : out) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter)
+            c = after_letter ? static_cast<char>(std::tolower(c)) : static_cast<char>(std::toupper(c));
+        after_letter = letter;
+    }
+    return out;
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : DAYS[month - 1];
+}
+
+std::string weekday_of(int year, int month, int day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
+        return {};
+    LocalDateTime date;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(date.weekday())]);
+}
+
+// The four plain date layouts tried on the first 10 characters, with the field
+// order of each; day and month take one or two digits, the year four.
+std::string weekday_from_plain_date(std::string_view cut) {
+    static const std::string DAY = "(3[01]|[12]\\d|0[1-9]|[1-9]| [1-9])";
+    static const std::string MONTH = "(1[0-2]|0[1-9]|[1-9])";
+    static const std::string YEAR = "(\\d{4})";
+    struct Layout {
+        Regex pattern;
+        int year, month, day;
+    };
+    static const std::vector<Layout> layouts = [] {
+        std::vector<Layout> list;
+        // Anchored at both ends: the whole cut text must be the date.
+        auto whole = [](const std::string& pattern) { return Regex("^" + pattern + "\\z"); };
+        list.push_back({whole(YEAR + "-" + MONTH + "-" + DAY), 1, 2, 3});
+        list.push_back({whole(DAY + "/" + MONTH + "/" + YEAR), 3, 2, 1});
+        list.push_back({whole(DAY + "-" + MONTH + "-" + YEAR), 3, 2, 1});
+        list.push_back({whole(YEAR + "/" + MONTH + "/" + DAY), 1, 2, 3});
+        return list;
+    }();
+    for (const auto& layout : layouts) {
+        auto match = layout.pattern.search(cut);
+        if (!match)
+            continue;
+        auto field = [&](int index) {
+            return std::stoi(trim(match->group(static_cast<std::size_t>(index))));
+        };
+        auto name = weekday_of(field(layout.year), field(layout.month), field(layout.day));
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
+std::string weekday_from_date(const std::string& date_text) {
+    std::string date = trim(date_text);
+    if (date.empty())
+        return {};
+    std::string zulu = date;
+    for (std::size_t pos = 0; (pos = zulu.find('Z', pos)) != std::string::npos; pos += 6) {
+        zulu.replace(pos, 1, "+00:00");
+    }
+    for (const auto& candidate : {zulu, date.substr(0, date.find('T')), date.substr(0, date.find(' '))}) {
+        LocalDateTime parsed;
+        if (parse_iso_datetime(candidate, parsed)) {
+            return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(parsed.weekday())]);
+        }
+    }
+    return weekday_from_plain_date(std::string_view(date).substr(0, std::min<std::size_t>(10, date.size())));
+}
+
+Json run_result_to_saved_line(const RunResult& result, std::string_view game_name, const std::string& name,
+                              const std::string& created_at, const std::string& schedule,
+                              const std::vector<std::string>& days) {
+    Json line = Json::object();
+    line["id"] = new_record_id();
+    line["game"] = game_name;
+    line["name"] = name;
+    line["numbers"] = result.numbers;
+    line["bonus_label"] = result.bonus_label;
+    line["bonus_numbers"] = result.bonus_numbers;
+    line["result_type"] = result.type.empty() ? std::string("Saved Line") : result.type;
+    line["score"] = result.score ? Json(*result.score) : Json(nullptr);
+    line["created_at"] = created_at;
+    line["draw_schedule"] = schedule;
+    line["draw_days"] = days;
+    return line;
+}
+
+std::string line_name(const RunResult& result, const std::string& batch_name, std::size_t batch_size,
+                      const std::string& stamp) {
+    std::string title = !result.title.empty()  ? result.title
+                        : !result.type.empty() ? result.type
+                                               : "Saved Line";
+    if (batch_name.empty())
+        return title + " | " + stamp;
+    return batch_size > 1 ? batch_name + " - " + title : batch_name;
+}
+
+using CheckKey = std::pair<std::string, std::string>;
+
+std::set<CheckKey> existing_check_keys(const Json& tracked_results, std::string_view game_name) {
+    std::set<CheckKey> keys;
+    for (const auto& result : tracked_results) {
+        if (!is_for_game(result, game_name))
+            continue;
+        keys.emplace(json_string(result, "saved_line_id"), draw_number_text(member(result, "draw_number")));
+    }
+    return keys;
+}
+
+struct Draw {
+    Json number;
+    Json date;
+    Numbers main;
+    Numbers secondary;
+    std::string weekday;
+};
+
+TrackedResult check_line(std::string_view game_name, const Json& line, const Draw& draw,
+                         const std::string& schedule, const std::vector<std::string>& days) {
+    Numbers numbers = read_numbers(line, "numbers");
+    Numbers bonus = read_numbers(line, "bonus_numbers");
+    std::set<int> drawn(draw.main.begin(), draw.main.end());
+    std::set<int> held(numbers.begin(), numbers.end());
+    Numbers hits;
+    std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(), std::back_inserter(hits));
+    bool bonus_hit = game_rules(game_name).has_powerball() && !bonus.empty() && !draw.secondary.empty() &&
+                     bonus.front() == draw.secondary.front();
+    int main_hits = static_cast<int>(hits.size());
+
+    Json result = Json::object();
+    result["saved_line_id"] = json_string(line, "id");
+    result["saved_line_name"] = json_string(line, "name", "Saved Line");
+    result["game"] = game_name;
+    result["draw_number"] = draw.number;
+    result["draw_date"] = draw.date;
+    result["checked_at"] = local_iso_timestamp();
+    result["saved_numbers"] = numbers;
+    result["saved_bonus_numbers"] = bonus;
+    result["saved_draw_schedule"] = schedule;
+    result["saved_draw_days"] = days;
+    result["draw_weekday"] = draw.weekday;
+    result["main_hits"] = main_hits;
+    result["hit_numbers"] = hits;
+    result["bonus_hit"] = bonus_hit;
+    result["latest_main_numbers"] = draw.main;
+    result["latest_bonus_numbers"] = draw.secondary;
+    result["match_label"] = detail::build_match_label(game_name, main_hits, bonus_hit);
+    return result;
+}
+
+Json summarize_line(const Json& line, const std::vector<const TrackedResult*>& group) {
+    Json summary = line;
+    summary["checks_count"] = group.size();
+    summary["latest_result"] = group.empty() ? Json(nullptr) : *group.front();
+    auto best = best_of(group);
+    summary["best_result"] = best ? *best : Json(nullptr);
+    return summary;
+}
+
+}  // namespace
+
+Json to_json(const VaultSnapshot& snapshot) {
+    Json object = Json::object();
+    object["saved_lines"] = snapshot.saved_lines;
+    object["tracked_results"] = snapshot.tracked_results;
+    object["recent_hits"] = snapshot.recent_hits;
+    object["total_saved_lines"] = snapshot.total_saved_lines;
+    object["total_tracked_results"] = snapshot.total_tracked_results;
+    object["best_hit"] = snapshot.best_hit ? *snapshot.best_hit : Json(nullptr);
+    return object;
+}
+
+std::string draw_number_text(const Json& draw_number) {
+    if (draw_number.is_null())
+        return {};
+    if (draw_number.is_string())
+        return draw_number.get<std::string>();
+    if (auto number = whole_number(draw_number))
+        return std::to_string(*number);
+    if (draw_number.is_number_float())
+        return format_real_shortest(draw_number.get<double>());
+    return draw_number.dump();
+}
+
+namespace detail {
+
+std::vector<std::string> normalize_draw_days(std::string_view draw_schedule, const Json& draw_days) {
+    std::vector<std::string> kept;
+    if (draw_days.is_array()) {
+        for (const auto& entry : draw_days) {
+            if (!entry.is_string())
+                continue;
+            std::string day = title_case(trim(entry.get<std::string>()));
+            bool known = std::find(WEEKDAY_NAMES.begin(), WEEKDAY_NAMES.end(), day) != WEEKDAY_NAMES.end();
+            if (known && std::find(kept.begin(), kept.end(), day) == kept.end())
+                kept.push_back(day);
+        }
+    }
+    if (!kept.empty())
+        return kept;
+    return extract_schedule_days(trim(draw_schedule));
+}
+
+std::string get_draw_weekday_name(const LatestResult& latest_result) {
+    auto named = first_weekday_named_in(json_string(latest_result, "draw_display_name"));
+    if (!named.empty())
+        return named;
+    return weekday_from_date(json_string(latest_result, "draw_date"));
+}
+
+std::string build_match_label(std::string_view game_name, int main_hits, bool bonus_hit) {
+    const auto& rules = game_rules(game_name);
+    std::string label = std::to_string(main_hits) + "/" + std::to_string(rules.main) + " main";
+    if (rules.has_powerball())
+        label += bonus_hit ? " + Powerball" : " without Powerball";
+    return label;
+}
+
+}  // namespace detail
+
+Json load_vault(const fs::path& file_path) {
+    return load_payload(file_path);
+}
+
+std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
+                                       const fs::path& file_path, std::string_view batch_name,
+                                       std::string_view draw_schedule,
+                                       const std::vector<std::string>& draw_days) {
+    Json payload = load_payload(file_path);
+    const std::string created_at = local_iso_timestamp();
+    std::string stamp = created_at;
+    std::replace(stamp.begin(), stamp.end(), 'T', ' ');
+    const std::string schedule = trim(draw_schedule);
+    const auto days = detail::normalize_draw_days(schedule, Json(draw_days));
+    const std::string batch(batch_name);
+
+    std::vector<SavedLine> added;
+    for (const auto& result : results) {
+        auto name = line_name(result, batch, results.size(), stamp);
+        added.push_back(run_result_to_saved_line(result, game_name, name, created_at, schedule, days));
+        payload["saved_lines"].push_back(added.back());
+    }
+    save_payload(file_path, payload);
+    return added;
+}
+
+bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path) {
+    Json payload = load_payload(file_path);
+    auto& lines = payload["saved_lines"];
+    auto& tracked = payload["tracked_results"];
+    auto has_id = [&](const char* key) {
+        return [&, key](const Json& entry) {
+            return entry.is_object() && json_string(entry, key) == saved_line_id;
+        };
+    };
+    auto kept_lines = std::remove_if(lines.begin(), lines.end(), has_id("id"));
+    if (kept_lines == lines.end())
+        return false;
+    lines.erase(kept_lines, lines.end());
+    tracked.erase(std::remove_if(tracked.begin(), tracked.end(), has_id("saved_line_id")), tracked.end());
+    save_payload(file_path, payload);
+    return true;
+}
+
+std::vector<TrackedResult> track_latest_result(std::string_view game_name, const LatestResult& latest_result,
+                                               const fs::path& file_path,
+                                               std::string_view default_draw_schedule,
+                                               const std::vector<std::string>& default_draw_days) {
+    Draw draw;
+    draw.number = member(latest_result, "draw_number");
+    draw.main = read_numbers(latest_result, "main_numbers");
+    if (draw.number.is_null() ||
+        (draw.number.is_string() && draw.number.get_ref<const std::string&>().empty()) || draw.main.empty()) {
+        return {};
+    }
+    const Json& date = member(latest_result, "draw_date");
+    draw.date = date.is_null() ? Json("") : date;
+    draw.secondary = read_numbers(latest_result, "secondary_numbers");
+    draw.weekday = detail::get_draw_weekday_name(latest_result);
+    const std::string draw_key = draw_number_text(draw.number);
+
+    Json payload = load_payload(file_path);
+    const auto checked = existing_check_keys(payload["tracked_results"], game_name);
+    const std::string fallback_schedule = trim(default_draw_schedule);
+    const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
+
+    std::vector<TrackedResult> added;
+    bool lines_filled = false;
+    for (auto& line : payload["saved_lines"]) {
+        if (!is_for_game(line, game_name))
+            continue;
+        std::string schedule = trim(json_string(line, "draw_schedule"));
+        auto days = detail::normalize_draw_days(schedule, member(line, "draw_days"));
+        if (schedule.empty() && !fallback_schedule.empty()) {
+            line["draw_schedule"] = schedule = fallback_schedule;
+            lines_filled = true;
+        }
+        if (days.empty() && !fallback_days.empty()) {
+            days = fallback_days;
+            line["draw_days"] = days;
+            lines_filled = true;
+        }
+        bool plays_that_day = days.empty() || draw.weekday.empty() ||
+                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
+        if (!plays_that_day || checked.count({json_string(line, "id"), draw_key}))
+            continue;
+        added.push_back(check_line(game_name, line, draw, schedule, days));
+    }
+    for (const auto& result : added)
+        payload["tracked_results"].push_back(result);
+    if (!added.empty() || lines_filled)
+        save_payload(file_path, payload);
+    return added;
+}
+
+VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file_path, int recent_limit) {
+    const Json payload = load_payload(file_path);
+    std::vector<TrackedResult> tracked;
+    for (const auto& result : payload["tracked_results"]) {
+        if (is_for_game(result, game_name))
+            tracked.push_back(result);
+    }
+    tracked = sorted_newest_first(std::move(tracked));
+    std::vector<const TrackedResult*> all;
+    std::map<std::string, std::vector<const TrackedResult*>> by_line;
+    for (const auto& result : tracked) {
+        all.push_back(&result);
+        by_line[json_string(result, "saved_line_id")].push_back(&result);
+    }
+
+    VaultSnapshot snapshot;
+    for (const auto& line : payload["saved_lines"]) {
+        if (!is_for_game(line, game_name))
+            continue;
+        auto group = by_line.find(json_string(line, "id"));
+        snapshot.saved_lines.push_back(summarize_line(
+            line, group == by_line.end() ? std::vector<const TrackedResult*>{} : group->second));
+    }
+    std::stable_sort(snapshot.saved_lines.begin(), snapshot.saved_lines.end(),
+                     [](const Json& a, const Json& b) {
+                         return json_string(a, "created_at") > json_string(b, "created_at");
+                     });
+
+    const auto limit = static_cast<std::size_t>(std::max(recent_limit, 0));
+    for (const auto& result : tracked) {
+        bool highlight = main_hits_of(result) >= 3 || bonus_hit_of(result);
+        if (highlight && snapshot.recent_hits.size() < limit)
+            snapshot.recent_hits.push_back(result);
+    }
+    snapshot.total_saved_lines = static_cast<int>(snapshot.saved_lines.size());
+    snapshot.total_tracked_results = static_cast<int>(tracked.size());
+    snapshot.best_hit = best_of(all);
+    tracked.resize(std::min(tracked.size(), limit));
+    snapshot.tracked_results = std::move(tracked);
+    return snapshot;
+}
+
+}  // namespace bv
