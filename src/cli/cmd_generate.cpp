@@ -3,9 +3,12 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "common/app_paths.h"
 #include "common/json_document.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
+#include "maintenance/csv_export.h"
+#include "vault/vault_manager.h"
 #include "workflows/generation_run.h"
 #include "workflows/run_report_json.h"
 
@@ -25,32 +28,63 @@ int take_choice(ArgReader& reader, std::string_view option, const std::vector<st
     return std::stoi(*value);
 }
 
-GenerationChoices read_choices(const std::vector<std::string>& args, bool& json) {
-    ArgReader reader(args);
+struct GenerateOptions {
     GenerationChoices choices;
+    bool json = false;
+    // Batch name for the vault: nullopt when not saving, "" for the default names.
+    std::optional<std::string> vault_batch;
+    std::optional<std::string> csv_path;
+};
+
+GenerateOptions read_options(const std::vector<std::string>& args) {
+    ArgReader reader(args);
+    GenerateOptions options;
+    GenerationChoices& choices = options.choices;
     choices.game = take_game(reader);
     const auto sizes = get_system_game_options(choices.game);
     choices.line_count = take_choice(reader, "--lines", line_count_options(), 2);
     choices.system_size = take_choice(reader, "--system-size", sizes, std::stoi(sizes.at(1)));
     choices.system_count = take_choice(reader, "--systems", system_count_options(), 2);
     choices.systems_only = reader.take_flag("--systems-only");
-    json = reader.take_flag("--json");
+    options.json = reader.take_flag("--json");
+    options.vault_batch = reader.take_optional_value("--save-to-vault");
+    options.csv_path = reader.take_value("--csv");
     reader.finish();
-    return choices;
+    return options;
+}
+
+// The run's extras: its lines saved as one vault batch and its CSV export.
+Json save_outputs(const GenerateOptions& options, const RunReport& report) {
+    Json saved = Json::array();
+    if (options.vault_batch) {
+        for (const auto& line : add_saved_lines(report.game, report.results(),
+                                                runtime_path({vault_manager::FILE}), *options.vault_batch))
+            saved.push_back(line);
+    }
+    if (options.csv_path)
+        write_run_csv(*options.csv_path, report.results(), report.dna_cards);
+    return saved;
 }
 
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool json = false;
-    const GenerationChoices choices = read_choices(args, json);
-    const GenerationRun run = perform_generation_run(choices);
+    const GenerateOptions options = read_options(args);
+    const GenerationRun run = perform_generation_run(options.choices);
     if (run.report.stopped) {
         err << run.report.status << "\n";
         return EXIT_FAILED;
     }
-    if (json) {
-        out << dump_json_document(run_report_to_json(run.report)) << "\n";
+    const Json saved = run.failure ? Json::array() : save_outputs(options, run.report);
+    if (options.json) {
+        Json object = run_report_to_json(run.report);
+        if (options.vault_batch)
+            object["saved_lines"] = saved;
+        out << dump_json_document(object) << "\n";
     } else {
         out << format_run_report_text(run.report);
+        if (options.vault_batch)
+            out << "Saved " << saved.size() << " lines to the vault.\n";
+        if (options.csv_path)
+            out << "Exported the run to " << *options.csv_path << "\n";
     }
     if (run.failure) {
         err << *run.failure << "\n";
@@ -62,13 +96,15 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
 const CommandRegistration registration{Command{
     "generate", "one run of prediction lines and system games",
     "ballvane-cli generate [--game NAME] [--lines N] [--system-size S] [--systems K] [--systems-only] "
-    "[--json]\n"
+    "[--json] [--save-to-vault [NAME]] [--csv PATH]\n"
     "  --lines N        prediction lines: 0 or 2 to 20 (default 2)\n"
     "  --system-size S  numbers per system game: 0 or the game's sizes up to 18 (default the smallest)\n"
     "  --systems K      system games: 0 or 2 to 20 (default 2)\n"
     "  --systems-only   system games only, whatever --lines says\n"
     "  --json           one JSON object: game, status, sections, results, dna_cards,\n"
-    "                   analytics_snapshot",
+    "                   analytics_snapshot\n"
+    "  --save-to-vault [NAME]  save the run's lines in the vault, as batch NAME when given\n"
+    "  --csv PATH       write the run's CSV export to PATH",
     run_generate}};
 
 }  // namespace

@@ -2,30 +2,36 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "common/app_paths.h"
 #include "common/json_document.h"
 #include "official/official_record.h"
 #include "workflows/fetch_official.h"
+#include "workflows/vault_tracking.h"
 
 namespace bv::cli {
 
 namespace {
 
-// With --persist the record goes through what the window does with an arrived record
-// off the GUI thread (the workbook append), here in one place.
-OfficialGameData fetch_record(const std::string& game, bool persist) {
+// With --persist the record goes through what the window does with an arrived record:
+// the workbook append (off the GUI thread there) and the vault check of saved lines.
+OfficialGameData fetch_record(const std::string& game, bool persist, std::ostream& err) {
     if (!persist)
         return fetch_official_data_or_error(game);
-    return fetch_and_persist_official_data(game);
+    OfficialGameData record = fetch_and_persist_official_data(game);
+    const auto tracking = process_vault_tracking(game, record, runtime_path({vault_manager::FILE}));
+    if (!tracking.error.empty())
+        err << "vault tracking failed: " << tracking.error << "\n";
+    return record;
 }
 
-int run_official(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
+int run_official(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ArgReader reader(args);
     const std::string game = take_game(reader);
     const bool persist = reader.take_flag("--persist");
     const bool json = reader.take_flag("--json");
     reader.finish();
 
-    const OfficialGameData record = fetch_record(game, persist);
+    const OfficialGameData record = fetch_record(game, persist, err);
     if (json) {
         out << dump_json_document(record) << "\n";
     } else {
@@ -38,6 +44,7 @@ const CommandRegistration registration{Command{
     "official", "the official record of a game from The Lott (pages and latest results)",
     "ballvane-cli official [--game NAME] [--persist] [--json]\n"
     "  --persist  append the latest official result to the game's workbook (sets workbook_synced)\n"
+    "             and check the game's saved vault lines against it\n"
     "  --json     the whole record as one JSON object, keys in record order\n"
     "  Environment: BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL (scheme://host[:port]) replace the\n"
     "  operator's hosts; BALLVANE_HTTP_TIMEOUT_MS replaces the 10-second request time-out.",

@@ -150,5 +150,28 @@ INSTANTIATE_TEST_SUITE_P(Arguments, GenerateUsage,
                                          UsageCase{"unknown_option", "--fast"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExport) {
+    const auto csv = app() / "run.csv";
+    const auto result = cli("--systems 0 --json --save-to-vault 'Friday picks' --csv '" + csv.string() + "'");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Json printed = Json::parse(result.out);
+    ASSERT_EQ(printed["saved_lines"].size(), 2u);
+
+    const Json vault = read_json_document(app() / "line_vault.json").value_or(Json());
+    ASSERT_EQ(vault["saved_lines"].size(), 2u);
+    EXPECT_EQ(vault["saved_lines"][0]["name"], "Friday picks - Game 1 BEST");
+    EXPECT_EQ(vault["saved_lines"][0]["numbers"], printed["results"][0]["numbers"]);
+
+    const std::string text = test::read_text_file(csv);
+    EXPECT_EQ(text.rfind("Title,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\nGame 1 BEST,Game,", 0), 0u)
+        << text;
+}
+
+TEST_F(GenerateCommand, AStoppedRunSavesNothing) {
+    const auto result = cli("--lines 0 --systems 0 --save-to-vault");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_FALSE(fs::exists(app() / "line_vault.json"));
+}
+
 }  // namespace
 }  // namespace bv
