@@ -72,6 +72,24 @@ TEST_F(OfficialCommand, PersistAppendsToTheWorkbookOfTheRuntimeRoot) {
     EXPECT_EQ(Json::parse(cli("--game Powerball --persist --json").out)["workbook_synced"], false);
 }
 
+TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw) {
+    const Json line = {{"id", "aaaaaaaaaaaa"},
+                       {"game", "Powerball"},
+                       {"name", "Mine"},
+                       {"numbers", {2, 4, 6, 9, 11, 13, 15}},
+                       {"bonus_label", "Powerball"},
+                       {"bonus_numbers", {19}},
+                       {"created_at", "2031-05-01T10:00:00"}};
+    write_json_document(dir.path() / "app" / "line_vault.json",
+                        {{"saved_lines", Json::array({line})}, {"tracked_results", Json::array()}});
+    ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);
+    ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);
+    const Json vault = read_json_document(dir.path() / "app" / "line_vault.json").value_or(Json());
+    ASSERT_EQ(vault["tracked_results"].size(), 1u) << vault.dump();
+    EXPECT_EQ(vault["tracked_results"][0]["main_hits"], 3);
+    EXPECT_EQ(vault["tracked_results"][0]["bonus_hit"], true);
+}
+
 TEST_F(OfficialCommand, AFailedFetchStillExitsZeroButAnUnknownGameIsAUsageError) {
     site.server.answer("POST", test::API_PATH, html_answer("x", 500));
     auto failed = cli("--game 'Oz Lotto'");
