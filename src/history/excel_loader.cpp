@@ -1,0 +1,117 @@
+#include "history/excel_loader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "common/regex.h"
+#include "common/text.h"
+#include "history/xlsx_workbook.h"
+
+namespace bv {
+
+namespace {
+
+const Regex& number_list_pattern() {
+    static const Regex pattern(NUMBER_LIST_PATTERN);
+    return pattern;
+}
+
+void append_whole(Numbers& out, std::int64_t value) {
+    // Numbers that do not fit an int lie outside every game's range; they are dropped.
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+        out.push_back(static_cast<int>(value));
+    }
+}
+
+void append_number_list(Numbers& out, std::string_view text) {
+    std::string trimmed = trim(text);
+    // The pattern is anchored at both ends, so a search is a whole-text match (and keeps
+    // the JIT, which match-time anchoring options would turn off).
+    if (trimmed.empty() || !number_list_pattern().search(trimmed))
+        return;
+    // The pattern guarantees digit runs separated by commas and blanks.
+    const char* cursor = trimmed.data();
+    const char* end = cursor + trimmed.size();
+    while (cursor < end) {
+        if (*cursor < '0' || *cursor > '9') {
+            ++cursor;
+            continue;
+        }
+        std::int64_t value = 0;
+        auto result = std::from_chars(cursor, end, value);
+        if (result.ec == std::errc())
+            append_whole(out, value);
+        cursor = result.ptr;
+        while (cursor < end && *cursor >= '0' && *cursor <= '9')
+            ++cursor;  // an overlong run is skipped whole
+    }
+}
+
+void append_cell_numbers(Numbers& out, const xlsx::CellValue& cell) {
+    switch (cell.kind) {
+        case xlsx::CellKind::Integer:
+            append_whole(out, cell.integer);
+            break;
+        case xlsx::CellKind::Real:
+            if (std::isfinite(cell.real) && cell.real == std::trunc(cell.real) &&
+                std::fabs(cell.real) < 1e15) {
+                append_whole(out, static_cast<std::int64_t>(cell.real));
+            }
+            break;
+        case xlsx::CellKind::Text:
+            append_number_list(out, cell.text);
+            break;
+        default:
+            break;
+    }
+}
+
+// Visits the numbers of each data row (every row below the header) of every worksheet,
+// in workbook order.
+template <typename Visit>
+void for_each_data_row(const std::filesystem::path& file_path, Visit&& visit) {
+    xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
+    Numbers row_numbers;
+    for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
+        pugi::xml_document document = workbook.parse_sheet(i);
+        workbook.for_each_row(document, [&](const xlsx::SheetRow& row) {
+            if (row.index < 2)
+                return;
+            row_numbers.clear();
+            for (const auto& cell : row)
+                append_cell_numbers(row_numbers, cell.value);
+            visit(row_numbers);
+        });
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+Numbers extract_numbers(const xlsx::CellValue& cell) {
+    Numbers out;
+    append_cell_numbers(out, cell);
+    return out;
+}
+
+}  // namespace detail
+
+Draws load_structured_draws(const std::filesystem::path& file_path) {
+    Draws draws;
+    for_each_data_row(file_path, [&](const Numbers& numbers) {
+        if (!numbers.empty())
+            draws.push_back(numbers);
+    });
+    return draws;
+}
+
+Numbers load_excel_data(const std::filesystem::path& file_path) {
+    Numbers all;
+    for_each_data_row(file_path,
+                      [&](const Numbers& numbers) { all.insert(all.end(), numbers.begin(), numbers.end()); });
+    return all;
+}
+
+}  // namespace bv

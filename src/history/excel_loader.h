@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+#include "common/records.h"
+
+namespace bv {
+
+namespace xlsx {
+struct CellValue;
+}
+
+inline constexpr const char* NUMBER_LIST_PATTERN = R"(^\s*\d+(?:\s*,\s*\d+)*\s*$)";
+
+// One raw draw per data row (every row below each sheet's header) that holds at least
+// one number, cells left to right. Throws (IoError / xlsx::WorkbookError) when the
+// workbook cannot be read.
+Draws load_structured_draws(const std::filesystem::path& file_path);
+
+// Every number of every data row, as one flat list. Throws like load_structured_draws.
+Numbers load_excel_data(const std::filesystem::path& file_path);
+
+namespace detail {
+// The numbers one cell contributes (none for booleans, dates, fractions, other texts).
+Numbers extract_numbers(const xlsx::CellValue& cell);
+}  // namespace detail
+
+}  // namespace bv

@@ -1,0 +1,93 @@
+#include "history/game_history.h"
+
+#include <exception>
+
+#include "common/app_paths.h"
+#include "common/text.h"
+#include "engine/game_rules.h"
+#include "history/excel_loader.h"
+#include "history/history_sync.h"
+#include "history/workbook_sync.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Numbers full_range(int range) {
+    Numbers out;
+    out.reserve(static_cast<std::size_t>(range));
+    for (int n = 1; n <= range; ++n)
+        out.push_back(n);
+    return out;
+}
+
+void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
+    for (const auto& raw : load_structured_draws(file)) {
+        Numbers draw;
+        draw.reserve(static_cast<std::size_t>(rules.main));
+        for (int number : raw) {
+            if (number < 1 || number > rules.range)
+                continue;
+            draw.push_back(number);
+            if (static_cast<int>(draw.size()) == rules.main)
+                break;
+        }
+        if (static_cast<int>(draw.size()) != rules.main)
+            continue;
+        out.history_numbers.insert(out.history_numbers.end(), draw.begin(), draw.end());
+        out.draws.push_back(std::move(draw));
+    }
+    if (!out.history_numbers.empty())
+        return;
+    for (int number : load_excel_data(file)) {
+        if (number >= 1 && number <= rules.range)
+            out.history_numbers.push_back(number);
+    }
+}
+
+}  // namespace
+
+fs::path resolve_game_data_file(std::string_view game_name) {
+    const std::string& file_name = game_data_file(game_name);
+    return ensure_writable_workbook(runtime_path({"data", file_name}), bundled_path({"data", file_name}));
+}
+
+HistoryTriple load_game_history(std::string_view game_name) {
+    const GameRules& rules = game_rules(game_name);
+    fs::path file = resolve_game_data_file(game_name);
+    HistoryTriple out;
+    std::error_code error;
+    if (fs::exists(file, error)) {
+        try {
+            read_history(file, rules, out);
+        } catch (const std::exception& failure) {
+            out = HistoryTriple{};
+            out.status = "Could not read " + file.filename().string() + ": " + failure.what() +
+                         ". Using fallback numbers.";
+        }
+    } else {
+        out.status = "No data file found for " + std::string(game_name) + ". Using fallback numbers.";
+    }
+    if (out.history_numbers.empty())
+        out.history_numbers = full_range(rules.range);
+    return out;
+}
+
+RuntimeHistory load_runtime_history(std::string_view game_name, const Numbers& cached_latest_numbers) {
+    HistoryTriple history = load_game_history(game_name);
+    MergedHistory merged = merge_latest_result_into_history(game_name, history.history_numbers, history.draws,
+                                                            cached_latest_numbers);
+    RuntimeHistory out;
+    out.history_numbers = std::move(merged.history_numbers);
+    out.draws = std::move(merged.draws);
+    out.status = std::move(history.status);
+    out.latest_numbers = cached_latest_numbers;
+    out.merged = merged.merged;
+    if (out.merged)
+        out.status = trim(out.status + " Latest official result added to session history.");
+    return out;
+}
+
+}  // namespace bv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/records.h"
+
+namespace bv {
+
+// A game's history as the engine uses it; `status` is empty when all went well.
+struct HistoryTriple {
+    Numbers history_numbers;
+    Draws draws;
+    std::string status;
+};
+
+// The history of one call with the cached official result merged in for the session.
+struct RuntimeHistory {
+    Numbers history_numbers;
+    Draws draws;
+    std::string status;
+    // The cached latest official numbers as given (main, then supplementary or Powerball).
+    Numbers latest_numbers;
+    bool merged = false;
+};
+
+// The game's working workbook (data/<file> under the runtime root), seeded from the
+// shipped copy when missing; the shipped copy itself when no working copy could be made.
+// Seeding failures (folder creation, copy) propagate.
+std::filesystem::path resolve_game_data_file(std::string_view game_name);
+
+// Rereads the game's workbook. Never throws for an unreadable or missing workbook: the
+// status then says so and the fallback history (1..range) is returned.
+HistoryTriple load_game_history(std::string_view game_name);
+
+// load_game_history plus the session merge of the cached latest official numbers
+// (empty when the cache holds none for the game).
+RuntimeHistory load_runtime_history(std::string_view game_name, const Numbers& cached_latest_numbers);
+
+}  // namespace bv

@@ -1,0 +1,715 @@
+#include "history/workbook_sync.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+#include "common/atomic_file.h"
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/random.h"
+#include "common/text.h"
+#include "history/game_history.h"
+#include "history/xlsx_workbook.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Seeding and appending of one workbook are serialised per file; different workbooks
+// proceed in parallel.
+std::shared_ptr<std::mutex> workbook_mutex(const fs::path& path) {
+    static std::mutex registry_mutex;
+    static std::unordered_map<std::string, std::shared_ptr<std::mutex>> registry;
+    std::error_code error;
+    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error)
+        key = fs::absolute(path).lexically_normal();
+    std::lock_guard lock(registry_mutex);
+    auto& slot = registry[key.string()];
+    if (!slot)
+        slot = std::make_shared<std::mutex>();
+    return slot;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    fs::path left = fs::weakly_canonical(a, error);
+    if (error)
+        return false;
+    fs::path right = fs::weakly_canonical(b, error);
+    if (error)
+        return false;
+    return left == right;
+}
+
+// The seed is copied whole to a temporary file beside the working copy, given the
+// seed's permissions and modification time, and only then renamed into place: the
+// working copy never exists half-written.
+void copy_seed(const fs::path& seed, const fs::path& target) {
+    std::string bytes = read_file_bytes(seed, xlsx::MAX_WORKBOOK_FILE_BYTES);
+    std::string temp_name = ".";
+    temp_name += target.filename().string();
+    temp_name += ".seed-";
+    temp_name += new_record_id();
+    fs::path temp = target.parent_path() / temp_name;
+    try {
+        write_file_atomic(temp, bytes);
+        fs::permissions(temp, fs::status(seed).permissions());
+        fs::last_write_time(temp, fs::last_write_time(seed));
+        fs::rename(temp, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        throw;
+    }
+}
+
+// ---- Reading the result ---------------------------------------------------------------
+
+std::string json_scalar_text(const Json& value) {
+    if (value.is_number_integer())
+        return value.dump();
+    if (value.is_number_float())
+        return format_real_shortest(value.get<double>());
+    if (value.is_string())
+        return value.get<std::string>();
+    return value.dump();
+}
+
+std::vector<Json> json_list(const LatestResult& result, const char* key) {
+    auto found = result.find(key);
+    if (found == result.end() || !found->is_array())
+        return {};
+    return std::vector<Json>(found->begin(), found->end());
+}
+
+std::string joined(const std::vector<Json>& values) {
+    std::vector<std::string> parts;
+    parts.reserve(values.size());
+    for (const auto& value : values)
+        parts.push_back(json_scalar_text(value));
+    return join(parts, ",");
+}
+
+std::optional<std::int64_t> whole_from_text(std::string_view text) {
+    std::string trimmed = trim(text);
+    std::string_view digits = trimmed;
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int64_t value = 0;
+    auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size())
+        return {};
+    return value;
+}
+
+std::int64_t draw_number_of(const Json& value) {
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+        std::fabs(value.get<double>()) < 9e18) {
+        return static_cast<std::int64_t>(value.get<double>());
+    }
+    if (value.is_string()) {
+        if (auto parsed = whole_from_text(value.get<std::string>()))
+            return *parsed;
+    }
+    throw ValueError("Invalid draw number: " + json_scalar_text(value));
+}
+
+// ---- Reading the sheet ----------------------------------------------------------------
+
+std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
+    switch (cell.kind) {
+        case xlsx::CellKind::Integer:
+            return cell.integer;
+        case xlsx::CellKind::Real:
+            if (std::isfinite(cell.real) && std::fabs(cell.real) < 9e18)
+                return static_cast<std::int64_t>(cell.real);
+            return {};
+        case xlsx::CellKind::Text:
+            return whole_from_text(cell.text);
+        default:
+            return {};
+    }
+}
+
+// The ordinary text form of a stored value, as the signature compares it.
+std::string cell_text(const xlsx::CellValue& cell) {
+    switch (cell.kind) {
+        case xlsx::CellKind::Empty:
+            return {};
+        case xlsx::CellKind::Integer:
+            return std::to_string(cell.integer);
+        case xlsx::CellKind::Real:
+            return format_real_shortest(cell.real);
+        case xlsx::CellKind::Boolean:
+            return cell.boolean ? "True" : "False";
+        case xlsx::CellKind::DateTime: {
+            const auto& d = cell.date_time;
+            char buffer[48];
+            int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year,
+                                       d.month, d.day, d.hour, d.minute, d.second);
+            if (d.microsecond != 0) {
+                length += std::snprintf(buffer + length, sizeof buffer - static_cast<std::size_t>(length),
+                                        ".%06d", d.microsecond);
+            }
+            return std::string(buffer, static_cast<std::size_t>(length));
+        }
+        case xlsx::CellKind::Text:
+        case xlsx::CellKind::Error:
+            return cell.text;
+    }
+    return {};
+}
+
+using ColumnMap = std::map<std::string, int>;
+
+struct RowRef {
+    int index;
+    pugi::xml_node node;
+};
+
+// What the appender needs from the target sheet, gathered in one walk over its rows.
+struct TargetSheet {
+    std::size_t index = 0;
+    std::string xml;  // the part as stored; the new row is spliced into it
+    pugi::xml_document document;
+    ColumnMap columns;
+    int max_row = 0;
+    int max_column = 0;
+    std::unordered_set<std::int64_t> known_draws;
+    std::unordered_set<std::string> known_signatures;
+    // The last row that holds cells, as the row above a new row.
+    RowRef last_row{0, {}};
+    std::vector<xlsx::Cell> last_row_cells;
+    // Row elements without cells (formatting only); one may stand where the new row goes.
+    std::vector<RowRef> empty_rows;
+};
+
+std::string signature_key(const std::string& winning, const std::string& supplementary) {
+    std::string key = winning;
+    key += '\x1f';
+    key += supplementary;
+    return key;
+}
+
+std::optional<ColumnMap> header_columns(const xlsx::SheetRow& row) {
+    if (row.index != 1)
+        return {};
+    ColumnMap columns;
+    for (const auto& cell : row) {
+        if (cell.value.kind != xlsx::CellKind::Text)
+            continue;
+        for (auto name : WORKBOOK_COLUMNS) {
+            if (cell.value.text == name)
+                columns.emplace(std::string(name), cell.column);
+        }
+    }
+    if (columns.size() != WORKBOOK_COLUMNS.size())
+        return {};
+    return columns;
+}
+
+const xlsx::Cell* find_cell(const xlsx::SheetRow& row, int column) {
+    for (const auto& cell : row) {
+        if (cell.column == column)
+            return &cell;
+    }
+    return nullptr;
+}
+
+void scan_data_row(TargetSheet& target, const xlsx::SheetRow& row) {
+    const auto* draw = find_cell(row, target.columns.at("Draw#"));
+    if (draw) {
+        if (auto number = stored_draw_number(draw->value))
+            target.known_draws.insert(*number);
+    }
+    const auto* winning = find_cell(row, target.columns.at("Winning Numbers"));
+    const auto* supplementary = find_cell(row, target.columns.at("Supplementary"));
+    target.known_signatures.insert(
+        signature_key(trim(winning ? cell_text(winning->value) : std::string()),
+                      trim(supplementary ? cell_text(supplementary->value) : std::string())));
+}
+
+// The first worksheet, in workbook order, whose first row holds the four headers.
+std::optional<TargetSheet> scan_sheet(xlsx::Workbook& workbook, std::size_t index) {
+    TargetSheet target;
+    target.index = index;
+    const std::string& part = workbook.worksheets()[index].part;
+    target.xml = workbook.package().read_part(part);
+    target.document = xlsx::parse_xml(target.xml, part, xlsx::Workbook::READ_OPTIONS);
+    bool qualified = false;
+    // Data rows only need their draw number and number texts read; the Date cell of the
+    // row above is decoded on its own.
+    std::vector<bool> needed;
+    auto visit = [&](const xlsx::SheetRow& row) {
+        if (!qualified) {
+            auto columns = header_columns(row);
+            if (!columns)
+                return false;
+            target.columns = std::move(*columns);
+            qualified = true;
+            for (const char* name : {"Draw#", "Winning Numbers", "Supplementary"}) {
+                auto column = static_cast<std::size_t>(target.columns.at(name));
+                if (needed.size() <= column)
+                    needed.resize(column + 1, false);
+                needed[column] = true;
+            }
+        }
+        if (row.cell_count == 0) {
+            target.empty_rows.push_back({row.index, row.node});
+            return true;
+        }
+        for (const auto& cell : row)
+            target.max_column = std::max(target.max_column, cell.column);
+        if (row.index >= target.max_row) {
+            target.max_row = row.index;
+            target.last_row = {row.index, row.node};
+            target.last_row_cells.assign(row.begin(), row.end());
+        }
+        if (row.index >= 2)
+            scan_data_row(target, row);
+        return true;
+    };
+    workbook.for_each_row(target.document, visit, &needed);
+    if (!qualified)
+        return std::nullopt;
+    return target;
+}
+
+TargetSheet find_target_sheet(xlsx::Workbook& workbook) {
+    for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
+        if (auto target = scan_sheet(workbook, i))
+            return std::move(*target);
+    }
+    throw xlsx::WorkbookError("Could not find a workbook sheet with the expected draw columns.");
+}
+
+// ---- The new row ----------------------------------------------------------------------
+
+struct NumberValue {
+    std::string text;
+};
+struct TextValue {
+    std::string text;
+};
+struct IsoDateValue {
+    std::string text;
+};
+using NewValue = std::variant<std::monostate, NumberValue, TextValue, IsoDateValue>;
+
+struct NewCell {
+    std::string style;  // the copied s attribute, empty for the default style
+    NewValue value;
+};
+
+const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const WEEKDAYS[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+std::string number_text(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The "Date" cell: empty without a date; the date-time itself when the row above holds a
+// date-time (written as the serial of its wall-clock time, or as ISO text when the row
+// above stores ISO dates); otherwise the text "Sat, 6 Jan 2024".
+NewValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool date1904) {
+    std::string text = draw_date.is_string() ? draw_date.get<std::string>() : std::string();
+    if (draw_date.is_null() || text.empty()) {
+        if (!draw_date.is_null() && !draw_date.is_string())
+            throw ValueError("Invalid draw date: " + draw_date.dump());
+        return std::monostate{};
+    }
+    text.erase(std::remove(text.begin(), text.end(), 'Z'), text.end());
+    LocalDateTime when;
+    if (!parse_iso_datetime(text, when))
+        throw ValueError("Invalid draw date: " + draw_date.get<std::string>());
+    if (sample && sample->value.kind == xlsx::CellKind::DateTime) {
+        if (std::string_view(xlsx::plain_attribute(sample->node, "t").value()) == "d") {
+            when.has_offset = false;
+            return IsoDateValue{format_iso(when)};
+        }
+        xlsx::DateTime cell{when.year,   when.month,  when.day,        when.hour,
+                            when.minute, when.second, when.microsecond};
+        return NumberValue{number_text(xlsx::datetime_to_serial(cell, date1904))};
+    }
+    return TextValue{std::string(WEEKDAYS[when.weekday()]) + ", " + std::to_string(when.day) + " " +
+                     MONTHS[when.month - 1] + " " + std::to_string(when.year)};
+}
+
+std::string qualified(std::string_view prefix, const char* local) {
+    return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + local;
+}
+
+std::string xml_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+void append_cell(std::string& out, std::string_view prefix, int column, int row_index, const NewCell& cell) {
+    const std::string c = qualified(prefix, "c");
+    out += "<" + c + " r=\"" + xlsx::column_letters(column) + std::to_string(row_index) + "\"";
+    if (!cell.style.empty())
+        out += " s=\"" + xml_escaped(cell.style) + "\"";
+    const std::string v = qualified(prefix, "v");
+    if (const auto* number = std::get_if<NumberValue>(&cell.value)) {
+        out += "><" + v + ">" + number->text + "</" + v + "></" + c + ">";
+    } else if (const auto* text = std::get_if<TextValue>(&cell.value)) {
+        const std::string is = qualified(prefix, "is");
+        const std::string t = qualified(prefix, "t");
+        out += " t=\"inlineStr\"><" + is + "><" + t + ">" + xml_escaped(text->text) + "</" + t + "></" + is +
+               "></" + c + ">";
+    } else if (const auto* iso = std::get_if<IsoDateValue>(&cell.value)) {
+        out += " t=\"d\"><" + v + ">" + iso->text + "</" + v + "></" + c + ">";
+    } else {
+        out += "/>";
+    }
+}
+
+// Row formatting (height, row style) follows the row above; its position, span hint and
+// visibility do not.
+void append_row_attributes(std::string& out, pugi::xml_node from) {
+    if (!from)
+        return;
+    for (pugi::xml_attribute attribute = from.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        std::string_view name = attribute.name();
+        if (name == "r" || name == "spans" || name == "hidden" || name == "collapsed")
+            continue;
+        out += " ";
+        out += name;
+        out += "=\"" + xml_escaped(attribute.value()) + "\"";
+    }
+}
+
+// ---- Splicing into the stored XML -------------------------------------------------------
+
+// Where an element's start tag begins ('<') in the stored text; the offsets pugixml keeps
+// are checked against the text so that an edit never lands anywhere else.
+std::size_t element_start(const std::string& xml, pugi::xml_node node, const std::string& part) {
+    std::ptrdiff_t offset = node.offset_debug();
+    std::string_view name = node.name();
+    if (offset < 1 || static_cast<std::size_t>(offset) + name.size() > xml.size() ||
+        xml[static_cast<std::size_t>(offset) - 1] != '<' ||
+        xml.compare(static_cast<std::size_t>(offset), name.size(), name) != 0) {
+        throw xlsx::WorkbookError("Part " + part + " could not be edited in place");
+    }
+    return static_cast<std::size_t>(offset) - 1;
+}
+
+// The position of the '>' that ends the start tag beginning at `start` (quotes respected).
+std::size_t start_tag_end(const std::string& xml, std::size_t start, const std::string& part) {
+    char quote = 0;
+    for (std::size_t i = start + 1; i < xml.size(); ++i) {
+        char c = xml[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    throw xlsx::WorkbookError("Part " + part + " ends inside a tag");
+}
+
+// One past the end of a whole element (start tag to its end tag).
+std::size_t element_end(const std::string& xml, std::size_t start, std::string_view name,
+                        const std::string& part) {
+    std::size_t close = start_tag_end(xml, start, part);
+    if (xml[close - 1] == '/')
+        return close + 1;
+    std::size_t end_tag = xml.find("</" + std::string(name), close);
+    if (end_tag == std::string::npos)
+        throw xlsx::WorkbookError("Part " + part + " has an unclosed " + std::string(name));
+    std::size_t gt = xml.find('>', end_tag);
+    if (gt == std::string::npos)
+        throw xlsx::WorkbookError("Part " + part + " ends inside a tag");
+    return gt + 1;
+}
+
+// Places the new row: in place of a formatting-only row of the same number, before the
+// first row below it, or at the end of sheetData.
+void splice_row(std::string& xml, pugi::xml_node sheet_data, const std::vector<RowRef>& empty_rows,
+                int new_row, const std::string& row_xml, const std::string& part) {
+    for (const auto& row : empty_rows) {
+        if (row.index < new_row)
+            continue;
+        std::size_t start = element_start(xml, row.node, part);
+        if (row.index == new_row) {
+            xml.replace(start, element_end(xml, start, row.node.name(), part) - start, row_xml);
+        } else {
+            xml.insert(start, row_xml);
+        }
+        return;
+    }
+    std::size_t start = element_start(xml, sheet_data, part);
+    std::size_t close = start_tag_end(xml, start, part);
+    if (xml[close - 1] == '/') {
+        xml.replace(close - 1, 2, ">" + row_xml + "</" + std::string(sheet_data.name()) + ">");
+        return;
+    }
+    std::size_t end_tag = xml.find("</" + std::string(sheet_data.name()), close);
+    if (end_tag == std::string::npos)
+        throw xlsx::WorkbookError("Part " + part + " has an unclosed sheetData");
+    xml.insert(end_tag, row_xml);
+}
+
+std::string dimension_ref(const std::string& current, int new_row, int last_column) {
+    auto colon = current.find(':');
+    int first_column = 1, first_row = 1, end_column = last_column, end_row = new_row;
+    int column = 0, row = 0;
+    if (xlsx::parse_cell_reference(current.substr(0, colon), column, row)) {
+        first_column = column;
+        first_row = row;
+        end_column = std::max(end_column, column);
+    }
+    if (colon != std::string::npos && xlsx::parse_cell_reference(current.substr(colon + 1), column, row)) {
+        end_column = std::max(end_column, column);
+        end_row = std::max(end_row, row);
+    }
+    return xlsx::column_letters(first_column) + std::to_string(first_row) + ":" +
+           xlsx::column_letters(end_column) + std::to_string(end_row);
+}
+
+// Rewrites the ref attribute of <dimension> inside its start tag.
+void splice_dimension(std::string& xml, pugi::xml_node worksheet, int new_row, int last_column,
+                      const std::string& part) {
+    pugi::xml_node dimension;
+    for (pugi::xml_node child = worksheet.first_child(); child; child = child.next_sibling()) {
+        if (xlsx::is_spreadsheet_element(child, "dimension"))
+            dimension = child;
+    }
+    if (!dimension)
+        return;
+    pugi::xml_attribute ref = xlsx::plain_attribute(dimension, "ref");
+    std::string updated = dimension_ref(ref.value(), new_row, last_column);
+    std::size_t start = element_start(xml, dimension, part);
+    std::size_t close = start_tag_end(xml, start, part);
+    if (!ref) {
+        std::size_t at = xml[close - 1] == '/' ? close - 1 : close;
+        xml.insert(at, " ref=\"" + updated + "\"");
+        return;
+    }
+    char quote = 0;
+    for (std::size_t i = start + 1 + std::string_view(dimension.name()).size(); i < close; ++i) {
+        char c = xml[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        }
+        bool boundary = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!boundary || xml.compare(i + 1, 3, "ref") != 0)
+            continue;
+        std::size_t j = i + 4;
+        while (j < close && (xml[j] == ' ' || xml[j] == '\t' || xml[j] == '\n' || xml[j] == '\r'))
+            ++j;
+        if (j >= close || xml[j] != '=')
+            continue;
+        ++j;
+        while (j < close && (xml[j] == ' ' || xml[j] == '\t' || xml[j] == '\n' || xml[j] == '\r'))
+            ++j;
+        if (j >= close || (xml[j] != '"' && xml[j] != '\''))
+            continue;
+        std::size_t value_end = xml.find(xml[j], j + 1);
+        if (value_end == std::string::npos || value_end > close)
+            break;
+        xml.replace(j + 1, value_end - j - 1, updated);
+        return;
+    }
+    throw xlsx::WorkbookError("Part " + part + " has a dimension that could not be updated");
+}
+
+struct Request {
+    std::int64_t draw_number = 0;
+    std::string winning_text;
+    std::string supplementary_text;
+    std::vector<Json> secondary;
+    Json draw_date;
+};
+
+bool append_locked(const fs::path& file_path, const Request& request) {
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(file_path, xlsx::MAX_WORKBOOK_FILE_BYTES);
+    } catch (const IoError& error) {
+        throw xlsx::WorkbookError(error.what());
+    }
+    xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
+    TargetSheet target = find_target_sheet(workbook);
+    const int draw_column = target.columns.at("Draw#");
+    const int date_column = target.columns.at("Date");
+    const int winning_column = target.columns.at("Winning Numbers");
+    const int supplementary_column = target.columns.at("Supplementary");
+    if (target.known_draws.count(request.draw_number) ||
+        target.known_signatures.count(signature_key(request.winning_text, request.supplementary_text))) {
+        return false;
+    }
+
+    const int new_row = std::max(target.max_row, 1) + 1;
+    const int source_index = std::max(new_row - 1, 2);
+    const bool has_source = source_index < new_row && target.last_row.index == source_index;
+    xlsx::SheetRow source;
+    if (has_source) {
+        source.index = target.last_row.index;
+        source.node = target.last_row.node;
+        source.cells = target.last_row_cells.data();
+        source.cell_count = target.last_row_cells.size();
+    }
+
+    std::map<int, NewCell> cells;
+    for (const auto& cell : source) {
+        std::string style = xlsx::plain_attribute(cell.node, "s").value();
+        if (!style.empty() && style != "0")
+            cells[cell.column].style = style;
+    }
+    cells[draw_column].value = NumberValue{std::to_string(request.draw_number)};
+    std::optional<xlsx::Cell> sample;
+    if (const xlsx::Cell* above = has_source ? find_cell(source, date_column) : nullptr) {
+        sample = *above;
+        workbook.decode_cell(above->node, sample->value);
+    }
+    cells[date_column].value =
+        format_draw_date(request.draw_date, sample ? &*sample : nullptr, workbook.date1904());
+    cells[winning_column].value = TextValue{request.winning_text};
+    if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
+        cells[supplementary_column].value = NumberValue{json_scalar_text(request.secondary.front())};
+    } else if (!request.secondary.empty()) {
+        cells[supplementary_column].value = TextValue{request.supplementary_text};
+    }
+
+    pugi::xml_node worksheet = target.document.document_element();
+    pugi::xml_node sheet_data;
+    for (pugi::xml_node child = worksheet.first_child(); child; child = child.next_sibling()) {
+        if (xlsx::is_spreadsheet_element(child, "sheetData")) {
+            sheet_data = child;
+            break;
+        }
+    }
+    const std::string& part = workbook.worksheets()[target.index].part;
+    if (!sheet_data)
+        throw xlsx::WorkbookError("Part " + part + " has no sheetData");
+    std::string_view prefix = xlsx::prefix_of(sheet_data.name());
+
+    const std::string row_name = qualified(prefix, "row");
+    std::string row_xml = "<";
+    row_xml += row_name;
+    row_xml += " r=\"";
+    row_xml += std::to_string(new_row);
+    row_xml += "\"";
+    append_row_attributes(row_xml, source.node);
+    row_xml += ">";
+    for (const auto& [column, cell] : cells)
+        append_cell(row_xml, prefix, column, new_row, cell);
+    row_xml += "</";
+    row_xml += row_name;
+    row_xml += ">";
+
+    // The row lies after the dimension in the text, so it is spliced first.
+    std::string xml = std::move(target.xml);
+    splice_row(xml, sheet_data, target.empty_rows, new_row, row_xml, part);
+    splice_dimension(xml, worksheet, new_row, std::max(target.max_column, cells.rbegin()->first), part);
+
+    std::string entry = workbook.package().entry_name(part);
+    std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});
+    write_file_atomic(file_path, rewritten);
+    return true;
+}
+
+}  // namespace
+
+fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::path& bundled_file_path) {
+    // The working copy only ever appears by a rename of a complete file, so seeing it
+    // means it is ready.
+    if (fs::exists(runtime_file_path))
+        return runtime_file_path;
+    auto mutex = workbook_mutex(runtime_file_path);
+    std::lock_guard lock(*mutex);
+    if (fs::exists(runtime_file_path))
+        return runtime_file_path;
+    fs::create_directories(runtime_file_path.parent_path());
+    if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
+        copy_seed(bundled_file_path, runtime_file_path);
+    }
+    return fs::exists(runtime_file_path) ? runtime_file_path : bundled_file_path;
+}
+
+bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
+    if (!latest_result.is_object() || latest_result.empty())
+        return false;
+    auto draw_number = latest_result.find("draw_number");
+    if (draw_number == latest_result.end() || draw_number->is_null() ||
+        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
+        return false;
+    }
+    std::vector<Json> main_numbers = json_list(latest_result, "main_numbers");
+    if (main_numbers.empty())
+        return false;
+
+    Request request;
+    request.draw_number = draw_number_of(*draw_number);
+    request.secondary = json_list(latest_result, "secondary_numbers");
+    request.winning_text = joined(main_numbers);
+    request.supplementary_text = joined(request.secondary);
+    auto draw_date = latest_result.find("draw_date");
+    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
+
+    auto mutex = workbook_mutex(file_path);
+    std::lock_guard lock(*mutex);
+    return append_locked(file_path, request);
+}
+
+bool persist_latest_result_to_workbook(std::string_view game_name, const OfficialGameData& official_data) {
+    if (!official_data.is_object())
+        return false;
+    auto latest = official_data.find("latest_result");
+    if (latest == official_data.end() || !latest->is_object() || latest->empty())
+        return false;
+    fs::path file = resolve_game_data_file(game_name);
+    if (!fs::exists(file))
+        return false;
+    return append_latest_result_to_workbook(file, *latest);
+}
+
+}  // namespace bv

@@ -1,0 +1,330 @@
+#include "history/xlsx_zip.h"
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/text.h"
+
+namespace bv::xlsx {
+
+namespace {
+
+std::string zip_error_text(zip_error_t* error) {
+    return zip_error_strerror(error);
+}
+
+std::string archive_error_text(zip_t* archive) {
+    return zip_error_text(zip_get_error(archive));
+}
+
+std::string mib(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+struct SourceGuard {
+    zip_source_t* source;
+    ~SourceGuard() {
+        if (source)
+            zip_source_free(source);
+    }
+};
+
+struct ArchiveGuard {
+    zip_t* archive;
+    ~ArchiveGuard() {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
+struct FileGuard {
+    zip_file_t* file;
+    ~FileGuard() {
+        if (file)
+            zip_fclose(file);
+    }
+};
+
+// Opens an archive over a buffer that the caller keeps alive.
+zip_t* open_buffer(const std::string& bytes, zip_source_t** source_out) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw WorkbookError("Not a readable zip archive: " + text);
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_CHECKCONS, &error);
+    if (!archive) {
+        zip_source_free(source);
+        std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw WorkbookError(text == "Not a zip archive" ? text : "Not a readable zip archive: " + text);
+    }
+    zip_error_fini(&error);
+    *source_out = source;
+    return archive;
+}
+
+zip_t* open_owned_copy(const std::string& bytes, zip_source_t** source_out) {
+    void* copy = std::malloc(bytes.size());
+    if (!copy)
+        throw WorkbookError("Out of memory copying the workbook archive");
+    std::memcpy(copy, bytes.data(), bytes.size());
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(copy, bytes.size(), 1, &error);
+    if (!source) {
+        std::free(copy);
+        std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw WorkbookError("Could not reopen the workbook archive: " + text);
+    }
+    zip_t* archive = zip_open_from_source(source, 0, &error);
+    if (!archive) {
+        zip_source_free(source);
+        std::string text = zip_error_text(&error);
+        zip_error_fini(&error);
+        throw WorkbookError("Could not reopen the workbook archive: " + text);
+    }
+    zip_error_fini(&error);
+    *source_out = source;
+    return archive;
+}
+
+std::string read_source(zip_source_t* source) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        throw WorkbookError("Could not size the rewritten archive: " +
+                            zip_error_text(zip_source_error(source)));
+    }
+    if (zip_source_open(source) != 0) {
+        throw WorkbookError("Could not read the rewritten archive: " +
+                            zip_error_text(zip_source_error(source)));
+    }
+    std::string out(static_cast<std::size_t>(stat.size), '\0');
+    zip_int64_t got = zip_source_read(source, out.data(), out.size());
+    zip_source_close(source);
+    if (got < 0 || static_cast<std::size_t>(got) != out.size()) {
+        throw WorkbookError("Could not read the rewritten archive: " +
+                            zip_error_text(zip_source_error(source)));
+    }
+    return out;
+}
+
+// Raw deflate (no zlib header), as zip entries store it. libzip 1.7 compresses replaced
+// entries at its highest level whatever level is asked for, which costs several times
+// the time of the fast level on a large sheet; so the data is deflated here and handed
+// to libzip as already compressed.
+std::string deflate_raw(const std::string& input) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw WorkbookError("Could not start compressing a part");
+    }
+    std::string out(deflateBound(&stream, static_cast<uLong>(input.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw WorkbookError("Could not compress a part");
+    return out;
+}
+
+// A libzip source that serves deflated bytes together with the sizes and CRC of the
+// original, so that libzip stores them without compressing again.
+struct PrecompressedSource {
+    std::string compressed;
+    zip_uint64_t size = 0;
+    zip_uint32_t crc = 0;
+    std::size_t offset = 0;
+    zip_error_t error{};
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<PrecompressedSource*>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->offset = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                std::size_t count = std::min<std::size_t>(length, self->compressed.size() - self->offset);
+                std::memcpy(data, self->compressed.data() + self->offset, count);
+                self->offset += count;
+                return static_cast<zip_int64_t>(count);
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->error);
+                if (!stat)
+                    return -1;
+                zip_stat_init(stat);
+                stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+                stat->size = self->size;
+                stat->comp_size = self->compressed.size();
+                stat->comp_method = ZIP_CM_DEFLATE;
+                stat->crc = self->crc;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, length);
+            case ZIP_SOURCE_FREE:
+                zip_error_fini(&self->error);
+                delete self;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+};
+
+zip_source_t* precompressed_source(const std::string& content) {
+    auto* state = new PrecompressedSource;
+    zip_error_init(&state->error);
+    state->compressed = deflate_raw(content);
+    state->size = content.size();
+    state->crc = static_cast<zip_uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(content.data()), content.size()));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&PrecompressedSource::callback, state, &error);
+    zip_error_fini(&error);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return source;
+}
+
+}  // namespace
+
+struct ZipArchive::Handle {
+    zip_t* archive = nullptr;
+    ~Handle() {
+        if (archive)
+            zip_discard(archive);
+    }
+};
+
+ZipArchive::ZipArchive(std::string bytes, ZipLimits limits)
+    : bytes_(std::move(bytes)), limits_(limits), handle_(std::make_unique<Handle>()) {
+    // libzip opens an empty buffer as an empty archive; an empty file is no workbook.
+    if (bytes_.empty())
+        throw WorkbookError("Not a zip archive (the file is empty)");
+    zip_source_t* source = nullptr;
+    handle_->archive = open_buffer(bytes_, &source);
+    zip_int64_t count = zip_get_num_entries(handle_->archive, 0);
+    if (count < 0 || static_cast<std::size_t>(count) > limits_.max_entries) {
+        throw WorkbookError("The archive holds more than " + std::to_string(limits_.max_entries) +
+                            " entries");
+    }
+    names_.reserve(static_cast<std::size_t>(count));
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(handle_->archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!name)
+            throw WorkbookError("Could not read entry names: " + archive_error_text(handle_->archive));
+        names_.emplace_back(name);
+        index_.emplace(names_.back(), static_cast<std::size_t>(i));
+    }
+}
+
+ZipArchive::~ZipArchive() = default;
+ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+
+std::string ZipArchive::find_entry(std::string_view name) const {
+    if (index_.count(std::string(name)))
+        return std::string(name);
+    std::string wanted = to_lower_ascii(name);
+    for (const auto& stored : names_) {
+        if (to_lower_ascii(stored) == wanted)
+            return stored;
+    }
+    return {};
+}
+
+std::string ZipArchive::read(std::string_view name) {
+    std::string stored = find_entry(name);
+    if (stored.empty())
+        throw WorkbookError("Missing part " + std::string(name));
+    auto position = static_cast<zip_uint64_t>(index_.at(stored));
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(handle_->archive, position, 0, &stat) != 0) {
+        throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(handle_->archive));
+    }
+    std::size_t cap = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_read_);
+    auto too_large = [&] {
+        return WorkbookError("Part " + stored + " inflates past the " + mib(cap) + " limit");
+    };
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > cap)
+        throw too_large();
+
+    FileGuard file{zip_fopen_index(handle_->archive, position, 0)};
+    if (!file.file) {
+        throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(handle_->archive));
+    }
+    std::string out;
+    if (stat.valid & ZIP_STAT_SIZE)
+        out.reserve(static_cast<std::size_t>(stat.size));
+    char chunk[1 << 16];
+    for (;;) {
+        zip_int64_t got = zip_fread(file.file, chunk, sizeof chunk);
+        if (got < 0) {
+            throw WorkbookError("Could not read part " + stored + ": " +
+                                zip_error_text(zip_file_get_error(file.file)));
+        }
+        if (got == 0)
+            break;
+        // The declared size is not trusted: a damaged or hostile entry may inflate further.
+        if (out.size() + static_cast<std::size_t>(got) > cap)
+            throw too_large();
+        out.append(chunk, static_cast<std::size_t>(got));
+    }
+    total_read_ += out.size();
+    return out;
+}
+
+std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replacements) const {
+    // A second, writable copy of the bytes that libzip owns: libzip writes the new archive
+    // into the buffer source, copying the unchanged entries' compressed data as they are.
+    // When it clones the unchanged head of the buffer it frees that memory itself, so the
+    // buffer must be one it may free.
+    zip_source_t* raw_source = nullptr;
+    ArchiveGuard archive{open_owned_copy(bytes_, &raw_source)};
+    zip_source_keep(raw_source);
+    SourceGuard source{raw_source};
+    for (const auto& [name, content] : replacements) {
+        auto found = index_.find(name);
+        if (found == index_.end())
+            throw WorkbookError("Missing part " + name);
+        zip_source_t* data = precompressed_source(content);
+        if (!data)
+            throw WorkbookError("Could not prepare part " + name);
+        auto index = static_cast<zip_uint64_t>(found->second);
+        if (zip_file_replace(archive.archive, index, data, 0) != 0) {
+            zip_source_free(data);
+            throw WorkbookError("Could not replace part " + name + ": " +
+                                archive_error_text(archive.archive));
+        }
+    }
+    if (zip_close(archive.archive) != 0) {
+        throw WorkbookError("Could not write the workbook archive: " + archive_error_text(archive.archive));
+    }
+    archive.archive = nullptr;
+    return read_source(source.source);
+}
+
+}  // namespace bv::xlsx

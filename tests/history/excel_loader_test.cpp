@@ -1,0 +1,107 @@
+#include "history/excel_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "history/workbook_fixtures.h"
+#include "history/xlsx_workbook.h"
+#include "support/temp_dir.h"
+
+namespace bv {
+namespace {
+
+using xlsx::CellValue;
+namespace cells = bv::test::cells;
+
+struct CellCase {
+    const char* name;
+    CellValue cell;
+    Numbers expected;
+};
+
+void PrintTo(const CellCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CellNumbers : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(CellNumbers, FollowTheCellKindRules) {
+    EXPECT_EQ(detail::extract_numbers(GetParam().cell), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellNumbers,
+    ::testing::Values(CellCase{"EmptyCell", CellValue{}, {}},
+                      CellCase{"Boolean", CellValue::of_boolean(true), {}},
+                      CellCase{"WholeNumber", CellValue::of_integer(7), {7}},
+                      CellCase{"RealWithoutFraction", CellValue::of_real(7.0), {7}},
+                      CellCase{"RealWithFraction", CellValue::of_real(7.5), {}},
+                      CellCase{
+                          "NotANumber", CellValue::of_real(std::numeric_limits<double>::quiet_NaN()), {}},
+                      CellCase{"Infinity", CellValue::of_real(std::numeric_limits<double>::infinity()), {}},
+                      CellCase{"CommaListWithBlanks", CellValue::of_text(" 1, 5 ,10 "), {1, 5, 10}},
+                      CellCase{"CommaListWithoutBlanks", CellValue::of_text("7,8"), {7, 8}},
+                      CellCase{"SingleNumberText", CellValue::of_text("42"), {42}},
+                      CellCase{"SemicolonList", CellValue::of_text("1;5;10"), {}},
+                      CellCase{"DecimalText", CellValue::of_text("7.0"), {}},
+                      CellCase{"TrailingComma", CellValue::of_text("1,5,"), {}},
+                      CellCase{"BlankText", CellValue::of_text("   "), {}},
+                      CellCase{"WordText", CellValue::of_text("Winning Numbers"), {}},
+                      CellCase{"DateCell", CellValue::of_date_time({2024, 1, 6}), {}},
+                      CellCase{"ErrorCell", CellValue::of_error("#N/A"), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class WorkbookNumbers : public ::testing::Test {
+protected:
+    std::filesystem::path write(const bv::test::ZipEntries& parts) {
+        auto file = dir_ / "book.xlsx";
+        bv::test::write_zip(file, parts);
+        return file;
+    }
+    bv::test::TempDir dir_;
+};
+
+TEST_F(WorkbookNumbers, ARowGivesAllItsNumbersLeftToRightAndTheHeaderNone) {
+    auto file = write(bv::test::minimal_workbook(
+        cells::header_row() +
+        cells::row(2, cells::number("A2", "4530") + cells::date("B2", 45297) +
+                          cells::text("C2", "1, 5, 10, 20, 30, 40") + cells::text("D2", "7, 8"))));
+    EXPECT_EQ(load_structured_draws(file), (Draws{{4530, 1, 5, 10, 20, 30, 40, 7, 8}}));
+    EXPECT_EQ(load_excel_data(file), (Numbers{4530, 1, 5, 10, 20, 30, 40, 7, 8}));
+}
+
+TEST_F(WorkbookNumbers, RowsWithoutNumbersMakeNoDrawButEveryRowBelowTheFirstIsData) {
+    // The header position is fixed: a number in row 1 is never read, one in row 2 always is.
+    auto file = write(bv::test::minimal_workbook(
+        cells::row(1, cells::number("A1", "99")) + cells::row(2, cells::number("A2", "3")) +
+        cells::row(3, cells::text("A3", "no numbers") + cells::boolean("B3", true)) +
+        cells::row(5, cells::text("B5", "4,5"))));
+    EXPECT_EQ(load_structured_draws(file), (Draws{{3}, {4, 5}}));
+}
+
+TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
+    auto parts = bv::test::minimal_workbook(cells::header_row() + cells::row(2, cells::text("C2", "1,2")));
+    parts["xl/worksheets/sheet2.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+        cells::header_row() + cells::row(2, cells::text("C2", "3,4")) + "</sheetData></worksheet>";
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+        R"(<sheet name="B" sheetId="2" r:id="rId7"/><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    auto& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(
+        rels.find("</Relationships>"),
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)");
+    EXPECT_EQ(load_structured_draws(write(parts)), (Draws{{3, 4}, {1, 2}}));
+}
+
+TEST_F(WorkbookNumbers, AnUnreadableWorkbookThrows) {
+    bv::test::write_text_file(dir_ / "plain.xlsx", "Draw#,Date\n1,2\n");
+    EXPECT_THROW(load_structured_draws(dir_ / "plain.xlsx"), xlsx::WorkbookError);
+    EXPECT_THROW(load_excel_data(dir_ / "missing.xlsx"), xlsx::WorkbookError);
+}
+
+}  // namespace
+}  // namespace bv

@@ -1,0 +1,411 @@
+#include "history/game_history.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "engine/game_rules.h"
+#include "history/history_sync.h"
+#include "history/workbook_fixtures.h"
+#include "history/workbook_sync.h"
+#include "support/temp_dir.h"
+
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+namespace cells = bv::test::cells;
+using bv::test::minimal_workbook;
+using bv::test::SeedWorkspace;
+using bv::test::TempDir;
+
+Numbers one_to(int range) {
+    Numbers out;
+    for (int n = 1; n <= range; ++n)
+        out.push_back(n);
+    return out;
+}
+
+std::string data_row(int index, const std::string& cells_markup) {
+    return cells::row(index, cells_markup);
+}
+
+// ---- Draws from rows ---------------------------------------------------------------------
+
+struct RowCase {
+    const char* name;
+    const char* game;
+    std::string row_cells;  // cells of row 2
+    Draws expected;
+};
+
+void PrintTo(const RowCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class DrawsFromRows : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(DrawsFromRows, KeepTheFirstMainInRangeNumbersOfEachRow) {
+    const auto& param = GetParam();
+    SeedWorkspace workspace;
+    const std::string& file = game_data_file(param.game);
+    bv::test::write_zip(workspace.working(file),
+                        minimal_workbook(cells::header_row() + data_row(2, param.row_cells)));
+    HistoryTriple history = load_game_history(param.game);
+    EXPECT_EQ(history.status, "");
+    EXPECT_EQ(history.draws, param.expected);
+    Numbers flat;
+    for (const auto& draw : param.expected)
+        flat.insert(flat.end(), draw.begin(), draw.end());
+    EXPECT_EQ(history.history_numbers, flat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawsFromRows,
+    ::testing::Values(
+        RowCase{"TextWinningNumbersAfterAnOutOfRangeDrawNumber",
+                "Saturday Lotto",
+                cells::number("A2", "4530") + cells::date("B2", 45297) +
+                    cells::text("C2", "1, 5, 10, 20, 30, 40") + cells::text("D2", "7, 8"),
+                {{1, 5, 10, 20, 30, 40}}},
+        RowCase{"WinningNumbersInCellsOfTheirOwn",
+                "Saturday Lotto",
+                cells::number("A2", "4530") + cells::date("B2", 45297) + cells::number("C2", "1") +
+                    cells::number("D2", "5") + cells::number("E2", "10") + cells::number("F2", "20") +
+                    cells::number("G2", "30") + cells::number("H2", "40") + cells::text("I2", "7,8"),
+                {{1, 5, 10, 20, 30, 40}}},
+        RowCase{"ADrawNumberInsideTheRangeCountsAsAMainNumber",
+                "Saturday Lotto",
+                cells::number("A2", "12") + cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8"),
+                {{12, 1, 5, 10, 20, 30}}},
+        RowCase{"FiveWinningNumbersBorrowTheFirstSupplementary",
+                "Saturday Lotto",
+                cells::number("A2", "4530") + cells::text("C2", "1,5,10,20,30") + cells::text("D2", "7,8"),
+                {{1, 5, 10, 20, 30, 7}}},
+        RowCase{
+            "PowerballRowLeavesThePowerballOut",
+            "Powerball",
+            cells::number("A2", "1500") + cells::text("C2", "3,12,19,24,28,33,35") + cells::number("D2", "7"),
+            {{3, 12, 19, 24, 28, 33, 35}}},
+        RowCase{"RealCellsWithoutFractionsCountAndOthersDoNot",
+                "Saturday Lotto",
+                cells::number("A2", "7.0") + cells::number("B2", "7.5") + cells::text("C2", "1,5,10,20,30") +
+                    cells::text("D2", "7.0") + cells::boolean("E2", true),
+                {{7, 1, 5, 10, 20, 30}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameHistory, RowsOfTooFewNumbersStillGiveTheirInRangeNumbersAsHistory) {
+    SeedWorkspace workspace;
+    bv::test::write_zip(workspace.working("Saturday.xlsx"),
+                        minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "3,3,99,4")) +
+                                         data_row(3, cells::number("A3", "5"))));
+    HistoryTriple history = load_game_history("Saturday Lotto");
+    EXPECT_TRUE(history.draws.empty());
+    EXPECT_EQ(history.history_numbers, (Numbers{3, 3, 4, 5}));
+    EXPECT_EQ(history.status, "");
+}
+
+TEST(GameHistory, AWorkbookWithoutNumbersFallsBackQuietly) {
+    SeedWorkspace workspace;
+    bv::test::write_zip(workspace.working("SetForLife.xlsx"), minimal_workbook(cells::header_row()));
+    HistoryTriple history = load_game_history("Set for Life");
+    EXPECT_EQ(history.history_numbers, one_to(44));
+    EXPECT_TRUE(history.draws.empty());
+    EXPECT_EQ(history.status, "");
+}
+
+TEST(GameHistory, NoWorkingCopyAndNoSeedGivesTheNoDataStatus) {
+    SeedWorkspace workspace;
+    HistoryTriple history = load_game_history("Oz Lotto");
+    EXPECT_EQ(history.history_numbers, one_to(47));
+    EXPECT_TRUE(history.draws.empty());
+    EXPECT_EQ(history.status, "No data file found for Oz Lotto. Using fallback numbers.");
+    EXPECT_TRUE(fs::is_directory(workspace.root() / "bin" / "data"));
+}
+
+// ---- Hostile workbooks -------------------------------------------------------------------
+
+bv::test::ZipEntries good_parts() {
+    return minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "1,5,10,20,30,40")));
+}
+
+void write_hostile(const std::string& kind, const fs::path& file) {
+    if (kind == "NotAZip") {
+        bv::test::write_text_file(file, "Draw#,Date,Winning Numbers\n1,2,3\n");
+    } else if (kind == "EmptyFile") {
+        bv::test::write_text_file(file, "");
+    } else if (kind == "Truncated") {
+        bv::test::write_zip(file, good_parts());
+        std::string bytes = bv::test::read_text_file(file);
+        bv::test::write_text_file(file, bytes.substr(0, bytes.size() / 2));
+    } else if (kind == "MissingSheetPart") {
+        auto parts = good_parts();
+        parts.erase("xl/worksheets/sheet1.xml");
+        bv::test::write_zip(file, parts);
+    } else if (kind == "MissingContentTypes") {
+        auto parts = good_parts();
+        parts.erase("[Content_Types].xml");
+        bv::test::write_zip(file, parts);
+    } else if (kind == "MalformedSheetXml") {
+        auto parts = good_parts();
+        parts["xl/worksheets/sheet1.xml"] = "<worksheet><sheetData><row><c>";
+        bv::test::write_zip(file, parts);
+    } else if (kind == "DamagedEntryData") {
+        bv::test::write_zip(file, good_parts(), true);
+        std::string bytes = bv::test::read_text_file(file);
+        auto at = bytes.find("1,5,10,20,30,40");
+        bytes[at] = '9';  // stored data no longer matches its CRC
+        bv::test::write_text_file(file, bytes);
+    } else if (kind == "PartInflatingPastTheCap") {
+        auto parts = good_parts();
+        std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+        sheet.insert(sheet.find("<sheetData>"), std::string((std::size_t{65} << 20), ' '));
+        bv::test::write_zip(file, parts);
+    } else if (kind == "TooManyEntries") {
+        auto parts = good_parts();
+        for (int i = 0; i < 5000; ++i)
+            parts["pad/" + std::to_string(i)] = "";
+        bv::test::write_zip(file, parts);
+    } else if (kind == "NotASpreadsheet") {
+        auto parts = good_parts();
+        std::string& types = parts["[Content_Types].xml"];
+        types.replace(types.find("spreadsheetml.sheet.main+xml"), 28, "wordprocessingml.document.x");
+        bv::test::write_zip(file, parts);
+    }
+}
+
+struct HostileCase {
+    const char* kind;
+    const char* error_fragment;
+};
+
+void PrintTo(const HostileCase& value, std::ostream* out) {
+    *out << value.kind;
+}
+
+class HostileWorkbooks : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileWorkbooks, GiveTheCouldNotReadStatusAndTheFallback) {
+    SeedWorkspace workspace;
+    write_hostile(GetParam().kind, workspace.working("Saturday.xlsx"));
+    auto started = std::chrono::steady_clock::now();
+    HistoryTriple history = load_game_history("Saturday Lotto");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(history.status.rfind("Could not read Saturday.xlsx: ", 0), 0u) << history.status;
+    EXPECT_NE(history.status.find(GetParam().error_fragment), std::string::npos) << history.status;
+    EXPECT_TRUE(history.status.ends_with(". Using fallback numbers.")) << history.status;
+    EXPECT_EQ(history.history_numbers, one_to(45));
+    EXPECT_TRUE(history.draws.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileWorkbooks,
+    ::testing::Values(HostileCase{"NotAZip", "Not a zip archive"},
+                      HostileCase{"EmptyFile", "Not a zip archive"}, HostileCase{"Truncated", "zip"},
+                      HostileCase{"MissingSheetPart", "Missing part xl/worksheets/sheet1.xml"},
+                      HostileCase{"MissingContentTypes", "Missing part [Content_Types].xml"},
+                      HostileCase{"MalformedSheetXml", "not well-formed"},
+                      HostileCase{"DamagedEntryData", "CRC"},
+                      HostileCase{"PartInflatingPastTheCap", "64 MiB limit"},
+                      HostileCase{"TooManyEntries", "more than 4096 entries"},
+                      HostileCase{"NotASpreadsheet", "not a spreadsheet workbook"}),
+    [](const auto& info) { return std::string(info.param.kind); });
+
+// ---- Seeding -----------------------------------------------------------------------------
+
+TEST(Seeding, TheFirstReadCopiesTheSeedWithItsTimeAndPermissions) {
+    SeedWorkspace workspace;
+    auto seed = workspace.seed("Saturday.xlsx");
+    fs::create_directories(seed.parent_path());
+    bv::test::write_zip(seed, good_parts());
+    fs::permissions(seed, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    auto old_time = fs::last_write_time(seed) - std::chrono::hours(48);
+    fs::last_write_time(seed, old_time);
+
+    HistoryTriple history = load_game_history("Saturday Lotto");
+    auto working = workspace.working("Saturday.xlsx");
+    ASSERT_TRUE(fs::exists(working));
+    EXPECT_EQ(history.draws, (Draws{{1, 5, 10, 20, 30, 40}}));
+    EXPECT_EQ(fs::last_write_time(working), old_time);
+    EXPECT_EQ(fs::status(working).permissions(), fs::status(seed).permissions());
+    EXPECT_EQ(bv::test::read_text_file(working), bv::test::read_text_file(seed));
+    for (const auto& entry : fs::directory_iterator(working.parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "Saturday.xlsx") << "no temporary file is left behind";
+    }
+}
+
+TEST(Seeding, AnExistingWorkingCopyIsNeverReplaced) {
+    SeedWorkspace workspace;
+    fs::create_directories(workspace.seed("x").parent_path());
+    bv::test::write_zip(workspace.seed("Saturday.xlsx"), good_parts());
+    bv::test::write_zip(
+        workspace.working("Saturday.xlsx"),
+        minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "2,6,11,21,31,41"))));
+    EXPECT_EQ(resolve_game_data_file("Saturday Lotto"), workspace.working("Saturday.xlsx"));
+    EXPECT_EQ(load_game_history("Saturday Lotto").draws, (Draws{{2, 6, 11, 21, 31, 41}}));
+}
+
+TEST(Seeding, WhenTheResourcesAreTheRuntimeRootTheSeedIsUsedInPlace) {
+    bv::test::ScopedWorkspace workspace;  // program folder = runtime root = resource directory
+    bv::test::write_text_file(workspace.root() / "VERSION", "0.1.0\n");
+    auto seed = workspace.root() / "data" / "Powerball.xlsx";
+    fs::create_directories(seed.parent_path());
+    bv::test::write_zip(seed, good_parts());
+    EXPECT_EQ(resolve_game_data_file("Powerball"), seed);
+}
+
+TEST(Seeding, WithoutASeedTheSeedPathIsReturned) {
+    TempDir dir;
+    EXPECT_EQ(ensure_writable_workbook(dir / "data" / "w.xlsx", dir / "seed" / "w.xlsx"),
+              dir / "seed" / "w.xlsx");
+    EXPECT_TRUE(fs::is_directory(dir / "data"));
+}
+
+TEST(Seeding, ConcurrentFirstReadsAllSeeACompleteWorkingCopy) {
+    SeedWorkspace workspace;
+    auto seed = workspace.seed("Saturday.xlsx");
+    fs::create_directories(seed.parent_path());
+    std::string rows;
+    for (int i = 2; i < 3000; ++i)
+        rows += data_row(i, cells::text("C" + std::to_string(i), "1,5,10,20,30,40"));
+    bv::test::write_zip(seed, minimal_workbook(cells::header_row() + rows));
+
+    std::vector<HistoryTriple> results(8);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back([&result] { result = load_game_history("Saturday Lotto"); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results) {
+        EXPECT_EQ(result.status, "");
+        EXPECT_EQ(result.draws.size(), 2998u);
+    }
+}
+
+// ---- Session merge -----------------------------------------------------------------------
+
+struct MainNumbersCase {
+    const char* name;
+    const char* game;
+    Numbers latest;
+    Numbers expected;
+};
+
+void PrintTo(const MainNumbersCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class LatestMainNumbers : public ::testing::TestWithParam<MainNumbersCase> {};
+
+TEST_P(LatestMainNumbers, AreTheFirstMainInRangeValues) {
+    EXPECT_EQ(extract_latest_main_numbers(GetParam().game, GetParam().latest), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LatestMainNumbers,
+    ::testing::Values(MainNumbersCase{"SaturdayWithSupplementaries",
+                                      "Saturday Lotto",
+                                      {1, 5, 10, 20, 30, 40, 7, 8},
+                                      {1, 5, 10, 20, 30, 40}},
+                      MainNumbersCase{"PowerballNeverTakesThePowerball",
+                                      "Powerball",
+                                      {3, 12, 19, 24, 28, 33, 35, 7},
+                                      {3, 12, 19, 24, 28, 33, 35}},
+                      MainNumbersCase{"OutOfRangeValuesAreSkipped",
+                                      "Saturday Lotto",
+                                      {0, 1, 99, 5, 10, 20, 30, 40},
+                                      {1, 5, 10, 20, 30, 40}},
+                      MainNumbersCase{"TooFewUsableValuesGiveNothing", "Oz Lotto", {1, 2, 3, 4, 5, 48}, {}},
+                      MainNumbersCase{"NoValuesGiveNothing", "Set for Life", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SessionMerge, ANewResultBecomesTheLastDrawAndTheLastHistoryNumbers) {
+    Numbers history{1, 2, 3, 4, 5, 6};
+    Draws draws{{1, 2, 3, 4, 5, 6}};
+    MergedHistory merged =
+        merge_latest_result_into_history("Saturday Lotto", history, draws, {40, 5, 10, 20, 30, 1, 7, 8});
+    EXPECT_TRUE(merged.merged);
+    EXPECT_EQ(merged.draws, (Draws{{1, 2, 3, 4, 5, 6}, {40, 5, 10, 20, 30, 1}}));
+    EXPECT_EQ(merged.history_numbers, (Numbers{1, 2, 3, 4, 5, 6, 40, 5, 10, 20, 30, 1}));
+    EXPECT_EQ(history, (Numbers{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(SessionMerge, TheSameNumbersInAnotherOrderAreAlreadyPresent) {
+    Draws draws{{9, 8, 7, 6, 5, 4}, {1, 2, 3, 4, 5, 6}};
+    MergedHistory merged =
+        merge_latest_result_into_history("Saturday Lotto", {1, 2}, draws, {6, 5, 4, 3, 2, 1, 7, 8});
+    EXPECT_FALSE(merged.merged);
+    EXPECT_EQ(merged.draws, draws);
+    EXPECT_EQ(merged.history_numbers, (Numbers{1, 2}));
+}
+
+TEST(RuntimeHistory, AMergeAddsItsSentenceToTheStatus) {
+    SeedWorkspace workspace;
+    RuntimeHistory fallback = load_runtime_history("Oz Lotto", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_TRUE(fallback.merged);
+    EXPECT_EQ(
+        fallback.status,
+        "No data file found for Oz Lotto. Using fallback numbers. Latest official result added to session "
+        "history.");
+    EXPECT_EQ(fallback.latest_numbers, (Numbers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(fallback.draws, (Draws{{1, 2, 3, 4, 5, 6, 7}}));
+
+    bv::test::write_zip(workspace.working("Saturday.xlsx"), good_parts());
+    RuntimeHistory fresh = load_runtime_history("Saturday Lotto", {2, 6, 11, 21, 31, 41, 7, 8});
+    EXPECT_EQ(fresh.status, "Latest official result added to session history.");
+    RuntimeHistory known = load_runtime_history("Saturday Lotto", {40, 30, 20, 10, 5, 1});
+    EXPECT_FALSE(known.merged);
+    EXPECT_EQ(known.status, "");
+    RuntimeHistory short_list = load_runtime_history("Saturday Lotto", {2, 6, 11});
+    EXPECT_FALSE(short_list.merged);
+    EXPECT_EQ(short_list.draws, (Draws{{1, 5, 10, 20, 30, 40}}));
+}
+
+// ---- Shipped seeds -----------------------------------------------------------------------
+
+struct SeedCase {
+    const char* game;
+    std::size_t draws;
+    Numbers oldest;
+    Numbers newest;
+};
+
+void PrintTo(const SeedCase& value, std::ostream* out) {
+    *out << value.game;
+}
+
+class ShippedSeeds : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(ShippedSeeds, ReadOldestFirstWithEveryDraw) {
+    SeedWorkspace workspace;
+    const std::string& file = game_data_file(GetParam().game);
+    fs::create_directories(workspace.seed(file).parent_path());
+    fs::copy_file(fs::path(BV_SOURCE_DIR) / "data" / file, workspace.seed(file));
+    HistoryTriple history = load_game_history(GetParam().game);
+    EXPECT_EQ(history.status, "");
+    ASSERT_EQ(history.draws.size(), GetParam().draws);
+    if (history.draws.empty())
+        return;
+    EXPECT_EQ(history.draws.front(), GetParam().oldest);
+    EXPECT_EQ(history.draws.back(), GetParam().newest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShippedSeeds,
+    ::testing::Values(SeedCase{"Saturday Lotto", 765, {7, 8, 16, 17, 27, 40}, {6, 8, 18, 19, 29, 38}},
+                      SeedCase{"Weekday Windfall", 843, {3, 22, 31, 40, 43, 44}, {39, 32, 31, 13, 27, 28}},
+                      SeedCase{"Oz Lotto", 215, {5, 8, 21, 30, 39, 44, 45}, {4, 13, 21, 26, 27, 31, 43}},
+                      SeedCase{"Powerball", 427, {4, 5, 9, 13, 25, 32, 33}, {1, 6, 20, 21, 26, 28, 29}},
+                      SeedCase{"Set for Life", 0, {}, {}}),
+    [](const auto& info) {
+        std::string name = info.param.game;
+        std::erase(name, ' ');
+        return name;
+    });
+
+}  // namespace
+}  // namespace bv

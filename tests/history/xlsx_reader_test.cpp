@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "history/workbook_fixtures.h"
+#include "history/xlsx_workbook.h"
+#include "support/temp_dir.h"
+
+namespace bv::xlsx {
+namespace {
+
+using bv::test::minimal_workbook;
+using bv::test::TempDir;
+using bv::test::ZipEntries;
+
+// ---- Date arithmetic ---------------------------------------------------------------------
+
+struct SerialCase {
+    const char* name;
+    double serial;
+    bool date1904;
+    DateTime expected;
+};
+
+void PrintTo(const SerialCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class SerialDates : public ::testing::TestWithParam<SerialCase> {};
+
+TEST_P(SerialDates, ConvertBothWaysWithoutLocalTime) {
+    const auto& param = GetParam();
+    EXPECT_EQ(serial_to_datetime(param.serial, param.date1904), param.expected);
+    EXPECT_DOUBLE_EQ(datetime_to_serial(param.expected, param.date1904), param.serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialDates,
+    ::testing::Values(SerialCase{"FirstDayOf1900", 1, false, {1900, 1, 1}},
+                      SerialCase{"LastRealDayBeforeThePhantomLeapDay", 59, false, {1900, 2, 28}},
+                      SerialCase{"DayAfterThePhantomLeapDay", 61, false, {1900, 3, 1}},
+                      SerialCase{"ASaturdayDraw", 45297, false, {2024, 1, 6}},
+                      SerialCase{"AnEveningDraw", 45297.75, false, {2024, 1, 6, 18, 0, 0}},
+                      // Daylight saving started in Sydney on 2023-10-01: midnight must not move.
+                      SerialCase{"TheDayDaylightSavingStarts", 45200, false, {2023, 10, 1}},
+                      SerialCase{"EpochOf1904", 0, true, {1904, 1, 1}},
+                      SerialCase{"ASaturdayDrawIn1904System", 43835, true, {2024, 1, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SerialDates, ThePhantomLeapDayReadsAsTheLastDayOfFebruary) {
+    EXPECT_EQ(serial_to_datetime(60, false), (DateTime{1900, 2, 28}));
+}
+
+TEST(SerialDates, AFractionThatRoundsToMidnightMovesToTheNextDay) {
+    EXPECT_EQ(serial_to_datetime(1.9999999999999998, true), (DateTime{1904, 1, 3}));
+}
+
+struct FormatCase {
+    const char* name;
+    const char* code;
+    bool is_date;
+};
+
+void PrintTo(const FormatCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class DateFormatCodes : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DateFormatCodes, AreRecognisedByTheirDateAndTimeLetters) {
+    EXPECT_EQ(is_date_format_code(GetParam().code), GetParam().is_date) << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DateFormatCodes,
+    ::testing::Values(
+        FormatCase{"IsoDate", "yyyy-mm-dd", true}, FormatCase{"WeekdayDate", "ddd, d mmm yyyy", true},
+        FormatCase{"LocaleTaggedDate", "[$-409]d/m/yy;@", true}, FormatCase{"ElapsedHours", "[h]:mm", true},
+        FormatCase{"TimeOnly", "h:mm AM/PM", true}, FormatCase{"General", "General", false},
+        FormatCase{"Decimal", "0.00", false}, FormatCase{"Scientific", "0.00E+00", false},
+        FormatCase{"ColouredNumber", "[Red]0", false}, FormatCase{"QuotedLetters", "\"day\" 0", false},
+        FormatCase{"EscapedLetter", "0\\d", false}, FormatCase{"PaddedAccounting", "#,##0_);(#,##0)", false},
+        FormatCase{"DateOnlyInTheNegativeSection", "0;d-m-y", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuiltInFormats, DateIdsAreDatesAndNumberIdsAreNot) {
+    for (int id : {14, 15, 17, 22, 45, 47})
+        EXPECT_TRUE(is_builtin_date_format(id)) << id;
+    for (int id : {0, 1, 2, 10, 11, 23, 37, 44, 49})
+        EXPECT_FALSE(is_builtin_date_format(id)) << id;
+}
+
+// ---- Package paths -----------------------------------------------------------------------
+
+struct TargetCase {
+    const char* name;
+    const char* source;
+    const char* target;
+    const char* expected;
+};
+
+void PrintTo(const TargetCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class RelationshipTargets : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(RelationshipTargets, ResolveAgainstThePointingPartsFolder) {
+    EXPECT_EQ(resolve_target(GetParam().source, GetParam().target), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RelationshipTargets,
+    ::testing::Values(
+        TargetCase{"Relative", "xl/workbook.xml", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+        TargetCase{"Absolute", "xl/workbook.xml", "/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+        TargetCase{"ParentFolder", "xl/worksheets/sheet1.xml", "../drawings/d1.xml", "xl/drawings/d1.xml"},
+        TargetCase{"FromThePackageRoot", "", "xl/workbook.xml", "xl/workbook.xml"},
+        TargetCase{"PercentEncoded", "xl/workbook.xml", "worksheets/sheet%201.xml",
+                   "xl/worksheets/sheet 1.xml"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RelationshipTargets, RelationshipPartsSitInARelsFolderBesideTheirPart) {
+    EXPECT_EQ(relationships_part_for(""), "_rels/.rels");
+    EXPECT_EQ(relationships_part_for("xl/workbook.xml"), "xl/_rels/workbook.xml.rels");
+}
+
+TEST(CellReferences, ReadColumnLettersAndRowNumbers) {
+    int column = 0, row = 0;
+    ASSERT_TRUE(parse_cell_reference("AB12", column, row));
+    EXPECT_EQ(column, 28);
+    EXPECT_EQ(row, 12);
+    ASSERT_TRUE(parse_cell_reference("XFD1048576", column, row));
+    EXPECT_EQ(column, 16384);
+    EXPECT_FALSE(parse_cell_reference("12A", column, row));
+    EXPECT_FALSE(parse_cell_reference("A0", column, row));
+    EXPECT_EQ(column_letters(28), "AB");
+    EXPECT_EQ(column_letters(16384), "XFD");
+}
+
+// ---- Reading workbooks -------------------------------------------------------------------
+
+class WorkbookReading : public ::testing::Test {
+protected:
+    // Cells of one row of sheet `sheet` of a workbook made of `parts`.
+    std::vector<Cell> row_cells(const ZipEntries& parts, int row_index, std::size_t sheet = 0) {
+        auto file = dir_ / "book.xlsx";
+        bv::test::write_zip(file, parts);
+        Workbook workbook = Workbook::open(file);
+        pugi::xml_document document = workbook.parse_sheet(sheet);
+        SheetData data = workbook.read_sheet(document);
+        for (const auto& row : data.rows) {
+            if (row.index == row_index) {
+                std::vector<Cell> out = row.cells;
+                for (auto& cell : out)
+                    cell.node = {};
+                return out;
+            }
+        }
+        return {};
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(WorkbookReading, SharedStringsJoinRichTextRunsAndLeavePhoneticRunsOut) {
+    auto parts = minimal_workbook(
+        R"(<row r="1"><c r="A1" t="s"><v>1</v></c><c r="B1" t="s"><v>0</v></c></row>)",
+        R"(<si><t>plain</t></si><si><r><rPr><b/></rPr><t>1,5,</t></r><r><t xml:space="preserve">10 </t></r>)"
+        R"(<rPh sb="0" eb="1"><t>ignored</t></rPh></si>)");
+    auto cells = row_cells(parts, 1);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].value.kind, CellKind::Text);
+    EXPECT_EQ(cells[0].value.text, "1,5,10 ");
+    EXPECT_EQ(cells[1].value.text, "plain");
+}
+
+TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
+    auto parts = minimal_workbook(
+        R"(<row r="2"><c r="A2"><v>4530</v></c><c r="B2"><v>7.0</v></c><c r="C2" t="inlineStr"><is><t>7, 8</t></is></c>)"
+        R"(<c r="D2"><f>SUM(A2:B2)</f><v>12</v></c><c r="E2" t="str"><f>"a"&amp;"b"</f><v>ab</v></c>)"
+        R"(<c r="F2" t="b"><v>1</v></c><c r="G2" t="e"><v>#N/A</v></c><c r="H2" s="3"/>)"
+        R"(<c r="I2" t="str"><v>line_x000D_break</v></c><c r="J2"><v>not a number</v></c></row>)");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 10u);
+    EXPECT_EQ(cells[0].value.kind, CellKind::Integer);
+    EXPECT_EQ(cells[0].value.integer, 4530);
+    EXPECT_EQ(cells[1].value.kind, CellKind::Real);
+    EXPECT_EQ(cells[1].value.real, 7.0);
+    EXPECT_EQ(cells[2].value.text, "7, 8");
+    EXPECT_EQ(cells[3].value.integer, 12);
+    EXPECT_EQ(cells[4].value.text, "ab");
+    EXPECT_EQ(cells[5].value.kind, CellKind::Boolean);
+    EXPECT_TRUE(cells[5].value.boolean);
+    EXPECT_EQ(cells[6].value.kind, CellKind::Error);
+    EXPECT_EQ(cells[6].value.text, "#N/A");
+    EXPECT_EQ(cells[7].value.kind, CellKind::Empty);
+    EXPECT_EQ(cells[7].column, 8);
+    EXPECT_EQ(cells[8].value.text, "line\rbreak");
+    EXPECT_EQ(cells[9].value.kind, CellKind::Empty);
+}
+
+TEST_F(WorkbookReading, NumbersAreDatesOnlyUnderADateFormat) {
+    auto parts =
+        minimal_workbook(R"(<row r="2"><c r="A2" s="1"><v>45297</v></c><c r="B2" s="2"><v>45297.75</v></c>)"
+                         R"(<c r="C2" s="3"><v>45297</v></c><c r="D2" s="1" t="s"><v>0</v></c>)"
+                         R"(<c r="E2" t="d"><v>2024-01-06T09:30:00</v></c></row>)",
+                         "<si><t>text under a date style</t></si>");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[0].value.kind, CellKind::DateTime);
+    EXPECT_EQ(cells[0].value.date_time, (DateTime{2024, 1, 6}));
+    EXPECT_EQ(cells[1].value.date_time, (DateTime{2024, 1, 6, 18, 0, 0}));
+    EXPECT_EQ(cells[2].value.kind, CellKind::Integer);
+    EXPECT_EQ(cells[3].value.kind, CellKind::Text);
+    EXPECT_EQ(cells[4].value.date_time, (DateTime{2024, 1, 6, 9, 30, 0}));
+}
+
+TEST_F(WorkbookReading, The1904DateSystemCountsFrom1904) {
+    auto parts = minimal_workbook(R"(<row r="2"><c r="A2" s="1"><v>43835</v></c></row>)");
+    auto& workbook_xml = parts["xl/workbook.xml"];
+    workbook_xml.insert(workbook_xml.find("<sheets>"), R"(<workbookPr date1904="1"/>)");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].value.date_time, (DateTime{2024, 1, 6}));
+}
+
+TEST_F(WorkbookReading, CellsAndRowsWithoutReferencesFollowTheirPredecessors) {
+    auto parts =
+        minimal_workbook(R"(<row r="1"><c r="B1"><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c>)"
+                         R"(<c r="E3"><v>4</v></c><c><v>5</v></c></row>)");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].column, 1);
+    EXPECT_EQ(cells[1].column, 2);
+    EXPECT_EQ(cells[2].column, 5);
+    EXPECT_EQ(cells[3].column, 6);
+}
+
+TEST_F(WorkbookReading, AnyPrefixNamesTheSpreadsheetNamespace) {
+    auto parts = minimal_workbook("");
+    parts["xl/workbook.xml"] =
+        R"(<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<x:sheets><x:sheet name="Draws" sheetId="1" rel:id="rId1"/></x:sheets></x:workbook>)";
+    parts["xl/worksheets/sheet1.xml"] =
+        R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+        R"(<x:row r="2"><x:c r="A2"><x:v>9</x:v></x:c><y:c xmlns:y="urn:other" r="B2"><y:v>8</y:v></y:c></x:row>)"
+        R"(</x:sheetData></x:worksheet>)";
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 1u) << "an element of another namespace is not a cell";
+    EXPECT_EQ(cells[0].value.integer, 9);
+}
+
+TEST_F(WorkbookReading, SheetsComeInWorkbookOrderThroughAbsoluteAndRelativeTargets) {
+    auto parts = minimal_workbook(R"(<row r="2"><c r="A2"><v>1</v></c></row>)");
+    parts["xl/worksheets/sheet2.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="2"><c r="A2"><v>2</v></c></row></sheetData></worksheet>)";
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+        R"(<sheet name="Second part first" sheetId="2" r:id="rId9"/><sheet name="Chart" sheetId="3" r:id="rId8"/>)"
+        R"(<sheet name="First part" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    auto& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(
+        rels.find("</Relationships>"),
+        R"(<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>)"
+        R"(<Relationship Id="rId8" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>)");
+    auto file = dir_ / "order.xlsx";
+    bv::test::write_zip(file, parts);
+    Workbook workbook = Workbook::open(file);
+    ASSERT_EQ(workbook.worksheets().size(), 2u);
+    EXPECT_EQ(workbook.worksheets()[0].name, "Second part first");
+    EXPECT_EQ(workbook.worksheets()[0].part, "xl/worksheets/sheet2.xml");
+    EXPECT_EQ(workbook.worksheets()[1].part, "xl/worksheets/sheet1.xml");
+}
+
+TEST_F(WorkbookReading, AnEmptySheetHasNoRowsAndNoExtent) {
+    auto parts = minimal_workbook("");
+    parts["xl/worksheets/sheet1.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
+    auto file = dir_ / "empty.xlsx";
+    bv::test::write_zip(file, parts);
+    Workbook workbook = Workbook::open(file);
+    pugi::xml_document document = workbook.parse_sheet(0);
+    SheetData data = workbook.read_sheet(document);
+    EXPECT_TRUE(data.rows.empty());
+    EXPECT_EQ(data.max_row, 0);
+    EXPECT_EQ(data.max_column, 0);
+}
+
+TEST_F(WorkbookReading, TheExtentCountsStyledCellsButNotEmptyRowElements) {
+    auto parts =
+        minimal_workbook(R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="3"><c r="F3" s="3"/></row>)"
+                         R"(<row r="9" ht="20" customHeight="1"/>)");
+    auto file = dir_ / "extent.xlsx";
+    bv::test::write_zip(file, parts);
+    Workbook workbook = Workbook::open(file);
+    pugi::xml_document document = workbook.parse_sheet(0);
+    SheetData data = workbook.read_sheet(document);
+    EXPECT_EQ(data.max_row, 3);
+    EXPECT_EQ(data.max_column, 6);
+}
+
+TEST_F(WorkbookReading, ADanglingSharedStringIndexIsAnEmptyCellNotAFailure) {
+    auto parts =
+        minimal_workbook(R"(<row r="2"><c r="A2" t="s"><v>7</v></c><c r="B2" t="s"><v>-1</v></c></row>)",
+                         "<si><t>only one</t></si>");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].value.kind, CellKind::Empty);
+    EXPECT_EQ(cells[1].value.kind, CellKind::Empty);
+}
+
+TEST_F(WorkbookReading, AWorkbookFromOpenpyxlReadsWithItsKinds) {
+    auto file = dir_ / "openpyxl.xlsx";
+    bv::test::run_openpyxl(file, R"(
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["Draw#", "Date", "Winning Numbers", "Supplementary"])
+ws.append([4530, datetime.datetime(2024, 1, 6), "1,5,10,20,30,40", "7,8"])
+ws.append([None, datetime.date(2024, 1, 13), "2,6,11,21,31,41", 7.5])
+wb.save(path)
+)");
+    Workbook workbook = Workbook::open(file);
+    pugi::xml_document document = workbook.parse_sheet(0);
+    SheetData data = workbook.read_sheet(document);
+    ASSERT_EQ(data.rows.size(), 3u);
+    EXPECT_EQ(data.max_column, 4);
+    const auto& second = data.rows[1].cells;
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[0].value.integer, 4530);
+    EXPECT_EQ(second[1].value.date_time, (DateTime{2024, 1, 6}));
+    EXPECT_EQ(second[2].value.text, "1,5,10,20,30,40");
+    EXPECT_EQ(second[3].value.text, "7,8");
+    EXPECT_EQ(data.rows[2].cells.back().value.real, 7.5);
+}
+
+}  // namespace
+}  // namespace bv::xlsx
