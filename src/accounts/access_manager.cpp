@@ -169,51 +169,6 @@ void record_sign_in(Json& payload, Json& record) {
     payload["session"] = std::move(session);
 }
 
-std::string to_hex(std::string_view bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> from_hex(std::string_view hex) {
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = hex_value(hex[i]);
-        int low = hex_value(hex[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
-bool truthy(const Json& value) {
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
-        return !value.empty();
-    return false;
-}
-
 // The code point at pos and its length in bytes; nullopt (length 1) for a byte that
 // does not start a well-formed sequence.
 std::optional<char32_t> decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
@@ -307,15 +262,15 @@ std::string pbkdf2_sha256(std::string_view password, std::string_view salt, int 
 
 PasswordHash hash_password(std::string_view password, int iterations) {
     std::string salt = secure_random_bytes(SALT_BYTES);
-    return {to_hex(salt), to_hex(pbkdf2_sha256(password, salt, iterations, HASH_BYTES))};
+    return {hex_encode(salt), hex_encode(pbkdf2_sha256(password, salt, iterations, HASH_BYTES))};
 }
 
 bool password_matches(std::string_view password, std::string_view salt_hex, std::string_view hash_hex,
                       int iterations) {
-    auto salt = from_hex(salt_hex);
+    auto salt = hex_decode(salt_hex);
     // A damaged salt still pays the derivation, so it cannot be told apart by time.
     std::string derived =
-        to_hex(pbkdf2_sha256(password, salt ? *salt : std::string(), iterations, HASH_BYTES));
+        hex_encode(pbkdf2_sha256(password, salt ? *salt : std::string(), iterations, HASH_BYTES));
     return salt && derived.size() == hash_hex.size() &&
            CRYPTO_memcmp(derived.data(), hash_hex.data(), derived.size()) == 0;
 }
@@ -480,7 +435,7 @@ AccessSnapshot get_access_snapshot(const fs::path& file_path) {
     }
     const auto& settings = payload["settings"];
     snapshot.mode = json_string(settings, "mode", "desktop-access");
-    snapshot.login_required = !settings.contains("login_required") || truthy(settings["login_required"]);
+    snapshot.login_required = !settings.contains("login_required") || json_truthy(settings["login_required"]);
     snapshot.workspace_name = json_string(settings, "workspace_name", "Ballvane Desktop");
     return snapshot;
 }

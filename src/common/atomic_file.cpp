@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/random.h"
+#include "common/text.h"
 
 namespace bv {
 
@@ -42,22 +43,12 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
-std::string hex_suffix() {
-    static const char* digits = "0123456789abcdef";
-    std::string raw = secure_random_bytes(6);
-    std::string out;
-    for (unsigned char c : raw) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 }  // namespace
 
 void write_file_atomic(const fs::path& target, std::string_view bytes) {
     fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temp = folder / ("." + target.filename().string() + ".tmp-" + hex_suffix());
+    fs::path temp =
+        folder / ("." + target.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw IoError("Could not create " + temp.string() + ": " + errno_text());

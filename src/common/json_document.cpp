@@ -61,4 +61,14 @@ bool json_bool(const Json& object, const char* key, bool fallback) {
     return it->get<bool>();
 }
 
+bool json_truthy(const Json& value) {
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_number())
+        return value.get<double>() != 0.0;
+    if (value.is_string() || value.is_array() || value.is_object())
+        return !value.empty();
+    return false;
+}
+
 }  // namespace bv

@@ -31,5 +31,8 @@ void write_json_document(const std::filesystem::path& path, const Json& value);
 // the wrong kind, so a hand-edited document never fails an operation.
 std::string json_string(const Json& object, const char* key, const std::string& fallback = {});
 bool json_bool(const Json& object, const char* key, bool fallback = false);
+// Truthiness as loosely typed documents mean it: true, a non-zero number, or a
+// non-empty text, list or object.
+bool json_truthy(const Json& value);
 
 }  // namespace bv

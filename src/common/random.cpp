@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "common/text.h"
+
 namespace bv {
 
 std::mt19937_64& random_engine() {
@@ -31,14 +33,7 @@ std::string secure_random_bytes(std::size_t count) {
 std::string new_record_id() {
     // A version-4 UUID's first 12 hex digits are all random bits (the version
     // nibble comes later), so 6 random bytes give exactly that text.
-    static const char* digits = "0123456789abcdef";
-    std::string raw = secure_random_bytes(6);
-    std::string id;
-    for (unsigned char c : raw) {
-        id += digits[c >> 4];
-        id += digits[c & 15];
-    }
-    return id;
+    return hex_encode(secure_random_bytes(6));
 }
 
 }  // namespace bv

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace bv {
@@ -16,15 +17,42 @@ constexpr uint32_t DEPTH_LIMIT = 100'000;
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
+    // The same pattern anchored at both ends, compiled on first use: anchoring at
+    // match time would turn the JIT off.
+    pcre2_code* anchored = nullptr;
+    std::once_flag anchored_once;
+    std::string pattern;
+    uint32_t options = 0;
     pcre2_match_context* context = nullptr;
 
     ~Impl() {
         if (context)
             pcre2_match_context_free(context);
+        if (anchored)
+            pcre2_code_free(anchored);
         if (code)
             pcre2_code_free(code);
     }
 };
+
+namespace {
+
+pcre2_code* compile(std::string_view pattern, uint32_t options) {
+    int error_code = 0;
+    PCRE2_SIZE error_offset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                                     &error_code, &error_offset, nullptr);
+    if (!code) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(error_code, message, sizeof message);
+        throw std::invalid_argument("invalid regular expression at " + std::to_string(error_offset) + ": " +
+                                    reinterpret_cast<const char*>(message));
+    }
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    return code;
+}
+
+}  // namespace
 
 std::string RegexMatch::group(std::size_t index) const {
     if (index >= groups.size() || !groups[index])
@@ -38,17 +66,9 @@ Regex::Regex(std::string_view pattern, unsigned flags) : impl_(std::make_unique<
         options |= PCRE2_CASELESS;
     if (flags & DotAll)
         options |= PCRE2_DOTALL;
-    int error_code = 0;
-    PCRE2_SIZE error_offset = 0;
-    impl_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                                &error_code, &error_offset, nullptr);
-    if (!impl_->code) {
-        PCRE2_UCHAR message[256];
-        pcre2_get_error_message(error_code, message, sizeof message);
-        throw std::invalid_argument("invalid regular expression at " + std::to_string(error_offset) + ": " +
-                                    reinterpret_cast<const char*>(message));
-    }
-    pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE);
+    impl_->pattern = std::string(pattern);
+    impl_->options = options;
+    impl_->code = compile(pattern, options);
     impl_->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(impl_->context, MATCH_LIMIT);
     pcre2_set_depth_limit(impl_->context, DEPTH_LIMIT);
@@ -93,7 +113,10 @@ std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t st
 }
 
 bool Regex::full_match(std::string_view subject) const {
-    return run_match(impl_->code, impl_->context, subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED).has_value();
+    std::call_once(impl_->anchored_once, [this] {
+        impl_->anchored = compile(impl_->pattern, impl_->options | PCRE2_ANCHORED | PCRE2_ENDANCHORED);
+    });
+    return run_match(impl_->anchored, impl_->context, subject, 0, 0).has_value();
 }
 
 std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,13 @@ bool starts_with_ci(std::string_view text, std::string_view prefix);
 std::size_t utf8_length(std::string_view text);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);
+// Lowercase hexadecimal of the bytes, two digits each.
+std::string hex_encode(std::string_view bytes);
+// The bytes of a hexadecimal text (either case); nullopt when it is not one.
+std::optional<std::string> hex_decode(std::string_view hex);
+// 0 to 15 for a hexadecimal digit, -1 otherwise.
+int hex_digit_value(char c);
+
 // Shortest decimal text that reads back as the same double, with at least one
 // digit after the point ("10.0", "1.2", "1e+16" stays as written by the shortest form).
 std::string format_real_shortest(double value);

@@ -9,28 +9,14 @@
 
 #include "common/text.h"
 #include "engine/scoring.h"
+#include "insights/number_sets.h"
 
 namespace bv {
 namespace {
 
-bool contains(const Numbers& list, int number) {
-    return std::find(list.begin(), list.end(), number) != list.end();
-}
-
-// The numbers of `line` that are in `pool`, ascending.
-Numbers hits_in(const Numbers& line, const Numbers& pool) {
-    Numbers hits;
-    for (int number : line) {
-        if (contains(pool, number))
-            hits.push_back(number);
-    }
-    std::sort(hits.begin(), hits.end());
-    return hits;
-}
-
-std::string list_or_none(const Numbers& numbers) {
-    return numbers.empty() ? std::string("none") : format_numbers(numbers);
-}
+using detail::contains;
+using detail::hits_in;
+using detail::list_or_none;
 
 int spread_points_for(int low, int mid, int high) {
     int bands = (low > 0 ? 1 : 0) + (mid > 0 ? 1 : 0) + (high > 0 ? 1 : 0);

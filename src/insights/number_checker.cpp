@@ -6,30 +6,17 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "insights/number_sets.h"
 
 namespace bv {
 namespace {
 
+using detail::contains;
+using detail::hits_in;
+using detail::list_or_none;
+
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool contains(const Numbers& list, int number) {
-    return std::find(list.begin(), list.end(), number) != list.end();
-}
-
-Numbers hits_in(const Numbers& line, const Numbers& pool) {
-    Numbers hits;
-    for (int number : line) {
-        if (contains(pool, number))
-            hits.push_back(number);
-    }
-    std::sort(hits.begin(), hits.end());
-    return hits;
-}
-
-std::string list_or_none(const Numbers& numbers) {
-    return numbers.empty() ? std::string("none") : format_numbers(numbers);
 }
 
 void check_main_numbers(const std::string& game_name, const Numbers& numbers, const GameRules& rules) {

@@ -55,17 +55,6 @@ std::optional<double> parse_decimal(std::string_view text) {
     return value;
 }
 
-// "Success" counts when it is true, a non-zero number, or a non-empty text, list or object.
-bool is_true_like(const Json& value) {
-    if (value.is_boolean())
-        return value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() != 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
-        return !value.empty();
-    return false;
-}
-
 const Json* member(const Json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
@@ -255,7 +244,7 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         if (!payload.is_object())
             throw std::runtime_error("latest-results response is not a JSON object");
         const Json* success = member(payload, "Success");
-        if (!success || !is_true_like(*success)) {
+        if (!success || !json_truthy(*success)) {
             failures.push_back(company + display_message(payload));
             continue;
         }
