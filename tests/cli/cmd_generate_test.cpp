@@ -4,41 +4,29 @@
 #include <memory>
 
 #include "common/json_document.h"
-#include "support/temp_dir.h"
+#include "support/cli_sandbox.h"
 
 namespace bv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A private copy of ballvane-cli, so that its own folder (the runtime root) is a
-// temporary one; no workbook lies beside it, so runs use the fallback history.
+// Each test runs a private copy of ballvane-cli in its own temporary folder, which is
+// the runtime root; no workbook lies beside it unless the test writes one.
 class GenerateCommand : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", app() / "ballvane-cli");
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override {
-        for (const auto& entry : fs::directory_iterator(app())) {
-            if (entry.path().filename() != "ballvane-cli")
-                fs::remove_all(entry.path());
-        }
-    }
+    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
+    static void TearDownTestSuite() { sandbox_.reset(); }
+    void SetUp() override { sandbox_->reset(); }
 
-    static fs::path app() { return dir_->path() / "app"; }
-    static test::ProcessResult cli(const std::string& args) {
-        return test::run_process("BALLVANE_DATA_DIR='" + (dir_->path() / "user").string() + "' '" +
-                                 (app() / "ballvane-cli").string() + "' generate " + args);
-    }
+    static fs::path app() { return sandbox_->app(); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("generate " + args); }
     static Json run_log() { return read_json_document(app() / "auto_history.json").value_or(Json()); }
 
-    static std::unique_ptr<test::TempDir> dir_;
+    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
 
-std::unique_ptr<test::TempDir> GenerateCommand::dir_;
+std::unique_ptr<test::CliSandbox> GenerateCommand::sandbox_;
 
 TEST_F(GenerateCommand, DefaultRunPrintsTheSectionsAsTheDashboardShowsThem) {
     const auto result = cli("");

@@ -4,34 +4,29 @@
 #include <memory>
 
 #include "common/json_document.h"
-#include "support/temp_dir.h"
+#include "support/cli_sandbox.h"
 
 namespace bv {
 namespace {
 
 namespace fs = std::filesystem;
 
+// Each test runs a private copy of ballvane-cli in its own temporary folder, which is
+// the runtime root; no workbook lies beside it unless the test writes one.
 class HistoryCommand : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", app() / "ballvane-cli");
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { fs::remove_all(app() / "data"); }
+    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
+    static void TearDownTestSuite() { sandbox_.reset(); }
+    void SetUp() override { sandbox_->reset(); }
 
-    static fs::path app() { return dir_->path() / "app"; }
-    static test::ProcessResult cli(const std::string& args) {
-        return test::run_process("BALLVANE_DATA_DIR='" + (dir_->path() / "user").string() + "' '" +
-                                 (app() / "ballvane-cli").string() + "' history " + args);
-    }
+    static fs::path app() { return sandbox_->app(); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("history " + args); }
 
     // Thirteen Saturday Lotto draws as another program writes them: the oldest holds
     // 1..6, every later one 10..15, so 1..6 fall out of the twelve-draw overdue window.
     static void write_saturday_workbook() {
         fs::create_directories(app() / "data");
-        const auto script = dir_->path() / "make_workbook.py";
+        const auto script = app() / "make_workbook.py";
         test::write_text_file(script,
                               "import sys, openpyxl\n"
                               "wb = openpyxl.Workbook()\n"
@@ -46,10 +41,10 @@ protected:
         ASSERT_EQ(made.exit_code, 0) << made.err;
     }
 
-    static std::unique_ptr<test::TempDir> dir_;
+    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
 
-std::unique_ptr<test::TempDir> HistoryCommand::dir_;
+std::unique_ptr<test::CliSandbox> HistoryCommand::sandbox_;
 
 TEST_F(HistoryCommand, JsonGivesTheHistoryWithHotColdAndOverdue) {
     write_saturday_workbook();
