@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+#include "vault/vault_manager.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace bv::shell {
+
+class UiImageCache;
+
+// "My Line Vault": the saved lines of one game and the route board of their checks.
+class VaultWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> on_save_run;
+        std::function<void(const std::string& saved_line_id)> on_delete_line;
+        // "Refresh Vault": the owner's open_vault.
+        std::function<void()> on_refresh;
+    };
+    // A lane entry: title over detail.
+    using LaneEntry = std::pair<std::string, std::string>;
+
+    VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name, Callbacks callbacks);
+
+    void set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,
+                        const std::string& summary_text,
+                        const std::vector<TrackedResult>& recent_updates = {});
+    void render_route_board(const VaultSnapshot& snapshot,
+                            const std::vector<TrackedResult>& recent_updates = {});
+    QLabel* add_fact_pill(QWidget* parent, const QString& text, const QString& fill = "#162131",
+                          const QString& text_colour = "#d8dee8");
+    // The card's body, a column below its title and accent bar.
+    QWidget* build_board_card(QWidget* parent, const QString& title, const QString& accent,
+                              const std::string& icon_name = "chart.png");
+    QWidget* add_board_lane(QWidget* parent, const QString& lane_title, const std::vector<LaneEntry>& entries,
+                            const QString& empty_text, const QString& accent,
+                            const std::string& icon_name = "results.png");
+    void bring_to_front();
+    void apply_window_icon();
+
+    const std::string& game_name() const { return game_name_; }
+
+    QLabel* title_label = nullptr;
+    QLabel* summary_label = nullptr;
+    QTabWidget* tabview = nullptr;
+    QWidget* saved_lines_frame = nullptr;
+    QWidget* tracker_frame = nullptr;
+
+private:
+    void build_header();
+    void build_tabs();
+    QWidget* build_saved_line_card(const Json& line);
+
+    UiImageCache& images_;
+    std::string game_name_;
+    Callbacks callbacks_;
+};
+
+}  // namespace bv::shell

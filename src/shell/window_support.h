@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+class QFont;
+
+namespace bv::shell {
+
+class UiImageCache;
+
+// How long a window brought to the front stays above every other window.
+inline constexpr int BRING_TO_FRONT_MS = 250;
+
+// The application title that every secondary window and message box carries.
+QString app_title();
+
+// Makes `window` a secondary window of `owner`: a frame of its own kept above the
+// owner, gone (and its QPointer cleared) once closed.
+void init_secondary_window(QWidget* window, const QString& title, int width, int height, int min_width,
+                           int min_height, bool resizable);
+
+// Raises the window, moves the keyboard focus into it and keeps it on top for
+// BRING_TO_FRONT_MS, so it is not lost behind the main window.
+void bring_window_to_front(QWidget* window);
+
+// A rounded frame with its own look; the style is scoped to the object name.
+QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
+                  const QString& border);
+// The header card every secondary window opens with.
+QFrame* make_header_card(QWidget* parent);
+
+// A label for a shipped image, or nullptr when the image cannot be loaded.
+QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size);
+
+// A transparent label; wrapped at `wrap` pixels when it is above 0.
+QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
+                        const QString& colour, int wrap = 0, Qt::Alignment alignment = Qt::AlignLeft);
+
+// A rounded push button in Arial bold, with an optional image left of its text.
+QPushButton* make_window_button(QWidget* parent, UiImageCache& images, const QString& text,
+                                const QString& object_name, int height, int radius, int font_size,
+                                const QString& face, const QString& hover, const QString& text_colour,
+                                const std::string& icon_file = {});
+
+// A scrollable frame whose content column is returned through `content`.
+QScrollArea* make_scroll_list(QWidget* parent, const QString& object_name, const QString& face,
+                              const QString& border, QWidget** content);
+
+// The tab view look shared by the vault and help windows: tabs at the left.
+void style_tab_view(QTabWidget* tabs, const QString& object_name);
+
+// Removes and deletes every item and widget of a layout.
+void clear_layout(QVBoxLayout* layout);
+
+}  // namespace bv::shell
