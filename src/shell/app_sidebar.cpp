@@ -204,7 +204,7 @@ void App::build_run_controls(QWidget* parent, QVBoxLayout* layout) {
 }
 
 void App::build_action_buttons(QWidget* parent, QVBoxLayout* layout) {
-    struct Spec {
+    struct ButtonLook {
         const char* text;
         const char* icon;
         const char* face;
@@ -212,7 +212,7 @@ void App::build_action_buttons(QWidget* parent, QVBoxLayout* layout) {
         const char* name;
         QPushButton** field;
     };
-    const Spec specs[] = {
+    const ButtonLook looks[] = {
         {"Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton",
          &generate_button},
         {"Check My Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
@@ -225,12 +225,12 @@ void App::build_action_buttons(QWidget* parent, QVBoxLayout* layout) {
         {"Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", &backup_button},
         {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", &restore_button},
     };
-    for (const auto& spec : specs) {
-        const bool gold = spec.field == &generate_button;
-        auto* button = make_action_button(parent, spec.text, {}, spec.icon, spec.face, spec.hover,
+    for (const auto& look : looks) {
+        const bool gold = look.field == &generate_button;
+        auto* button = make_action_button(parent, look.text, {}, look.icon, look.face, look.hover,
                                           gold ? QString("#16120b") : QString(TEXT_PRIMARY));
-        button->setObjectName(spec.name);
-        *spec.field = button;
+        button->setObjectName(look.name);
+        *look.field = button;
         layout->addWidget(button);
     }
     connect(generate_button, &QPushButton::clicked, this, [this] { generate_picks(); });

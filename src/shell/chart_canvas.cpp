@@ -136,15 +136,15 @@ void style_axis(QValueAxis* axis, const bv::ChartPanel& panel, const std::string
     axis->setShadesVisible(false);
 }
 
-QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& spec, std::pair<double, double> range,
-                      bool reversed) {
+QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& description,
+                      std::pair<double, double> range, bool reversed) {
     QValueAxis* axis = nullptr;
-    if (spec.ticks) {
+    if (description.ticks) {
         auto* category = new QCategoryAxis;
         category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         category->setStartValue(range.first);
         // Category bounds must grow; the ticks of horizontal bars come top first.
-        auto ticks = *spec.ticks;
+        auto ticks = *description.ticks;
         std::sort(ticks.begin(), ticks.end(),
                   [](const auto& a, const auto& b) { return a.position < b.position; });
         for (const auto& tick : ticks)
@@ -160,7 +160,7 @@ QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& spec, st
     }
     axis->setRange(range.first, range.second);
     axis->setReverse(reversed);
-    style_axis(axis, panel, spec.label, panel.show_ticks);
+    style_axis(axis, panel, description.label, panel.show_ticks);
     axis->setLabelsVisible(panel.show_ticks);
     return axis;
 }

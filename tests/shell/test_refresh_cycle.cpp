@@ -117,7 +117,9 @@ void RefreshCycleTest::switching_games_mid_fetch_caches_but_does_not_show_the_ol
 void RefreshCycleTest::of_two_refreshes_only_the_second_is_shown() {
     App& app = *app_;
     QSignalSpy stored(&app, &App::official_data_stored);
+    // Each press waits for its request, so request 0 is the first press's.
     QTest::mouseClick(app.refresh_button, Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
     QTest::mouseClick(app.refresh_button, Qt::LeftButton);
     QVERIFY(fetch_->wait_for_requests(2));
     QCOMPARE(app.official_request_id(), 2);
