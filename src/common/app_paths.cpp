@@ -1,5 +1,6 @@
 #include "common/app_paths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "common/text.h"
 
@@ -38,10 +40,18 @@ std::string env_text(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+// HOME first, then the account database, as a shell resolves "~" when HOME is unset
+// (services and cron jobs often run without it).
 fs::path home_dir() {
     std::string home = env_text("HOME");
     if (!home.empty())
         return fs::path(home);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return fs::path(found->pw_dir);
     return fs::path("/");
 }
 
@@ -86,9 +96,10 @@ void set_executable_dir_for_tests(const fs::path& dir) {
 namespace detail {
 
 fs::path preferred_user_data_root() {
+    // Every workspace path is absolute, also when a variable names a relative folder.
     std::string explicit_dir = trim(env_text("BALLVANE_DATA_DIR"));
     if (!explicit_dir.empty())
-        return expand_user(explicit_dir);
+        return fs::absolute(expand_user(explicit_dir));
 #if defined(_WIN32)
     std::string local = env_text("LOCALAPPDATA");
     if (local.empty())
@@ -100,7 +111,7 @@ fs::path preferred_user_data_root() {
 #endif
     std::string xdg = trim(env_text("XDG_DATA_HOME"));
     if (!xdg.empty())
-        return expand_user(xdg) / APP_STORAGE_DIRNAME;
+        return fs::absolute(expand_user(xdg)) / APP_STORAGE_DIRNAME;
     return home_dir() / ".local" / "share" / APP_STORAGE_DIRNAME;
 }
 

@@ -1,6 +1,9 @@
 #include "common/app_paths.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -73,6 +76,26 @@ INSTANTIATE_TEST_SUITE_P(Linux, FallbackRules,
                                            FallbackCase{"data_dir_wins_over_xdg", std::string("~/mine"),
                                                         std::string("~/xdg"), "mine"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppPaths, AnUnsetHomeFallsBackToTheAccountsHomeNotTheFileSystemRoot) {
+    ScopedEnv home_env("HOME", std::nullopt);
+    ScopedEnv data_env("BALLVANE_DATA_DIR", std::nullopt);
+    ScopedEnv xdg_env("XDG_DATA_HOME", std::nullopt);
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(detail::preferred_user_data_root(), fs::path(account->pw_dir) / ".local/share/Ballvane");
+}
+
+TEST_F(AppPaths, ARelativeDataDirBecomesAnAbsolutePath) {
+    const fs::path expected = fs::current_path() / "relative" / "lw";
+    {
+        ScopedEnv data_env("BALLVANE_DATA_DIR", std::string("relative/lw"));
+        EXPECT_EQ(detail::preferred_user_data_root(), expected);
+    }
+    ScopedEnv data_env("BALLVANE_DATA_DIR", std::nullopt);
+    ScopedEnv xdg_env("XDG_DATA_HOME", std::string("relative/lw"));
+    EXPECT_EQ(detail::preferred_user_data_root(), expected / "Ballvane");
+}
 
 TEST_F(AppPaths, RuntimePathJoinsComponentsWithoutCreatingThem) {
     TempDir program;
