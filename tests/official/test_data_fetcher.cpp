@@ -317,6 +317,41 @@ TEST(FetchWithReplacedClient, AFailureOutsideTransportEndsTheServiceTaskOrTheWho
     EXPECT_THROW(fetch_official_game_data("Set for Life", sources), std::runtime_error);
 }
 
+struct OfferLabelCase {
+    const char* name;
+    const char* offers_json;
+    const char* expected;
+};
+
+class OfferLabel : public ::testing::TestWithParam<OfferLabelCase> {};
+
+TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
+    std::string play =
+        std::string("<script type=\"application/ld+json\">{\"name\": \"Powerball\", \"offers\": ") +
+        GetParam().offers_json + "}</script>";
+    EXPECT_EQ(parse_official_game_data("Powerball", play, "", "")["offer_label"], GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, OfferLabel,
+    ::testing::Values(OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})",
+                                     "Standard - AUD 1.2"},
+                      OfferLabelCase{"declared_currency",
+                                     R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
+                                     "Standard - NZD 1.35"},
+                      OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})",
+                                     ""},
+                      OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageFields, TheTitleStandsInForAMissingHeading) {
+    OfficialGameData record =
+        parse_official_game_data("Oz Lotto", "<title>Oz Lotto $30 Million | The Lott</title>", "", "");
+    EXPECT_EQ(record["headline"], "Oz Lotto $30 Million | The Lott");
+    EXPECT_EQ(record["play_heading"], "");
+    EXPECT_EQ(record["headline_note"], "");
+}
+
 TEST(FetchAll, FetchesTheGivenGamesInOrder) {
     ScriptedClient client;
     OfficialSources sources;
