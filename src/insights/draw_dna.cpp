@@ -129,7 +129,12 @@ std::string average_overlap_text(const RunDnaReport& report) {
 }  // namespace
 
 double round_one_decimal(double value) {
-    return std::strtod(format_one_decimal(value).c_str(), nullptr);
+    // from_chars, unlike strtod, ignores the C locale: the desktop app adopts the
+    // user's locale, and a decimal comma there would cut "72.5" to 72.
+    const std::string text = format_one_decimal(value);
+    double rounded = 0;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 std::string format_one_decimal(double value) {

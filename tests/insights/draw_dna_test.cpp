@@ -1,10 +1,14 @@
 #include "insights/draw_dna.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include <gtest/gtest.h>
 
 #include "engine/scoring.h"
+#include "support/temp_dir.h"
 
 namespace bv {
 namespace {
@@ -334,6 +338,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneDecimal,
                                          RoundingCase{"two_thirds", 5.0 / 3.0, "1.7"},
                                          RoundingCase{"zero", 0.0, "0.0"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A C locale with a decimal comma, as the desktop app adopts from the user's
+// environment; generated into `dir` when the system has none installed.
+bool use_decimal_comma_locale(const std::filesystem::path& dir) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        return true;
+    // localedef fails on warnings too, so only setlocale says whether it worked.
+    test::run_process("localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "'");
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(RunDna, AveragesKeepTheirDecimalUnderADecimalCommaLocale) {
+    test::TempDir dir;
+    test::ScopedEnv locpath("LOCPATH", std::nullopt);
+    if (!use_decimal_comma_locale(dir.path()))
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    EXPECT_EQ(round_one_decimal(72.46), 72.5);
+    std::vector<RunResult> results = {game(1, {1, 2, 3, 10, 20, 30}, 72), game(2, {1, 2, 4, 11, 21, 31}, 73),
+                                      game(3, {1, 3, 5, 12, 22, 32}, 73)};
+    RunDnaReport report = build_run_dna(results, SATURDAY, {}, {}, {});
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(report.average_score, 72.7);
+    EXPECT_EQ(report.average_overlap, 1.7);
+}
 
 TEST(RunDna, AverageScoreRoundsItsTieToEven) {
     std::vector<RunResult> results = {game(1, {1}, 72), game(2, {2}, 72), game(3, {3}, 72), game(4, {4}, 73)};
