@@ -114,8 +114,10 @@ QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QS
     entry->setPlaceholderText(placeholder);
     entry->setFixedHeight(36);
     entry->setFont(arial(13));
-    if (masked)
+    if (masked) {
         entry->setEchoMode(QLineEdit::Password);
+        entry->setStyleSheet(MASKED_ENTRY_CSS);
+    }
     form->layout()->addWidget(entry);
     return entry;
 }

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "shell/window_support.h"
+
 namespace bv::shell {
 namespace {
 
@@ -59,11 +61,14 @@ std::optional<QString> QtDialogProvider::ask_text(QWidget* parent, const QString
 
 std::optional<QString> QtDialogProvider::ask_password(QWidget* parent, const QString& title,
                                                       const QString& prompt) {
-    bool accepted = false;
-    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Password, {}, &accepted);
-    if (!accepted)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setStyleSheet(MASKED_ENTRY_CSS);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString QtDialogProvider::open_url(const QString& address) {

@@ -20,6 +20,9 @@ class UiImageCache;
 // How long a window brought to the front stays above every other window.
 inline constexpr int BRING_TO_FRONT_MS = 250;
 
+// Masked entries show "*" for every character, whatever the style's own mask.
+inline constexpr const char* MASKED_ENTRY_CSS = "QLineEdit { lineedit-password-character: 42; }";
+
 // The application title that every secondary window and message box carries.
 QString app_title();
 

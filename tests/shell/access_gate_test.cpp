@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include "accounts/access_manager.h"
 #include "shell/access_gate_window.h"
+#include "shell/dialog_provider.h"
 #include "shell/ui_images.h"
 #include "windows_test_support.h"
 
@@ -66,8 +69,11 @@ private slots:
         QVERIFY(gate->name_entry && gate->confirm_entry);
         QCOMPARE(gate->findChildren<QLineEdit*>().size(), 4);
         QCOMPARE(gate->name_entry->placeholderText(), QString("Your name"));
-        QCOMPARE(gate->password_entry->echoMode(), QLineEdit::Password);
-        QCOMPARE(gate->confirm_entry->echoMode(), QLineEdit::Password);
+        for (QLineEdit* masked : {gate->password_entry, gate->confirm_entry}) {
+            QCOMPARE(masked->echoMode(), QLineEdit::Password);
+            QCOMPARE(masked->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, masked),
+                     int('*'));
+        }
         QCOMPARE(gate->confirm_entry->placeholderText(), QString("Confirm password"));
         QVERIFY(visible_label_texts(gate).contains("Create The Owner Account"));
         QCOMPARE(gate->submit_button->text(), QString("Create Owner Account"));
@@ -154,6 +160,25 @@ private slots:
         gate->close();
         QCOMPARE(close_app_calls, 1);
         QTRY_VERIFY(gate.isNull());
+    }
+
+    void the_real_password_prompt_masks_with_stars_and_gives_the_text() {
+        bv::shell::QtDialogProvider real;
+        QPointer<QLineEdit> seen;
+        int mask = 0;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            seen = dialog->findChild<QLineEdit*>();
+            QVERIFY(seen);
+            mask = seen->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, seen);
+            QTest::keyClicks(seen, "temp-pass-1");
+            QTest::keyClick(seen, Qt::Key_Return);
+        });
+        const auto answer =
+            real.ask_password(nullptr, "Ballvane AI Pro", "Temporary password for this member:");
+        QCOMPARE(answer, std::optional<QString>(QString("temp-pass-1")));
+        QCOMPARE(mask, int('*'));
     }
 
     void the_gate_comes_to_the_front_for_a_moment() {

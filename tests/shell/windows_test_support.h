@@ -79,10 +79,11 @@ private:
     }
 };
 
-// Every Qt warning fails the test, except the offscreen platform's note that it
-// keeps no stacking order for raise().
+// Every Qt warning fails the test, except the offscreen platform's notes that it
+// keeps no stacking order for raise() and no size hints for a dialog.
 inline void fail_on_unexpected_warnings() {
-    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support raise\\(\\)).*"));
+    QTest::failOnWarning(
+        QRegularExpression("^(?!This plugin does not support (raise|propagateSizeHints)\\(\\)).*"));
 }
 
 template <typename T>
