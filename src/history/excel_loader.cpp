@@ -25,10 +25,9 @@ void append_whole(Numbers& out, std::int64_t value) {
 }
 
 void append_number_list(Numbers& out, std::string_view text) {
-    std::string trimmed = trim(text);
-    // The pattern is anchored at both ends, so a search is a whole-text match (and keeps
-    // the JIT, which match-time anchoring options would turn off).
-    if (trimmed.empty() || !number_list_pattern().search(trimmed))
+    const std::string_view trimmed = trim_view(text);
+    // The pattern is anchored at both ends, so finding it is a whole-text match.
+    if (trimmed.empty() || !number_list_pattern().contains(trimmed))
         return;
     // The pattern guarantees digit runs separated by commas and blanks.
     const char* cursor = trimmed.data();
@@ -74,8 +73,8 @@ void for_each_data_row(const std::filesystem::path& file_path, Visit&& visit) {
     xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
     Numbers row_numbers;
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        pugi::xml_document document = workbook.parse_sheet(i);
-        workbook.for_each_row(document, [&](const xlsx::SheetRow& row) {
+        xlsx::Worksheet sheet = workbook.read_worksheet(i);
+        workbook.for_each_row(sheet, [&](const xlsx::SheetRow& row) {
             if (row.index < 2)
                 return;
             row_numbers.clear();

@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "history/game_history.h"
 #include "history/xlsx_workbook.h"
+#include "history/xml_scanner.h"
 
 namespace bv {
 
@@ -178,22 +179,27 @@ std::string cell_text(const xlsx::CellValue& cell) {
 using ColumnMap = std::map<std::string, int>;
 
 struct RowRef {
-    int index;
-    pugi::xml_node node;
+    int index = 0;
+    std::size_t xml_begin = 0, xml_end = 0;
 };
 
-// What the appender needs from the target sheet, gathered in one walk over its rows.
+// What the appender needs from the target sheet, gathered in one walk over its rows. It
+// stays where it was made: the copied cells view into the sheet.
 struct TargetSheet {
+    TargetSheet(xlsx::Workbook& workbook, std::size_t sheet_index)
+        : index(sheet_index), sheet(workbook.read_worksheet(sheet_index)) {}
+    TargetSheet(const TargetSheet&) = delete;
+    TargetSheet& operator=(const TargetSheet&) = delete;
+
     std::size_t index = 0;
-    std::string xml;  // the part as stored; the new row is spliced into it
-    pugi::xml_document document;
+    xlsx::Worksheet sheet;  // the part as stored; the new row is spliced into a copy of its text
     ColumnMap columns;
     int max_row = 0;
     int max_column = 0;
     std::unordered_set<std::int64_t> known_draws;
     std::unordered_set<std::string> known_signatures;
     // The last row that holds cells, as the row above a new row.
-    RowRef last_row{0, {}};
+    RowRef last_row;
     std::vector<xlsx::Cell> last_row_cells;
     // Row elements without cells (formatting only); one may stand where the new row goes.
     std::vector<RowRef> empty_rows;
@@ -244,16 +250,11 @@ void scan_data_row(TargetSheet& target, const xlsx::SheetRow& row) {
                       trim(supplementary ? cell_text(supplementary->value) : std::string())));
 }
 
-// The first worksheet, in workbook order, whose first row holds the four headers.
-std::optional<TargetSheet> scan_sheet(xlsx::Workbook& workbook, std::size_t index) {
-    TargetSheet target;
-    target.index = index;
-    const std::string& part = workbook.worksheets()[index].part;
-    target.xml = workbook.package().read_part(part);
-    target.document = xlsx::parse_xml(target.xml, part, xlsx::Workbook::READ_OPTIONS);
+// Whether the sheet's first row holds the four headers; if so, the target is filled in.
+bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
     bool qualified = false;
-    // Data rows only need their draw number and number texts read; the Date cell of the
-    // row above is decoded on its own.
+    // Data rows only need their draw number, date (for the row above a new row) and number
+    // texts read.
     std::vector<bool> needed;
     auto visit = [&](const xlsx::SheetRow& row) {
         if (!qualified) {
@@ -262,7 +263,7 @@ std::optional<TargetSheet> scan_sheet(xlsx::Workbook& workbook, std::size_t inde
                 return false;
             target.columns = std::move(*columns);
             qualified = true;
-            for (const char* name : {"Draw#", "Winning Numbers", "Supplementary"}) {
+            for (const char* name : {"Draw#", "Date", "Winning Numbers", "Supplementary"}) {
                 auto column = static_cast<std::size_t>(target.columns.at(name));
                 if (needed.size() <= column)
                     needed.resize(column + 1, false);
@@ -270,30 +271,30 @@ std::optional<TargetSheet> scan_sheet(xlsx::Workbook& workbook, std::size_t inde
             }
         }
         if (row.cell_count == 0) {
-            target.empty_rows.push_back({row.index, row.node});
+            target.empty_rows.push_back({row.index, row.xml_begin, row.xml_end});
             return true;
         }
         for (const auto& cell : row)
             target.max_column = std::max(target.max_column, cell.column);
         if (row.index >= target.max_row) {
             target.max_row = row.index;
-            target.last_row = {row.index, row.node};
+            target.last_row = {row.index, row.xml_begin, row.xml_end};
             target.last_row_cells.assign(row.begin(), row.end());
         }
         if (row.index >= 2)
             scan_data_row(target, row);
         return true;
     };
-    workbook.for_each_row(target.document, visit, &needed);
-    if (!qualified)
-        return std::nullopt;
-    return target;
+    workbook.for_each_row(target.sheet, visit, &needed);
+    return qualified;
 }
 
-TargetSheet find_target_sheet(xlsx::Workbook& workbook) {
+// The first worksheet, in workbook order, whose first row holds the four headers.
+std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook) {
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        if (auto target = scan_sheet(workbook, i))
-            return std::move(*target);
+        auto target = std::make_unique<TargetSheet>(workbook, i);
+        if (scan_sheet(workbook, *target))
+            return target;
     }
     throw xlsx::WorkbookError("Could not find a workbook sheet with the expected draw columns.");
 }
@@ -341,7 +342,7 @@ NewValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool 
     if (!parse_iso_datetime(text, when))
         throw ValueError("Invalid draw date: " + draw_date.get<std::string>());
     if (sample && sample->value.kind == xlsx::CellKind::DateTime) {
-        if (std::string_view(xlsx::plain_attribute(sample->node, "t").value()) == "d") {
+        if (sample->type == "d") {
             when.has_offset = false;
             return IsoDateValue{format_iso(when)};
         }
@@ -402,93 +403,56 @@ void append_cell(std::string& out, std::string_view prefix, int column, int row_
 }
 
 // Row formatting (height, row style) follows the row above; its position, span hint and
-// visibility do not.
-void append_row_attributes(std::string& out, pugi::xml_node from) {
-    if (!from)
+// visibility do not. `row_element` is the row above as stored.
+void append_row_attributes(std::string& out, std::string_view row_element, const std::string& part) {
+    if (row_element.empty())
         return;
-    for (pugi::xml_attribute attribute = from.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        std::string_view name = attribute.name();
-        if (name == "r" || name == "spans" || name == "hidden" || name == "collapsed")
+    xlsx::XmlScanner scanner(row_element, part);
+    scanner.next();
+    for (const auto& attribute : scanner.attributes()) {
+        if (attribute.name == "r" || attribute.name == "spans" || attribute.name == "hidden" ||
+            attribute.name == "collapsed") {
             continue;
+        }
+        std::string value;
+        xlsx::append_decoded(value, attribute.raw);
         out += " ";
-        out += name;
-        out += "=\"" + xml_escaped(attribute.value()) + "\"";
+        out += attribute.name;
+        out += "=\"" + xml_escaped(value) + "\"";
     }
 }
 
 // ---- Splicing into the stored XML -------------------------------------------------------
 
-// Where an element's start tag begins ('<') in the stored text; the offsets pugixml keeps
-// are checked against the text so that an edit never lands anywhere else.
-std::size_t element_start(const std::string& xml, pugi::xml_node node, const std::string& part) {
-    std::ptrdiff_t offset = node.offset_debug();
-    std::string_view name = node.name();
-    if (offset < 1 || static_cast<std::size_t>(offset) + name.size() > xml.size() ||
-        xml[static_cast<std::size_t>(offset) - 1] != '<' ||
-        xml.compare(static_cast<std::size_t>(offset), name.size(), name) != 0) {
-        throw xlsx::WorkbookError("Part " + part + " could not be edited in place");
+// Where the new row goes: in place of a formatting-only row of the same number, before the
+// first row below it, or at the end of sheetData. Returns the offset the edit starts at.
+std::size_t row_position(const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
+                         int new_row) {
+    for (const auto& row : empty_rows) {
+        if (row.index >= new_row)
+            return row.xml_begin;
     }
-    return static_cast<std::size_t>(offset) - 1;
+    return sheet_data.self_closing ? sheet_data.start_tag_end - 2 : sheet_data.end_tag_begin;
 }
 
-// The position of the '>' that ends the start tag beginning at `start` (quotes respected).
-std::size_t start_tag_end(const std::string& xml, std::size_t start, const std::string& part) {
-    char quote = 0;
-    for (std::size_t i = start + 1; i < xml.size(); ++i) {
-        char c = xml[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    throw xlsx::WorkbookError("Part " + part + " ends inside a tag");
-}
-
-// One past the end of a whole element (start tag to its end tag).
-std::size_t element_end(const std::string& xml, std::size_t start, std::string_view name,
-                        const std::string& part) {
-    std::size_t close = start_tag_end(xml, start, part);
-    if (xml[close - 1] == '/')
-        return close + 1;
-    std::size_t end_tag = xml.find("</" + std::string(name), close);
-    if (end_tag == std::string::npos)
-        throw xlsx::WorkbookError("Part " + part + " has an unclosed " + std::string(name));
-    std::size_t gt = xml.find('>', end_tag);
-    if (gt == std::string::npos)
-        throw xlsx::WorkbookError("Part " + part + " ends inside a tag");
-    return gt + 1;
-}
-
-// Places the new row: in place of a formatting-only row of the same number, before the
-// first row below it, or at the end of sheetData.
-void splice_row(std::string& xml, pugi::xml_node sheet_data, const std::vector<RowRef>& empty_rows,
-                int new_row, const std::string& row_xml, const std::string& part) {
+void splice_row(std::string& xml, const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
+                int new_row, const std::string& row_xml) {
     for (const auto& row : empty_rows) {
         if (row.index < new_row)
             continue;
-        std::size_t start = element_start(xml, row.node, part);
-        if (row.index == new_row) {
-            xml.replace(start, element_end(xml, start, row.node.name(), part) - start, row_xml);
-        } else {
-            xml.insert(start, row_xml);
-        }
+        if (row.index == new_row)
+            xml.replace(row.xml_begin, row.xml_end - row.xml_begin, row_xml);
+        else
+            xml.insert(row.xml_begin, row_xml);
         return;
     }
-    std::size_t start = element_start(xml, sheet_data, part);
-    std::size_t close = start_tag_end(xml, start, part);
-    if (xml[close - 1] == '/') {
-        xml.replace(close - 1, 2, ">" + row_xml + "</" + std::string(sheet_data.name()) + ">");
+    if (sheet_data.self_closing) {
+        // "<sheetData/>" becomes "<sheetData>row</sheetData>".
+        xml.replace(sheet_data.start_tag_end - 2, 2,
+                    ">" + row_xml + "</" + std::string(sheet_data.name) + ">");
         return;
     }
-    std::size_t end_tag = xml.find("</" + std::string(sheet_data.name()), close);
-    if (end_tag == std::string::npos)
-        throw xlsx::WorkbookError("Part " + part + " has an unclosed sheetData");
-    xml.insert(end_tag, row_xml);
+    xml.insert(sheet_data.end_tag_begin, row_xml);
 }
 
 std::string dimension_ref(const std::string& current, int new_row, int last_column) {
@@ -509,26 +473,23 @@ std::string dimension_ref(const std::string& current, int new_row, int last_colu
 }
 
 // Rewrites the ref attribute of <dimension> inside its start tag.
-void splice_dimension(std::string& xml, pugi::xml_node worksheet, int new_row, int last_column,
+void splice_dimension(std::string& xml, const xlsx::ElementSpan& dimension, int new_row, int last_column,
                       const std::string& part) {
-    pugi::xml_node dimension;
-    for (pugi::xml_node child = worksheet.first_child(); child; child = child.next_sibling()) {
-        if (xlsx::is_spreadsheet_element(child, "dimension"))
-            dimension = child;
-    }
-    if (!dimension)
-        return;
-    pugi::xml_attribute ref = xlsx::plain_attribute(dimension, "ref");
-    std::string updated = dimension_ref(ref.value(), new_row, last_column);
-    std::size_t start = element_start(xml, dimension, part);
-    std::size_t close = start_tag_end(xml, start, part);
-    if (!ref) {
+    const std::size_t start = dimension.begin;
+    const std::size_t close = dimension.start_tag_end - 1;  // the start tag's '>'
+    xlsx::XmlScanner scanner(std::string_view(xml).substr(start, dimension.start_tag_end - start), part);
+    scanner.next();
+    std::string_view raw_ref = scanner.plain_attribute("ref");
+    std::string current;
+    xlsx::append_decoded(current, raw_ref);
+    std::string updated = dimension_ref(current, new_row, last_column);
+    if (!raw_ref.data()) {
         std::size_t at = xml[close - 1] == '/' ? close - 1 : close;
         xml.insert(at, " ref=\"" + updated + "\"");
         return;
     }
     char quote = 0;
-    for (std::size_t i = start + 1 + std::string_view(dimension.name()).size(); i < close; ++i) {
+    for (std::size_t i = start + 1 + dimension.name.size(); i < close; ++i) {
         char c = xml[i];
         if (quote) {
             if (c == quote)
@@ -577,7 +538,8 @@ bool append_locked(const fs::path& file_path, const Request& request) {
         throw xlsx::WorkbookError(error.what());
     }
     xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
-    TargetSheet target = find_target_sheet(workbook);
+    std::unique_ptr<TargetSheet> found = find_target_sheet(workbook);
+    TargetSheet& target = *found;
     const int draw_column = target.columns.at("Draw#");
     const int date_column = target.columns.at("Date");
     const int winning_column = target.columns.at("Winning Numbers");
@@ -593,25 +555,20 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     xlsx::SheetRow source;
     if (has_source) {
         source.index = target.last_row.index;
-        source.node = target.last_row.node;
+        source.xml_begin = target.last_row.xml_begin;
+        source.xml_end = target.last_row.xml_end;
         source.cells = target.last_row_cells.data();
         source.cell_count = target.last_row_cells.size();
     }
 
     std::map<int, NewCell> cells;
     for (const auto& cell : source) {
-        std::string style = xlsx::plain_attribute(cell.node, "s").value();
-        if (!style.empty() && style != "0")
-            cells[cell.column].style = style;
+        if (!cell.style.empty() && cell.style != "0")
+            cells[cell.column].style = cell.style;
     }
     cells[draw_column].value = NumberValue{std::to_string(request.draw_number)};
-    std::optional<xlsx::Cell> sample;
-    if (const xlsx::Cell* above = has_source ? find_cell(source, date_column) : nullptr) {
-        sample = *above;
-        workbook.decode_cell(above->node, sample->value);
-    }
-    cells[date_column].value =
-        format_draw_date(request.draw_date, sample ? &*sample : nullptr, workbook.date1904());
+    const xlsx::Cell* sample = has_source ? find_cell(source, date_column) : nullptr;
+    cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
     cells[winning_column].value = TextValue{request.winning_text};
     if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
         cells[supplementary_column].value = NumberValue{json_scalar_text(request.secondary.front())};
@@ -619,18 +576,14 @@ bool append_locked(const fs::path& file_path, const Request& request) {
         cells[supplementary_column].value = TextValue{request.supplementary_text};
     }
 
-    pugi::xml_node worksheet = target.document.document_element();
-    pugi::xml_node sheet_data;
-    for (pugi::xml_node child = worksheet.first_child(); child; child = child.next_sibling()) {
-        if (xlsx::is_spreadsheet_element(child, "sheetData")) {
-            sheet_data = child;
-            break;
-        }
-    }
-    const std::string& part = workbook.worksheets()[target.index].part;
-    if (!sheet_data)
+    const xlsx::Worksheet& sheet = target.sheet;
+    const std::string& part = sheet.part();
+    if (!sheet.sheet_data())
         throw xlsx::WorkbookError("Part " + part + " has no sheetData");
-    std::string_view prefix = xlsx::prefix_of(sheet_data.name());
+    const xlsx::ElementSpan& sheet_data = *sheet.sheet_data();
+    std::string_view prefix = sheet_data.name.substr(0, sheet_data.name.find(':') + 1);
+    if (!prefix.empty())
+        prefix.remove_suffix(1);
 
     const std::string row_name = qualified(prefix, "row");
     std::string row_xml = "<";
@@ -638,7 +591,11 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     row_xml += " r=\"";
     row_xml += std::to_string(new_row);
     row_xml += "\"";
-    append_row_attributes(row_xml, source.node);
+    if (has_source) {
+        append_row_attributes(
+            row_xml,
+            std::string_view(sheet.xml()).substr(source.xml_begin, source.xml_end - source.xml_begin), part);
+    }
     row_xml += ">";
     for (const auto& [column, cell] : cells)
         append_cell(row_xml, prefix, column, new_row, cell);
@@ -646,10 +603,18 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     row_xml += row_name;
     row_xml += ">";
 
-    // The row lies after the dimension in the text, so it is spliced first.
-    std::string xml = std::move(target.xml);
-    splice_row(xml, sheet_data, target.empty_rows, new_row, row_xml, part);
-    splice_dimension(xml, worksheet, new_row, std::max(target.max_column, cells.rbegin()->first), part);
+    // Edits are made from the end of the text backwards, so the offsets of the earlier one
+    // still hold.
+    std::string xml = sheet.xml();
+    const int last_column = std::max(target.max_column, cells.rbegin()->first);
+    const auto& dimension = sheet.dimension();
+    const bool dimension_first =
+        dimension && dimension->begin > row_position(sheet_data, target.empty_rows, new_row);
+    if (dimension && dimension_first)
+        splice_dimension(xml, *dimension, new_row, last_column, part);
+    splice_row(xml, sheet_data, target.empty_rows, new_row, row_xml);
+    if (dimension && !dimension_first)
+        splice_dimension(xml, *dimension, new_row, last_column, part);
 
     std::string entry = workbook.package().entry_name(part);
     std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});

@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "common/text.h"
+#include "history/xml_scanner.h"
 
 namespace bv::xlsx {
 
@@ -43,14 +44,6 @@ bool is_child_named(pugi::xml_node child, const std::string& qualified, std::str
     return local_name(child.name()) == local && is_main_namespace(element_namespace(child));
 }
 
-pugi::xml_node find_child(pugi::xml_node parent, const std::string& qualified, std::string_view local) {
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && is_child_named(child, qualified, local))
-            return child;
-    }
-    return {};
-}
-
 template <typename Visit>
 void for_each_child(pugi::xml_node parent, std::string_view local, Visit&& visit) {
     const std::string qualified = qualified_like(parent, local);
@@ -70,58 +63,6 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
 }
 
 // The element's only character data without a copy; a null view when it has several
-// pieces (text around CDATA sections) or none.
-std::string_view single_text(pugi::xml_node node) {
-    pugi::xml_node first = node.first_child();
-    if (first && !first.next_sibling() &&
-        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-        return first.value();
-    }
-    if (!first)
-        return std::string_view("", 0);
-    return {};
-}
-
-// All character data of an element (pugixml may split it around CDATA sections).
-std::string text_of(pugi::xml_node node) {
-    pugi::xml_node first = node.first_child();
-    if (first && !first.next_sibling() &&
-        (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-        return first.value();
-    }
-    std::string out;
-    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-    }
-    return out;
-}
-
-// Text of a shared string item or inline string: plain <t>, or the <t> of each rich-text
-// run; phonetic runs (<rPh>) are not part of the value.
-std::string string_item_text(pugi::xml_node item) {
-    std::string out;
-    for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        std::string_view name = local_name(child.name());
-        if (name == "t") {
-            std::string_view single = single_text(child);
-            if (single.data() && out.empty()) {
-                out.assign(single);
-            } else {
-                out += text_of(child);
-            }
-        } else if (name == "r") {
-            if (pugi::xml_node t = first_child(child, "t"))
-                out += text_of(t);
-        }
-    }
-    if (out.find("_x") == std::string::npos)
-        return out;
-    return unescape_ooxml(out);
-}
-
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
@@ -170,6 +111,94 @@ CellValue iso_date_value(std::string_view text) {
         return {};
     return CellValue::of_date_time({parsed.year, parsed.month, parsed.day, parsed.hour, parsed.minute,
                                     parsed.second, parsed.microsecond});
+}
+
+// Scanners over spreadsheet parts know the two main namespaces, so this check compares
+// no URIs.
+bool is_main_element(const XmlScanner& scanner, std::string_view local) {
+    return scanner.local_name() == local && scanner.namespace_index() >= 0;
+}
+
+XmlScanner spreadsheet_scanner(std::string_view xml, std::string_view part) {
+    return XmlScanner(xml, part, {ns::MAIN, ns::MAIN_STRICT});
+}
+
+// Walks the tokens inside the element just started, up to and including its end tag,
+// calling on_child(scanner) for each child element's start (which must consume that
+// child whole, e.g. through skip_element) and on_text(scanner) for the element's own
+// character data.
+template <typename OnChild, typename OnText>
+void walk_content(XmlScanner& scanner, OnChild&& on_child, OnText&& on_text) {
+    for (;;) {
+        switch (scanner.next()) {
+            case XmlScanner::Token::StartElement:
+                on_child(scanner);
+                break;
+            case XmlScanner::Token::Text:
+                on_text(scanner);
+                break;
+            case XmlScanner::Token::EndElement:
+            case XmlScanner::Token::End:
+                return;
+        }
+    }
+}
+
+// Consumes the element just started, whatever it holds; a loop, not recursion, so that
+// deeply nested markup cannot exhaust the stack.
+void skip_element(XmlScanner& scanner) {
+    std::size_t depth = 0;
+    for (;;) {
+        switch (scanner.next()) {
+            case XmlScanner::Token::StartElement:
+                ++depth;
+                break;
+            case XmlScanner::Token::EndElement:
+                if (depth == 0)
+                    return;
+                --depth;
+                break;
+            case XmlScanner::Token::Text:
+                break;
+            case XmlScanner::Token::End:
+                return;
+        }
+    }
+}
+
+// The element's own character data (text and CDATA pieces, not that of nested elements).
+void append_element_text(XmlScanner& scanner, std::string& out) {
+    walk_content(scanner, skip_element, [&](const XmlScanner& text) { text.append_text(out); });
+}
+
+// Text of a shared string item or inline string, the element just started: plain <t>, or
+// the <t> of each rich-text run; phonetic runs (<rPh>) are not part of the value.
+void append_string_item(XmlScanner& scanner, std::string& out) {
+    const std::size_t start = out.size();
+    auto on_item_child = [&](XmlScanner& child) {
+        std::string_view name = child.local_name();
+        if (name == "t") {
+            append_element_text(child, out);
+        } else if (name == "r") {
+            bool first_t = true;
+            walk_content(
+                child,
+                [&](XmlScanner& run_child) {
+                    if (first_t && is_main_element(run_child, "t")) {
+                        first_t = false;
+                        append_element_text(run_child, out);
+                    } else {
+                        skip_element(run_child);
+                    }
+                },
+                [](const XmlScanner&) {});
+        } else {
+            skip_element(child);
+        }
+    };
+    walk_content(scanner, on_item_child, [](const XmlScanner&) {});
+    if (out.find("_x", start) != std::string::npos)
+        out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
 }  // namespace
@@ -367,28 +396,6 @@ std::string unescape_ooxml(std::string_view text) {
     return out;
 }
 
-CellAttributes read_cell_attributes(pugi::xml_node cell) {
-    CellAttributes out;
-    for (pugi::xml_attribute attribute = cell.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        const char* name = attribute.name();
-        if (name[1] == '\0') {
-            if (name[0] == 'r')
-                out.reference = attribute.value();
-            if (name[0] == 't')
-                out.type = attribute.value();
-            if (name[0] == 's')
-                out.style = attribute.value();
-        } else if (name[0] == 'x' && std::strncmp(name, "xmlns", 5) == 0) {
-            out.declares_namespace = true;
-        }
-    }
-    return out;
-}
-
-CellNames::CellNames(pugi::xml_node parent)
-    : c(qualified_like(parent, "c")), v(qualified_like(parent, "v")), is(qualified_like(parent, "is")) {}
-
 bool is_spreadsheet_element(pugi::xml_node node, std::string_view local) {
     return node.type() == pugi::node_element && local_name(node.name()) == local &&
            is_main_namespace(element_namespace(node));
@@ -458,21 +465,31 @@ void Workbook::load_workbook_part() {
 }
 
 void Workbook::load_shared_strings(const std::string& part) {
-    std::string bytes = package_.read_part(part);
-    pugi::xml_document document = parse_xml(bytes, part, pugi::parse_default | pugi::parse_ws_pcdata_single);
-    pugi::xml_node root = document.document_element();
-    if (!is_spreadsheet_element(root, "sst"))
-        throw WorkbookError("Part " + part + " is not a shared-strings part");
-    int declared = 0;
-    if (parse_int(plain_attribute(root, "uniqueCount").value(), declared) && declared > 0) {
-        // The declared count is only a hint; a hostile one must not reserve gigabytes.
-        shared_strings_.reserve(
-            std::min<std::size_t>(static_cast<std::size_t>(declared), bytes.size() / 8 + 1));
+    std::string bytes = as_utf8_xml(package_.read_part(part), part);
+    XmlScanner scanner = spreadsheet_scanner(bytes, part);
+    bool is_table = false;
+    for (XmlScanner::Token token = scanner.next(); token != XmlScanner::Token::End; token = scanner.next()) {
+        if (token != XmlScanner::Token::StartElement)
+            continue;
+        if (scanner.depth() == 1) {
+            is_table = is_main_element(scanner, "sst");
+            int declared = 0;
+            if (is_table && parse_int(scanner.plain_attribute("uniqueCount"), declared) && declared > 0) {
+                // The declared count is only a hint; a hostile one must not reserve gigabytes.
+                shared_strings_.reserve(
+                    std::min<std::size_t>(static_cast<std::size_t>(declared), bytes.size() / 8 + 1));
+            }
+        } else if (scanner.depth() == 2 && is_table && is_main_element(scanner, "si")) {
+            std::size_t start = shared_text_.size();
+            append_string_item(scanner, shared_text_);
+            shared_strings_.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+        }
     }
-    for_each_child(root, "si",
-                   [&](pugi::xml_node item) { shared_strings_.push_back(string_item_text(item)); });
+    // Checked once the whole part has been read, so that a malformed part says so first.
+    if (!is_table)
+        throw WorkbookError("Part " + part + " is not a shared-strings part");
 }
-
 void Workbook::load_styles(const std::string& part) {
     pugi::xml_document document = package_.parse_part(part);
     pugi::xml_node root = document.document_element();
@@ -501,53 +518,240 @@ bool Workbook::is_date_style(int style_index) const {
            date_styles_[static_cast<std::size_t>(style_index)];
 }
 
-pugi::xml_document Workbook::parse_sheet(std::size_t index, unsigned options) {
-    const SheetInfo& sheet = sheets_.at(index);
-    pugi::xml_document document = package_.parse_part(sheet.part, options);
-    if (!is_spreadsheet_element(document.document_element(), "worksheet")) {
-        throw WorkbookError("Part " + sheet.part + " is not a worksheet");
+// ---- Worksheets -------------------------------------------------------------------------
+
+// The forward pass over a worksheet's text that records its rows and cells. Only the
+// elements the reader uses are recognised (by namespace, at their place in the tree:
+// worksheet > sheetData > row > c > v | is); everything else is passed over.
+class Worksheet::Scan {
+public:
+    explicit Scan(Worksheet& sheet) : sheet_(sheet), scanner_(spreadsheet_scanner(sheet.xml_, sheet.part_)) {}
+    void run();
+
+private:
+    using Token = XmlScanner::Token;
+
+    ElementSpan start_span() const;
+    void finish_span(ElementSpan& span) const;
+    Span attribute_span(const XmlAttribute* attribute, std::uint8_t decoded_flag, std::uint8_t& flags);
+    std::string_view attribute_text(const XmlAttribute* attribute);
+    void start_row();
+    void finish_row();
+    void start_cell();
+    void read_value(CellRecord& cell);
+    void read_inline_string(CellRecord& cell);
+
+    Worksheet& sheet_;
+    XmlScanner scanner_;
+    std::string scratch_;
+    int previous_row_ = 0;
+    int previous_column_ = 0;
+    bool rows_sorted_ = true;
+    bool cells_sorted_ = true;
+};
+
+ElementSpan Worksheet::Scan::start_span() const {
+    ElementSpan span;
+    span.begin = scanner_.token_begin();
+    span.start_tag_end = scanner_.token_end();
+    span.self_closing = scanner_.self_closing();
+    span.name = scanner_.name();
+    return span;
+}
+
+void Worksheet::Scan::finish_span(ElementSpan& span) const {
+    span.end_tag_begin = span.self_closing ? span.start_tag_end : scanner_.token_begin();
+    span.end = scanner_.token_end();
+}
+
+// An attribute value: a span of the text itself unless it holds references.
+Worksheet::Span Worksheet::Scan::attribute_span(const XmlAttribute* attribute, std::uint8_t decoded_flag,
+                                                std::uint8_t& flags) {
+    if (!attribute)
+        return {};
+    if (!attribute->has_references) {
+        return {static_cast<std::uint32_t>(attribute->raw.data() - sheet_.xml_.data()),
+                static_cast<std::uint32_t>(attribute->raw.size())};
     }
-    return document;
+    std::size_t start = sheet_.decoded_.size();
+    append_decoded(sheet_.decoded_, attribute->raw);
+    flags |= decoded_flag;
+    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(sheet_.decoded_.size() - start)};
 }
 
-CellValue Workbook::cell_value(pugi::xml_node cell) const {
-    CellValue out;
-    decode_cell(cell, out);
-    return out;
+std::string_view Worksheet::Scan::attribute_text(const XmlAttribute* attribute) {
+    if (!attribute)
+        return {};
+    if (!attribute->has_references)
+        return attribute->raw;
+    scratch_.clear();
+    append_decoded(scratch_, attribute->raw);
+    return scratch_;
 }
 
-void Workbook::decode_cell(pugi::xml_node cell, CellValue& out) const {
-    decode_cell(cell, read_cell_attributes(cell), CellNames(cell), out);
+void Worksheet::Scan::start_row() {
+    RowRecord row;
+    if (!parse_int(attribute_text(scanner_.find_plain_attribute("r")), row.index) || row.index < 1)
+        row.index = previous_row_ + 1;
+    if (row.index < previous_row_)
+        rows_sorted_ = false;
+    previous_row_ = row.index;
+    row.xml_begin = scanner_.token_begin();
+    row.first_cell = static_cast<std::uint32_t>(sheet_.cells_.size());
+    sheet_.rows_.push_back(row);
+    previous_column_ = 0;
+    cells_sorted_ = true;
 }
 
-void Workbook::decode_cell(pugi::xml_node cell, const CellAttributes& attributes, const CellNames& names,
+void Worksheet::Scan::finish_row() {
+    RowRecord& row = sheet_.rows_.back();
+    row.xml_end = scanner_.token_end();
+    row.cell_count = static_cast<std::uint32_t>(sheet_.cells_.size() - row.first_cell);
+    if (!cells_sorted_) {
+        std::stable_sort(sheet_.cells_.begin() + row.first_cell, sheet_.cells_.end(),
+                         [](const CellRecord& a, const CellRecord& b) { return a.column < b.column; });
+    }
+}
+
+void Worksheet::Scan::start_cell() {
+    CellRecord cell;
+    int ignored_row = 0;
+    if (!parse_cell_reference(attribute_text(scanner_.find_plain_attribute("r")), cell.column, ignored_row))
+        cell.column = previous_column_ + 1;
+    if (cell.column < previous_column_)
+        cells_sorted_ = false;
+    previous_column_ = cell.column;
+    cell.type = attribute_span(scanner_.find_plain_attribute("t"), TYPE_DECODED, cell.flags);
+    cell.style = attribute_span(scanner_.find_plain_attribute("s"), STYLE_DECODED, cell.flags);
+    sheet_.cells_.push_back(cell);
+}
+
+// The <v> just started: one plain piece of text is kept as a span of the sheet's text,
+// anything else (references, CDATA around text) is put together beside it.
+void Worksheet::Scan::read_value(CellRecord& cell) {
+    std::string& decoded = sheet_.decoded_;
+    bool pieces = false;
+    walk_content(scanner_, skip_element, [&](const XmlScanner& text) {
+        if (!pieces && !text.text_needs_decoding()) {
+            cell.value = {static_cast<std::uint32_t>(text.text().data() - sheet_.xml_.data()),
+                          static_cast<std::uint32_t>(text.text().size())};
+            pieces = true;
+            return;
+        }
+        if (!(cell.flags & VALUE_DECODED)) {
+            std::size_t start = decoded.size();
+            decoded.append(sheet_.view(cell.value, false));
+            cell.value = {static_cast<std::uint32_t>(start), 0};
+            cell.flags |= VALUE_DECODED;
+        }
+        text.append_text(decoded);
+        pieces = true;
+    });
+    if (cell.flags & VALUE_DECODED)
+        cell.value.size = static_cast<std::uint32_t>(decoded.size() - cell.value.offset);
+    cell.flags |= HAS_VALUE;
+}
+
+void Worksheet::Scan::read_inline_string(CellRecord& cell) {
+    std::size_t start = sheet_.decoded_.size();
+    append_string_item(scanner_, sheet_.decoded_);
+    cell.value = {static_cast<std::uint32_t>(start),
+                  static_cast<std::uint32_t>(sheet_.decoded_.size() - start)};
+    cell.flags |= HAS_VALUE | VALUE_DECODED;
+}
+
+void Worksheet::Scan::run() {
+    bool is_worksheet = false;
+    bool in_sheet_data = false, in_row = false, in_cell = false, inline_cell = false;
+    std::optional<ElementSpan>* open_span = nullptr;  // the recorded child of the worksheet
+    for (Token token = scanner_.next(); token != Token::End; token = scanner_.next()) {
+        const std::size_t depth = scanner_.depth();
+        if (token == Token::StartElement) {
+            if (depth == 1) {
+                is_worksheet = is_main_element(scanner_, "worksheet");
+            } else if (depth == 2 && is_worksheet) {
+                if (!sheet_.sheet_data_ && is_main_element(scanner_, "sheetData")) {
+                    open_span = &sheet_.sheet_data_;
+                    in_sheet_data = true;
+                } else if (is_main_element(scanner_, "dimension")) {
+                    open_span = &sheet_.dimension_;
+                }
+                if (open_span)
+                    *open_span = start_span();
+            } else if (depth == 3 && in_sheet_data && is_main_element(scanner_, "row")) {
+                start_row();
+                in_row = true;
+            } else if (depth == 4 && in_row && is_main_element(scanner_, "c")) {
+                start_cell();
+                in_cell = true;
+                inline_cell = sheet_.view(sheet_.cells_.back().type,
+                                          sheet_.cells_.back().flags & TYPE_DECODED) == "inlineStr";
+            } else if (depth == 5 && in_cell && !(sheet_.cells_.back().flags & HAS_VALUE)) {
+                // A cell's value is its first <v>, or for an inline string its first <is>.
+                CellRecord& cell = sheet_.cells_.back();
+                if (inline_cell && is_main_element(scanner_, "is"))
+                    read_inline_string(cell);
+                else if (!inline_cell && is_main_element(scanner_, "v"))
+                    read_value(cell);
+            }
+        } else if (token == Token::EndElement) {
+            if (depth == 2 && open_span) {
+                finish_span(**open_span);
+                open_span = nullptr;
+                in_sheet_data = false;
+            } else if (depth == 3 && in_row) {
+                finish_row();
+                in_row = false;
+            } else if (depth == 4) {
+                in_cell = false;
+            }
+        }
+    }
+    // Checked once the whole part has been read, so that a malformed part says so first.
+    if (!is_worksheet)
+        throw WorkbookError("Part " + sheet_.part_ + " is not a worksheet");
+    if (!rows_sorted_) {
+        std::stable_sort(sheet_.rows_.begin(), sheet_.rows_.end(),
+                         [](const RowRecord& a, const RowRecord& b) { return a.index < b.index; });
+    }
+}
+
+Worksheet::Worksheet(std::string xml, std::string part) : xml_(std::move(xml)), part_(std::move(part)) {
+    // Spans are 32-bit offsets; parts are capped far below that when read from a package.
+    if (xml_.size() > UINT32_MAX / 2)
+        throw WorkbookError("Part " + part_ + " is too large");
+    // A guess from typical sheets, so the records rarely need to grow more than once.
+    cells_.reserve(xml_.size() / 48);
+    rows_.reserve(xml_.size() / 192);
+    Scan(*this).run();
+}
+
+Worksheet Workbook::read_worksheet(std::size_t index) {
+    const SheetInfo& sheet = sheets_.at(index);
+    return Worksheet(as_utf8_xml(package_.read_part(sheet.part), sheet.part), sheet.part);
+}
+
+void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record,
                            CellValue& out) const {
     out.kind = CellKind::Empty;
     out.text.clear();
-    std::string_view kind(attributes.type);
+    if (!(record.flags & Worksheet::HAS_VALUE))
+        return;
+    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
+    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::VALUE_DECODED);
     if (kind == "inlineStr") {
-        if (pugi::xml_node inline_string = find_child(cell, names.is, "is")) {
-            out.kind = CellKind::Text;
-            out.text = string_item_text(inline_string);
-        }
+        out.kind = CellKind::Text;
+        out.text.assign(value);
         return;
-    }
-    pugi::xml_node value_node = find_child(cell, names.v, "v");
-    if (!value_node)
-        return;
-    std::string_view value = single_text(value_node);
-    std::string joined;
-    if (value.data() == nullptr) {
-        joined = text_of(value_node);
-        value = joined;
     }
     if (kind == "s") {
         int index = -1;
         // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
         if (parse_int(trim_view(value), index) && index >= 0 &&
             static_cast<std::size_t>(index) < shared_strings_.size()) {
+            const Span& text = shared_strings_[static_cast<std::size_t>(index)];
             out.kind = CellKind::Text;
-            out.text.assign(shared_strings_[static_cast<std::size_t>(index)]);
+            out.text.assign(shared_text_, text.offset, text.size);
         }
         return;
     }
@@ -573,8 +777,9 @@ void Workbook::decode_cell(pugi::xml_node cell, const CellAttributes& attributes
         return;
     }
     number_value(value, out);
+    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
     int style_index = 0;
-    if (out.kind != CellKind::Empty && *attributes.style && parse_int(attributes.style, style_index) &&
+    if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
         is_date_style(style_index)) {
         double serial = out.kind == CellKind::Integer ? static_cast<double>(out.integer) : out.real;
         // Serials beyond year 9999 or not finite cannot be dates; keep them as numbers.
@@ -585,80 +790,32 @@ void Workbook::decode_cell(pugi::xml_node cell, const CellAttributes& attributes
     }
 }
 
-std::vector<Workbook::RowRef> Workbook::sorted_rows(const pugi::xml_document& sheet) const {
-    std::vector<RowRef> rows;
-    pugi::xml_node data = first_child(sheet.document_element(), "sheetData");
-    int previous = 0;
-    bool sorted = true;
-    for_each_child(data, "row", [&](pugi::xml_node node) {
-        int index = 0;
-        pugi::xml_attribute reference = node.first_attribute();
-        if (reference && std::strcmp(reference.name(), "r") != 0)
-            reference = plain_attribute(node, "r");
-        if (!parse_int(reference.value(), index) || index < 1)
-            index = previous + 1;
-        if (index < previous)
-            sorted = false;
-        previous = index;
-        rows.push_back({index, node});
-    });
-    if (!sorted) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const RowRef& a, const RowRef& b) { return a.index < b.index; });
-    }
-    return rows;
-}
-
-void Workbook::decode_row(pugi::xml_node row, std::vector<Cell>& buffer, std::size_t& count,
+void Workbook::decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
                           const std::vector<bool>* decode_columns) const {
-    count = 0;
-    int previous_column = 0;
-    bool sorted = true;
-    const CellNames names(row);
-    for (pugi::xml_node node = row.first_child(); node; node = node.next_sibling()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        CellAttributes attributes = read_cell_attributes(node);
-        bool same_prefix = std::strcmp(node.name(), names.c.c_str()) == 0;
-        if (!same_prefix || attributes.declares_namespace) {
-            // The uncommon spellings: another prefix, or a namespace declared on the cell.
-            if (local_name(node.name()) != "c" || !is_main_namespace(element_namespace(node)))
-                continue;
-        }
-        int column = 0;
-        int ignored_row = 0;
-        if (!parse_cell_reference(attributes.reference, column, ignored_row))
-            column = previous_column + 1;
-        if (column < previous_column)
-            sorted = false;
-        previous_column = column;
-        if (count == buffer.size())
-            buffer.emplace_back();
-        Cell& cell = buffer[count++];
-        cell.column = column;
-        cell.node = node;
-        if (decode_columns && !decode_columns->empty() &&
-            (static_cast<std::size_t>(column) >= decode_columns->size() ||
-             !(*decode_columns)[static_cast<std::size_t>(column)])) {
+    if (buffer.size() < row.cell_count)
+        buffer.resize(row.cell_count);
+    const bool filtered = decode_columns && !decode_columns->empty();
+    for (std::uint32_t i = 0; i < row.cell_count; ++i) {
+        const Worksheet::CellRecord& record = sheet.cell(row.first_cell + i);
+        Cell& cell = buffer[i];
+        cell.column = record.column;
+        cell.style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
+        cell.type = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
+        const auto column = static_cast<std::size_t>(record.column);
+        if (filtered && (column >= decode_columns->size() || !(*decode_columns)[column]))
             cell.value.kind = CellKind::Empty;
-        } else if (same_prefix && !attributes.declares_namespace) {
-            decode_cell(node, attributes, names, cell.value);
-        } else {
-            decode_cell(node, attributes, CellNames(node), cell.value);
-        }
-    }
-    if (!sorted) {
-        std::stable_sort(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count),
-                         [](const Cell& a, const Cell& b) { return a.column < b.column; });
+        else
+            decode_cell(sheet, record, cell.value);
     }
 }
 
-SheetData Workbook::read_sheet(const pugi::xml_document& sheet) const {
+SheetData Workbook::read_sheet(const Worksheet& sheet) const {
     SheetData out;
     for_each_row(sheet, [&](const SheetRow& row) {
         Row copy;
         copy.index = row.index;
-        copy.node = row.node;
+        copy.xml_begin = row.xml_begin;
+        copy.xml_end = row.xml_end;
         copy.cells.assign(row.begin(), row.end());
         for (const auto& cell : copy.cells)
             out.max_column = std::max(out.max_column, cell.column);

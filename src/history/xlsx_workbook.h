@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -64,27 +65,29 @@ struct CellValue {
 struct Cell {
     int column = 0;  // 1-based
     CellValue value;
-    pugi::xml_node node;
+    // The cell's s and t attributes ("" when absent); views into the sheet being read.
+    std::string_view style;
+    std::string_view type;
 };
 
 struct Row {
-    int index = 0;  // 1-based
-    pugi::xml_node node;
-    std::vector<Cell> cells;  // ascending columns
+    int index = 0;                           // 1-based
+    std::size_t xml_begin = 0, xml_end = 0;  // the row element's span in the sheet's text
+    std::vector<Cell> cells;                 // ascending columns
 };
 
-// The cells of one worksheet, rows ascending. max_row and max_column are the extent of
-// the cells present (valued or only styled), 0 for a sheet without cells.
 // One row during a row walk: the cells are valid only inside the visit.
 struct SheetRow {
     int index = 0;
-    pugi::xml_node node;
+    std::size_t xml_begin = 0, xml_end = 0;  // the row element's span in the sheet's text
     const Cell* cells = nullptr;
     std::size_t cell_count = 0;
     const Cell* begin() const { return cells; }
     const Cell* end() const { return cells + cell_count; }
 };
 
+// The cells of one worksheet, rows ascending. max_row and max_column are the extent of
+// the cells present (valued or only styled), 0 for a sheet without cells.
 struct SheetData {
     std::vector<Row> rows;
     int max_row = 0;
@@ -103,19 +106,67 @@ std::string column_letters(int column);
 // Excel's escape of characters XML cannot carry ("_x000D_"), undone.
 std::string unescape_ooxml(std::string_view text);
 
-// The attributes of a cell element that reading needs, gathered in one pass.
-struct CellAttributes {
-    const char* reference = "";
-    const char* type = "";
-    const char* style = "";
-    bool declares_namespace = false;
+// Where an element lies in a part's text: its start tag from `begin` ('<') to
+// `start_tag_end` (one past '>'), its end tag from `end_tag_begin` to `end`; a
+// self-closing element has no end tag (both equal `start_tag_end`).
+struct ElementSpan {
+    std::size_t begin = 0, start_tag_end = 0, end_tag_begin = 0, end = 0;
+    bool self_closing = false;
+    std::string_view name;  // qualified, as written
 };
-CellAttributes read_cell_attributes(pugi::xml_node cell);
 
-// Qualified names of a cell and its children when they use the prefix of `parent`.
-struct CellNames {
-    explicit CellNames(pugi::xml_node parent);
-    std::string c, v, is;
+// A worksheet part read in one forward pass: its text, and its rows and cells as spans of
+// that text (character data that needed references replaced is kept beside it). Nothing
+// is decoded until the rows are walked, so rows written out of order can be put in order
+// first; the spans also let the sheet be edited in place. Cells hold views into it, so it
+// stays where it was made.
+class Worksheet {
+public:
+    // WorkbookError when the text is not well-formed or not a worksheet.
+    Worksheet(std::string xml, std::string part);
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    const std::string& xml() const { return xml_; }
+    const std::string& part() const { return part_; }
+    // The first sheetData element, and the last dimension element, of the worksheet.
+    const std::optional<ElementSpan>& sheet_data() const { return sheet_data_; }
+    const std::optional<ElementSpan>& dimension() const { return dimension_; }
+
+    // Offsets into the text, or into the decoded text beside it.
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    struct CellRecord {
+        int column = 0;
+        Span type, style, value;
+        std::uint8_t flags = 0;  // the Flag bits below
+    };
+    enum Flag : std::uint8_t { HAS_VALUE = 1, TYPE_DECODED = 2, STYLE_DECODED = 4, VALUE_DECODED = 8 };
+    struct RowRecord {
+        int index = 0;
+        std::size_t xml_begin = 0, xml_end = 0;
+        std::uint32_t first_cell = 0, cell_count = 0;
+    };
+
+    // Rows ascending (stable for repeated numbers), each with its cells ascending.
+    const std::vector<RowRecord>& rows() const { return rows_; }
+    const CellRecord& cell(std::size_t index) const { return cells_[index]; }
+    std::string_view view(Span span, bool decoded) const {
+        return std::string_view(decoded ? decoded_ : xml_).substr(span.offset, span.size);
+    }
+
+private:
+    class Scan;
+
+    std::string xml_;
+    std::string part_;
+    std::string decoded_;
+    std::vector<RowRecord> rows_;
+    std::vector<CellRecord> cells_;
+    std::optional<ElementSpan> sheet_data_;
+    std::optional<ElementSpan> dimension_;
 };
 
 // An opened workbook: worksheets in workbook order, date system, shared strings and
@@ -129,12 +180,9 @@ public:
     bool date1904() const { return date1904_; }
     bool is_date_style(int style_index) const;
 
-    // Parses a worksheet part; the default options are the fast ones for reading.
-    pugi::xml_document parse_sheet(std::size_t index, unsigned options = READ_OPTIONS);
-    SheetData read_sheet(const pugi::xml_document& sheet) const;
-    CellValue cell_value(pugi::xml_node cell) const;
-    // Fills `out` in place, reusing its text buffer.
-    void decode_cell(pugi::xml_node cell, CellValue& out) const;
+    // Reads and scans a worksheet part.
+    Worksheet read_worksheet(std::size_t index);
+    SheetData read_sheet(const Worksheet& sheet) const;
 
     // Visits the rows in ascending row order with their cells in ascending column order
     // (as a view valid during the call): visit(const SheetRow&), which may return false to
@@ -143,23 +191,20 @@ public:
     // their values (the others read as empty; an empty list decodes all); the visitor may
     // change it between rows.
     template <typename Visit>
-    void for_each_row(const pugi::xml_document& sheet, Visit&& visit,
+    void for_each_row(const Worksheet& sheet, Visit&& visit,
                       const std::vector<bool>* decode_columns = nullptr) const;
-
-    static constexpr unsigned READ_OPTIONS = pugi::parse_cdata | pugi::parse_escapes;
 
     Package& package() { return package_; }
 
 private:
-    struct RowRef {
-        int index;
-        pugi::xml_node node;
+    struct Span {
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
     };
-    std::vector<RowRef> sorted_rows(const pugi::xml_document& sheet) const;
-    void decode_row(pugi::xml_node row, std::vector<Cell>& buffer, std::size_t& count,
+
+    void decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
                     const std::vector<bool>* decode_columns) const;
-    void decode_cell(pugi::xml_node cell, const CellAttributes& attributes, const CellNames& names,
-                     CellValue& out) const;
+    void decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record, CellValue& out) const;
 
     void load_workbook_part();
     void load_shared_strings(const std::string& part);
@@ -169,7 +214,9 @@ private:
     std::string workbook_part_;
     std::vector<SheetInfo> sheets_;
     bool date1904_ = false;
-    std::vector<std::string> shared_strings_;
+    // Every shared string in one buffer: a workbook may hold tens of thousands.
+    std::string shared_text_;
+    std::vector<Span> shared_strings_;
     std::vector<bool> date_styles_;
 };
 
@@ -177,15 +224,17 @@ private:
 bool is_spreadsheet_element(pugi::xml_node node, std::string_view local);
 
 template <typename Visit>
-void Workbook::for_each_row(const pugi::xml_document& sheet, Visit&& visit,
+void Workbook::for_each_row(const Worksheet& sheet, Visit&& visit,
                             const std::vector<bool>* decode_columns) const {
     std::vector<Cell> buffer;
-    for (const RowRef& ref : sorted_rows(sheet)) {
+    for (const Worksheet::RowRecord& record : sheet.rows()) {
+        decode_row(sheet, record, buffer, decode_columns);
         SheetRow row;
-        row.index = ref.index;
-        row.node = ref.node;
-        decode_row(ref.node, buffer, row.cell_count, decode_columns);
+        row.index = record.index;
+        row.xml_begin = record.xml_begin;
+        row.xml_end = record.xml_end;
         row.cells = buffer.data();
+        row.cell_count = record.cell_count;
         if constexpr (std::is_same_v<decltype(visit(static_cast<const SheetRow&>(row))), bool>) {
             if (!visit(static_cast<const SheetRow&>(row)))
                 return;

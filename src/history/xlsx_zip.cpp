@@ -1,7 +1,7 @@
 #include "history/xlsx_zip.h"
 
+#include <libdeflate.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -117,25 +117,33 @@ std::string read_source(zip_source_t* source) {
     return out;
 }
 
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+std::uint32_t crc_of(const char* data, std::size_t size) {
+    return libdeflate_crc32(0, data, size);
+}
+
 // Raw deflate (no zlib header), as zip entries store it. libzip 1.7 compresses replaced
 // entries at its highest level whatever level is asked for, which costs several times
-// the time of the fast level on a large sheet; so the data is deflated here and handed
-// to libzip as already compressed.
+// the time of the fast level on a large sheet; so the data is deflated here, whole and at
+// the fastest level, and handed to libzip as already compressed.
 std::string deflate_raw(const std::string& input) {
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
+    if (!compressor)
         throw WorkbookError("Could not start compressing a part");
-    }
-    std::string out(deflateBound(&stream, static_cast<uLong>(input.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
+    std::string out(libdeflate_deflate_compress_bound(compressor.get(), input.size()), '\0');
+    std::size_t size =
+        libdeflate_deflate_compress(compressor.get(), input.data(), input.size(), out.data(), out.size());
+    if (size == 0)
         throw WorkbookError("Could not compress a part");
+    out.resize(size);
     return out;
 }
 
@@ -195,8 +203,7 @@ zip_source_t* precompressed_source(const std::string& content) {
     zip_error_init(&state->error);
     state->compressed = deflate_raw(content);
     state->size = content.size();
-    state->crc = static_cast<zip_uint32_t>(
-        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(content.data()), content.size()));
+    state->crc = crc_of(content.data(), content.size());
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_function_create(&PrecompressedSource::callback, state, &error);
@@ -206,6 +213,68 @@ zip_source_t* precompressed_source(const std::string& content) {
         delete state;
     }
     return source;
+}
+
+// Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
+// their declared size, several times faster than libzip's chunked reading; the declared
+// size is then a hard limit, so a hostile entry cannot inflate past it.
+std::string inflate_whole(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
+                          const std::string& stored, std::size_t archive_size) {
+    auto damaged = [&](const char* problem) {
+        return WorkbookError("Could not read part " + stored + ": " + problem);
+    };
+    if (stat.comp_size > archive_size)
+        throw damaged("its compressed size exceeds the archive");
+    std::string compressed(static_cast<std::size_t>(stat.comp_size), '\0');
+    {
+        FileGuard file{zip_fopen_index(archive, position, ZIP_FL_COMPRESSED)};
+        if (!file.file)
+            throw damaged(zip_error_strerror(zip_get_error(archive)));
+        zip_int64_t got = zip_fread(file.file, compressed.data(), compressed.size());
+        if (got < 0 || static_cast<std::size_t>(got) != compressed.size())
+            throw damaged("the compressed data is truncated");
+    }
+    std::string out(static_cast<std::size_t>(stat.size), '\0');
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw damaged("out of memory");
+    std::size_t actual = 0;
+    libdeflate_result result = libdeflate_deflate_decompress(
+        decompressor.get(), compressed.data(), compressed.size(), out.data(), out.size(), &actual);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+        throw damaged("it inflates past its declared size");
+    if (result != LIBDEFLATE_SUCCESS || actual != out.size())
+        throw damaged("Compression error");
+    if (crc_of(out.data(), out.size()) != stat.crc)
+        throw damaged("CRC error");
+    return out;
+}
+
+std::string read_streamed(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
+                          const std::string& stored, std::size_t cap) {
+    FileGuard file{zip_fopen_index(archive, position, 0)};
+    if (!file.file) {
+        throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(archive));
+    }
+    std::string out;
+    if (stat.valid & ZIP_STAT_SIZE)
+        out.reserve(static_cast<std::size_t>(stat.size));
+    char chunk[1 << 16];
+    for (;;) {
+        zip_int64_t got = zip_fread(file.file, chunk, sizeof chunk);
+        if (got < 0) {
+            throw WorkbookError("Could not read part " + stored + ": " +
+                                zip_error_text(zip_file_get_error(file.file)));
+        }
+        if (got == 0)
+            break;
+        // The declared size is not trusted: a damaged or hostile entry may inflate further.
+        if (out.size() + static_cast<std::size_t>(got) > cap)
+            throw WorkbookError("Part " + stored + " inflates past the " + mib(cap) + " limit");
+        out.append(chunk, static_cast<std::size_t>(got));
+    }
+    return out;
 }
 
 }  // namespace
@@ -266,33 +335,15 @@ std::string ZipArchive::read(std::string_view name) {
         throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(handle_->archive));
     }
     std::size_t cap = std::min(limits_.max_entry_bytes, limits_.max_total_bytes - total_read_);
-    auto too_large = [&] {
-        return WorkbookError("Part " + stored + " inflates past the " + mib(cap) + " limit");
-    };
     if ((stat.valid & ZIP_STAT_SIZE) && stat.size > cap)
-        throw too_large();
+        throw WorkbookError("Part " + stored + " inflates past the " + mib(cap) + " limit");
 
-    FileGuard file{zip_fopen_index(handle_->archive, position, 0)};
-    if (!file.file) {
-        throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(handle_->archive));
-    }
-    std::string out;
-    if (stat.valid & ZIP_STAT_SIZE)
-        out.reserve(static_cast<std::size_t>(stat.size));
-    char chunk[1 << 16];
-    for (;;) {
-        zip_int64_t got = zip_fread(file.file, chunk, sizeof chunk);
-        if (got < 0) {
-            throw WorkbookError("Could not read part " + stored + ": " +
-                                zip_error_text(zip_file_get_error(file.file)));
-        }
-        if (got == 0)
-            break;
-        // The declared size is not trusted: a damaged or hostile entry may inflate further.
-        if (out.size() + static_cast<std::size_t>(got) > cap)
-            throw too_large();
-        out.append(chunk, static_cast<std::size_t>(got));
-    }
+    const zip_uint64_t needed =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    const bool plain_deflate = (stat.valid & needed) == needed && stat.comp_method == ZIP_CM_DEFLATE &&
+                               stat.encryption_method == ZIP_EM_NONE;
+    std::string out = plain_deflate ? inflate_whole(handle_->archive, position, stat, stored, bytes_.size())
+                                    : read_streamed(handle_->archive, position, stat, stored, cap);
     total_read_ += out.size();
     return out;
 }

@@ -148,13 +148,13 @@ protected:
         auto file = dir_ / "book.xlsx";
         bv::test::write_zip(file, parts);
         Workbook workbook = Workbook::open(file);
-        pugi::xml_document document = workbook.parse_sheet(sheet);
-        SheetData data = workbook.read_sheet(document);
+        Worksheet worksheet = workbook.read_worksheet(sheet);
+        SheetData data = workbook.read_sheet(worksheet);
         for (const auto& row : data.rows) {
             if (row.index == row_index) {
                 std::vector<Cell> out = row.cells;
                 for (auto& cell : out)
-                    cell.node = {};
+                    cell.style = cell.type = {};  // views into the sheet read here
                 return out;
             }
         }
@@ -284,8 +284,8 @@ TEST_F(WorkbookReading, AnEmptySheetHasNoRowsAndNoExtent) {
     auto file = dir_ / "empty.xlsx";
     bv::test::write_zip(file, parts);
     Workbook workbook = Workbook::open(file);
-    pugi::xml_document document = workbook.parse_sheet(0);
-    SheetData data = workbook.read_sheet(document);
+    Worksheet sheet = workbook.read_worksheet(0);
+    SheetData data = workbook.read_sheet(sheet);
     EXPECT_TRUE(data.rows.empty());
     EXPECT_EQ(data.max_row, 0);
     EXPECT_EQ(data.max_column, 0);
@@ -298,8 +298,8 @@ TEST_F(WorkbookReading, TheExtentCountsStyledCellsButNotEmptyRowElements) {
     auto file = dir_ / "extent.xlsx";
     bv::test::write_zip(file, parts);
     Workbook workbook = Workbook::open(file);
-    pugi::xml_document document = workbook.parse_sheet(0);
-    SheetData data = workbook.read_sheet(document);
+    Worksheet sheet = workbook.read_worksheet(0);
+    SheetData data = workbook.read_sheet(sheet);
     EXPECT_EQ(data.max_row, 3);
     EXPECT_EQ(data.max_column, 6);
 }
@@ -325,8 +325,8 @@ ws.append([None, datetime.date(2024, 1, 13), "2,6,11,21,31,41", 7.5])
 wb.save(path)
 )");
     Workbook workbook = Workbook::open(file);
-    pugi::xml_document document = workbook.parse_sheet(0);
-    SheetData data = workbook.read_sheet(document);
+    Worksheet sheet = workbook.read_worksheet(0);
+    SheetData data = workbook.read_sheet(sheet);
     ASSERT_EQ(data.rows.size(), 3u);
     EXPECT_EQ(data.max_column, 4);
     const auto& second = data.rows[1].cells;
@@ -337,6 +337,53 @@ wb.save(path)
     EXPECT_EQ(second[3].value.text, "7,8");
     EXPECT_EQ(data.rows[2].cells.back().value.real, 7.5);
 }
+
+TEST_F(WorkbookReading, RowsAndCellsWrittenOutOfOrderReadInOrderWithTheirTextsDecoded) {
+    auto file = dir_ / "order.xlsx";
+    bv::test::write_zip(
+        file,
+        minimal_workbook(
+            R"(<row r="3"><c r="B3" t="str"><v>a &amp; b</v></c><c r="A3"><v><![CDATA[7]]></v></c></row>)"
+            R"(<!-- a comment --><row r="2"><c r="A2" t="inlineStr"><is><t>1&#44;2</t></is></c></row>)"));
+    Workbook workbook = Workbook::open(file);
+    Worksheet sheet = workbook.read_worksheet(0);
+    SheetData data = workbook.read_sheet(sheet);
+    ASSERT_EQ(data.rows.size(), 2u);
+    EXPECT_EQ(data.rows[0].index, 2);
+    EXPECT_EQ(data.rows[0].cells[0].value.text, "1,2");
+    ASSERT_EQ(data.rows[1].cells.size(), 2u);
+    EXPECT_EQ(data.rows[1].cells[0].column, 1);
+    EXPECT_EQ(data.rows[1].cells[0].value.integer, 7);
+    EXPECT_EQ(data.rows[1].cells[1].value.text, "a & b");
+}
+
+class MalformedSheets : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
+    TempDir dir;
+    auto parts = minimal_workbook("");
+    parts["xl/worksheets/sheet1.xml"] = GetParam().second;
+    bv::test::write_zip(dir / "bad.xlsx", parts);
+    Workbook workbook = Workbook::open(dir / "bad.xlsx");
+    try {
+        Worksheet sheet = workbook.read_worksheet(0);
+        ADD_FAILURE() << "read without an error";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find("not well-formed"), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MalformedSheets,
+    ::testing::Values(
+        std::pair{"MismatchedEndTag", "<worksheet><sheetData></row></worksheet>"},
+        std::pair{"UnquotedAttribute", "<worksheet><sheetData><row r=2/></sheetData></worksheet>"},
+        std::pair{"UnclosedAttribute", "<worksheet><sheetData><row r=\"2/></sheetData></worksheet>"},
+        std::pair{"UnclosedComment", "<worksheet><!-- never closed </worksheet>"},
+        std::pair{"TextAfterTheRoot", "<worksheet/>stray"},
+        std::pair{"SecondRoot", "<worksheet/><worksheet/>"},
+        std::pair{"EndsInsideATag", "<worksheet><sheetData"}),
+    [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace bv::xlsx
