@@ -106,7 +106,20 @@ std::optional<RegexMatch> run_match(pcre2_code* code, pcre2_match_context* conte
     return match;
 }
 
+// A yes/no match needs no groups: one thread-local single-pair match block serves
+// every pattern (a result of 0 means "matched, groups did not fit").
+bool matches(pcre2_code* code, pcre2_match_context* context, std::string_view subject) {
+    thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+        pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
+    return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, data.get(),
+                       context) >= 0;
+}
+
 }  // namespace
+
+bool Regex::contains(std::string_view subject) const {
+    return matches(impl_->code, impl_->context, subject);
+}
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start) const {
     return run_match(impl_->code, impl_->context, subject, start, 0);
@@ -116,7 +129,7 @@ bool Regex::full_match(std::string_view subject) const {
     std::call_once(impl_->anchored_once, [this] {
         impl_->anchored = compile(impl_->pattern, impl_->options | PCRE2_ANCHORED | PCRE2_ENDANCHORED);
     });
-    return run_match(impl_->anchored, impl_->context, subject, 0, 0).has_value();
+    return matches(impl_->anchored, impl_->context, subject);
 }
 
 std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {

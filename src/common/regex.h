@@ -32,7 +32,8 @@ public:
 
     // First match at or after start; nullopt when none (or when a limit was hit).
     std::optional<RegexMatch> search(std::string_view subject, std::size_t start = 0) const;
-    bool contains(std::string_view subject) const { return search(subject).has_value(); }
+    // Whether the pattern matches anywhere; cheaper than search (no groups are copied).
+    bool contains(std::string_view subject) const;
     // Matches the whole subject.
     bool full_match(std::string_view subject) const;
     // All non-overlapping matches, left to right.

@@ -14,13 +14,17 @@ bool is_space(char c) {
 }  // namespace
 
 std::string trim(std::string_view text) {
+    return std::string(trim_view(text));
+}
+
+std::string_view trim_view(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && is_space(text[begin]))
         ++begin;
     while (end > begin && is_space(text[end - 1]))
         --end;
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
 
 std::string to_lower_ascii(std::string_view text) {

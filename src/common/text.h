@@ -8,6 +8,8 @@
 namespace bv {
 
 std::string trim(std::string_view text);
+// The same without a copy: a view into the text.
+std::string_view trim_view(std::string_view text);
 std::string to_lower_ascii(std::string_view text);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
