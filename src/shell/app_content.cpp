@@ -391,8 +391,11 @@ void App::show_empty_state() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(22, 20, 22, 22);
     layout->setSpacing(10);
-    layout->addWidget(
-        make_icon_label(card, "Ready For The Next Draw?", "star.png", 24, arial(22, true), TEXT_PRIMARY));
+    auto* title =
+        make_icon_label(card, "Ready For The Next Draw?", "star.png", 24, arial(22, true), TEXT_PRIMARY);
+    // At the smallest window the results column is narrower than this title on one line.
+    title->findChild<QLabel*>("iconText")->setWordWrap(true);
+    layout->addWidget(title);
     layout->addWidget(make_text(card,
                                 "Generate picks, check your numbers, or scan the latest official snapshot.",
                                 "emptyStateLine", arial(14), TEXT_MUTED, 680));

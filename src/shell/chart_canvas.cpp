@@ -247,9 +247,12 @@ QLineSeries* make_line_series(const bv::LineSeries& line) {
     return series;
 }
 
+// Hidden markers lose their label too, so the legend's size counts only labelled ones.
 void hide_legend_entries(QChart* chart, QAbstractSeries* series) {
-    for (auto* marker : chart->legend()->markers(series))
+    for (auto* marker : chart->legend()->markers(series)) {
         marker->setVisible(false);
+        marker->setLabel(QString());
+    }
 }
 
 // Only series with a legend label take part in the legend; a bar series shows one
@@ -259,8 +262,7 @@ void label_legend(QChart* chart, QAbstractSeries* series, const std::string& lab
     for (qsizetype i = 0; i < markers.size(); ++i) {
         const bool shown = !label.empty() && i == 0;
         markers[i]->setVisible(shown);
-        if (shown)
-            markers[i]->setLabel(QString::fromStdString(label));
+        markers[i]->setLabel(shown ? QString::fromStdString(label) : QString());
     }
 }
 
@@ -348,8 +350,10 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
             const QFontMetricsF metrics(legend->font());
             double width = 0;
             int entries = 0;
+            // Counted by label: a marker's visibility reads false until the chart is
+            // first shown, which is after its first layout.
             for (const auto* marker : legend->markers()) {
-                if (!marker->isVisible())
+                if (marker->label().isEmpty())
                     continue;
                 width = std::max(width, metrics.horizontalAdvance(marker->label()));
                 ++entries;

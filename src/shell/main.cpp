@@ -1,4 +1,5 @@
 // ballvane: the desktop application.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         QApplication application(argc, argv);
+        // Qt adopts the user's locale; numbers in stored documents, CSV and texts are
+        // always written with a decimal point, whatever the desktop's language.
+        std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QString::fromStdString(bv::get_app_display_name()));
         QApplication::setApplicationVersion(QString::fromStdString(bv::get_app_version()));
         bv::shell::apply_dark_theme(application);

@@ -28,8 +28,10 @@ QLabel* centred_label(QWidget* parent, const QString& text, const char* name, co
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(colour.isEmpty() ? QString("background: transparent;") : text_css(colour));
     if (wrap > 0) {
+        // A fixed width: a centred item narrower than its slot would get the height
+        // of the slot's width and cut off its lower lines.
         label->setWordWrap(true);
-        label->setMaximumWidth(wrap);
+        label->setFixedWidth(wrap);
     }
     return label;
 }
@@ -78,8 +80,10 @@ SplashScreen::SplashScreen(App* owner, int minimum_ms)
     progress_bar_->setValue(0);
     progress_bar_->setTextVisible(false);
     progress_bar_->setFixedSize(360, 14);
+    // Qt draws no rounding at all for a radius above half the height, so the bar's
+    // corner radius of 8 is drawn as the 7 that 14 pixels can show.
     progress_bar_->setStyleSheet(
-        "QProgressBar { background: #1c2a3a; border: none; border-radius: 8px; }"
+        "QProgressBar { background: #1c2a3a; border: none; border-radius: 7px; }"
         "QProgressBar::chunk { background: #1f6aa5; border-radius: 7px; }");
     layout->addWidget(progress_bar_, 0, Qt::AlignHCenter);
     layout->addWidget(centred_label(card, "Powered by AI Analytics", "splashPowered", arial(19, true), {}, 0),

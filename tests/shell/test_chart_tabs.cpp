@@ -2,12 +2,15 @@
 // each figure drawn as panels of Qt charts.
 #include <memory>
 
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QtCharts/QAbstractSeries>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 
 #include "shell/app.h"
 #include "shell/chart_canvas.h"
@@ -43,6 +46,7 @@ private slots:
     void each_figure_is_drawn_as_its_panels_data();
     void each_figure_is_drawn_as_its_panels();
     void heatmap_cells_follow_the_ylorrd_map();
+    void frequency_legend_names_both_series_and_fits_them();
 
 private:
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
@@ -147,6 +151,27 @@ void ChartTabsTest::heatmap_cells_follow_the_ylorrd_map() {
     QCOMPARE(image.pixelColor(1, 0), QColor("#800026"));
     QCOMPARE(image.pixelColor(0, 1), QColor("#800026"));
     QCOMPARE(bv::shell::ylorrd_color(0.5), QColor("#fd8d3c"));
+}
+
+void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
+    App& app = *app_;
+    app.show();
+    app.run();
+    select_tab(app, "Frequency");
+    QTRY_VERIFY(canvas_of(app, "Frequency"));
+    auto* view = canvas_of(app, "Frequency")->findChild<PanelView*>();
+    QVERIFY(view);
+    QLegend* legend = view->chart()->legend();
+    QStringList labels;
+    for (auto* marker : legend->markers()) {
+        if (!marker->label().isEmpty())
+            labels << marker->label();
+    }
+    QCOMPARE(labels, (QStringList{"Historical", "Current run"}));
+    // The floating box is sized on the first layout, before the chart is on screen.
+    const QFontMetricsF metrics(legend->font());
+    QTRY_VERIFY(legend->geometry().width() > metrics.horizontalAdvance("Current run"));
+    QVERIFY(legend->geometry().height() > 2 * metrics.height());
 }
 
 BV_SHELL_TEST_MAIN(ChartTabsTest)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -81,6 +82,7 @@ private slots:
     void powerball_lines_carry_one_powerball_and_systems_none();
     void validation_messages_leave_the_empty_state_data();
     void validation_messages_leave_the_empty_state();
+    void empty_state_fits_the_results_column_at_the_minimum_size();
     void hero_numbers_split_main_and_bonus_data();
     void hero_numbers_split_main_and_bonus();
     void snapshot_panel_follows_the_state_fields();
@@ -344,6 +346,21 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QVERIFY(app.last_results.empty());
     const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
     QCOMPARE(log->size(), std::size_t{1});
+}
+
+void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
+    App& app = *app_;
+    app.resize(1180, 720);
+    app.show();
+    auto* card = app.results_frame->findChild<QWidget*>("emptyStateCard");
+    QTRY_VERIFY(card->isVisible());
+    QTest::qWait(50);
+    // The results column has no horizontal scroll bar: anything wider is cut off.
+    const int visible_width = app.results_scroll->viewport()->width();
+    QVERIFY2(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x() <= visible_width,
+             qPrintable(QString("card ends at %1 of %2")
+                            .arg(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x())
+                            .arg(visible_width)));
 }
 
 void MainWindowTest::hero_numbers_split_main_and_bonus_data() {

@@ -8,15 +8,19 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "common/json_document.h"
+#include "history/game_history.h"
+#include "official/official_site.h"
 #include "shell/app.h"
 #include "shell/splash_screen.h"
 #include "shell_test_support.h"
+#include "workflows/fetch_official.h"
 
 using bv::shell::App;
 using bv::shell::SplashScreen;
@@ -28,6 +32,10 @@ namespace {
 long long ms_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
+
+// A Powerball draw that no seed workbook holds.
+const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 99999,
+    "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
 
 std::size_t run_log_entries(const std::filesystem::path& root) {
     const auto log = bv::read_json_document(root / "auto_history.json");
@@ -45,11 +53,13 @@ private slots:
     void window_opens_at_the_minimum_time_after_data_and_run();
     void late_data_opens_the_window_right_after_the_opening_run();
     void splash_progress_steps_every_163_ms();
+    void splash_texts_are_shown_whole_at_their_wrap_widths();
     void ready_mark_counts_only_the_startup_game_once();
     void a_second_sign_in_only_shows_the_window();
     void a_failing_opening_run_is_reported_and_startup_finishes();
     void maximise_rule_takes_the_full_screen_without_a_window_manager();
     void is_startup_ready_needs_all_three_and_no_finish();
+    void the_real_fetch_appends_the_startup_draw_once_and_shows_it();
 
 private:
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
@@ -152,6 +162,22 @@ void StartupSequenceTest::splash_progress_steps_every_163_ms() {
     QTRY_VERIFY(app.isVisible());
 }
 
+void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QPointer<SplashScreen> splash = app.startup_splash;
+    QVERIFY(fetch_->wait_for_requests(1));
+    QTest::qWait(50);
+    for (auto [name, wrap] : {std::pair{"splashMessage", 420}, std::pair{"splashStatus", 400}}) {
+        auto* label = splash->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->width(), wrap);
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+    }
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+}
+
 void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
     App& app = *app_;
     app.mark_startup_official_data_ready("Saturday Lotto");
@@ -221,6 +247,48 @@ void StartupSequenceTest::is_startup_ready_needs_all_three_and_no_finish() {
     QVERIFY(!App::is_startup_ready(false, true, true));
     QVERIFY(!App::is_startup_ready(true, false, true));
     QVERIFY(!App::is_startup_ready(true, true, false));
+}
+
+void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows_it() {
+    bv::test::OfficialSite site;
+    site.serve_powerball_pages();
+    site.server.answer("POST", bv::test::API_PATH, bv::test::json_answer(UNSEEN_POWERBALL_DRAW));
+    const auto sources = site.sources;
+    app_ = bv::test::make_test_app(
+        std::make_shared<bv::test::FakeDialogs>(),
+        [sources](const std::string& game) { return bv::fetch_and_persist_official_data(game, sources); });
+    App& app = *app_;
+    app.auto_maximize_window = false;
+    app.game_menu->setCurrentIndex(app.game_menu->findText("Powerball"));
+    const auto draws_before = bv::load_game_history("Powerball").draws.size();
+
+    app.start_authenticated_experience();
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 5000);
+    auto history = bv::load_game_history("Powerball");
+    QCOMPARE(history.draws.size(), draws_before + 1);
+    QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));
+    const auto& record = app.live_game_cache.at("Powerball");
+    QCOMPARE(record.value("workbook_synced", false), true);
+    QVERIFY(!record.value("headline", std::string()).empty());
+    QCOMPARE(app.hero_headline_label->text(),
+             QString::fromStdString(record.value("headline", std::string())));
+    QCOMPARE(app.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QStringList groups;
+    for (auto* group : app.hero_numbers_frame->findChildren<QWidget*>("heroNumberGroup"))
+        groups << group->property("groupLabel").toString();
+    QCOMPARE(groups, (QStringList{"Latest Numbers", "Powerball"}));
+    QCOMPARE(app.last_results.size(), std::size_t{4});
+
+    // The same draw again, by "Refresh": cached and shown, not appended a second time.
+    QTest::mouseClick(app.refresh_button, Qt::LeftButton);
+    QVERIFY(app.current_latest_numbers.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.live_game_cache.at("Powerball").value("workbook_synced", true), 5000);
+    QCOMPARE(app.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QCOMPARE(bv::load_game_history("Powerball").draws.size(), draws_before + 1);
+    // The prefetch has stored the other four games before the server goes away, so no
+    // worker is left talking to it.
+    QTRY_COMPARE_WITH_TIMEOUT(app.live_game_cache.size(), std::size_t{5}, 10000);
+    app_.reset();
 }
 
 BV_SHELL_TEST_MAIN(StartupSequenceTest)
