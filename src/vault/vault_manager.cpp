@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/random.h"
 #include "common/regex.h"
@@ -24,6 +25,18 @@ Json default_payload() {
     payload["saved_lines"] = Json::array();
     payload["tracked_results"] = Json::array();
     return payload;
+}
+
+// A document whose top level or lists have the wrong kind (a hand edit gone wrong).
+bool has_wrong_kind_lists(const Json& payload) {
+    if (!payload.is_object())
+        return true;
+    for (const char* key : {"saved_lines", "tracked_results"}) {
+        auto it = payload.find(key);
+        if (it != payload.end() && !it->is_array())
+            return true;
+    }
+    return false;
 }
 
 // A list of the wrong kind cannot be worked on; it is replaced by an empty list,
@@ -47,6 +60,10 @@ Json load_payload(const fs::path& path) {
 void save_payload(const fs::path& path, const Json& payload) {
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());
+    // The write replaces lists of the wrong kind with the empty ones the operation
+    // worked on; the user's values are kept aside first, as for an unreadable file.
+    if (auto existing = read_json_document(path); existing && has_wrong_kind_lists(*existing))
+        keep_corrupt_copy(path);
     write_json_document(path, payload);
 }
 

@@ -389,6 +389,7 @@ TEST_P(UnusableDocument, ReadsAsEmptyAndIsKeptAsideWhenReplaced) {
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_saved_lines, 1);
     Json stored = load_vault(vault);
     EXPECT_TRUE(stored["tracked_results"].is_array());
+    add_saved_lines("Powerball", {line("Second", {1, 2, 3, 4, 5, 6, 8}, {3})}, vault);
 
     std::vector<std::string> kept;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -396,11 +397,10 @@ TEST_P(UnusableDocument, ReadsAsEmptyAndIsKeptAsideWhenReplaced) {
         if (name.rfind("line_vault.json.corrupt-", 0) == 0)
             kept.push_back(read_text_file(entry.path()));
     }
-    bool valid_json = parse_json_text(GetParam().text).has_value();
-    EXPECT_EQ(kept.size(), valid_json ? 0u : 1u);
-    if (!kept.empty()) {
-        EXPECT_EQ(kept[0], GetParam().text);
-    }
+    // Also valid JSON of the wrong shape: the write would drop the user's values. The
+    // second write meets a well-formed document and keeps nothing more.
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0], GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
