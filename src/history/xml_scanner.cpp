@@ -56,7 +56,8 @@ bool contains(std::string_view text, char c) {
 }
 
 bool is_namespace_declaration(std::string_view name) {
-    return name.substr(0, 5) == "xmlns" && (name.size() == 5 || name[5] == ':');
+    return name.size() >= 5 && name[0] == 'x' && name.substr(0, 5) == "xmlns" &&
+           (name.size() == 5 || name[5] == ':');
 }
 
 // One reference's text between '&' and ';'; false when it is not a reference.
@@ -175,9 +176,13 @@ int XmlScanner::namespace_index() const {
 }
 
 const XmlAttribute* XmlScanner::find_plain_attribute(std::string_view name) const {
+    // Names in sheets are mostly one or two letters: the first byte settles nearly every
+    // comparison without a call to memcmp.
     for (const auto& attribute : attributes_) {
-        if (attribute.name == name)
+        if (attribute.name.size() == name.size() && (name.empty() || attribute.name[0] == name[0]) &&
+            attribute.name == name) {
             return &attribute;
+        }
     }
     return nullptr;
 }
@@ -304,13 +309,16 @@ void XmlScanner::skip_markup_declaration() {
 }
 
 std::string_view XmlScanner::read_name() {
-    std::size_t start = position_;
-    if (position_ < xml_.size() && is_name_start(xml_[position_])) {
-        ++position_;
-        while (position_ < xml_.size() && is_name_char(xml_[position_]))
-            ++position_;
+    const char* const start = xml_.data() + position_;
+    const char* const end = xml_.data() + xml_.size();
+    const char* here = start;
+    if (here != end && is_name_start(*here)) {
+        ++here;
+        while (here != end && is_name_char(*here))
+            ++here;
     }
-    return xml_.substr(start, position_ - start);
+    position_ += static_cast<std::size_t>(here - start);
+    return {start, static_cast<std::size_t>(here - start)};
 }
 
 void XmlScanner::skip_blanks() {
@@ -323,8 +331,14 @@ XmlScanner::Token XmlScanner::start_tag() {
     name_ = read_name();
     if (name_.empty())
         fail("a tag without a name");
-    auto colon = name_.find(':');
-    local_ = colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+    // Element names are short: a plain loop beats a call to memchr.
+    local_ = name_;
+    for (std::size_t i = 0; i < name_.size(); ++i) {
+        if (name_[i] == ':') {
+            local_ = name_.substr(i + 1);
+            break;
+        }
+    }
     attributes_.clear();
     bool declares = false;
     for (;;) {
