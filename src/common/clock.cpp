@@ -61,12 +61,6 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
     return true;
 }
 
-int days_in_month(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 bool read_offset(std::string_view text, std::size_t& pos, LocalDateTime& out) {
     if (pos == text.size())
         return true;
@@ -93,6 +87,23 @@ bool read_offset(std::string_view text, std::size_t& pos, LocalDateTime& out) {
 }
 
 }  // namespace
+
+int days_in_month(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+const char* month_abbreviation(int month) {
+    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return names[month - 1];
+}
+
+const char* weekday_abbreviation(int weekday) {
+    static const char* const names[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    return names[weekday];
+}
 
 const Clock& system_clock() {
     static SystemClock clock;

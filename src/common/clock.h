@@ -38,6 +38,12 @@ struct LocalDateTime {
     auto operator<=>(const LocalDateTime&) const = default;
 };
 
+// Calendar basics: days of a month (month 1 to 12) and English three-letter names,
+// written the same whatever the locale.
+int days_in_month(int year, int month);
+const char* month_abbreviation(int month);      // 1 = "Jan"
+const char* weekday_abbreviation(int weekday);  // 0 = "Mon"
+
 // Reads "YYYY-MM-DD", "YYYY-MM-DDTHH:MM[:SS[.ffffff]]" (blank or T between) with an
 // optional "Z"/"+HH:MM" suffix. False when the text is not such a date.
 bool parse_iso_datetime(std::string_view text, LocalDateTime& out);

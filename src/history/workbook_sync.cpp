@@ -317,10 +317,6 @@ struct NewCell {
     NewValue value;
 };
 
-const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const WEEKDAYS[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-
 std::string number_text(double value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -350,8 +346,8 @@ NewValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool 
                             when.minute, when.second, when.microsecond};
         return NumberValue{number_text(xlsx::datetime_to_serial(cell, date1904))};
     }
-    return TextValue{std::string(WEEKDAYS[when.weekday()]) + ", " + std::to_string(when.day) + " " +
-                     MONTHS[when.month - 1] + " " + std::to_string(when.year)};
+    return TextValue{std::string(weekday_abbreviation(when.weekday())) + ", " + std::to_string(when.day) +
+                     " " + month_abbreviation(when.month) + " " + std::to_string(when.year)};
 }
 
 std::string qualified(std::string_view prefix, const char* local) {

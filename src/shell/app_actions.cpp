@@ -68,12 +68,10 @@ std::string cached_text(const std::map<std::string, OfficialGameData>& cache, co
 
 // "{game} {dd} {Mon} {HH:MM}", with English month names whatever the locale.
 std::string proposed_vault_name(const std::string& game) {
-    static constexpr std::array<const char*, 12> MONTHS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const LocalDateTime local = to_local(bv::now());
     char text[32];
-    std::snprintf(text, sizeof text, " %02d %s %02d:%02d", local.day, MONTHS.at(local.month - 1), local.hour,
-                  local.minute);
+    std::snprintf(text, sizeof text, " %02d %s %02d:%02d", local.day, month_abbreviation(local.month),
+                  local.hour, local.minute);
     return game + text;
 }
 

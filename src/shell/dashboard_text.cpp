@@ -14,18 +14,6 @@
 namespace bv::shell {
 namespace {
 
-constexpr std::array<const char*, 12> MONTH_ABBREVIATIONS = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month) {
-    static constexpr std::array<int, 12> DAYS = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : DAYS[static_cast<std::size_t>(month - 1)];
-}
-
 // The weekday (0 = Monday) of a site time written "%Y-%m-%d %H:%M:%S", as the strict
 // C parser reads it: fields of one or two digits, a four-digit year.
 std::optional<int> site_time_weekday(std::string_view site_time) {
@@ -86,8 +74,8 @@ std::string format_timestamp(std::string_view value) {
     const int hour12 = parsed.hour % 12 == 0 ? 12 : parsed.hour % 12;
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02d %s %04d %02d:%02d %s", parsed.day,
-                  MONTH_ABBREVIATIONS[static_cast<std::size_t>(parsed.month - 1)], parsed.year, hour12,
-                  parsed.minute, parsed.hour < 12 ? "AM" : "PM");
+                  month_abbreviation(parsed.month), parsed.year, hour12, parsed.minute,
+                  parsed.hour < 12 ? "AM" : "PM");
     return buffer;
 }
 

@@ -167,12 +167,6 @@ std::string title_case(std::string_view text) {
     return out;
 }
 
-int days_in_month(int year, int month) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : DAYS[month - 1];
-}
-
 std::string weekday_of(int year, int month, int day) {
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
         return {};
