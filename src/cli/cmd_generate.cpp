@@ -62,7 +62,7 @@ Json save_outputs(const GenerateOptions& options, const RunReport& report) {
             saved.push_back(line);
     }
     if (options.csv_path)
-        write_run_csv(*options.csv_path, report.results(), report.dna_cards);
+        write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
     return saved;
 }
 

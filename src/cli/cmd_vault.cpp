@@ -5,6 +5,7 @@
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "engine/game_rules.h"
+#include "vault/tracked_divisions.h"
 #include "vault/vault_manager.h"
 #include "workflows/vault_tracking.h"
 
@@ -47,6 +48,13 @@ std::string saved_line_text(const Json& summary) {
     return text;
 }
 
+// After the saved lines, one more line per line with checks: what its newest check won.
+std::string division_line_text(const Json& summary) {
+    const Json& latest = summary["latest_result"];
+    return json_string(summary, "id") + "  Division: " + tracked_division_text(latest) + " on draw " +
+           draw_number_text(latest.value("draw_number", Json()));
+}
+
 int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostream& out, std::ostream& err) {
     auto id = reader.take_positional();
     if (!id)
@@ -81,6 +89,11 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     out << build_vault_summary_text(snapshot) << "\n";
     for (const auto& summary : snapshot.saved_lines)
         out << saved_line_text(summary) << "\n";
+    out << build_vault_division_text(snapshot) << "\n";
+    for (const auto& summary : snapshot.saved_lines) {
+        if (summary.value("latest_result", Json()).is_object())
+            out << division_line_text(summary) << "\n";
+    }
     return EXIT_OK;
 }
 
@@ -88,9 +101,11 @@ const CommandRegistration registration{
     Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
             "ballvane-cli vault [--game NAME] [--json]\n"
             "       ballvane-cli vault delete ID\n"
-            "  text: the vault summary, then one line per saved line, newest first\n"
+            "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
+            "        division line and, per saved line with checks, what its newest check won\n"
             "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
-            "          total_saved_lines, total_tracked_results, best_hit",
+            "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
+            "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
             run_vault}};
 
 }  // namespace

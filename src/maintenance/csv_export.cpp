@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "engine/game_rules.h"
+#include "engine/odds.h"
 
 namespace bv {
 
@@ -37,10 +38,23 @@ std::vector<std::string> result_row(const RunResult& result) {
             result.score ? std::to_string(*result.score) : std::string()};
 }
 
+void append_odds_rows(std::string& out, std::string_view game_name) {
+    const GameOdds odds = compute_odds(game_name);
+    append_row(out, {"Division", "Needs", "Odds of one line (" + odds.game + ")"});
+    for (const auto& division : odds.divisions)
+        append_row(out, {"Division " + std::to_string(division.division), division.description,
+                         format_odds(division.one_in)});
+    append_row(out, {"Any prize", "", format_odds(odds.any_prize_one_in)});
+    out += "\r\n";
+}
+
 }  // namespace
 
-std::string build_run_csv(const std::vector<RunResult>& results, const std::vector<InsightCard>& cards) {
+std::string build_run_csv(const std::vector<RunResult>& results, const std::vector<InsightCard>& cards,
+                          std::string_view game_name) {
     std::string out;
+    if (!game_name.empty())
+        append_odds_rows(out, game_name);
     append_row(out, {"Title", "Type", "Numbers", "Bonus Label", "Bonus Numbers", "Score"});
     for (const auto& result : results)
         append_row(out, result_row(result));
@@ -54,8 +68,8 @@ std::string build_run_csv(const std::vector<RunResult>& results, const std::vect
 }
 
 void write_run_csv(const std::filesystem::path& target, const std::vector<RunResult>& results,
-                   const std::vector<InsightCard>& cards) {
-    write_file_atomic(target, build_run_csv(results, cards));
+                   const std::vector<InsightCard>& cards, std::string_view game_name) {
+    write_file_atomic(target, build_run_csv(results, cards, game_name));
 }
 
 }  // namespace bv

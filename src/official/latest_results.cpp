@@ -8,6 +8,7 @@
 
 #include "common/regex.h"
 #include "common/text.h"
+#include "official/dividends.h"
 #include "official/html_text.h"
 #include "official/sources.h"
 
@@ -282,6 +283,9 @@ LatestResult extract_latest_result_from_results_payload(const Json& payload) {
     Json summary = detail::extract_division_one_summary(draw);
     for (auto& [key, value] : summary.items())
         result[key] = value;
+    Json dividends = extract_dividends(draw);
+    if (!dividends.empty())
+        result["dividends"] = std::move(dividends);
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "vault/schedule_days.h"
+#include "vault/tracked_divisions.h"
 
 namespace bv {
 
@@ -467,8 +468,10 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
             continue;
         added.push_back(check_line(game_name, line, draw, schedule, days));
     }
-    for (const auto& result : added)
+    for (auto& result : added) {
+        add_division_fields(result, latest_result);
         payload["tracked_results"].push_back(result);
+    }
     if (!added.empty() || lines_filled)
         save_payload(file_path, payload);
     return added;

@@ -24,7 +24,8 @@ inline constexpr int DEFAULT_RECENT_LIMIT = 10;
 // draw_days; a TrackedResult saved_line_id, saved_line_name, game, draw_number,
 // draw_date, checked_at, saved_numbers, saved_bonus_numbers, saved_draw_schedule,
 // saved_draw_days, draw_weekday, main_hits, hit_numbers, bonus_hit,
-// latest_main_numbers, latest_bonus_numbers, match_label.
+// latest_main_numbers, latest_bonus_numbers, match_label, then the division fields of
+// vault/tracked_divisions.h (absent from checks stored before them).
 using SavedLine = Json;
 using TrackedResult = Json;
 

@@ -68,13 +68,33 @@ std::string check_status(const CheckInputs& in, const NumberCheckAnalysis& analy
                 " historical draws " + latest_status + ". " + in.history.status);
 }
 
+Numbers latest_list(const DrawNumbers& draw) {
+    Numbers numbers = draw.main_numbers;
+    numbers.insert(numbers.end(), draw.bonus_numbers.begin(), draw.bonus_numbers.end());
+    return numbers;
+}
+
+// The division line follows the summary's own lines, only when there is a draw to judge.
+void judge_division(NumberCheck& check, const std::string& game_name, const NumberEntry& entry,
+                    const Numbers& latest_numbers, const CheckDraw& draw, const GameRules& rules) {
+    if (check.analysis.latest_main_numbers.empty())
+        return;
+    const DrawNumbers judged_draw = split_latest_numbers(rules, latest_numbers);
+    const LatestResult record = draw.given_draw ? Json::object() : draw.latest_result;
+    check.division = judge_line(game_name, entry.main_numbers, entry.powerball, judged_draw, record);
+    check.summary += "\n" + division_summary_line(*check.division);
+}
+
 void run_steps(NumberCheck& check, const std::string& game_name, const NumberEntry& entry,
-               const Numbers& cached_latest_numbers) {
+               const Numbers& cached_latest_numbers, const CheckDraw& draw) {
     const CheckInputs in = read_inputs(game_name, cached_latest_numbers);
     const int score = score_line(entry.main_numbers, in.hot, in.cold, in.rules.range);
+    const Numbers latest_numbers =
+        draw.given_draw ? latest_list(*draw.given_draw) : in.history.latest_numbers;
     check.analysis = analyze_number_entry(entry.main_numbers, entry.powerball, in.history.draws,
-                                          in.history.latest_numbers, in.rules, in.hot, in.cold);
+                                          latest_numbers, in.rules, in.hot, in.cold);
     check.summary = build_number_check_summary(entry.main_numbers, entry.powerball, check.analysis, in.rules);
+    judge_division(check, game_name, entry, latest_numbers, draw, in.rules);
 
     RunResult result{"My Entry",         "Custom Check",
                      entry.main_numbers, entry.powerball.empty() ? "" : "Powerball",
@@ -93,11 +113,11 @@ void run_steps(NumberCheck& check, const std::string& game_name, const NumberEnt
 }  // namespace
 
 NumberCheck perform_number_check(const std::string& game_name, const NumberEntry& entry,
-                                 const Numbers& cached_latest_numbers) {
+                                 const Numbers& cached_latest_numbers, const CheckDraw& draw) {
     NumberCheck check;
     check.report.game = game_name;
     try {
-        run_steps(check, game_name, entry, cached_latest_numbers);
+        run_steps(check, game_name, entry, cached_latest_numbers, draw);
     } catch (const std::exception& error) {
         check.failure = error.what();
     }

@@ -1,0 +1,82 @@
+#include "engine/prizes.h"
+
+#include <cmath>
+
+#include "engine/odds.h"
+
+namespace bv {
+
+std::optional<double> dividend_for(const Json& dividends, int division) {
+    if (!dividends.is_array())
+        return std::nullopt;
+    for (const auto& entry : dividends) {
+        if (!entry.is_object())
+            continue;
+        auto found = entry.find("division");
+        if (found == entry.end() || !found->is_number_integer() || found->get<long long>() != division)
+            continue;
+        auto amount = entry.find("dividend");
+        if (amount == entry.end() || !amount->is_number())
+            return std::nullopt;
+        const double value = amount->get<double>();
+        return std::isfinite(value) && value > 0 ? std::optional<double>(value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string format_money(double amount) {
+    return "$" + format_grouped(amount, 2);
+}
+
+std::string prize_text(const DivisionOutcome& outcome, const Json& dividends) {
+    std::string text = division_text(outcome);
+    if (outcome.division) {
+        if (auto amount = dividend_for(dividends, *outcome.division))
+            text += " - " + format_money(*amount);
+    }
+    return text;
+}
+
+std::optional<int> best_system_division(const SystemDivisions& won) {
+    if (won.lines.empty())
+        return std::nullopt;
+    return won.lines.begin()->first;
+}
+
+std::optional<double> system_prize_total(const SystemDivisions& won, const Json& dividends) {
+    if (won.lines.empty())
+        return std::nullopt;
+    double total = 0;
+    for (const auto& [division, lines] : won.lines) {
+        auto amount = dividend_for(dividends, division);
+        if (!amount)
+            return std::nullopt;
+        total += *amount * static_cast<double>(lines);
+    }
+    return total;
+}
+
+std::string system_prize_text(const SystemDivisions& won, const Json& dividends) {
+    if (won.older_format || won.lines.empty())
+        return division_text({std::nullopt, won.older_format});
+    std::string text;
+    for (const auto& [division, lines] : won.lines) {
+        if (!text.empty())
+            text += ", ";
+        text += "Division " + std::to_string(division) + " x " + std::to_string(lines);
+        if (auto amount = dividend_for(dividends, division))
+            text += " - " + format_money(*amount);
+    }
+    if (auto total = system_prize_total(won, dividends))
+        text += " (total " + format_money(*total) + ")";
+    return text;
+}
+
+Json system_divisions_json(const SystemDivisions& won) {
+    Json object = Json::object();
+    for (const auto& [division, lines] : won.lines)
+        object[std::to_string(division)] = lines;
+    return object;
+}
+
+}  // namespace bv

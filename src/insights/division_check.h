@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/records.h"
+#include "engine/game_rules.h"
+#include "engine/prize_divisions.h"
+#include "engine/system_divisions.h"
+#include "insights/number_checker.h"
+
+namespace bv {
+
+// One draw's numbers: its main numbers and its supplementaries, or its Powerball.
+struct DrawNumbers {
+    Numbers main_numbers;
+    Numbers bonus_numbers;
+
+    bool operator==(const DrawNumbers&) const = default;
+};
+
+// A system entry: from the game's smallest system size (7 for Oz Lotto, 8 for the
+// others) up to SYSTEM_SIZE_LIMIT distinct numbers in 1..range, ascending, with at most
+// one Powerball for Powerball. Throws ValueError with the message to show.
+inline constexpr int SYSTEM_SIZE_LIMIT = 20;
+NumberEntry validate_system_entry(const std::string& game_name, std::string_view numbers_text,
+                                  std::string_view powerball_text = {});
+
+// A draw typed by the user: exactly `main` distinct numbers in 1..range and, when given,
+// the game's supplementaries (none of them a main number) or its one Powerball.
+DrawNumbers validate_draw_entry(const std::string& game_name, std::string_view main_text,
+                                std::string_view bonus_text = {});
+
+// The latest number list split as the number check reads it: the first `main` entries that
+// lie in 1..range, then the next `supp` entries, or the one Powerball after the main ones.
+DrawNumbers split_latest_numbers(const GameRules& rules, const Numbers& latest_numbers);
+
+// A line judged against a draw, with the dividend of its division when the record has it.
+struct LineDivision {
+    DivisionOutcome outcome;
+    std::optional<double> prize;
+    std::string prize_text;  // "Division 3 - $6,543.10", "Division 3", "No prize division"
+};
+
+// `record` is the official latest result of that draw (its draw number picks the rules,
+// its dividends the prize), or an empty object for a draw known by its numbers alone.
+LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
+                        const DrawNumbers& draw, const LatestResult& record);
+
+// The number check summary's line: "Division: 3 - $6,543.10", "Division: 3" or
+// "No prize division" ("No division (older game format)" for a draw of an older matrix).
+std::string division_summary_line(const LineDivision& judged);
+
+// A system entry checked as all the lines it stands for, with its odds.
+struct SystemCheck {
+    std::string game;
+    NumberEntry entry;
+    std::uint64_t lines = 0;
+    std::optional<DrawNumbers> draw;  // none: no draw to check against
+    SystemDivisions won;
+    std::optional<int> best_division;
+    std::optional<double> prize_total;
+    std::string prize_text;
+    std::string odds_line;
+};
+
+SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& entry,
+                               const std::optional<DrawNumbers>& draw, const LatestResult& record);
+// "System 10 (Saturday Lotto): 210 lines", the numbers, the draw, one line per winning
+// division, the prize text and the odds line.
+std::string system_check_text(const SystemCheck& check);
+// game, system_size, lines, numbers, powerball, draw_main_numbers, draw_bonus_numbers,
+// division (the best, or null), prize (the total, or null), prize_text, system_divisions.
+Json system_check_json(const SystemCheck& check);
+
+}  // namespace bv
