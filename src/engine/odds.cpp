@@ -97,8 +97,8 @@ GameOdds compute_odds(std::string_view game_name, int system_size) {
     odds.lines = binomial(size, rules.main);
     for (std::size_t division = 1; division <= count; ++division) {
         odds.divisions.push_back({static_cast<int>(division), divisions.descriptions[division - 1],
-                                  static_cast<double>(at_least_once[division]), one_in(at_least_once[division]),
-                                  static_cast<double>(expected[division])});
+                                  static_cast<double>(at_least_once[division]),
+                                  one_in(at_least_once[division]), static_cast<double>(expected[division])});
     }
     odds.any_prize_probability = static_cast<double>(any_prize);
     odds.any_prize_one_in = one_in(any_prize);
@@ -125,8 +125,8 @@ std::string format_odds(double value) {
 std::string odds_text(const GameOdds& odds) {
     const bool single = odds.lines == 1;
     std::string text = single ? "Odds of one line (" + odds.game + "):"
-                              : "Odds of a System " + std::to_string(odds.system_size) + " (" + odds.game + ", " +
-                                    format_grouped(static_cast<double>(odds.lines), 0) + " lines):";
+                              : "Odds of a System " + std::to_string(odds.system_size) + " (" + odds.game +
+                                    ", " + format_grouped(static_cast<double>(odds.lines), 0) + " lines):";
     for (const auto& division : odds.divisions) {
         text += "\nDivision " + std::to_string(division.division) + " (" + division.description +
                 "): " + odds_or_never(division.one_in);

@@ -44,9 +44,7 @@ std::vector<std::string> with(std::vector<std::string> descriptions, const std::
 }
 
 DivisionRuleSet both_supps_division_six(long long first_draw) {
-    return {first_draw,
-            false,
-            with(SIX_FROM_45_DESCRIPTIONS, "1 or 2 winning numbers + 2 supplementaries"),
+    return {first_draw, false, with(SIX_FROM_45_DESCRIPTIONS, "1 or 2 winning numbers + 2 supplementaries"),
             six_from_45({hits(6, 1, 2, 2), hits(6, 2, 2, 2)})};
 }
 
@@ -59,7 +57,8 @@ const std::vector<GameDivisions>& division_table() {
     static const std::vector<GameDivisions> table = {
         {"Saturday Lotto",
          {both_supps_division_six(0),
-          {4093, false, with(SIX_FROM_45_DESCRIPTIONS, "3 winning numbers"), six_from_45({hits(6, 3, 0, 0)})}}},
+          {4093, false, with(SIX_FROM_45_DESCRIPTIONS, "3 winning numbers"),
+           six_from_45({hits(6, 3, 0, 0)})}}},
         {"Weekday Windfall", {both_supps_division_six(0)}},
         {"Oz Lotto",
          {older_format(),
@@ -104,7 +103,8 @@ bool meets(const DivisionCondition& condition, const LineHits& hits) {
 int count_common(const Numbers& line, const Numbers& drawn) {
     const std::set<int> held(line.begin(), line.end());
     const std::set<int> wanted(drawn.begin(), drawn.end());
-    return static_cast<int>(std::count_if(held.begin(), held.end(), [&](int n) { return wanted.count(n) > 0; }));
+    return static_cast<int>(
+        std::count_if(held.begin(), held.end(), [&](int n) { return wanted.count(n) > 0; }));
 }
 
 }  // namespace
@@ -178,9 +178,8 @@ std::optional<long long> draw_number_of(const LatestResult& latest_result) {
     if (!found->is_string())
         return std::nullopt;
     const auto& text = found->get_ref<const std::string&>();
-    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoll(text);
 }

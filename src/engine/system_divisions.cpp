@@ -24,9 +24,9 @@ std::vector<std::uint64_t> division_line_counts(const GameRules& rules, const Di
             auto division = division_in(divisions, {main_hits, supp_hits, powerball_hit});
             if (!division)
                 continue;
-            counts[static_cast<std::size_t>(*division)] += binomial(held_main, main_hits) *
-                                                           binomial(held_supp, supp_hits) *
-                                                           binomial(held_other, rules.main - main_hits - supp_hits);
+            counts[static_cast<std::size_t>(*division)] +=
+                binomial(held_main, main_hits) * binomial(held_supp, supp_hits) *
+                binomial(held_other, rules.main - main_hits - supp_hits);
         }
     }
     return counts;
@@ -53,12 +53,12 @@ SystemDivisions count_system_divisions(std::string_view game_name, std::optional
                         system_powerball.front() == draw_bonus.front();
     } else {
         const std::set<int> supps(draw_bonus.begin(), draw_bonus.end());
-        held_supp = static_cast<int>(std::count_if(held.begin(), held.end(), [&](int n) {
-            return supps.count(n) > 0 && drawn.count(n) == 0;
-        }));
+        held_supp = static_cast<int>(std::count_if(
+            held.begin(), held.end(), [&](int n) { return supps.count(n) > 0 && drawn.count(n) == 0; }));
     }
     const int held_other = static_cast<int>(held.size()) - held_main - held_supp;
-    const auto counts = division_line_counts(rules, divisions, held_main, held_supp, held_other, powerball_hit);
+    const auto counts =
+        division_line_counts(rules, divisions, held_main, held_supp, held_other, powerball_hit);
     for (std::size_t division = 1; division < counts.size(); ++division) {
         if (counts[division] > 0)
             out.lines[static_cast<int>(division)] = counts[division];

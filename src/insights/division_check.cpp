@@ -43,8 +43,8 @@ Numbers drawn_bonus(std::string_view bonus_text, const Numbers& main_numbers, co
         return bonus;
     if (rules.has_powerball()) {
         if (bonus.size() != 1 || !all_in_range(bonus, *rules.powerball_range))
-            throw ValueError("Enter one drawn Powerball between 1 and " + std::to_string(*rules.powerball_range) +
-                             ".");
+            throw ValueError("Enter one drawn Powerball between 1 and " +
+                             std::to_string(*rules.powerball_range) + ".");
         return bonus;
     }
     const int supp = rules.supp.value_or(0);
@@ -85,9 +85,9 @@ NumberEntry validate_system_entry(const std::string& game_name, std::string_view
     const int count = static_cast<int>(entry.main_numbers.size());
     const int smallest = smallest_system_size(game_name);
     if (count < smallest || count > SYSTEM_SIZE_LIMIT) {
-        throw ValueError("Enter from " + std::to_string(smallest) + " to " + std::to_string(SYSTEM_SIZE_LIMIT) +
-                         " numbers between 1 and " + std::to_string(rules.range) + " for a " + game_name +
-                         " system entry.");
+        throw ValueError("Enter from " + std::to_string(smallest) + " to " +
+                         std::to_string(SYSTEM_SIZE_LIMIT) + " numbers between 1 and " +
+                         std::to_string(rules.range) + " for a " + game_name + " system entry.");
     }
     if (has_repeats(entry.main_numbers))
         throw ValueError("Use unique main numbers only.");
@@ -174,13 +174,14 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
 
 std::string system_check_text(const SystemCheck& check) {
     const GameRules& rules = game_rules(check.game);
-    std::vector<std::string> lines = {
-        "System " + std::to_string(check.entry.main_numbers.size()) + " (" + check.game +
-            "): " + std::to_string(check.lines) + (check.lines == 1 ? " line" : " lines"),
-        "Your numbers: " + format_numbers(check.entry.main_numbers)};
+    std::vector<std::string> lines = {"System " + std::to_string(check.entry.main_numbers.size()) + " (" +
+                                          check.game + "): " + std::to_string(check.lines) +
+                                          (check.lines == 1 ? " line" : " lines"),
+                                      "Your numbers: " + format_numbers(check.entry.main_numbers)};
     if (rules.has_powerball()) {
-        lines.push_back("Your Powerball: " + (check.entry.powerball.empty() ? std::string("not entered")
-                                                                            : format_numbers(check.entry.powerball)));
+        lines.push_back("Your Powerball: " + (check.entry.powerball.empty()
+                                                  ? std::string("not entered")
+                                                  : format_numbers(check.entry.powerball)));
     }
     if (!check.draw) {
         lines.push_back("Latest official main hits: latest result not available yet.");

@@ -29,9 +29,9 @@ Json optional_json(const std::optional<double>& value) {
 
 void add_system_fields(TrackedResult& result, std::string_view game, const Numbers& saved,
                        const Numbers& saved_bonus, const Json& dividends) {
-    const SystemDivisions won =
-        count_system_divisions(game, draw_number_of(result), saved, saved_bonus,
-                               numbers_at(result, "latest_main_numbers"), numbers_at(result, "latest_bonus_numbers"));
+    const SystemDivisions won = count_system_divisions(game, draw_number_of(result), saved, saved_bonus,
+                                                       numbers_at(result, "latest_main_numbers"),
+                                                       numbers_at(result, "latest_bonus_numbers"));
     const auto best = best_system_division(won);
     result["division"] = best ? Json(*best) : Json();
     result["prize"] = optional_json(system_prize_total(won, dividends));
@@ -39,11 +39,13 @@ void add_system_fields(TrackedResult& result, std::string_view game, const Numbe
     result["system_divisions"] = system_divisions_json(won);
 }
 
-void add_line_fields(TrackedResult& result, std::string_view game, const LineHits& hits, const Json& dividends) {
+void add_line_fields(TrackedResult& result, std::string_view game, const LineHits& hits,
+                     const Json& dividends) {
     const DivisionOutcome outcome =
         division_for(game, draw_number_of(result), hits.main_hits, hits.supp_hits, hits.powerball_hit);
     result["division"] = outcome.division ? Json(*outcome.division) : Json();
-    result["prize"] = optional_json(outcome.division ? dividend_for(dividends, *outcome.division) : std::nullopt);
+    result["prize"] =
+        optional_json(outcome.division ? dividend_for(dividends, *outcome.division) : std::nullopt);
     result["prize_text"] = prize_text(outcome, dividends);
 }
 
@@ -59,13 +61,15 @@ void add_division_fields(TrackedResult& result, const LatestResult& latest_resul
     if (!result.is_object() || !is_known_game(game))
         return;
     const GameRules& rules = game_rules(game);
-    const Json dividends = latest_result.is_object() ? latest_result.value("dividends", Json::array()) : Json::array();
+    const Json dividends =
+        latest_result.is_object() ? latest_result.value("dividends", Json::array()) : Json::array();
     const Numbers saved = numbers_at(result, "saved_numbers");
     const Numbers saved_bonus = numbers_at(result, "saved_bonus_numbers");
     const LineHits hits = line_hits(rules, saved, saved_bonus, numbers_at(result, "latest_main_numbers"),
                                     numbers_at(result, "latest_bonus_numbers"));
     result["supp_hits"] = hits.supp_hits;
-    const bool valid = std::all_of(saved.begin(), saved.end(), [&](int n) { return n >= 1 && n <= rules.range; });
+    const bool valid =
+        std::all_of(saved.begin(), saved.end(), [&](int n) { return n >= 1 && n <= rules.range; });
     if (valid && static_cast<int>(saved.size()) > rules.main) {
         add_system_fields(result, game, saved, saved_bonus, dividends);
     } else {

@@ -52,8 +52,10 @@ TEST_F(CheckCommand, JsonHasTheShapeOfGenerateWithSummaryAndSnapshot) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : document.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"game", "status", "sections", "results", "dna_cards",
-                                              "analytics_snapshot", "summary"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"game", "status", "sections", "results", "dna_cards",
+                                        "analytics_snapshot", "summary", "division", "prize", "prize_text"}));
+    EXPECT_TRUE(document["division"].is_null()) << "no latest result without a cache";
     EXPECT_EQ(document["game"], "Powerball");
     EXPECT_EQ(document["dna_cards"], Json::array());
     ASSERT_EQ(document["results"].size(), 1u);
@@ -91,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"two_powerballs", "--game Powerball --numbers '1 2 3 4 5 6 7' --powerball '5 9'",
                     "Enter only one Powerball number."},
         RefusalCase{"powerball_out_of_range", "--game Powerball --numbers '1 2 3 4 5 6 7' --powerball 21",
-                    "Powerball must stay between 1 and 20."}),
+                    "Powerball must stay between 1 and 20."},
+        RefusalCase{"system_too_small", "--system '1 2 3 4 5 6 7'",
+                    "Enter from 8 to 20 numbers between 1 and 45 for a Saturday Lotto system entry."},
+        RefusalCase{"draw_too_short", "--numbers '1 2 3 4 5 6' --draw '1 2 3'",
+                    "Enter exactly 6 drawn numbers between 1 and 45 for Saturday Lotto."},
+        RefusalCase{"draw_supp_among_main",
+                    "--system '1 2 3 4 5 6 7 8' --draw '1 2 3 4 5 6' --draw-bonus '6 7'",
+                    "Enter 2 drawn supplementary numbers between 1 and 45, none of them a main number."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CheckCommand, MissingNumbersIsAUsageError) {
@@ -99,6 +108,53 @@ TEST_F(CheckCommand, MissingNumbersIsAUsageError) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_NE(result.err.find("--numbers"), std::string::npos);
     EXPECT_FALSE(logged());
+}
+
+TEST_F(CheckCommand, EntryAndDrawOptionsThatDoNotGoTogetherAreUsageErrors) {
+    for (const char* args : {"--numbers '1 2 3 4 5 6' --system '1 2 3 4 5 6 7 8'",
+                             "--numbers '1 2 3 4 5 6' --draw-bonus '7 8'"}) {
+        const auto result = cli(args);
+        EXPECT_EQ(result.exit_code, 2) << args;
+        EXPECT_FALSE(logged()) << args;
+    }
+}
+
+TEST_F(CheckCommand, ALineAgainstAGivenDrawNamesItsDivision) {
+    const auto result =
+        cli("--game 'Oz Lotto' --numbers '1 2 3 20 21 22 23' --draw '1 2 3 4 5 6 7' --draw-bonus '23 40 41' "
+            "--json");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Json document = parse_json_text(result.out).value_or(Json());
+    EXPECT_EQ(document["division"], 7);
+    EXPECT_TRUE(document["prize"].is_null());
+    EXPECT_EQ(document["prize_text"], "Division 7");
+    const std::string summary = document["summary"];
+    EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "Division: 7");
+    EXPECT_NE(summary.find("\nLatest official main hits: 3/7 (01 02 03)\n"), std::string::npos) << summary;
+}
+
+TEST_F(CheckCommand, ASystemAgainstAGivenDrawCountsItsWinningLinesPerDivision) {
+    const std::string entry = "--game Powerball --system '1 2 3 4 5 6 7 8 9 10' --powerball 4";
+    const auto text = cli(entry + " --draw '1 2 3 4 5 6 30' --draw-bonus 4");
+    ASSERT_EQ(text.exit_code, 0) << text.err;
+    // Six winning numbers and the Powerball among ten: 6 + PB in C(4,1) = 4 lines, 5 + PB in
+    // C(6,5) x C(4,2) = 36, 4 + PB in C(6,4) x C(4,3) = 60, 3 + PB in C(6,3) x C(4,4) = 20.
+    EXPECT_EQ(text.out.substr(0, text.out.find("\nOdds: ")),
+              "System 10 (Powerball): 120 lines\n"
+              "Your numbers: 01 02 03 04 05 06 07 08 09 10\n"
+              "Your Powerball: 04\n"
+              "Draw checked: 01 02 03 04 05 06 30 + Powerball 04\n"
+              "Division 3: 4 winning lines\n"
+              "Division 5: 36 winning lines\n"
+              "Division 6: 60 winning lines\n"
+              "Division 8: 20 winning lines\n"
+              "Prize: Division 3 x 4, Division 5 x 36, Division 6 x 60, Division 8 x 20");
+    const auto json = cli(entry + " --draw '1 2 3 4 5 6 30' --draw-bonus 4 --json");
+    const Json document = parse_json_text(json.out).value_or(Json());
+    EXPECT_EQ(document["system_divisions"], Json::parse(R"({"3": 4, "5": 36, "6": 60, "8": 20})"));
+    EXPECT_EQ(document["division"], 3);
+    EXPECT_EQ(document["lines"], 120);
+    EXPECT_FALSE(logged()) << "a system check is not a run";
 }
 
 }  // namespace

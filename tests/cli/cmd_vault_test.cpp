@@ -78,7 +78,8 @@ TEST_F(VaultCommand, AnEmptyVaultPrintsTheFiveSummaryLines) {
               "Auto checks logged: 0\n"
               "Best tracked hit: save lines now and the app will start tracking them.\n"
               "Latest live sync: nothing tracked yet for this game.\n"
-              "Hit watch: no tracked highlight hits yet.\n");
+              "Hit watch: no tracked highlight hits yet.\n"
+              "Latest division: nothing tracked yet for this game.\n");
     EXPECT_FALSE(fs::exists(vault_file()));
 }
 
@@ -97,7 +98,10 @@ TEST_F(VaultCommand, TextGivesTheSummaryThenOneLinePerSavedLineNewestFirst) {
               " | Best tracked hit: 1/7 main without Powerball on draw 1500\n"
               "aaaaaaaaaaaa  Weekend - Game 1 | Numbers: 01 02 03 04 05 06 07 | Powerball: 09"
               " | Auto checks logged: 2 | Latest live check: 2/7 main without Powerball on draw 1501"
-              " | Best tracked hit: 4/7 main + Powerball on draw 1500\n");
+              " | Best tracked hit: 4/7 main + Powerball on draw 1500\n"
+              "Latest division: Weekend - Game 1 -> No prize division (Draw 1501)\n"
+              "bbbbbbbbbbbb  Division: No prize division on draw 1500\n"
+              "aaaaaaaaaaaa  Division: No prize division on draw 1501\n");
     auto other_game = cli("--game 'Oz Lotto'");
     EXPECT_EQ(other_game.out.rfind("Saved lines: 0\n", 0), 0u);
 }

@@ -28,7 +28,8 @@ class DivisionFor : public testing::TestWithParam<DivisionCase> {};
 
 TEST_P(DivisionFor, JudgesTheLineByTheRulesOfItsDraw) {
     const auto& row = GetParam();
-    const DivisionOutcome outcome = division_for(row.game, row.draw, row.main_hits, row.supp_hits, row.powerball_hit);
+    const DivisionOutcome outcome =
+        division_for(row.game, row.draw, row.main_hits, row.supp_hits, row.powerball_hit);
     EXPECT_EQ(outcome.division, row.division);
     EXPECT_EQ(outcome.older_format, row.older_format);
 }
@@ -42,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         DivisionCase{"saturday_four_with_both_supps_stays_four", "Saturday Lotto", LATEST, 4, 2, false, 4},
         DivisionCase{"saturday_three_and_both_supps", "Saturday Lotto", LATEST, 3, 2, false, 5},
         DivisionCase{"saturday_three_alone_since_4093", "Saturday Lotto", 4093, 3, 0, false, 6},
-        DivisionCase{"saturday_two_and_both_supps_since_4093_wins_nothing", "Saturday Lotto", 4093, 2, 2, false,
-                     std::nullopt},
+        DivisionCase{"saturday_two_and_both_supps_since_4093_wins_nothing", "Saturday Lotto", 4093, 2, 2,
+                     false, std::nullopt},
         DivisionCase{"saturday_three_alone_before_4093_wins_nothing", "Saturday Lotto", 4092, 3, 0, false,
                      std::nullopt},
         DivisionCase{"saturday_two_and_both_supps_before_4093", "Saturday Lotto", 4092, 2, 2, false, 6},
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         DivisionCase{"weekday_two_and_both_supps", "Weekday Windfall", LATEST, 2, 2, false, 6},
         DivisionCase{"weekday_none_and_both_supps_wins_nothing", "Weekday Windfall", LATEST, 0, 2, false,
                      std::nullopt},
-        DivisionCase{"weekday_three_alone_wins_nothing", "Weekday Windfall", LATEST, 3, 0, false, std::nullopt},
+        DivisionCase{"weekday_three_alone_wins_nothing", "Weekday Windfall", LATEST, 3, 0, false,
+                     std::nullopt},
         DivisionCase{"weekday_two_and_one_supp_wins_nothing", "Weekday Windfall", LATEST, 2, 1, false,
                      std::nullopt},
         DivisionCase{"oz_seven_main", "Oz Lotto", LATEST, 7, 0, false, 1},
@@ -64,18 +66,22 @@ INSTANTIATE_TEST_SUITE_P(
         DivisionCase{"oz_four_and_three_supps", "Oz Lotto", LATEST, 4, 3, false, 6},
         DivisionCase{"oz_three_and_the_third_supp", "Oz Lotto", LATEST, 3, 3, false, 7},
         DivisionCase{"oz_three_alone_wins_nothing", "Oz Lotto", LATEST, 3, 0, false, std::nullopt},
-        DivisionCase{"oz_seven_from_45_is_an_older_format", "Oz Lotto", 1473, 7, 0, false, std::nullopt, true},
+        DivisionCase{"oz_seven_from_45_is_an_older_format", "Oz Lotto", 1473, 7, 0, false, std::nullopt,
+                     true},
         DivisionCase{"oz_from_draw_1474", "Oz Lotto", 1474, 3, 1, false, 7},
         DivisionCase{"powerball_seven_and_powerball", "Powerball", LATEST, 7, 0, true, 1},
         DivisionCase{"powerball_seven_alone", "Powerball", LATEST, 7, 0, false, 2},
         DivisionCase{"powerball_six_and_powerball", "Powerball", LATEST, 6, 0, true, 3},
-        DivisionCase{"powerball_six_alone_ranks_above_five_and_powerball", "Powerball", LATEST, 6, 0, false, 4},
+        DivisionCase{"powerball_six_alone_ranks_above_five_and_powerball", "Powerball", LATEST, 6, 0, false,
+                     4},
         DivisionCase{"powerball_five_and_powerball", "Powerball", LATEST, 5, 0, true, 5},
-        DivisionCase{"powerball_four_and_powerball_ranks_above_five_alone", "Powerball", LATEST, 4, 0, true, 6},
+        DivisionCase{"powerball_four_and_powerball_ranks_above_five_alone", "Powerball", LATEST, 4, 0, true,
+                     6},
         DivisionCase{"powerball_five_alone", "Powerball", LATEST, 5, 0, false, 7},
         DivisionCase{"powerball_three_and_powerball", "Powerball", LATEST, 3, 0, true, 8},
         DivisionCase{"powerball_two_and_powerball", "Powerball", LATEST, 2, 0, true, 9},
-        DivisionCase{"powerball_one_and_powerball_wins_nothing", "Powerball", LATEST, 1, 0, true, std::nullopt},
+        DivisionCase{"powerball_one_and_powerball_wins_nothing", "Powerball", LATEST, 1, 0, true,
+                     std::nullopt},
         DivisionCase{"powerball_four_alone_wins_nothing", "Powerball", LATEST, 4, 0, false, std::nullopt},
         DivisionCase{"powerball_before_2018_is_an_older_format", "Powerball", 1143, 7, 0, true, std::nullopt,
                      true},
@@ -83,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         DivisionCase{"set_for_life_four_and_a_supp", "Set for Life", LATEST, 4, 1, false, 6},
         DivisionCase{"set_for_life_four_alone", "Set for Life", LATEST, 4, 0, false, 7},
         DivisionCase{"set_for_life_three_and_a_supp", "Set for Life", LATEST, 3, 2, false, 8},
-        DivisionCase{"set_for_life_three_alone_wins_nothing", "Set for Life", LATEST, 3, 0, false, std::nullopt},
+        DivisionCase{"set_for_life_three_alone_wins_nothing", "Set for Life", LATEST, 3, 0, false,
+                     std::nullopt},
         DivisionCase{"set_for_life_eight_from_37_is_an_older_format", "Set for Life", 1690, 7, 0, false,
                      std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -124,14 +131,14 @@ TEST(DivisionRules, AnUnknownDrawNumberIsJudgedByTheNewestRules) {
 TEST(DivisionRules, DrawNumberOfReadsWholeNumbersAndDigitTextsOnly) {
     EXPECT_EQ(draw_number_of(Json::parse(R"({"draw_number": 4093})")), 4093);
     EXPECT_EQ(draw_number_of(Json::parse(R"({"draw_number": "1474"})")), 1474);
-    for (const char* text : {R"({"draw_number": "14a"})", R"({"draw_number": ""})", R"({"draw_number": null})",
-                             R"({"draw_number": 12.5})", R"({})", R"([])"})
+    for (const char* text : {R"({"draw_number": "14a"})", R"({"draw_number": ""})",
+                             R"({"draw_number": null})", R"({"draw_number": 12.5})", R"({})", R"([])"})
         EXPECT_EQ(draw_number_of(Json::parse(text)), std::nullopt) << text;
 }
 
 TEST(LineHitsOfADraw, CountsSuppsApartAndThePowerballOnlyForPowerball) {
-    const LineHits saturday = line_hits(game_rules("Saturday Lotto"), {1, 2, 3, 4, 40, 41}, {},
-                                        {1, 2, 3, 10, 11, 12}, {40, 41});
+    const LineHits saturday =
+        line_hits(game_rules("Saturday Lotto"), {1, 2, 3, 4, 40, 41}, {}, {1, 2, 3, 10, 11, 12}, {40, 41});
     EXPECT_EQ(saturday.main_hits, 3);
     EXPECT_EQ(saturday.supp_hits, 2);
     EXPECT_FALSE(saturday.powerball_hit);
@@ -142,7 +149,8 @@ TEST(LineHitsOfADraw, CountsSuppsApartAndThePowerballOnlyForPowerball) {
     EXPECT_EQ(powerball.supp_hits, 0);
     EXPECT_FALSE(powerball.powerball_hit);
     EXPECT_TRUE(
-        line_hits(game_rules("Powerball"), {1, 2, 3, 4, 5, 6, 7}, {7}, {1, 2, 20, 21, 22, 23, 24}, {7}).powerball_hit);
+        line_hits(game_rules("Powerball"), {1, 2, 3, 4, 5, 6, 7}, {7}, {1, 2, 20, 21, 22, 23, 24}, {7})
+            .powerball_hit);
 }
 
 TEST(PrizeTexts, NameTheDividendWhenTheRecordHasOne) {
@@ -162,15 +170,17 @@ TEST(PrizeTexts, NameTheDividendWhenTheRecordHasOne) {
 }
 
 // Every standard line of the system, judged one by one.
-std::map<int, std::uint64_t> listed_divisions(std::string_view game, const Numbers& system, const Numbers& powerball,
-                                              const Numbers& draw_main, const Numbers& draw_bonus) {
+std::map<int, std::uint64_t> listed_divisions(std::string_view game, const Numbers& system,
+                                              const Numbers& powerball, const Numbers& draw_main,
+                                              const Numbers& draw_bonus) {
     const GameRules& rules = game_rules(game);
     std::map<int, std::uint64_t> won;
     Numbers line;
     auto pick = [&](auto&& self, std::size_t from) -> void {
         if (static_cast<int>(line.size()) == rules.main) {
             const LineHits hits = line_hits(rules, line, powerball, draw_main, draw_bonus);
-            if (auto division = division_for(game, LATEST, hits.main_hits, hits.supp_hits, hits.powerball_hit).division)
+            if (auto division =
+                    division_for(game, LATEST, hits.main_hits, hits.supp_hits, hits.powerball_hit).division)
                 ++won[*division];
             return;
         }
@@ -189,11 +199,12 @@ TEST(SystemDivisionCount, SystemTenOfSaturdayLottoMatchesItsTwoHundredAndTenLine
     const Numbers system = {2, 7, 11, 19, 23, 30, 33, 38, 40, 44};
     const Numbers draw_main = {2, 11, 19, 30, 5, 6};
     const Numbers draw_bonus = {33, 44};
-    const SystemDivisions counted = count_system_divisions("Saturday Lotto", LATEST, system, {}, draw_main, draw_bonus);
+    const SystemDivisions counted =
+        count_system_divisions("Saturday Lotto", LATEST, system, {}, draw_main, draw_bonus);
     const auto listed = listed_divisions("Saturday Lotto", system, {}, draw_main, draw_bonus);
     EXPECT_EQ(counted.lines, listed);
-    // 4 main in C(6,2) = 15 lines; 3 main + 1 or 2 supps: C(4,3) x (C(2,1) C(4,2) + C(2,2) C(4,1)) = 64 lines;
-    // 3 main and no supp: C(4,3) x C(4,3) = 16 lines.
+    // 4 main in C(6,2) = 15 lines; 3 main + 1 or 2 supps: C(4,3) x (C(2,1) C(4,2) + C(2,2) C(4,1)) = 64
+    // lines; 3 main and no supp: C(4,3) x C(4,3) = 16 lines.
     EXPECT_EQ(counted.lines, (std::map<int, std::uint64_t>{{4, 15}, {5, 64}, {6, 16}}));
     EXPECT_EQ(best_system_division(counted), 4);
 }
@@ -215,9 +226,10 @@ TEST(SystemDivisionCount, AgreesWithListingTheLinesForEveryGame) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.game);
-        const auto counted =
-            count_system_divisions(row.game, LATEST, row.system, row.powerball, row.draw_main, row.draw_bonus);
-        EXPECT_EQ(counted.lines, listed_divisions(row.game, row.system, row.powerball, row.draw_main, row.draw_bonus));
+        const auto counted = count_system_divisions(row.game, LATEST, row.system, row.powerball,
+                                                    row.draw_main, row.draw_bonus);
+        EXPECT_EQ(counted.lines,
+                  listed_divisions(row.game, row.system, row.powerball, row.draw_main, row.draw_bonus));
         EXPECT_FALSE(counted.lines.empty());
     }
 }
@@ -233,8 +245,10 @@ TEST(SystemDivisionCount, AnOlderFormatDrawWinsNothingAndSaysSo) {
 TEST(SystemPrizeTexts, ListEveryWinningDivisionWithItsTotalWhenAllDividendsAreKnown) {
     SystemDivisions won;
     won.lines = {{4, 15}, {6, 16}};
-    const Json both = Json::parse(R"([{"division": 4, "dividend": 50.0}, {"division": 6, "dividend": 10.25}])");
-    EXPECT_EQ(system_prize_text(won, both), "Division 4 x 15 - $50.00, Division 6 x 16 - $10.25 (total $914.00)");
+    const Json both =
+        Json::parse(R"([{"division": 4, "dividend": 50.0}, {"division": 6, "dividend": 10.25}])");
+    EXPECT_EQ(system_prize_text(won, both),
+              "Division 4 x 15 - $50.00, Division 6 x 16 - $10.25 (total $914.00)");
     EXPECT_EQ(system_prize_total(won, both), 914.0);
     const Json one = Json::parse(R"([{"division": 4, "dividend": 50.0}])");
     EXPECT_EQ(system_prize_text(won, one), "Division 4 x 15 - $50.00, Division 6 x 16");

@@ -100,5 +100,27 @@ TEST(RunCsv, WritingTwiceReplacesTheFileWithoutAByteOrderMark) {
     EXPECT_EQ(test::read_text_file(target), HEADER + "Game 1,Game,09,,,9\r\n");
 }
 
+TEST(RunCsv, GivenTheGameTheFileOpensWithTheOddsOfOneLineThenTheRunAsBefore) {
+    const std::vector<RunResult> results = {
+        line("Game 1", "Game", {7, 14, 21, 28, 35, 2, 9}, "Powerball", {7}, 50)};
+    const std::string plain = build_run_csv(results, {});
+    const std::string with_odds = build_run_csv(results, {}, "Powerball");
+    const std::string odds =
+        "Division,Needs,Odds of one line (Powerball)\r\n"
+        "Division 1,7 winning numbers + Powerball,\"1 in 134,490,400\"\r\n"
+        "Division 2,7 winning numbers,\"1 in 7,078,442\"\r\n"
+        "Division 3,6 winning numbers + Powerball,\"1 in 686,176\"\r\n"
+        "Division 4,6 winning numbers,\"1 in 36,115\"\r\n"
+        "Division 5,5 winning numbers + Powerball,\"1 in 16,943\"\r\n"
+        "Division 6,4 winning numbers + Powerball,\"1 in 1,173\"\r\n"
+        "Division 7,5 winning numbers,1 in 891.7\r\n"
+        "Division 8,3 winning numbers + Powerball,1 in 187.7\r\n"
+        "Division 9,2 winning numbers + Powerball,1 in 65.16\r\n"
+        "Any prize,,1 in 43.98\r\n"
+        "\r\n";
+    EXPECT_EQ(with_odds, odds + plain);
+    EXPECT_EQ(plain.rfind(HEADER, 0), 0u);
+}
+
 }  // namespace
 }  // namespace bv

@@ -51,7 +51,9 @@ TEST(LatestResultFromPayload, ReadsTheFirstDrawWithItsDivisionOneSummary) {
         "draw_number": 1500, "draw_date": "2024-01-04T00:00:00", "draw_display_name": "Powerball Draw 1500",
         "main_numbers": [3, 12, 19, 24, 28, 33, 40], "secondary_numbers": [7],
         "all_numbers": [3, 12, 19, 24, 28, 33, 40, 7],
-        "division_one_winners": 2, "division_one_amount": 250.5, "division_one_total": 501.0})");
+        "division_one_winners": 2, "division_one_amount": 250.5, "division_one_total": 501.0,
+        "dividends": [{"division": 2, "winners": 5, "dividend": 1000.0},
+                      {"division": 1, "winners": 2, "dividend": 250.5}]})");
     EXPECT_EQ(result.dump(), expected.dump());
     EXPECT_EQ(extract_latest_numbers_from_results_payload(fixture_json("latest_results_powerball.json")),
               (Numbers{3, 12, 19, 24, 28, 33, 40, 7}));

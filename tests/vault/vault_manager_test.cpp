@@ -157,11 +157,28 @@ TEST_F(VaultStore, ATrackedResultRecordsTheHitsOfTheMainNumbersOnly) {
     std::vector<std::string> keys;
     for (const auto& item : result.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"saved_line_id", "saved_line_name", "game", "draw_number",
-                                              "draw_date", "checked_at", "saved_numbers",
-                                              "saved_bonus_numbers", "saved_draw_schedule", "saved_draw_days",
-                                              "draw_weekday", "main_hits", "hit_numbers", "bonus_hit",
-                                              "latest_main_numbers", "latest_bonus_numbers", "match_label"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"saved_line_id",
+                                              "saved_line_name",
+                                              "game",
+                                              "draw_number",
+                                              "draw_date",
+                                              "checked_at",
+                                              "saved_numbers",
+                                              "saved_bonus_numbers",
+                                              "saved_draw_schedule",
+                                              "saved_draw_days",
+                                              "draw_weekday",
+                                              "main_hits",
+                                              "hit_numbers",
+                                              "bonus_hit",
+                                              "latest_main_numbers",
+                                              "latest_bonus_numbers",
+                                              "match_label",
+                                              "supp_hits",
+                                              "division",
+                                              "prize",
+                                              "prize_text",
+                                              "dividends"}));
 
     auto two_supplementaries =
         track_latest_result("Saturday Lotto", draw(4501, {20, 21, 22, 23, 24, 25}, {1, 2}), vault);

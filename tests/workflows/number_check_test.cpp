@@ -122,3 +122,54 @@ TEST_F(NumberCheckTest, UnwritableRunLogIsReportedAsAFailureAfterTheCards) {
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+std::string last_line(const std::string& text) {
+    return text.substr(text.rfind('\n') + 1);
+}
+
+TEST_F(NumberCheckTest, TheSummaryEndsWithTheDivisionAndPrizeOfTheCachedDraw) {
+    const NumberEntry entry = validate_number_entry("Saturday Lotto", "1 2 3 4 5 40");
+    CheckDraw draw;
+    draw.latest_result = Json::parse(R"({"draw_number": 4500, "main_numbers": [1, 2, 3, 4, 5, 6],
+        "secondary_numbers": [40, 41], "dividends": [{"division": 2, "winners": 3, "dividend": 6543.1}]})");
+    const NumberCheck check = perform_number_check("Saturday Lotto", entry, {1, 2, 3, 4, 5, 6, 40, 41}, draw);
+    ASSERT_FALSE(check.failure) << *check.failure;
+    EXPECT_EQ(last_line(check.summary), "Division: 2 - $6,543.10");
+    const std::string before = check.summary.substr(0, check.summary.rfind('\n'));
+    EXPECT_EQ(last_line(before).rfind("Cold numbers in your line: ", 0), 0u) << check.summary;
+    ASSERT_TRUE(check.division);
+    EXPECT_EQ(check.division->prize, 6543.1);
+    EXPECT_EQ(check.division->prize_text, "Division 2 - $6,543.10");
+}
+
+TEST_F(NumberCheckTest, WithoutDividendsOrAWinTheSummaryNamesTheDivisionAlone) {
+    const NumberEntry entry = validate_number_entry("Weekday Windfall", "1 40 41 20 21 22");
+    const NumberCheck won = perform_number_check("Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 41});
+    EXPECT_EQ(last_line(won.summary), "Division: 6");
+    const NumberCheck lost = perform_number_check("Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 42});
+    EXPECT_EQ(last_line(lost.summary), "No prize division");
+    const NumberCheck none = perform_number_check("Weekday Windfall", entry, {});
+    EXPECT_EQ(last_line(none.summary), "Cold numbers in your line: 01");
+    EXPECT_FALSE(none.division);
+}
+
+TEST_F(NumberCheckTest, AGivenDrawIsJudgedButNeverMergedIntoTheHistory) {
+    const NumberEntry entry = validate_number_entry("Powerball", "1 2 3 4 10 11 12", "7");
+    CheckDraw draw;
+    draw.given_draw = DrawNumbers{{1, 2, 3, 4, 5, 6, 30}, {7}};
+    // A cached record of another draw lends the given draw neither its dividends nor its rules.
+    draw.latest_result =
+        Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})");
+    const NumberCheck check = perform_number_check("Powerball", entry, {}, draw);
+    ASSERT_FALSE(check.failure) << *check.failure;
+    EXPECT_EQ(last_line(check.summary), "Division: 6");
+    EXPECT_TRUE(has_line(check.summary, "Latest Powerball: 07 (matched)"));
+    EXPECT_EQ(check.analysis.exact_match_count, 0);
+    EXPECT_TRUE(has_line(check.report.analytics_snapshot, "Historical draws loaded: 0"));
+}
+
+}  // namespace
+}  // namespace bv

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/json_document.h"
+#include "support/cli_sandbox.h"
+
+namespace bv {
+namespace {
+
+class OddsCommand : public testing::Test {
+protected:
+    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
+    static void TearDownTestSuite() { sandbox_.reset(); }
+
+    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("odds " + args); }
+
+    static std::unique_ptr<test::CliSandbox> sandbox_;
+};
+
+std::unique_ptr<test::CliSandbox> OddsCommand::sandbox_;
+
+TEST_F(OddsCommand, TextListsEveryDivisionOfOneLine) {
+    const auto result = cli("--game 'Weekday Windfall'");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Odds of one line (Weekday Windfall):\n"
+              "Division 1 (6 winning numbers): 1 in 8,145,060\n"
+              "Division 2 (5 winning numbers + 1 supplementary): 1 in 678,755\n"
+              "Division 3 (5 winning numbers): 1 in 36,689\n"
+              "Division 4 (4 winning numbers): 1 in 732.8\n"
+              "Division 5 (3 winning numbers + 1 or 2 supplementaries): 1 in 297.5\n"
+              "Division 6 (1 or 2 winning numbers + 2 supplementaries): 1 in 143.9\n"
+              "Any prize: 1 in 85.43\n");
+}
+
+TEST_F(OddsCommand, JsonOfASystemGivesItsLinesChancesAndExpectedWins) {
+    const auto result = cli("--game 'Oz Lotto' --system-size 20 --json");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Json document = parse_json_text(result.out).value_or(Json());
+    EXPECT_EQ(document["system_size"], 20);
+    EXPECT_EQ(document["lines"], 77520);
+    ASSERT_EQ(document["divisions"].size(), 7u);
+    EXPECT_NEAR(document["divisions"][0]["one_in"].get<double>(), 62891499.0 / 77520, 1e-6);
+    EXPECT_NEAR(document["divisions"][0]["expected_lines"].get<double>(), 77520 / 62891499.0, 1e-12);
+    EXPECT_GT(document["any_prize_probability"].get<double>(), 0.5);
+}
+
+TEST_F(OddsCommand, ASizeOutsideTheGameIsAUsageError) {
+    for (const char* args : {"--system-size 5", "--system-size eight", "--game Powerball --system-size 36"}) {
+        const auto result = cli(args);
+        EXPECT_EQ(result.exit_code, 2) << args;
+        EXPECT_EQ(result.out, "") << args;
+    }
+}
+
+}  // namespace
+}  // namespace bv
