@@ -21,7 +21,8 @@ std::map<int, std::uint64_t> listed(const bv::GameRules& rules) {
         if (static_cast<int>(line.size()) == rules.main) {
             const auto hits = bv::line_hits(rules, line, {}, DRAW_MAIN, DRAW_SUPPS);
             if (auto division =
-                    bv::division_for("Oz Lotto", std::nullopt, hits.main_hits, hits.supp_hits, false).division)
+                    bv::division_for("Oz Lotto", std::nullopt, hits.main_hits, hits.supp_hits, false)
+                        .division)
                 ++won[*division];
             return;
         }

@@ -41,10 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"twenty_one_numbers_are_too_many", "Oz Lotto",
                     "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21", "",
                     "Enter from 7 to 20 numbers between 1 and 47 for a Oz Lotto system entry."},
-        RefusalCase{"a_repeated_number", "Set for Life", "1 2 3 4 5 6 7 7", "", "Use unique main numbers only."},
+        RefusalCase{"a_repeated_number", "Set for Life", "1 2 3 4 5 6 7 7", "",
+                    "Use unique main numbers only."},
         RefusalCase{"a_number_past_the_range", "Powerball", "1 2 3 4 5 6 7 36", "",
                     "Main numbers must stay between 1 and 35."},
-        RefusalCase{"two_powerballs", "Powerball", "1 2 3 4 5 6 7 8", "3 4", "Enter only one Powerball number."},
+        RefusalCase{"two_powerballs", "Powerball", "1 2 3 4 5 6 7 8", "3 4",
+                    "Enter only one Powerball number."},
         RefusalCase{"a_powerball_past_twenty", "Powerball", "1 2 3 4 5 6 7 8", "21",
                     "Powerball must stay between 1 and 20."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -64,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"main_numbers_alone", "Oz Lotto", "1 2 3 4 5 6 7", "", "accepted"},
         RefusalCase{"too_few_main_numbers", "Saturday Lotto", "1 2 3 4 5", "",
                     "Enter exactly 6 drawn numbers between 1 and 45 for Saturday Lotto."},
-        RefusalCase{"a_repeated_main_number", "Saturday Lotto", "1 2 3 4 5 5", "", "Use unique drawn numbers only."},
-        RefusalCase{"a_zero", "Saturday Lotto", "0 2 3 4 5 6", "", "Drawn numbers must stay between 1 and 45."},
+        RefusalCase{"a_repeated_main_number", "Saturday Lotto", "1 2 3 4 5 5", "",
+                    "Use unique drawn numbers only."},
+        RefusalCase{"a_zero", "Saturday Lotto", "0 2 3 4 5 6", "",
+                    "Drawn numbers must stay between 1 and 45."},
         RefusalCase{"one_supp_of_two", "Saturday Lotto", "1 2 3 4 5 6", "7",
                     "Enter 2 drawn supplementary numbers between 1 and 45, none of them a main number."},
         RefusalCase{"a_supp_that_is_a_main_number", "Saturday Lotto", "1 2 3 4 5 6", "6 7",
@@ -89,9 +93,10 @@ TEST(JudgedLine, TakesTheRulesOfTheRecordsDraw) {
     const Json old_saturday = Json::parse(R"({"draw_number": 4000})");
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, old_saturday).prize_text,
               "No prize division");
-    EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, Json::object()).prize_text, "Division 6");
-    const LineDivision older =
-        judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, {{1, 2, 3, 4, 5, 6, 7}, {}}, Json::parse(R"({"draw_number": 1200})"));
+    EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, Json::object()).prize_text,
+              "Division 6");
+    const LineDivision older = judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, {{1, 2, 3, 4, 5, 6, 7}, {}},
+                                          Json::parse(R"({"draw_number": 1200})"));
     EXPECT_TRUE(older.outcome.older_format);
     EXPECT_EQ(division_summary_line(older), "No division (older game format)");
 }
@@ -125,11 +130,12 @@ TEST(SystemEntryCheck, ListsTheWinningLinesPerDivisionWithThePrize) {
 TEST(SystemEntryCheck, WithoutADrawGivesItsLinesAndOddsOnly) {
     const NumberEntry entry = validate_system_entry("Powerball", "1 2 3 4 5 6 7 8", "9");
     const SystemCheck check = check_system_entry("Powerball", entry, std::nullopt, Json::object());
-    EXPECT_EQ(system_check_text(check), "System 8 (Powerball): 8 lines\n"
-                                        "Your numbers: 01 02 03 04 05 06 07 08\n"
-                                        "Your Powerball: 09\n"
-                                        "Latest official main hits: latest result not available yet.\n" +
-                                            check.odds_line);
+    EXPECT_EQ(system_check_text(check),
+              "System 8 (Powerball): 8 lines\n"
+              "Your numbers: 01 02 03 04 05 06 07 08\n"
+              "Your Powerball: 09\n"
+              "Latest official main hits: latest result not available yet.\n" +
+                  check.odds_line);
     const Json json = system_check_json(check);
     EXPECT_TRUE(json["division"].is_null());
     EXPECT_TRUE(json["prize_text"].is_null());

@@ -65,7 +65,8 @@ TEST(DividendsOfADraw, StopAfterThirtyTwoEntries) {
 }
 
 TEST(LatestResultDividends, AreInTheRecordOnlyWhenTheServiceGivesThem) {
-    const Json payload = Json::parse(test::read_text_file(test::fixture_path("official/latest_results_powerball.json")));
+    const Json payload =
+        Json::parse(test::read_text_file(test::fixture_path("official/latest_results_powerball.json")));
     const LatestResult with = extract_latest_result_from_results_payload(payload);
     EXPECT_EQ(with["dividends"], Json::parse(R"([{"division": 2, "winners": 5, "dividend": 1000.0},
                                                  {"division": 1, "winners": 2, "dividend": 250.5}])"));

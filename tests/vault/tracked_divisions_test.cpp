@@ -28,10 +28,11 @@ protected:
 };
 
 TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
-    add_saved_lines("Saturday Lotto",
-                    {saved("Five and a supp", {1, 2, 3, 4, 5, 40}), saved("Nothing", {20, 21, 22, 23, 24, 25}),
-                     saved("System", {1, 2, 3, 10, 11, 12, 40, 41})},
-                    vault());
+    add_saved_lines(
+        "Saturday Lotto",
+        {saved("Five and a supp", {1, 2, 3, 4, 5, 40}), saved("Nothing", {20, 21, 22, 23, 24, 25}),
+         saved("System", {1, 2, 3, 10, 11, 12, 40, 41})},
+        vault());
     const LatestResult latest = Json::parse(R"({"draw_number": 4500, "draw_date": "2025-03-01T00:00:00",
         "draw_display_name": "Saturday Lotto Draw 4500", "main_numbers": [1, 2, 3, 4, 5, 6],
         "secondary_numbers": [40, 41],
@@ -59,8 +60,9 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
     EXPECT_EQ(stored[0], checks[0]);
     const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault());
     EXPECT_EQ(build_vault_division_text(snapshot),
-              "Latest division: " + snapshot.tracked_results.front()["saved_line_name"].get<std::string>() + " -> " +
-                  snapshot.tracked_results.front()["prize_text"].get<std::string>() + " (Draw 4500)");
+              "Latest division: " + snapshot.tracked_results.front()["saved_line_name"].get<std::string>() +
+                  " -> " + snapshot.tracked_results.front()["prize_text"].get<std::string>() +
+                  " (Draw 4500)");
 }
 
 TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMatrixWinsNothing) {
@@ -93,7 +95,8 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
 
     // A new draw adds a check with the fields and leaves the old one as it was.
     const Json before = load_vault(vault())["tracked_results"][0];
-    track_latest_result("Oz Lotto", Json::parse(R"({"draw_number": 1581, "main_numbers": [1, 2, 3, 30, 31, 32, 33],
+    track_latest_result("Oz Lotto",
+                        Json::parse(R"({"draw_number": 1581, "main_numbers": [1, 2, 3, 30, 31, 32, 33],
                                                     "secondary_numbers": [10, 40, 41]})"),
                         vault());
     const Json after = load_vault(vault())["tracked_results"];
@@ -105,7 +108,8 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
 TEST(TrackedDivisionTexts, AreEmptyForChecksOfUnknownGamesAndNothingTrackedIsSaid) {
     EXPECT_EQ(tracked_division_text(Json::parse(R"({"game": "Keno", "saved_numbers": [1]})")), "");
     EXPECT_EQ(tracked_division_text(Json("text")), "");
-    EXPECT_EQ(build_vault_division_text(VaultSnapshot{}), "Latest division: nothing tracked yet for this game.");
+    EXPECT_EQ(build_vault_division_text(VaultSnapshot{}),
+              "Latest division: nothing tracked yet for this game.");
 }
 
 }  // namespace
