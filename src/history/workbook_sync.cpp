@@ -431,24 +431,26 @@ std::size_t row_position(const xlsx::ElementSpan& sheet_data, const std::vector<
     return sheet_data.self_closing ? sheet_data.start_tag_end - 2 : sheet_data.end_tag_begin;
 }
 
-void splice_row(std::string& xml, const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
-                int new_row, const std::string& row_xml) {
+// The new rows first_row..last_row go where row_position says; formatting-only rows with
+// those numbers give way to them.
+void splice_rows(std::string& xml, const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
+                 int first_row, int last_row, const std::string& rows_xml) {
+    const std::size_t at = row_position(sheet_data, empty_rows, first_row);
+    std::vector<RowRef> replaced;
     for (const auto& row : empty_rows) {
-        if (row.index < new_row)
-            continue;
-        if (row.index == new_row)
-            xml.replace(row.xml_begin, row.xml_end - row.xml_begin, row_xml);
-        else
-            xml.insert(row.xml_begin, row_xml);
-        return;
+        if (row.index >= first_row && row.index <= last_row)
+            replaced.push_back(row);
     }
+    std::sort(replaced.begin(), replaced.end(),
+              [](const RowRef& a, const RowRef& b) { return a.xml_begin > b.xml_begin; });
+    for (const auto& row : replaced)
+        xml.erase(row.xml_begin, row.xml_end - row.xml_begin);
     if (sheet_data.self_closing) {
-        // "<sheetData/>" becomes "<sheetData>row</sheetData>".
-        xml.replace(sheet_data.start_tag_end - 2, 2,
-                    ">" + row_xml + "</" + std::string(sheet_data.name) + ">");
+        // "<sheetData/>" becomes "<sheetData>rows</sheetData>".
+        xml.replace(at, 2, ">" + rows_xml + "</" + std::string(sheet_data.name) + ">");
         return;
     }
-    xml.insert(sheet_data.end_tag_begin, row_xml);
+    xml.insert(at, rows_xml);
 }
 
 std::string dimension_ref(const std::string& current, int new_row, int last_column) {
@@ -526,7 +528,10 @@ struct Request {
     Json draw_date;
 };
 
-bool append_locked(const fs::path& file_path, const Request& request) {
+// Writes the requests not yet in the sheet (by draw number or signature, including the
+// ones written before them) as rows below the last, each styled like the row above it,
+// and saves once. Returns how many rows were written.
+std::size_t append_locked(const fs::path& file_path, const std::vector<Request>& requests) {
     std::string bytes;
     try {
         bytes = read_file_bytes(file_path, xlsx::MAX_WORKBOOK_FILE_BYTES);
@@ -540,14 +545,10 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     const int date_column = target.columns.at("Date");
     const int winning_column = target.columns.at("Winning Numbers");
     const int supplementary_column = target.columns.at("Supplementary");
-    if (target.known_draws.count(request.draw_number) ||
-        target.known_signatures.count(signature_key(request.winning_text, request.supplementary_text))) {
-        return false;
-    }
 
-    const int new_row = std::max(target.max_row, 1) + 1;
-    const int source_index = std::max(new_row - 1, 2);
-    const bool has_source = source_index < new_row && target.last_row.index == source_index;
+    const int first_row = std::max(target.max_row, 1) + 1;
+    const int source_index = std::max(first_row - 1, 2);
+    const bool has_source = source_index < first_row && target.last_row.index == source_index;
     xlsx::SheetRow source;
     if (has_source) {
         source.index = target.last_row.index;
@@ -556,21 +557,14 @@ bool append_locked(const fs::path& file_path, const Request& request) {
         source.cells = target.last_row_cells.data();
         source.cell_count = target.last_row_cells.size();
     }
-
-    std::map<int, NewCell> cells;
+    // Every new row copies the row above it; after the first that is a new row, which
+    // carries the same styles and the same kind of date, so one source serves them all.
+    std::map<int, std::string> styles;
     for (const auto& cell : source) {
         if (!cell.style.empty() && cell.style != "0")
-            cells[cell.column].style = cell.style;
+            styles[cell.column] = std::string(cell.style);
     }
-    cells[draw_column].value = NumberValue{std::to_string(request.draw_number)};
     const xlsx::Cell* sample = has_source ? find_cell(source, date_column) : nullptr;
-    cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
-    cells[winning_column].value = TextValue{request.winning_text};
-    if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
-        cells[supplementary_column].value = NumberValue{json_scalar_text(request.secondary.front())};
-    } else if (!request.secondary.empty()) {
-        cells[supplementary_column].value = TextValue{request.supplementary_text};
-    }
 
     const xlsx::Worksheet& sheet = target.sheet;
     const std::string& part = sheet.part();
@@ -580,42 +574,85 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     std::string_view prefix = sheet_data.name.substr(0, sheet_data.name.find(':') + 1);
     if (!prefix.empty())
         prefix.remove_suffix(1);
-
     const std::string row_name = qualified(prefix, "row");
-    std::string row_xml = "<";
-    row_xml += row_name;
-    row_xml += " r=\"";
-    row_xml += std::to_string(new_row);
-    row_xml += "\"";
+    std::string row_attributes;
     if (has_source) {
         append_row_attributes(
-            row_xml,
+            row_attributes,
             std::string_view(sheet.xml()).substr(source.xml_begin, source.xml_end - source.xml_begin), part);
     }
-    row_xml += ">";
-    for (const auto& [column, cell] : cells)
-        append_cell(row_xml, prefix, column, new_row, cell);
-    row_xml += "</";
-    row_xml += row_name;
-    row_xml += ">";
+
+    std::string rows_xml;
+    int new_row = first_row;
+    int last_column = target.max_column;
+    for (const Request& request : requests) {
+        std::string signature = signature_key(request.winning_text, request.supplementary_text);
+        if (target.known_draws.count(request.draw_number) || target.known_signatures.count(signature))
+            continue;
+        std::map<int, NewCell> cells;
+        for (const auto& [column, style] : styles)
+            cells[column].style = style;
+        cells[draw_column].value = NumberValue{std::to_string(request.draw_number)};
+        cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
+        cells[winning_column].value = TextValue{request.winning_text};
+        if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
+            cells[supplementary_column].value = NumberValue{json_scalar_text(request.secondary.front())};
+        } else if (!request.secondary.empty()) {
+            cells[supplementary_column].value = TextValue{request.supplementary_text};
+        }
+        rows_xml += "<" + row_name + " r=\"" + std::to_string(new_row) + "\"" + row_attributes + ">";
+        for (const auto& [column, cell] : cells)
+            append_cell(rows_xml, prefix, column, new_row, cell);
+        rows_xml += "</" + row_name + ">";
+        last_column = std::max(last_column, cells.rbegin()->first);
+        target.known_draws.insert(request.draw_number);
+        target.known_signatures.insert(std::move(signature));
+        ++new_row;
+    }
+    const std::size_t written = static_cast<std::size_t>(new_row - first_row);
+    if (written == 0)
+        return 0;
+    const int last_row = new_row - 1;
 
     // Edits are made from the end of the text backwards, so the offsets of the earlier one
     // still hold.
     std::string xml = sheet.xml();
-    const int last_column = std::max(target.max_column, cells.rbegin()->first);
     const auto& dimension = sheet.dimension();
     const bool dimension_first =
-        dimension && dimension->begin > row_position(sheet_data, target.empty_rows, new_row);
+        dimension && dimension->begin > row_position(sheet_data, target.empty_rows, first_row);
     if (dimension && dimension_first)
-        splice_dimension(xml, *dimension, new_row, last_column, part);
-    splice_row(xml, sheet_data, target.empty_rows, new_row, row_xml);
+        splice_dimension(xml, *dimension, last_row, last_column, part);
+    splice_rows(xml, sheet_data, target.empty_rows, first_row, last_row, rows_xml);
     if (dimension && !dimension_first)
-        splice_dimension(xml, *dimension, new_row, last_column, part);
+        splice_dimension(xml, *dimension, last_row, last_column, part);
 
     std::string entry = workbook.package().entry_name(part);
     std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});
     write_file_atomic(file_path, rewritten);
-    return true;
+    return written;
+}
+
+Request request_of(const LatestResult& latest_result) {
+    Request request;
+    request.draw_number = draw_number_of(latest_result.at("draw_number"));
+    request.secondary = json_list(latest_result, "secondary_numbers");
+    request.winning_text = joined(json_list(latest_result, "main_numbers"));
+    request.supplementary_text = joined(request.secondary);
+    auto draw_date = latest_result.find("draw_date");
+    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
+    return request;
+}
+
+// A result the appender can write: a draw number and main numbers.
+bool appendable(const LatestResult& latest_result) {
+    if (!latest_result.is_object() || latest_result.empty())
+        return false;
+    auto draw_number = latest_result.find("draw_number");
+    if (draw_number == latest_result.end() || draw_number->is_null() ||
+        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
+        return false;
+    }
+    return !json_list(latest_result, "main_numbers").empty();
 }
 
 }  // namespace
@@ -637,28 +674,25 @@ fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::p
 }
 
 bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
-    if (!latest_result.is_object() || latest_result.empty())
+    if (!appendable(latest_result))
         return false;
-    auto draw_number = latest_result.find("draw_number");
-    if (draw_number == latest_result.end() || draw_number->is_null() ||
-        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
-        return false;
-    }
-    std::vector<Json> main_numbers = json_list(latest_result, "main_numbers");
-    if (main_numbers.empty())
-        return false;
-
-    Request request;
-    request.draw_number = draw_number_of(*draw_number);
-    request.secondary = json_list(latest_result, "secondary_numbers");
-    request.winning_text = joined(main_numbers);
-    request.supplementary_text = joined(request.secondary);
-    auto draw_date = latest_result.find("draw_date");
-    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
-
+    std::vector<Request> requests{request_of(latest_result)};
     auto mutex = workbook_mutex(file_path);
     std::lock_guard lock(*mutex);
-    return append_locked(file_path, request);
+    return append_locked(file_path, requests) > 0;
+}
+
+std::size_t append_results_to_workbook(const fs::path& file_path, const std::vector<LatestResult>& results) {
+    std::vector<Request> requests;
+    for (const auto& result : results) {
+        if (appendable(result))
+            requests.push_back(request_of(result));
+    }
+    if (requests.empty())
+        return 0;
+    auto mutex = workbook_mutex(file_path);
+    std::lock_guard lock(*mutex);
+    return append_locked(file_path, requests);
 }
 
 bool persist_latest_result_to_workbook(std::string_view game_name, const OfficialGameData& official_data) {
