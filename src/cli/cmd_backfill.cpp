@@ -19,7 +19,8 @@ std::optional<std::int64_t> draw_option(ArgReader& reader, std::string_view name
         return {};
     std::int64_t number = 0;
     auto result = std::from_chars(value->data(), value->data() + value->size(), number);
-    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() || number <= 0)
+    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() ||
+        number <= 0)
         throw UsageError{std::string(name) + " takes a draw number, not '" + *value + "'"};
     return number;
 }
@@ -60,8 +61,8 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
     bool progress_shown = false;
     auto progress = [&](const BackfillProgress& state) {
         if (terminal && state.batches > 0) {
-            err << "\rBackfill " << request.game << ": batch " << state.batch << " of " << state.batches << ", "
-                << state.added << " draws added" << std::flush;
+            err << "\rBackfill " << request.game << ": batch " << state.batch << " of " << state.batches
+                << ", " << state.added << " draws added" << std::flush;
             progress_shown = true;
         }
         return true;
@@ -69,27 +70,26 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
     const BackfillSummary summary = run_backfill(request, official_sources_from_environment(), progress);
     if (progress_shown)
         err << "\n";
-    if (json)
+    if (json) {
         out << dump_json_document(summary_json(summary)) << "\n";
-    else
-        out << describe_backfill(summary) << "\n";
-    if (summary.failure) {
-        err << *summary.failure << "\n";
-        return EXIT_FAILED;
+        if (summary.failure)
+            err << *summary.failure << "\n";
+    } else {
+        (summary.failure ? err : out) << describe_backfill(summary) << "\n";
     }
-    return EXIT_OK;
+    return summary.failure ? EXIT_FAILED : EXIT_OK;
 }
 
-const CommandRegistration registration{Command{
-    "backfill", "fill the game's workbook with missing draws from the results service",
-    "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
-    "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
-    "  --to M    the last draw to fetch (default: the latest official draw)\n"
-    "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
-    "            skipped_before_last, failure, summary\n"
-    "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
-    "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
-    run_backfill_verb}};
+const CommandRegistration registration{
+    Command{"backfill", "fill the game's workbook with missing draws from the results service",
+            "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
+            "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
+            "  --to M    the last draw to fetch (default: the latest official draw)\n"
+            "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
+            "            skipped_before_last, failure, summary\n"
+            "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
+            "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
+            run_backfill_verb}};
 
 }  // namespace
 

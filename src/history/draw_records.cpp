@@ -39,8 +39,9 @@ std::optional<int> small_number(std::string_view text) {
 
 // 1 to 12 for an English month name or its three-letter abbreviation, 0 otherwise.
 int month_number(std::string_view word) {
-    static const char* const NAMES[] = {"january", "february", "march",     "april",   "may",      "june",
-                                        "july",    "august",   "september", "october", "november", "december"};
+    static const char* const NAMES[] = {"january",   "february", "march",    "april",
+                                        "may",       "june",     "july",     "august",
+                                        "september", "october",  "november", "december"};
     std::string lower = to_lower_ascii(word);
     for (int i = 0; i < 12; ++i) {
         std::string_view name = NAMES[i];
@@ -297,7 +298,8 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
                     if (number && *number > 0)
                         out.draw.draw_number = *number;
                     else if (out.problem.empty())
-                        out.problem = "the draw number " + cell_as_text(cell.value) + " is not a whole number";
+                        out.problem =
+                            "the draw number " + cell_as_text(cell.value) + " is not a whole number";
                 } else if (kind == ColumnRole::Date) {
                     if (cell.value.kind == xlsx::CellKind::DateTime) {
                         const auto& d = cell.value.date_time;
@@ -308,8 +310,9 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
                         out.problem = "the date " + cell_as_text(cell.value) + " is not a date";
                     }
                 } else if (!append_cell_numbers(cell.value, numbers) && out.problem.empty()) {
-                    out.problem = "the cell " + xlsx::column_letters(cell.column) + std::to_string(row.index) +
-                                  " holds " + cell_as_text(cell.value) + ", not numbers";
+                    out.problem = "the cell " + xlsx::column_letters(cell.column) +
+                                  std::to_string(row.index) + " holds " + cell_as_text(cell.value) +
+                                  ", not numbers";
                 }
             }
             if (numbers.empty() && !out.draw.draw_number && out.problem.empty())

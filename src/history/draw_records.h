@@ -16,8 +16,8 @@ namespace bv {
 // One draw with everything a workbook row or an imported row can say about it.
 struct DrawRecord {
     std::optional<std::int64_t> draw_number;
-    std::string date;  // "yyyy-mm-dd"; empty when unknown
-    Numbers main;      // in the order given
+    std::string date;   // "yyyy-mm-dd"; empty when unknown
+    Numbers main;       // in the order given
     Numbers secondary;  // the supplementaries, or the Powerball
 
     bool operator==(const DrawRecord&) const = default;

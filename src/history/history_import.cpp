@@ -303,8 +303,8 @@ std::vector<SourceRow> parse_history_csv(std::string_view text, std::string_view
             read_date(row, fields[1]);
             if (fields.size() == 4) {
                 // One field of main numbers, one of supplementaries or the Powerball.
-                for (auto [field, target] : {std::pair{&fields[2], &row.draw.main},
-                                             std::pair{&fields[3], &row.draw.secondary}}) {
+                for (auto [field, target] :
+                     {std::pair{&fields[2], &row.draw.main}, std::pair{&fields[3], &row.draw.secondary}}) {
                     if (!append_numbers(trim(*field), *target) && row.problem.empty())
                         row.problem = "\"" + trim(*field) + "\" is not a list of numbers";
                 }
@@ -379,8 +379,9 @@ ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::strin
         return summary;
     }
 
-    std::stable_sort(fresh.begin(), fresh.end(),
-                     [](const DrawRecord& a, const DrawRecord& b) { return *a.draw_number < *b.draw_number; });
+    std::stable_sort(fresh.begin(), fresh.end(), [](const DrawRecord& a, const DrawRecord& b) {
+        return *a.draw_number < *b.draw_number;
+    });
     std::vector<LatestResult> results;
     results.reserve(fresh.size());
     for (const auto& draw : fresh)

@@ -54,7 +54,8 @@ using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 // rules. A cancelled or failed import (the exception propagates) leaves the workbook as
 // it was.
 ImportSummary merge_rows_into_workbook(const std::filesystem::path& workbook_path, std::string_view game_name,
-                                       const std::vector<SourceRow>& rows, const ImportProgress& progress = {});
+                                       const std::vector<SourceRow>& rows,
+                                       const ImportProgress& progress = {});
 
 // read_import_file, then merge_rows_into_workbook into the game's working workbook.
 ImportSummary import_history_file(std::string_view game_name, const std::filesystem::path& file_path,

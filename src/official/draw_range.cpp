@@ -28,7 +28,8 @@ DrawRecord record_of(const LatestResult& result) {
 
 // Why one answered draw cannot be kept, or empty; `number` is filled when it reads.
 std::string draw_rejection(std::string_view game_name, const Json& draw, const LatestResult& result,
-                           std::int64_t min_draw, std::int64_t max_draw, std::optional<std::int64_t>& number) {
+                           std::int64_t min_draw, std::int64_t max_draw,
+                           std::optional<std::int64_t>& number) {
     if (!draw.is_object())
         return "a draw that is not a JSON object";
     auto draw_number = detail::coerce_int(draw.value("DrawNumber", Json()));
@@ -54,7 +55,8 @@ std::string draw_rejection(std::string_view game_name, const Json& draw, const L
 
 }  // namespace
 
-std::string draw_range_request_body(std::string_view product_id, std::int64_t min_draw, std::int64_t max_draw) {
+std::string draw_range_request_body(std::string_view product_id, std::int64_t min_draw,
+                                    std::int64_t max_draw) {
     Json body = Json::object();
     body["MinDrawNo"] = min_draw;
     body["MaxDrawNo"] = max_draw;
@@ -63,8 +65,8 @@ std::string draw_range_request_body(std::string_view product_id, std::int64_t mi
     return body.dump();
 }
 
-DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_view body, std::int64_t min_draw,
-                                       std::int64_t max_draw) {
+DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_view body,
+                                       std::int64_t min_draw, std::int64_t max_draw) {
     const std::string what = "The results service's answer for draws " + span_text(min_draw, max_draw);
     Json payload;
     try {

@@ -38,15 +38,16 @@ struct DrawRangeAnswer {
 };
 
 // {"MinDrawNo": n, "MaxDrawNo": m, "Product": "<ProductId>", "CompanyFilter": ["Tattersalls"]}.
-std::string draw_range_request_body(std::string_view product_id, std::int64_t min_draw, std::int64_t max_draw);
+std::string draw_range_request_body(std::string_view product_id, std::int64_t min_draw,
+                                    std::int64_t max_draw);
 
 // Reads an answer {"Draws": [...]}: every draw object is read like the latest-results
 // draw and kept only when its draw number lies in the span asked, appears once, it has a
 // readable date and its numbers are a draw of the game (draw_problem); the others are
 // rejected with their reason. Throws DrawRangeError for a body that is not such an
 // object.
-DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_view body, std::int64_t min_draw,
-                                       std::int64_t max_draw);
+DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_view body,
+                                       std::int64_t min_draw, std::int64_t max_draw);
 
 // Asks the results service for the draws min_draw..max_draw of the game. Throws
 // ValueError for an empty span or one of more than MAX_DRAW_RANGE_SPAN draws (before any

@@ -121,8 +121,9 @@ std::string describe_backfill(const BackfillSummary& summary) {
     if (summary.from > summary.to && summary.skipped_before_last == 0) {
         text = "The " + summary.game + " workbook is up to date.";
     } else {
-        text = summary.game + ": " + std::to_string(summary.added) + (summary.added == 1 ? " draw" : " draws") +
-               " added from draws " + std::to_string(summary.from) + " to " + std::to_string(summary.to) + " (" +
+        text = summary.game + ": " + std::to_string(summary.added) +
+               (summary.added == 1 ? " draw" : " draws") + " added from draws " +
+               std::to_string(summary.from) + " to " + std::to_string(summary.to) + " (" +
                std::to_string(summary.batches_done) + " of " + std::to_string(summary.batches) +
                (summary.batches == 1 ? " batch)." : " batches).");
     }

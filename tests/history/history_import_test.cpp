@@ -123,25 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "expected 2 supplementary numbers, found 1"},
         ProblemCase{"powerball_out_of_range", "Powerball", draw(1500, "", {1, 2, 3, 4, 5, 6, 7}, {21}),
                     "Powerball 21 is outside 1 to 20"},
-        ProblemCase{"powerball_may_repeat_a_main", "Powerball", draw(1500, "", {1, 2, 3, 4, 5, 6, 7}, {7}), ""},
-        ProblemCase{"older_oz_lotto_matrix_by_number", "Oz Lotto", draw(1473, "", {1, 2, 3, 4, 5, 6, 7}, {8, 9, 10}),
-                    "drawn before the current 7 from 47 with 3 supplementaries format, which began with draw 1474 "
-                    "on 2022-05-17"},
-        ProblemCase{"older_powerball_matrix_by_date", "Powerball",
-                    draw({}, "2018-04-12", {1, 2, 3, 4, 5, 6, 7}, {1}),
-                    "drawn before the current 7 from 35 with a Powerball from 1 to 20 format, which began with "
-                    "draw 1144 on 2018-04-19"}),
+        ProblemCase{"powerball_may_repeat_a_main", "Powerball", draw(1500, "", {1, 2, 3, 4, 5, 6, 7}, {7}),
+                    ""},
+        ProblemCase{
+            "older_oz_lotto_matrix_by_number", "Oz Lotto", draw(1473, "", {1, 2, 3, 4, 5, 6, 7}, {8, 9, 10}),
+            "drawn before the current 7 from 47 with 3 supplementaries format, which began with draw 1474 "
+            "on 2022-05-17"},
+        ProblemCase{
+            "older_powerball_matrix_by_date", "Powerball", draw({}, "2018-04-12", {1, 2, 3, 4, 5, 6, 7}, {1}),
+            "drawn before the current 7 from 35 with a Powerball from 1 to 20 format, which began with "
+            "draw 1144 on 2018-04-19"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Merging into the workbook --------------------------------------------------------------
 
 // Saturday Lotto draws 4700 and 4702 with text dates, as the appender writes them.
 test::ZipEntries saturday_workbook() {
-    return minimal_workbook(cells::header_row() +
-                            cells::row(2, cells::number("A2", "4700") + cells::text("B2", "Sat, 6 Sep 2026") +
-                                              cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8")) +
-                            cells::row(3, cells::number("A3", "4702") + cells::text("B3", "Sat, 13 Sep 2026") +
-                                              cells::text("C3", "2,6,11,21,31,41") + cells::text("D3", "9,12")));
+    return minimal_workbook(
+        cells::header_row() +
+        cells::row(2, cells::number("A2", "4700") + cells::text("B2", "Sat, 6 Sep 2026") +
+                          cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8")) +
+        cells::row(3, cells::number("A3", "4702") + cells::text("B3", "Sat, 13 Sep 2026") +
+                          cells::text("C3", "2,6,11,21,31,41") + cells::text("D3", "9,12")));
 }
 
 std::vector<DrawRecord> stored(const fs::path& workbook, const char* game) {
@@ -161,15 +164,16 @@ TEST(HistoryImport, AddsNewDrawsInDrawOrderAndReportsTheRest) {
     test::write_zip(workbook, saturday_workbook());
     const auto before = test::read_zip(workbook);
 
-    const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
-                                                  csv_rows("Draw,Date,Numbers,Supplementary\n"
-                                                           "4706,2026-09-27,3 7 12 22 32 42,1 2\n"  // new, newest first
-                                                           "4704,2026-09-20,4 8 13 23 33 43,5 6\n"  // new
-                                                           "4700,2026-09-06,40 30 20 10 5 1,8 7\n"  // same, other order
-                                                           "4702,2026-09-13,2 6 11 21 31 44,9 12\n"  // other numbers
-                                                           "4704,2026-09-20,4 8 13 23 33 43,5 6\n"  // twice in the file
-                                                           "4698,2026-08-30,1 2 3 4 5 6,7 8\n"      // before the last
-                                                           "4708,2026-10-04,1 2 3 4 5,7 8\n"));     // five mains
+    const auto summary =
+        merge_rows_into_workbook(workbook, "Saturday Lotto",
+                                 csv_rows("Draw,Date,Numbers,Supplementary\n"
+                                          "4706,2026-09-27,3 7 12 22 32 42,1 2\n"   // new, newest first
+                                          "4704,2026-09-20,4 8 13 23 33 43,5 6\n"   // new
+                                          "4700,2026-09-06,40 30 20 10 5 1,8 7\n"   // same, other order
+                                          "4702,2026-09-13,2 6 11 21 31 44,9 12\n"  // other numbers
+                                          "4704,2026-09-20,4 8 13 23 33 43,5 6\n"   // twice in the file
+                                          "4698,2026-08-30,1 2 3 4 5 6,7 8\n"       // before the last
+                                          "4708,2026-10-04,1 2 3 4 5,7 8\n"));      // five mains
     EXPECT_EQ(summary.added, 2u);
     EXPECT_EQ(summary.already_present, 2u);
     ASSERT_EQ(summary.conflicts.size(), 1u);
@@ -202,22 +206,23 @@ TEST(HistoryImport, MatchesDrawsWithoutNumbersByDateAndNumbers) {
     SeedWorkspace workspace;
     const fs::path workbook = workspace.working("Saturday.xlsx");
     // An older working copy: dates as date cells, no draw numbers.
-    test::write_zip(workbook, minimal_workbook(cells::header_row() +
-                                               cells::row(2, cells::date("B2", 45668) +
-                                                                 cells::text("C2", "6,8,18,19,29,38") +
-                                                                 cells::text("D2", "3,40")) +
-                                               cells::row(3, cells::date("B3", 45675) +
-                                                                 cells::text("C3", "1,2,3,4,5,6") +
-                                                                 cells::text("D3", "7,8"))));
+    test::write_zip(
+        workbook,
+        minimal_workbook(cells::header_row() +
+                         cells::row(2, cells::date("B2", 45668) + cells::text("C2", "6,8,18,19,29,38") +
+                                           cells::text("D2", "3,40")) +
+                         cells::row(3, cells::date("B3", 45675) + cells::text("C3", "1,2,3,4,5,6") +
+                                           cells::text("D3", "7,8"))));
     const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
                                                   csv_rows("4532,2025-01-11,38 29 19 18 8 6,40 3\n"
                                                            "4534,2025-01-18,1 2 3 4 5 7,9 8\n"
                                                            "4536,2025-01-25,11 12 13 14 15 16,17 18\n"));
     EXPECT_EQ(summary.already_present, 1u);
     ASSERT_EQ(summary.conflicts.size(), 1u);
-    EXPECT_EQ(summary.conflicts[0].reason,
-              "the draw of 2025-01-18: the workbook holds 01 02 03 04 05 06 + 07 08, the file 01 02 03 04 05 07 + "
-              "09 08");
+    EXPECT_EQ(
+        summary.conflicts[0].reason,
+        "the draw of 2025-01-18: the workbook holds 01 02 03 04 05 06 + 07 08, the file 01 02 03 04 05 07 + "
+        "09 08");
     EXPECT_EQ(summary.added, 1u);
     EXPECT_EQ(stored(workbook, "Saturday Lotto").back(),
               draw(4536, "2025-01-25", {11, 12, 13, 14, 15, 16}, {17, 18}));
@@ -258,12 +263,12 @@ TEST(HistoryImport, ACancelledOrFailedImportChangesNothing) {
     for (int i = 0; i < 300; ++i)
         csv += std::to_string(4704 + 2 * i) + ",,1 2 3 4 5 6,7 8\n";
     std::vector<std::size_t> seen;
-    const auto cancelled =
-        merge_rows_into_workbook(workbook, "Saturday Lotto", csv_rows(csv), [&](std::size_t done, std::size_t total) {
-            EXPECT_EQ(total, 300u);
-            seen.push_back(done);
-            return done < 128;
-        });
+    const auto cancelled = merge_rows_into_workbook(workbook, "Saturday Lotto", csv_rows(csv),
+                                                    [&](std::size_t done, std::size_t total) {
+                                                        EXPECT_EQ(total, 300u);
+                                                        seen.push_back(done);
+                                                        return done < 128;
+                                                    });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(seen, (std::vector<std::size_t>{0, 64, 128}));
     EXPECT_EQ(describe_import_summary(cancelled), "Import cancelled; the workbook was not changed.");
@@ -291,13 +296,14 @@ LatestResult result(std::int64_t number, const char* date, Numbers main, Numbers
 TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     const std::string sheet =
         cells::header_row() +
-        "<row r=\"2\" ht=\"18\" customHeight=\"1\"><c r=\"A2\" s=\"3\"><v>4700</v></c>" + cells::date("B2", 45668) +
+        "<row r=\"2\" ht=\"18\" customHeight=\"1\"><c r=\"A2\" s=\"3\"><v>4700</v></c>" +
+        cells::date("B2", 45668) +
         "<c r=\"C2\" s=\"3\" t=\"inlineStr\"><is><t>1,5,10,20,30,40</t></is></c>"
         "<c r=\"D2\" t=\"inlineStr\"><is><t>7,8</t></is></c></row>"
         "<row r=\"4\" ht=\"30\" customHeight=\"1\"/>";
     const std::vector<LatestResult> results = {
         result(4702, "2025-01-18T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),
-        result(4700, "2025-01-11T00:00:00Z", {3, 4, 5, 6, 7, 8}, {1, 2}),      // number already there
+        result(4700, "2025-01-11T00:00:00Z", {3, 4, 5, 6, 7, 8}, {1, 2}),       // number already there
         result(4704, "2025-01-25T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),  // numbers just written
         result(4706, "2025-02-01T00:00:00Z", {1, 2, 3, 4, 5, 6}, {7, 8}),
     };

@@ -84,12 +84,12 @@ TEST_P(SeedWorkbooks, HoldEveryCurrentFormatDrawOfTheirSourceInDrawOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SeedWorkbooks,
-    ::testing::Values(SeedFile{"Saturday.xlsx", "saturday-lotto-1997-2026-draw-numbers.csv", 1621, 1552, false},
-                      SeedFile{"WeekdayWindfall.xlsx", "weekday-windfall-2024-2026-draw-numbers.csv", 4392, 384,
-                               false},
-                      SeedFile{"ozlotto.xlsx", "oz-lotto-1998-2026-draw-numbers.csv", 1474, 233, false},
-                      SeedFile{"Powerball.xlsx", "powerball-1996-2026-draw-numbers.csv", 1144, 446, true},
-                      SeedFile{"SetForLife.xlsx", "set-for-life-2020-2026-draw-numbers.csv", 1691, 2413, false}),
+    ::testing::Values(
+        SeedFile{"Saturday.xlsx", "saturday-lotto-1997-2026-draw-numbers.csv", 1621, 1552, false},
+        SeedFile{"WeekdayWindfall.xlsx", "weekday-windfall-2024-2026-draw-numbers.csv", 4392, 384, false},
+        SeedFile{"ozlotto.xlsx", "oz-lotto-1998-2026-draw-numbers.csv", 1474, 233, false},
+        SeedFile{"Powerball.xlsx", "powerball-1996-2026-draw-numbers.csv", 1144, 446, true},
+        SeedFile{"SetForLife.xlsx", "set-for-life-2020-2026-draw-numbers.csv", 1691, 2413, false}),
     [](const auto& info) {
         std::string name = info.param.workbook;
         return name.substr(0, name.find('.'));
@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SeedWorkbookScript, RebuildsTheShippedWorkbooksByteForByte) {
     test::TempDir out;
     const std::string command = std::string(BV_PYTHON3) + " '" +
-                                (source_root() / "scripts" / "build_seed_workbooks.py").string() + "' --out-dir '" +
-                                out.path().string() + "'";
+                                (source_root() / "scripts" / "build_seed_workbooks.py").string() +
+                                "' --out-dir '" + out.path().string() + "'";
     for (int run = 0; run < 2; ++run) {
         const auto result = test::run_process(command);
         ASSERT_EQ(result.exit_code, 0) << result.err;

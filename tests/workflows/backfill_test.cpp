@@ -73,9 +73,10 @@ protected:
 
 TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
     server_.answer("POST", LATEST_PATH, test::json_answer(latest_body(1700)));
-    server_.answer_in_turn("POST", RANGE_PATH,
-                           {test::json_answer(draws_body(1590, 1639)), test::json_answer(draws_body(1640, 1689)),
-                            test::json_answer(draws_body(1690, 1700))});
+    server_.answer_in_turn(
+        "POST", RANGE_PATH,
+        {test::json_answer(draws_body(1590, 1639)), test::json_answer(draws_body(1640, 1689)),
+         test::json_answer(draws_body(1690, 1700))});
     std::vector<std::size_t> batches_seen;
     const auto summary = run_backfill({"Powerball", {}, {}}, sources_, [&](const BackfillProgress& state) {
         EXPECT_EQ(state.batches, 3u);
@@ -85,14 +86,15 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
     EXPECT_FALSE(summary.failure);
     EXPECT_EQ(summary.added, 111u);
     EXPECT_EQ(batches_seen, (std::vector<std::size_t>{0, 1, 2, 3}));
-    EXPECT_EQ(spans_asked(), (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                 {1590, 1639}, {1640, 1689}, {1690, 1700}}));
+    EXPECT_EQ(spans_asked(),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{1590, 1639}, {1640, 1689}, {1690, 1700}}));
     const auto history = draws();
     ASSERT_EQ(history.size(), 446u + 111u);
     for (std::size_t i = 1; i < history.size(); ++i)
         ASSERT_EQ(*history[i].draw_number, *history[i - 1].draw_number + 1) << "row " << i;
     EXPECT_EQ(history.back().secondary, (Numbers{1 + 200 % 20}));
-    EXPECT_EQ(describe_backfill(summary), "Powerball: 111 draws added from draws 1590 to 1700 (3 of 3 batches).");
+    EXPECT_EQ(describe_backfill(summary),
+              "Powerball: 111 draws added from draws 1590 to 1700 (3 of 3 batches).");
 
     // Up to date now: nothing is asked.
     const auto again = run_backfill({"Powerball", {}, {}}, sources_);
@@ -107,7 +109,8 @@ TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {
                             test::json_answer(draws_body(1640, 1660))});
     const auto first = run_backfill({"Powerball", {}, 1660}, sources_);
     ASSERT_TRUE(first.failure);
-    EXPECT_NE(first.failure->find("did not answer for draws 1640 to 1660"), std::string::npos) << *first.failure;
+    EXPECT_NE(first.failure->find("did not answer for draws 1640 to 1660"), std::string::npos)
+        << *first.failure;
     EXPECT_EQ(first.added, 50u);
     EXPECT_EQ(first.batches_done, 1u);
     EXPECT_EQ(*draws().back().draw_number, 1639);
@@ -131,7 +134,8 @@ TEST_F(Backfill, AMalformedDrawIsRejectedAndNothingAfterItIsAdded) {
     EXPECT_EQ(summary.rejected[0].reason, "expected 7 main numbers, found 6");
     ASSERT_TRUE(summary.failure);
     EXPECT_EQ(*summary.failure,
-              "draw 1593 was rejected: expected 7 main numbers, found 6; the backfill stopped there so that no draw "
+              "draw 1593 was rejected: expected 7 main numbers, found 6; the backfill stopped there so that "
+              "no draw "
               "is left out");
     EXPECT_EQ(*draws().back().draw_number, 1592);
 }
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"PrimaryNumbers\" holds a value that is not a whole number"},
         AnswerCase{"no_powerball_list", with(powerball_draw(1590), "SecondaryNumbers", nullptr),
                    "no \"SecondaryNumbers\" list"},
-        AnswerCase{"unreadable_date", with(powerball_draw(1590), "DrawDate", "soon"), "no readable draw date"},
+        AnswerCase{"unreadable_date", with(powerball_draw(1590), "DrawDate", "soon"),
+                   "no readable draw date"},
         AnswerCase{"powerball_out_of_range", with(powerball_draw(1590), "SecondaryNumbers", {21}),
                    "Powerball 21 is outside 1 to 20"},
         AnswerCase{"not_an_object", Json("draw"), "a draw that is not a JSON object"}),

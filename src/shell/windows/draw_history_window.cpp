@@ -90,7 +90,8 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     auto* header = make_header_card(this);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(18, 12, 18, 12);
-    title_label = make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
+    title_label =
+        make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
     header_layout->addWidget(title_label);
     status_label = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
     header_layout->addWidget(status_label);

@@ -47,7 +47,8 @@ QString import_history_action(QWidget* parent, DialogProvider& dialogs, const st
     FileDialogRequest request;
     request.title = "Import History";
     request.start_folder = QDir::homePath();
-    request.filters = {"Draw files (*.csv *.xlsx)", "CSV Files (*.csv)", "Workbooks (*.xlsx)", "All Files (*)"};
+    request.filters = {"Draw files (*.csv *.xlsx)", "CSV Files (*.csv)", "Workbooks (*.xlsx)",
+                       "All Files (*)"};
     auto file = dialogs.ask_open_file(parent, request);
     if (!file)
         return {};
@@ -82,10 +83,8 @@ QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, cons
     auto on_progress = [progress](const BackfillProgress& state) {
         progress->setMaximum(static_cast<int>(std::max<std::size_t>(state.batches, 1)));
         progress->setValue(static_cast<int>(state.batch));
-        progress->setLabelText(QString("Batch %1 of %2: %3 draws added")
-                                   .arg(state.batch)
-                                   .arg(state.batches)
-                                   .arg(state.added));
+        progress->setLabelText(
+            QString("Batch %1 of %2: %3 draws added").arg(state.batch).arg(state.batches).arg(state.added));
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
     };
@@ -93,7 +92,8 @@ QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, cons
     try {
         BackfillRequest request;
         request.game = game_name;
-        const BackfillSummary summary = run_backfill(request, official_sources_from_environment(), on_progress);
+        const BackfillSummary summary =
+            run_backfill(request, official_sources_from_environment(), on_progress);
         progress->deleteLater();
         status = QString::fromStdString(describe_backfill(summary));
         if (summary.failure)
