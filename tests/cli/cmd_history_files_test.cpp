@@ -53,7 +53,8 @@ TEST_F(HistoryFileCommands, ImportMergesACsvAndReportsEveryRow) {
     const Json summary = Json::parse(result.out);
     EXPECT_EQ(summary["added"], 1);
     EXPECT_EQ(summary["already_present"], 1);
-    EXPECT_EQ(summary["rejected"], Json::parse(R"([{"line": 4, "reason": "expected 7 main numbers, found 6"}])"));
+    EXPECT_EQ(summary["rejected"],
+              Json::parse(R"([{"line": 4, "reason": "expected 7 main numbers, found 6"}])"));
     ASSERT_EQ(summary["conflicts"].size(), 1u);
     EXPECT_EQ(summary["conflicts"][0]["line"], 5);
     EXPECT_NE(result.err.find("Conflicting draws were left as the workbook has them."), std::string::npos);
@@ -90,8 +91,9 @@ std::string powerball_draws(int from, int to) {
 TEST_F(HistoryFileCommands, BackfillAppendsTheMissingDrawsQuietlyWhenNotOnATerminal) {
     test::LocalHttpServer server;
     const std::string path = "/sales/vmax/web/data/lotto/results/search/drawrange";
-    server.answer_in_turn("POST", path,
-                          {test::json_answer(powerball_draws(1590, 1639)), test::json_answer(powerball_draws(1640, 1645))});
+    server.answer_in_turn(
+        "POST", path,
+        {test::json_answer(powerball_draws(1590, 1639)), test::json_answer(powerball_draws(1640, 1645))});
     const std::string environment = "BALLVANE_RESULTS_API_URL=" + server.url();
     const auto result = cli("backfill --game Powerball --to 1645", environment);
     ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -94,15 +94,28 @@ private slots:
         QTest::addColumn<qlonglong>("draw_from");  // 0: none
         QTest::addColumn<qlonglong>("draw_to");
         QTest::addColumn<QStringList>("draws");
-        QTest::newRow("no filter") << "" << "" << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704", "4706"};
+        QTest::newRow("no filter") << ""
+                                   << ""
+                                   << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704", "4706"};
         // Supplementaries do not count: 4702 and 4706 hold 23 only as a supplementary.
-        QTest::newRow("main numbers 7 and 23") << "7 23" << "" << "" << 0LL << 0LL << QStringList{"4700", "4704"};
-        QTest::newRow("one number") << "7" << "" << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704"};
-        QTest::newRow("date range inclusive")
-            << "" << "2026-09-12" << "2026-09-19" << 0LL << 0LL << QStringList{"4702", "4704"};
-        QTest::newRow("draw numbers from") << "" << "" << "" << 4704LL << 0LL << QStringList{"4704", "4706"};
-        QTest::newRow("all at once") << "7" << "2026-09-06" << "" << 0LL << 4704LL << QStringList{"4702", "4704"};
-        QTest::newRow("nothing matches") << "44" << "" << "" << 0LL << 0LL << QStringList{};
+        QTest::newRow("main numbers 7 and 23") << "7 23"
+                                               << ""
+                                               << "" << 0LL << 0LL << QStringList{"4700", "4704"};
+        QTest::newRow("one number") << "7"
+                                    << ""
+                                    << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704"};
+        QTest::newRow("date range inclusive") << ""
+                                              << "2026-09-12"
+                                              << "2026-09-19" << 0LL << 0LL << QStringList{"4702", "4704"};
+        QTest::newRow("draw numbers from") << ""
+                                           << ""
+                                           << "" << 4704LL << 0LL << QStringList{"4704", "4706"};
+        QTest::newRow("all at once") << "7"
+                                     << "2026-09-06"
+                                     << "" << 0LL << 4704LL << QStringList{"4702", "4704"};
+        QTest::newRow("nothing matches") << "44"
+                                         << ""
+                                         << "" << 0LL << 0LL << QStringList{};
     }
 
     void filters_combine_numbers_dates_and_draw_numbers() {
@@ -154,8 +167,8 @@ private slots:
             if (row.overdue)
                 flagged_overdue.push_back(row.number);
             total += row.times_drawn;
-            QCOMPARE(row.times_drawn,
-                     static_cast<int>(std::count(run.history_numbers.begin(), run.history_numbers.end(), row.number)));
+            QCOMPARE(row.times_drawn, static_cast<int>(std::count(run.history_numbers.begin(),
+                                                                  run.history_numbers.end(), row.number)));
             // Overdue means unseen in the newest twelve draws.
             QCOMPARE(row.overdue, !row.draws_since || *row.draws_since >= 12);
         }
@@ -186,7 +199,9 @@ private slots:
 
         int expected = 0;
         for (const auto& draw : large_history().draws) {
-            const auto has = [&](int n) { return std::find(draw.main.begin(), draw.main.end(), n) != draw.main.end(); };
+            const auto has = [&](int n) {
+                return std::find(draw.main.begin(), draw.main.end(), n) != draw.main.end();
+            };
             expected += has(7) && has(23) ? 1 : 0;
         }
         QVERIFY(expected > 0);
@@ -194,9 +209,10 @@ private slots:
         QCOMPARE(window.status_label->text(), QString("Showing %1 of 10000 draws.").arg(expected));
         QCOMPARE(window.draws_view->model()->rowCount(), expected);
         QTest::keyClicks(window.draw_to_entry, "x");
-        QCOMPARE(window.status_label->text(), QString("Showing %1 of 10000 draws. Dates read as yyyy-mm-dd and "
-                                                      "draws as whole numbers.")
-                                                  .arg(expected));
+        QCOMPARE(window.status_label->text(),
+                 QString("Showing %1 of 10000 draws. Dates read as yyyy-mm-dd and "
+                         "draws as whole numbers.")
+                     .arg(expected));
         QCOMPARE(window.summary_view->model()->rowCount(), 44);
     }
 };

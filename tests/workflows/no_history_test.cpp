@@ -51,7 +51,8 @@ TEST_F(SetForLifeHistory, AnEmptyWorkbookIsNamedInTheRunTheCheckAndTheSnapshot) 
 
     const NumberCheck check =
         perform_number_check("Set for Life", validate_number_entry("Set for Life", "1 2 3 4 5 6 7"), {});
-    EXPECT_EQ(check.report.status, "Checked your numbers against 0 historical draws using history only. " + NOTICE);
+    EXPECT_EQ(check.report.status,
+              "Checked your numbers against 0 historical draws using history only. " + NOTICE);
     EXPECT_NE(check.report.analytics_snapshot.find(NOTICE), std::string::npos);
 }
 
