@@ -12,6 +12,8 @@
 #include "history/game_history.h"
 #include "shell/models/draw_history_model.h"
 #include "shell/windows/draw_history_window.h"
+#include "shell/windows/history_actions.h"
+#include "shell_test_support.h"
 #include "support/temp_dir.h"
 
 using bv::DrawRecord;
@@ -214,6 +216,28 @@ private slots:
                          "draws as whole numbers.")
                      .arg(expected));
         QCOMPARE(window.summary_view->model()->rowCount(), 44);
+    }
+
+    void the_import_action_reports_its_summary_and_every_rejected_row() {
+        bv::test::ScopedWorkspace workspace;
+        std::filesystem::create_directories(workspace.root() / "data");
+        std::filesystem::copy_file(std::filesystem::path(BV_SOURCE_DIR) / "data" / "Powerball.xlsx",
+                                   workspace.root() / "data" / "Powerball.xlsx");
+        const auto file = workspace.root() / "draws.csv";
+        bv::test::write_text_file(file,
+                                  "1590,2026-11-05,1 2 3 4 5 6 7,8\n1591,2026-11-12,1 2 3 4 5 6 7,21\n");
+        bv::test::FakeDialogs dialogs;
+        QWidget parent;
+        QCOMPARE(bv::shell::import_history_action(&parent, dialogs, "Powerball"), QString());
+        QVERIFY(dialogs.shown.empty());
+
+        dialogs.open_answer = QString::fromStdString(file.string());
+        const QString status = bv::shell::import_history_action(&parent, dialogs, "Powerball");
+        QCOMPARE(status, QString("Powerball: 1 added, 0 already present, 0 conflicts, 1 rejected."));
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.shown[0].kind, QString("info"));
+        QCOMPARE(dialogs.shown[0].text, status + "\nRejected, line 2: Powerball 21 is outside 1 to 20");
+        QCOMPARE(bv::load_game_draw_records("Powerball").draws.size(), std::size_t(447));
     }
 };
 
