@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   python3 python3-openpyxl zip unzip
   fonts-liberation clang-format
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()
