@@ -149,19 +149,28 @@ TEST_P(ProgramLayouts, DecideTheResourceFolderAndWhetherBinIsAWorkspace) {
     set_executable_dir_for_tests(prefix / "bin");
 
     EXPECT_EQ(is_installed_layout(), param.installed);
-    EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}), prefix.path() / param.resource_dir / "data" / "Saturday.xlsx");
+    EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}),
+              prefix.path() / param.resource_dir / "data" / "Saturday.xlsx");
     EXPECT_EQ(runtime_base_path(), param.installed ? data.path() : prefix / "bin");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, ProgramLayouts,
     ::testing::Values(
-        LayoutCase{"installed_share_folder", {"share/ballvane/VERSION", "share/ballvane/data/"}, "share/ballvane", true},
+        LayoutCase{"installed_share_folder",
+                   {"share/ballvane/VERSION", "share/ballvane/data/"},
+                   "share/ballvane",
+                   true},
         // Without VERSION the shipped workbooks and images must still be found.
-        LayoutCase{"installed_without_version", {"share/ballvane/data/", "share/ballvane/assets/"}, "share/ballvane",
+        LayoutCase{"installed_without_version",
+                   {"share/ballvane/data/", "share/ballvane/assets/"},
+                   "share/ballvane",
                    true},
         // A data folder in bin is a workspace written there by an older program, not resources.
-        LayoutCase{"installed_with_stale_workspace_in_bin", {"share/ballvane/", "bin/data/"}, "share/ballvane", true},
+        LayoutCase{"installed_with_stale_workspace_in_bin",
+                   {"share/ballvane/", "bin/data/"},
+                   "share/ballvane",
+                   true},
         LayoutCase{"build_tree_with_assets", {"bin/assets/", "bin/data/", "share/ballvane/"}, "bin", false},
         LayoutCase{"build_tree_with_version_only", {"bin/VERSION", "share/ballvane/"}, "bin", false},
         LayoutCase{"bare_program_folder", {}, "bin", false}),
