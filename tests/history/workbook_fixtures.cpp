@@ -102,6 +102,7 @@ SeedWorkspace::SeedWorkspace() {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "bin");
     write_text_file(root_ / "share" / "ballvane" / "VERSION", "0.1.0\n");
+    data_dir_.emplace("BALLVANE_DATA_DIR", (root_ / "user").string());
     set_executable_dir_for_tests(root_ / "bin");
 }
 
@@ -116,7 +117,7 @@ std::filesystem::path SeedWorkspace::seed(const std::string& file_name) const {
 }
 
 std::filesystem::path SeedWorkspace::working(const std::string& file_name) const {
-    return root_ / "bin" / "data" / file_name;
+    return root_ / "user" / "data" / file_name;
 }
 
 std::string run_openpyxl(const std::filesystem::path& path, const std::string& body) {

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+
+#include "support/temp_dir.h"
 
 namespace bv::test {
 
@@ -19,8 +22,9 @@ ZipEntries minimal_workbook(const std::string& sheet_data, const std::string& sh
 
 // Runs a Python snippet with openpyxl imported (as `openpyxl`) and `path` bound to the
 // given file; returns its standard output. Fails the test when the script fails.
-// A program folder whose resource directory is a separate folder: the runtime root is
-// <root>/bin and the seeds live in <root>/share/ballvane/data.
+// An installed layout, so the seeds and the working copies are separate files: the
+// program is in <root>/bin, the seeds in <root>/share/ballvane/data and the runtime root
+// is the per-user folder <root>/user (BALLVANE_DATA_DIR).
 class SeedWorkspace {
 public:
     SeedWorkspace();
@@ -34,6 +38,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    std::optional<ScopedEnv> data_dir_;
 };
 
 std::string run_openpyxl(const std::filesystem::path& path, const std::string& body);
