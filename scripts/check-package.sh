@@ -29,16 +29,10 @@ fail() {
 }
 
 # Metadata: the desktop entry, the AppStream file (offline: the screenshots are only
-# published with a release) and lintian, which must report no errors.
+# published with a release) and lintian, which must report no errors or warnings.
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-lintian_out="$(lintian --fail-on none "$deb")"
-if [ -n "$lintian_out" ]; then
-  echo "$lintian_out"
-fi
-if grep -q '^E:' <<<"$lintian_out"; then
-  fail "lintian reports errors"
-fi
+lintian --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
 for page in ballvane ballvane-cli; do
   if man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null | grep .; then
     fail "man page $page.1 has warnings"
