@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "maintenance/release_info.h"
 
 namespace {
@@ -12,7 +13,7 @@ namespace {
 void print_help(std::ostream& out) {
     out << "Usage: ballvane-cli VERB [OPTIONS]\n\n"
            "Verbs:\n";
-    for (const auto& command : bv::cli::registered_commands()) {
+    for (const auto& command : bv::cli::verbs()) {
         out << "  " << command.name
             << std::string(command.name.size() < 14 ? 14 - command.name.size() : 1, ' ') << command.summary
             << "\n";
@@ -22,7 +23,7 @@ void print_help(std::ostream& out) {
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
-    for (const auto& command : bv::cli::registered_commands()) {
+    for (const auto& command : bv::cli::verbs()) {
         if (command.name == name)
             return &command;
     }
