@@ -62,19 +62,6 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
-// The element's only character data without a copy; a null view when it has several
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim_view(std::string_view text) {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool parse_int(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
@@ -202,28 +189,6 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
 }
 
 }  // namespace
-
-std::int64_t days_from_civil(int year, int month, int day) {
-    // Howard Hinnant's algorithm: exact for the whole proleptic Gregorian calendar.
-    std::int64_t y = year - (month <= 2 ? 1 : 0);
-    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    std::int64_t yoe = y - era * 400;
-    std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    std::int64_t doe = days - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
 
 DateTime serial_to_datetime(double serial, bool date1904) {
     double whole = std::floor(serial);
@@ -621,8 +586,8 @@ void Worksheet::Scan::start_cell() {
     if (cell.column < previous_column_)
         cells_sorted_ = false;
     previous_column_ = cell.column;
-    cell.type = attribute_span(scanner_.find_plain_attribute("t"), TYPE_DECODED, cell.flags);
-    cell.style = attribute_span(scanner_.find_plain_attribute("s"), STYLE_DECODED, cell.flags);
+    cell.type = attribute_span(scanner_.find_plain_attribute("t"), TypeDecoded, cell.flags);
+    cell.style = attribute_span(scanner_.find_plain_attribute("s"), StyleDecoded, cell.flags);
     sheet_.cells_.push_back(cell);
 }
 
@@ -638,18 +603,18 @@ void Worksheet::Scan::read_value(CellRecord& cell) {
             pieces = true;
             return;
         }
-        if (!(cell.flags & VALUE_DECODED)) {
+        if (!(cell.flags & ValueDecoded)) {
             std::size_t start = decoded.size();
             decoded.append(sheet_.view(cell.value, false));
             cell.value = {static_cast<std::uint32_t>(start), 0};
-            cell.flags |= VALUE_DECODED;
+            cell.flags |= ValueDecoded;
         }
         text.append_text(decoded);
         pieces = true;
     });
-    if (cell.flags & VALUE_DECODED)
+    if (cell.flags & ValueDecoded)
         cell.value.size = static_cast<std::uint32_t>(decoded.size() - cell.value.offset);
-    cell.flags |= HAS_VALUE;
+    cell.flags |= HasValue;
 }
 
 void Worksheet::Scan::read_inline_string(CellRecord& cell) {
@@ -657,7 +622,7 @@ void Worksheet::Scan::read_inline_string(CellRecord& cell) {
     append_string_item(scanner_, sheet_.decoded_);
     cell.value = {static_cast<std::uint32_t>(start),
                   static_cast<std::uint32_t>(sheet_.decoded_.size() - start)};
-    cell.flags |= HAS_VALUE | VALUE_DECODED;
+    cell.flags |= HasValue | ValueDecoded;
 }
 
 void Worksheet::Scan::run() {
@@ -685,8 +650,8 @@ void Worksheet::Scan::run() {
                 start_cell();
                 in_cell = true;
                 inline_cell = sheet_.view(sheet_.cells_.back().type,
-                                          sheet_.cells_.back().flags & TYPE_DECODED) == "inlineStr";
-            } else if (depth == 5 && in_cell && !(sheet_.cells_.back().flags & HAS_VALUE)) {
+                                          sheet_.cells_.back().flags & TypeDecoded) == "inlineStr";
+            } else if (depth == 5 && in_cell && !(sheet_.cells_.back().flags & HasValue)) {
                 // A cell's value is its first <v>, or for an inline string its first <is>.
                 CellRecord& cell = sheet_.cells_.back();
                 if (inline_cell && is_main_element(scanner_, "is"))
@@ -735,10 +700,10 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
                            CellValue& out) const {
     out.kind = CellKind::Empty;
     out.text.clear();
-    if (!(record.flags & Worksheet::HAS_VALUE))
+    if (!(record.flags & Worksheet::HasValue))
         return;
-    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
-    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::VALUE_DECODED);
+    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TypeDecoded);
+    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::ValueDecoded);
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
         out.text.assign(value);
@@ -777,7 +742,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
         return;
     }
     number_value(value, out);
-    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
+    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::StyleDecoded);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
         is_date_style(style_index)) {
@@ -799,8 +764,8 @@ void Workbook::decode_row(const Worksheet& sheet, const Worksheet::RowRecord& ro
         const Worksheet::CellRecord& record = sheet.cell(row.first_cell + i);
         Cell& cell = buffer[i];
         cell.column = record.column;
-        cell.style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
-        cell.type = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
+        cell.style = sheet.view(record.style, record.flags & Worksheet::StyleDecoded);
+        cell.type = sheet.view(record.type, record.flags & Worksheet::TypeDecoded);
         const auto column = static_cast<std::size_t>(record.column);
         if (filtered && (column >= decode_columns->size() || !(*decode_columns)[column]))
             cell.value.kind = CellKind::Empty;

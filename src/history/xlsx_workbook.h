@@ -28,10 +28,6 @@ struct DateTime {
     bool operator==(const DateTime&) const = default;
 };
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(std::int64_t days, int& year, int& month, int& day);
-
 // Serial day numbers: the 1900 system counts from 1899-12-30 and keeps its phantom
 // 1900-02-29 (serials below 60 are one day later than the plain count); the 1904
 // system counts from 1904-01-01. Never through local time.
@@ -143,7 +139,7 @@ public:
         Span type, style, value;
         std::uint8_t flags = 0;  // the Flag bits below
     };
-    enum Flag : std::uint8_t { HAS_VALUE = 1, TYPE_DECODED = 2, STYLE_DECODED = 4, VALUE_DECODED = 8 };
+    enum Flag : std::uint8_t { HasValue = 1, TypeDecoded = 2, StyleDecoded = 4, ValueDecoded = 8 };
     struct RowRecord {
         int index = 0;
         std::size_t xml_begin = 0, xml_end = 0;
