@@ -7,10 +7,12 @@ const std::vector<Command>& verbs() {
     // clang-format off
     static const std::vector<Command> table = {
         accounts_command(),
+        backfill_command(),
         backup_command(),
         check_command(),
         generate_command(),
         history_command(),
+        import_command(),
         odds_command(),
         official_command(),
         restore_command(),

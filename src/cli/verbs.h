@@ -8,10 +8,12 @@ namespace bv::cli {
 
 // Each verb's command, defined in its cmd_*.cpp.
 Command accounts_command();
+Command backfill_command();
 Command backup_command();
 Command check_command();
 Command generate_command();
 Command history_command();
+Command import_command();
 Command odds_command();
 Command official_command();
 Command restore_command();
