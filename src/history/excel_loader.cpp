@@ -6,7 +6,7 @@
 
 #include "common/regex.h"
 #include "common/text.h"
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 

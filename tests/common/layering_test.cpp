@@ -16,15 +16,17 @@ namespace fs = std::filesystem;
 
 const std::map<std::string, std::set<std::string>> ALLOWED = {
     {"common", {"common"}},
+    // The workbook layer knows nothing of games: another project could take it as it is.
+    {"xlsx", {"common", "xlsx"}},
     {"engine", {"common", "engine"}},
-    {"history", {"common", "engine", "history"}},
+    {"history", {"common", "xlsx", "engine", "history"}},
     {"official", {"common", "engine", "history", "official"}},
     {"insights", {"common", "engine", "history", "insights"}},
     {"vault", {"common", "engine", "vault"}},
     {"accounts", {"common", "engine", "accounts"}},
     {"maintenance", {"common", "engine", "maintenance"}},
     {"workflows",
-     {"common", "engine", "history", "official", "insights", "vault", "accounts", "maintenance",
+     {"common", "xlsx", "engine", "history", "official", "insights", "vault", "accounts", "maintenance",
       "workflows"}},
 };
 

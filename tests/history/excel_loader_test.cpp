@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "history/workbook_fixtures.h"
-#include "history/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "history/workbook_fixtures.h"
-#include "history/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "xlsx/xlsx_fixtures.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv::xlsx {
 namespace {

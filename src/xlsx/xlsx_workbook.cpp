@@ -1,4 +1,4 @@
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "common/text.h"
-#include "history/xml_scanner.h"
+#include "xlsx/xml_scanner.h"
 
 namespace bv::xlsx {
 
@@ -79,6 +79,25 @@ bool parse_int(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Letters then digits, each optionally after a '$': a cell reference, whether or not it
+// lies inside a worksheet.
+bool has_reference_shape(std::string_view text) {
+    std::size_t i = text.empty() || text[0] != '$' ? 0 : 1;
+    const std::size_t letters = i;
+    while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
+        ++i;
+    if (i == letters)
+        return false;
+    if (i < text.size() && text[i] == '$')
+        ++i;
+    return all_digits(text.substr(i));
 }
 
 bool truthy(std::string_view text) {
@@ -349,7 +368,7 @@ bool parse_cell_reference(std::string_view text, int& column, int& row) {
     std::size_t letters_start = i;
     while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z'))) {
         col = col * 26 + ((text[i] & ~0x20) - 'A' + 1);
-        if (col > 16384)
+        if (col > MAX_COLUMNS)
             return false;
         ++i;
     }
@@ -358,7 +377,7 @@ bool parse_cell_reference(std::string_view text, int& column, int& row) {
     if (i < text.size() && text[i] == '$')
         ++i;
     int parsed_row = 0;
-    if (!parse_int(text.substr(i), parsed_row) || parsed_row < 1)
+    if (!parse_int(text.substr(i), parsed_row) || parsed_row < 1 || parsed_row > MAX_ROWS)
         return false;
     column = static_cast<int>(col);
     row = parsed_row;
@@ -589,10 +608,22 @@ std::string_view Worksheet::Scan::attribute_text(const XmlAttribute* attribute) 
     return scratch_;
 }
 
+// Positions past the last row or column are refused rather than wrapped or clamped: other
+// programs would not open the sheet, and a row appended below one would overflow.
 void Worksheet::Scan::start_row() {
     RowRecord row;
-    if (!parse_int(attribute_text(scanner_.find_plain_attribute("r")), row.index) || row.index < 1)
-        row.index = previous_row_ + 1;
+    const std::string_view number = trim_view(attribute_text(scanner_.find_plain_attribute("r")));
+    if (!parse_int(number, row.index) || row.index < 1) {
+        if (all_digits(number) && number.find_first_not_of('0') != std::string_view::npos)
+            row.index = MAX_ROWS + 1;
+        else
+            row.index = previous_row_ + 1;
+    }
+    if (row.index > MAX_ROWS) {
+        throw WorkbookError("Part " + sheet_.part_ + " has row " +
+                            (number.empty() ? std::to_string(row.index) : std::string(number)) +
+                            ", beyond the last row of a worksheet (" + std::to_string(MAX_ROWS) + ")");
+    }
     if (row.index < previous_row_)
         rows_sorted_ = false;
     previous_row_ = row.index;
@@ -616,8 +647,20 @@ void Worksheet::Scan::finish_row() {
 void Worksheet::Scan::start_cell() {
     CellRecord cell;
     int ignored_row = 0;
-    if (!parse_cell_reference(attribute_text(scanner_.find_plain_attribute("r")), cell.column, ignored_row))
+    const std::string_view reference = attribute_text(scanner_.find_plain_attribute("r"));
+    if (!parse_cell_reference(reference, cell.column, ignored_row)) {
+        if (has_reference_shape(reference)) {
+            throw WorkbookError("Part " + sheet_.part_ + " has cell " + std::string(reference) +
+                                ", outside a worksheet (A1:" + column_letters(MAX_COLUMNS) +
+                                std::to_string(MAX_ROWS) + ")");
+        }
         cell.column = previous_column_ + 1;
+        if (cell.column > MAX_COLUMNS) {
+            throw WorkbookError("Part " + sheet_.part_ +
+                                " has a cell beyond the last column of a worksheet (" +
+                                column_letters(MAX_COLUMNS) + ")");
+        }
+    }
     if (cell.column < previous_column_)
         cells_sorted_ = false;
     previous_column_ = cell.column;

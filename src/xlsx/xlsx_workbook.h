@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "history/xlsx_package.h"
+#include "xlsx/xlsx_package.h"
 
 namespace bv::xlsx {
 
@@ -99,7 +99,12 @@ struct SheetInfo {
     std::string part;
 };
 
-// "B12" -> column 2, row 12; false when the text is not a cell reference.
+// A worksheet's extent: rows 1 to 1,048,576, columns A to XFD.
+inline constexpr int MAX_ROWS = 1'048'576;
+inline constexpr int MAX_COLUMNS = 16'384;
+
+// "B12" -> column 2, row 12; false when the text is not a cell reference inside a
+// worksheet's extent.
 bool parse_cell_reference(std::string_view text, int& column, int& row);
 std::string column_letters(int column);
 

@@ -1,4 +1,4 @@
-#include "history/xml_scanner.h"
+#include "xlsx/xml_scanner.h"
 
 #include <array>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 
 #include "common/text.h"
-#include "history/xlsx_package.h"
-#include "history/xlsx_zip.h"
+#include "xlsx/xlsx_package.h"
+#include "xlsx/xlsx_zip.h"
 
 namespace bv::xlsx {
 
