@@ -108,7 +108,8 @@ std::size_t row_position(const ElementSpan& sheet_data, const std::vector<const 
 }
 
 void splice_row(std::string& xml, const ElementSpan& sheet_data,
-                const std::vector<const Worksheet::RowRecord*>& empty, int new_row, const std::string& row_xml) {
+                const std::vector<const Worksheet::RowRecord*>& empty, int new_row,
+                const std::string& row_xml) {
     for (const auto* row : empty) {
         if (row->index < new_row)
             continue;
@@ -200,8 +201,9 @@ std::string with_row_added(const Worksheet& sheet, int row_index, const std::map
                            const Worksheet::RowRecord* row_above) {
     const std::string& part = sheet.part();
     if (row_index < 1 || row_index > MAX_ROWS) {
-        throw WorkbookError("Part " + part + " is full: a worksheet holds at most " + std::to_string(MAX_ROWS) +
-                            " rows, so row " + std::to_string(row_index) + " cannot be added");
+        throw WorkbookError("Part " + part + " is full: a worksheet holds at most " +
+                            std::to_string(MAX_ROWS) + " rows, so row " + std::to_string(row_index) +
+                            " cannot be added");
     }
     if (!cells.empty() && (cells.begin()->first < 1 || cells.rbegin()->first > MAX_COLUMNS)) {
         throw WorkbookError("Part " + part + ": a worksheet has columns A to " + column_letters(MAX_COLUMNS) +
@@ -221,10 +223,10 @@ std::string with_row_added(const Worksheet& sheet, int row_index, const std::map
     row_xml += std::to_string(row_index);
     row_xml += "\"";
     if (row_above) {
-        append_row_attributes(
-            row_xml,
-            std::string_view(sheet.xml()).substr(row_above->xml_begin, row_above->xml_end - row_above->xml_begin),
-            part);
+        append_row_attributes(row_xml,
+                              std::string_view(sheet.xml())
+                                  .substr(row_above->xml_begin, row_above->xml_end - row_above->xml_begin),
+                              part);
     }
     row_xml += ">";
     for (const auto& [column, cell] : cells)

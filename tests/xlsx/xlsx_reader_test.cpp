@@ -135,6 +135,9 @@ TEST(CellReferences, ReadColumnLettersAndRowNumbers) {
     EXPECT_EQ(column, 16384);
     EXPECT_FALSE(parse_cell_reference("12A", column, row));
     EXPECT_FALSE(parse_cell_reference("A0", column, row));
+    EXPECT_FALSE(parse_cell_reference("XFE1", column, row));
+    EXPECT_FALSE(parse_cell_reference("A1048577", column, row));
+    EXPECT_FALSE(parse_cell_reference("A2147483648", column, row));
     EXPECT_EQ(column_letters(28), "AB");
     EXPECT_EQ(column_letters(16384), "XFD");
 }
@@ -384,6 +387,56 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"SecondRoot", "<worksheet/><worksheet/>"},
         std::pair{"EndsInsideATag", "<worksheet><sheetData"}),
     [](const auto& info) { return std::string(info.param.first); });
+
+// ---- The worksheet's extent ---------------------------------------------------------------
+
+struct ExtentCase {
+    const char* name;
+    const char* sheet_data;
+    const char* refused;  // a fragment of the error, or null when the sheet reads
+};
+
+void PrintTo(const ExtentCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class SheetExtent : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(SheetExtent, PositionsPastTheLastRowOrColumnAreRefusedNotWrapped) {
+    TempDir dir;
+    bv::test::write_zip(dir / "edge.xlsx", minimal_workbook(GetParam().sheet_data));
+    Workbook workbook = Workbook::open(dir / "edge.xlsx");
+    if (!GetParam().refused) {
+        Worksheet sheet = workbook.read_worksheet(0);
+        SheetData data = workbook.read_sheet(sheet);
+        EXPECT_EQ(data.max_row, MAX_ROWS);
+        EXPECT_EQ(data.max_column, MAX_COLUMNS);
+        return;
+    }
+    try {
+        Worksheet sheet = workbook.read_worksheet(0);
+        ADD_FAILURE() << "read without an error";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().refused), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SheetExtent,
+    ::testing::Values(
+        ExtentCase{"TheLastCellReads", R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)", nullptr},
+        ExtentCase{"LargestSignedInt", R"(<row r="2147483647"><c r="A2147483647"><v>1</v></c></row>)",
+                   "has row 2147483647, beyond the last row of a worksheet (1048576)"},
+        ExtentCase{"RowPastAnInt", R"(<row r="99999999999"/>)", "has row 99999999999, beyond the last row"},
+        ExtentCase{"OneRowTooMany", R"(<row r="1048577"/>)", "beyond the last row"},
+        ExtentCase{"UnnumberedRowAfterTheLast", R"(<row r="1048576"/><row/>)", "has row 1048577"},
+        ExtentCase{"CellPastTheLastColumn", R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)",
+                   "has cell XFE2, outside a worksheet (A1:XFD1048576)"},
+        ExtentCase{"CellPastTheLastRow", R"(<row r="2"><c r="A2147483648"><v>1</v></c></row>)",
+                   "has cell A2147483648"},
+        ExtentCase{"UnnumberedCellAfterTheLastColumn", R"(<row r="2"><c r="XFD2"/><c/></row>)",
+                   "beyond the last column of a worksheet (XFD)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bv::xlsx
