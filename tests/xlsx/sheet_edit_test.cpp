@@ -19,17 +19,19 @@ std::map<int, NewCell> two_cells() {
 
 TEST(SheetEdit, ARowGoesIntoAnEmptySheetDataWithTheSheetsOwnPrefix) {
     Worksheet sheet("<x:worksheet " + MAIN + R"(><x:dimension ref="A1"/><x:sheetData/></x:worksheet>)", PART);
-    EXPECT_EQ(with_row_added(sheet, 1, two_cells(), nullptr),
-              "<x:worksheet " + MAIN +
-                  R"(><x:dimension ref="A1:C1"/><x:sheetData><x:row r="1"><x:c r="A1" s="3"><x:v>42</x:v></x:c>)"
-                  R"(<x:c r="C1" t="inlineStr"><x:is><x:t>a&lt;b &amp; c</x:t></x:is></x:c></x:row>)"
-                  R"(</x:sheetData></x:worksheet>)");
+    EXPECT_EQ(
+        with_row_added(sheet, 1, two_cells(), nullptr),
+        "<x:worksheet " + MAIN +
+            R"(><x:dimension ref="A1:C1"/><x:sheetData><x:row r="1"><x:c r="A1" s="3"><x:v>42</x:v></x:c>)"
+            R"(<x:c r="C1" t="inlineStr"><x:is><x:t>a&lt;b &amp; c</x:t></x:is></x:c></x:row>)"
+            R"(</x:sheetData></x:worksheet>)");
 }
 
 TEST(SheetEdit, ARowTakesTheFormattingOfTheRowAboveAndTheSlotOfAnEmptyRow) {
-    const std::string xml = "<x:worksheet " + MAIN +
-                            R"(><x:sheetData><x:row r="1" spans="1:3" ht="20" hidden="1"><x:c r="A1"><x:v>1</x:v></x:c>)"
-                            R"(</x:row><x:row r="2" ht="9"/><x:row r="5"/></x:sheetData></x:worksheet>)";
+    const std::string xml =
+        "<x:worksheet " + MAIN +
+        R"(><x:sheetData><x:row r="1" spans="1:3" ht="20" hidden="1"><x:c r="A1"><x:v>1</x:v></x:c>)"
+        R"(</x:row><x:row r="2" ht="9"/><x:row r="5"/></x:sheetData></x:worksheet>)";
     Worksheet sheet(xml, PART);
     const std::string out = with_row_added(sheet, 2, {{1, {"", NumberText{"7"}}}}, &sheet.rows().front());
     std::string expected = xml;
