@@ -554,11 +554,19 @@ private:
     void finish_span(ElementSpan& span) const;
     Span attribute_span(const XmlAttribute* attribute, std::uint8_t decoded_flag, std::uint8_t& flags);
     std::string_view attribute_text(const XmlAttribute* attribute);
-    void start_row();
-    void finish_row();
-    void start_cell();
+    Span span_of(std::string_view raw) const;
+    void start_row(std::string_view number, std::size_t xml_begin);
+    void finish_row(std::size_t xml_end);
+    void start_cell(std::string_view reference, Span type, Span style, std::uint8_t flags);
     void read_value(CellRecord& cell);
     void read_inline_string(CellRecord& cell);
+
+    // The rows of sheetData as Excel and most writers lay them out, read without the
+    // general scanner; see fast_rows.
+    void prepare_fast_rows();
+    void fast_rows();
+    bool fast_row(const char*& at);
+    bool fast_cell(const char*& at);
 
     Worksheet& sheet_;
     XmlScanner scanner_;
@@ -567,6 +575,9 @@ private:
     int previous_column_ = 0;
     bool rows_sorted_ = true;
     bool cells_sorted_ = true;
+    // The qualified names of row, c and v under sheetData's prefix; empty when sheetData's
+    // content is left to the general scanner.
+    std::string row_name_, cell_name_, value_name_;
 };
 
 ElementSpan Worksheet::Scan::start_span() const {
@@ -610,9 +621,18 @@ std::string_view Worksheet::Scan::attribute_text(const XmlAttribute* attribute) 
 
 // Positions past the last row or column are refused rather than wrapped or clamped: other
 // programs would not open the sheet, and a row appended below one would overflow.
-void Worksheet::Scan::start_row() {
+Worksheet::Span Worksheet::Scan::span_of(std::string_view raw) const {
+    if (!raw.data())
+        return {};
+    return {static_cast<std::uint32_t>(raw.data() - sheet_.xml_.data()),
+            static_cast<std::uint32_t>(raw.size())};
+}
+
+// Positions past the last row or column are refused rather than wrapped or clamped: other
+// programs would not open the sheet, and a row appended below one would overflow.
+void Worksheet::Scan::start_row(std::string_view number, std::size_t xml_begin) {
     RowRecord row;
-    const std::string_view number = trim_view(attribute_text(scanner_.find_plain_attribute("r")));
+    number = trim_view(number);
     if (!parse_int(number, row.index) || row.index < 1) {
         if (all_digits(number) && number.find_first_not_of('0') != std::string_view::npos)
             row.index = MAX_ROWS + 1;
@@ -627,16 +647,16 @@ void Worksheet::Scan::start_row() {
     if (row.index < previous_row_)
         rows_sorted_ = false;
     previous_row_ = row.index;
-    row.xml_begin = scanner_.token_begin();
+    row.xml_begin = xml_begin;
     row.first_cell = static_cast<std::uint32_t>(sheet_.cells_.size());
     sheet_.rows_.push_back(row);
     previous_column_ = 0;
     cells_sorted_ = true;
 }
 
-void Worksheet::Scan::finish_row() {
+void Worksheet::Scan::finish_row(std::size_t xml_end) {
     RowRecord& row = sheet_.rows_.back();
-    row.xml_end = scanner_.token_end();
+    row.xml_end = xml_end;
     row.cell_count = static_cast<std::uint32_t>(sheet_.cells_.size() - row.first_cell);
     if (!cells_sorted_) {
         std::stable_sort(sheet_.cells_.begin() + row.first_cell, sheet_.cells_.end(),
@@ -644,10 +664,9 @@ void Worksheet::Scan::finish_row() {
     }
 }
 
-void Worksheet::Scan::start_cell() {
+void Worksheet::Scan::start_cell(std::string_view reference, Span type, Span style, std::uint8_t flags) {
     CellRecord cell;
     int ignored_row = 0;
-    const std::string_view reference = attribute_text(scanner_.find_plain_attribute("r"));
     if (!parse_cell_reference(reference, cell.column, ignored_row)) {
         if (has_reference_shape(reference)) {
             throw WorkbookError("Part " + sheet_.part_ + " has cell " + std::string(reference) +
@@ -664,9 +683,215 @@ void Worksheet::Scan::start_cell() {
     if (cell.column < previous_column_)
         cells_sorted_ = false;
     previous_column_ = cell.column;
-    cell.type = attribute_span(scanner_.find_plain_attribute("t"), TYPE_DECODED, cell.flags);
-    cell.style = attribute_span(scanner_.find_plain_attribute("s"), STYLE_DECODED, cell.flags);
+    cell.type = type;
+    cell.style = style;
+    cell.flags = flags;
     sheet_.cells_.push_back(cell);
+}
+
+// ---- The rows as Excel writes them ------------------------------------------------------
+//
+// Nearly every sheet holds rows of the one shape Excel, openpyxl and xlsxwriter write:
+//   <row r=".." ...><c r=".." s=".." t=".."><v>text</v></c>...</row>
+// with sheetData's own prefix, no namespace declarations, no references and no comments.
+// fast_rows reads such rows directly, with the checks of well-formedness the general
+// scanner makes on them (quoted attributes, blanks between them, no '<' in a value, end
+// tags matching). At the first row of any other shape it stops at that row's start and
+// the general scanner takes over; once that row is done, fast_rows tries again.
+
+namespace {
+
+bool is_fast_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_fast_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.';
+}
+
+void skip_fast_blanks(const char*& at, const char* end) {
+    while (at < end && is_fast_blank(*at))
+        ++at;
+}
+
+// `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
+bool at_name(const char* at, const char* end, std::string_view name) {
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left <= name.size() || std::memcmp(at, name.data(), name.size()) != 0)
+        return false;
+    const char next = at[name.size()];
+    return next == '>' || next == '/' || is_fast_blank(next);
+}
+
+// "</name>" with blanks allowed before the '>'.
+bool take_end_tag(const char*& at, const char* end, std::string_view name) {
+    if (end - at < 3 || at[0] != '<' || at[1] != '/')
+        return false;
+    const char* here = at + 2;
+    if (static_cast<std::size_t>(end - here) < name.size() ||
+        std::memcmp(here, name.data(), name.size()) != 0)
+        return false;
+    here += name.size();
+    skip_fast_blanks(here, end);
+    if (here >= end || *here != '>')
+        return false;
+    at = here + 1;
+    return true;
+}
+
+struct FastAttributes {
+    std::string_view r, s, t;
+    bool self_closing = false;
+};
+
+// The attributes after a tag's name up to and including its '>' or "/>". False for
+// anything the general scanner should see: references, namespace declarations, other
+// name characters, or text that is not well-formed (which it then reports).
+bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
+    for (;;) {
+        const char* blank = at;
+        skip_fast_blanks(at, end);
+        if (at >= end)
+            return false;
+        if (*at == '>') {
+            ++at;
+            return true;
+        }
+        if (*at == '/') {
+            if (at + 1 >= end || at[1] != '>')
+                return false;
+            at += 2;
+            out.self_closing = true;
+            return true;
+        }
+        if (at == blank)
+            return false;
+        const char* name = at;
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
+            return false;
+        while (at < end && is_fast_name_char(*at))
+            ++at;
+        const std::string_view attribute(name, static_cast<std::size_t>(at - name));
+        if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
+            return false;
+        skip_fast_blanks(at, end);
+        if (at >= end || *at != '=')
+            return false;
+        ++at;
+        skip_fast_blanks(at, end);
+        if (at >= end || (*at != '"' && *at != '\''))
+            return false;
+        const char quote = *at++;
+        const char* value = at;
+        while (at < end && *at != quote && *at != '<' && *at != '&')
+            ++at;
+        if (at >= end || *at != quote)
+            return false;
+        const std::string_view raw(value, static_cast<std::size_t>(at - value));
+        ++at;
+        if (attribute.size() == 1) {
+            if (attribute[0] == 'r')
+                out.r = raw;
+            else if (attribute[0] == 's')
+                out.s = raw;
+            else if (attribute[0] == 't')
+                out.t = raw;
+        }
+    }
+}
+
+}  // namespace
+
+void Worksheet::Scan::prepare_fast_rows() {
+    // sheetData was just started: its prefix names the main namespace.
+    const std::string_view name = scanner_.name();
+    const std::string prefix(name.substr(0, name.size() - scanner_.local_name().size()));
+    if (scanner_.self_closing() || scanner_.attributes().size() > 0)
+        return;  // a sheetData with attributes may declare namespaces: left to the scanner
+    row_name_ = prefix + "row";
+    cell_name_ = prefix + "c";
+    value_name_ = prefix + "v";
+}
+
+void Worksheet::Scan::fast_rows() {
+    if (row_name_.empty())
+        return;
+    const char* const begin = sheet_.xml_.data();
+    const char* const end = begin + sheet_.xml_.size();
+    const char* at = begin + scanner_.token_end();
+    for (;;) {
+        skip_fast_blanks(at, end);
+        if (at >= end || *at != '<' || !at_name(at + 1, end, row_name_))
+            break;
+        const std::size_t rows = sheet_.rows_.size(), cells = sheet_.cells_.size();
+        const int previous_row = previous_row_;
+        const bool rows_sorted = rows_sorted_;
+        const char* row_start = at;
+        if (!fast_row(at)) {
+            sheet_.rows_.resize(rows);
+            sheet_.cells_.resize(cells);
+            previous_row_ = previous_row;
+            rows_sorted_ = rows_sorted;
+            at = row_start;
+            break;
+        }
+    }
+    scanner_.resume_at(static_cast<std::size_t>(at - begin));
+}
+
+bool Worksheet::Scan::fast_row(const char*& at) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    const std::size_t xml_begin = static_cast<std::size_t>(at - sheet_.xml_.data());
+    at += 1 + row_name_.size();
+    FastAttributes attributes;
+    if (!take_attributes(at, end, attributes))
+        return false;
+    start_row(attributes.r, xml_begin);
+    if (!attributes.self_closing) {
+        for (;;) {
+            skip_fast_blanks(at, end);
+            if (take_end_tag(at, end, row_name_))
+                break;
+            if (at >= end || *at != '<' || !at_name(at + 1, end, cell_name_) || !fast_cell(at))
+                return false;
+        }
+    }
+    finish_row(static_cast<std::size_t>(at - sheet_.xml_.data()));
+    return true;
+}
+
+bool Worksheet::Scan::fast_cell(const char*& at) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    at += 1 + cell_name_.size();
+    FastAttributes attributes;
+    if (!take_attributes(at, end, attributes) || attributes.t == "inlineStr")
+        return false;
+    start_cell(attributes.r, span_of(attributes.t), span_of(attributes.s), 0);
+    if (attributes.self_closing)
+        return true;
+    CellRecord& cell = sheet_.cells_.back();
+    for (;;) {
+        skip_fast_blanks(at, end);
+        if (take_end_tag(at, end, cell_name_))
+            return true;
+        // <v>text</v>: the first is the cell's value; any other child is the scanner's.
+        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < value_name_.size() + 2 ||
+            std::memcmp(at + 1, value_name_.data(), value_name_.size()) != 0 ||
+            at[1 + value_name_.size()] != '>')
+            return false;
+        at += value_name_.size() + 2;
+        const char* text = at;
+        while (at < end && *at != '<' && *at != '&' && *at != '\r')
+            ++at;
+        const std::string_view value(text, static_cast<std::size_t>(at - text));
+        if (!take_end_tag(at, end, value_name_))
+            return false;
+        if (!(cell.flags & HAS_VALUE)) {
+            cell.value = span_of(value);
+            cell.flags |= HAS_VALUE;
+        }
+    }
 }
 
 // The <v> just started: one plain piece of text is kept as a span of the sheet's text,
@@ -721,11 +946,18 @@ void Worksheet::Scan::run() {
                 }
                 if (open_span)
                     *open_span = start_span();
+                if (in_sheet_data) {
+                    prepare_fast_rows();
+                    fast_rows();
+                }
             } else if (depth == 3 && in_sheet_data && is_main_element(scanner_, "row")) {
-                start_row();
+                start_row(attribute_text(scanner_.find_plain_attribute("r")), scanner_.token_begin());
                 in_row = true;
             } else if (depth == 4 && in_row && is_main_element(scanner_, "c")) {
-                start_cell();
+                std::uint8_t flags = 0;
+                const Span type = attribute_span(scanner_.find_plain_attribute("t"), TYPE_DECODED, flags);
+                const Span style = attribute_span(scanner_.find_plain_attribute("s"), STYLE_DECODED, flags);
+                start_cell(attribute_text(scanner_.find_plain_attribute("r")), type, style, flags);
                 in_cell = true;
                 inline_cell = sheet_.view(sheet_.cells_.back().type,
                                           sheet_.cells_.back().flags & TYPE_DECODED) == "inlineStr";
@@ -743,8 +975,9 @@ void Worksheet::Scan::run() {
                 open_span = nullptr;
                 in_sheet_data = false;
             } else if (depth == 3 && in_row) {
-                finish_row();
+                finish_row(scanner_.token_end());
                 in_row = false;
+                fast_rows();
             } else if (depth == 4) {
                 in_cell = false;
             }

@@ -207,6 +207,15 @@ const XmlScanner::Binding* XmlScanner::binding_for_prefix(std::string_view prefi
     return nullptr;
 }
 
+void XmlScanner::resume_at(std::size_t position) {
+    if (pop_pending_) {
+        bindings_.resize(open_.back().bindings);
+        open_.pop_back();
+        pop_pending_ = false;
+    }
+    position_ = position;
+}
+
 XmlScanner::Token XmlScanner::next() {
     if (pending_end_) {
         pending_end_ = false;

@@ -360,6 +360,70 @@ TEST_F(WorkbookReading, RowsAndCellsWrittenOutOfOrderReadInOrderWithTheirTextsDe
     EXPECT_EQ(data.rows[1].cells[1].value.text, "a & b");
 }
 
+// The usual row shape is read on a short path and every other shape by the general
+// scanner; rows of both kinds, in any mix, must read alike.
+struct RowShapeCase {
+    const char* name;
+    const char* rows;  // rows 1 and 2 of a sheet: a date, a shared string and a number each
+};
+
+void PrintTo(const RowShapeCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class RowShapes : public WorkbookReading, public ::testing::WithParamInterface<RowShapeCase> {};
+
+TEST_P(RowShapes, ReadTheSameCells) {
+    auto parts = minimal_workbook(GetParam().rows, "<si><t>1,5,10</t></si><si><t>7,8</t></si>");
+    for (int row = 1; row <= 2; ++row) {
+        std::vector<Cell> valued;
+        for (const auto& cell : row_cells(parts, row)) {
+            if (cell.value.kind != CellKind::Empty)
+                valued.push_back(cell);
+        }
+        ASSERT_EQ(valued.size(), 3u) << "row " << row;
+        EXPECT_EQ(valued[0].column, 1);
+        EXPECT_EQ(valued[0].value.kind, CellKind::DateTime);
+        EXPECT_EQ(valued[0].value.date_time, (DateTime{2024, 1, 6 + 7 * (row - 1)}));
+        EXPECT_EQ(valued[1].column, 3);
+        EXPECT_EQ(valued[1].value.text, row == 1 ? "1,5,10" : "7,8");
+        EXPECT_EQ(valued[2].column, 4);
+        EXPECT_EQ(valued[2].value.integer, 40 + row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowShapes,
+    ::testing::Values(
+        RowShapeCase{"AsExcelWritesThem",
+                     R"(<row r="1" spans="1:4"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="s"><v>0</v></c>)"
+                     R"(<c r="D1"><v>41</v></c></row><row r="2" spans="1:4"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "BlanksAndSingleQuotes",
+            "\n <row r='1' >\n  <c r = \"A1\"\ts='1'><v>45297</v ></c>\n  <c r='C1' t='s'> <v>0</v> </c>"
+            "<c r='D1'><v>41</v></c>\n </row >\n <row r='2'><c r='A2' s='1'><v>45304</v></c>"
+            "<c r='C2' t='s'><v>1</v></c><c r='D2'><v>42</v></c></row>\n"},
+        RowShapeCase{"ReferencesInValuesAndAttributes",
+                     R"(<row r="1"><c r="A1" s="&#49;"><v>4529&#55;</v></c><c r="C1" t="s"><v>0</v></c>)"
+                     R"(<c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{"CommentsFormulasAndEmptyCellsBetween",
+                     R"(<row r="1"><!-- a note --><c r="A1" s="1"><v>45297</v></c><c r="B1"/>)"
+                     R"(<c r="C1" t="s"><v>0</v></c><c r="D1"><f>40+1</f><v>41</v></c></row>)"
+                     R"(<row r="2"><c r="A2" s="1"><v>45304</v><v>1</v></c><c r="B2" s="0"/>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "OutOfOrderAndWithoutReferences",
+            R"(<row r="2"><c r="D2"><v>42</v></c><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="s"><v>1</v></c></row><row r="1"><c s="1"><v>45297</v></c><c r="C1" t="s">)"
+            R"(<v>0</v></c><c><v>41</v></c></row>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#define SHEET_START \
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+#define SHEET_END "</sheetData></worksheet>"
+
 class MalformedSheets : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
@@ -385,7 +449,14 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"UnclosedComment", "<worksheet><!-- never closed </worksheet>"},
         std::pair{"TextAfterTheRoot", "<worksheet/>stray"},
         std::pair{"SecondRoot", "<worksheet/><worksheet/>"},
-        std::pair{"EndsInsideATag", "<worksheet><sheetData"}),
+        std::pair{"EndsInsideATag", "<worksheet><sheetData"},
+        // The same faults inside rows of the usual shape, in the spreadsheet namespace.
+        std::pair{"CellNotClosedInARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></row>" SHEET_END},
+        std::pair{"ValueNotClosedInARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</c></row>" SHEET_END},
+        std::pair{"AttributesRunTogether", SHEET_START "<row r=\"1\"><c r=\"A1\"s=\"1\"/></row>" SHEET_END},
+        std::pair{"LessThanInAnAttribute", SHEET_START "<row r=\"1\"><c r=\"<A1\"/></row>" SHEET_END},
+        std::pair{"RowNotClosed", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" SHEET_END},
+        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"}),
     [](const auto& info) { return std::string(info.param.first); });
 
 // ---- The worksheet's extent ---------------------------------------------------------------
