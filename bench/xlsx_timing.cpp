@@ -41,9 +41,10 @@ std::uint16_t le16(const std::string& b, std::size_t at) {
     return v;
 }
 
-// Inflates the named deflated entries of a zip archive: the central directory gives
-// their offsets and sizes, nothing is checked.
-std::size_t floor_pass(const std::string& archive, libdeflate_decompressor* inflater, std::string& buffer) {
+// Inflates the sheet and the shared strings of a zip archive into fresh buffers, as any
+// reader must, and counts their tags: the central directory gives offsets and sizes,
+// nothing is checked.
+std::size_t floor_pass(const std::string& archive, libdeflate_decompressor* inflater) {
     std::size_t eocd = archive.rfind(std::string("PK\x05\x06", 4));
     if (eocd == std::string::npos)
         throw std::runtime_error("no end of central directory");
@@ -60,7 +61,7 @@ std::size_t floor_pass(const std::string& archive, libdeflate_decompressor* infl
         if (name != "xl/worksheets/sheet1.xml" && name != "xl/sharedStrings.xml")
             continue;
         std::size_t data = local + 30u + le16(archive, local + 26) + le16(archive, local + 28);
-        buffer.resize(size);
+        std::string buffer(size, '\0');
         if (libdeflate_deflate_decompress(inflater, archive.data() + data, compressed, buffer.data(), size,
                                           nullptr) != LIBDEFLATE_SUCCESS) {
             throw std::runtime_error("could not inflate " + name);
@@ -107,7 +108,6 @@ int main(int argc, char** argv) {
     const long baseline_kib = peak_rss_kib();
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    std::string buffer;
     std::vector<double> times;
     std::size_t check = 0;
     int draw_number = 900000;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
                 throw std::runtime_error(history.status);
             check += history.draws.size();
         } else if (mode == "floor") {
-            check += floor_pass(bv::read_file_bytes(working), inflater, buffer);
+            check += floor_pass(bv::read_file_bytes(working), inflater);
         } else if (mode == "append") {
             bv::Json result{{"draw_number", ++draw_number},
                             {"draw_date", "2026-01-03T00:00:00Z"},

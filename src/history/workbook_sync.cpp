@@ -171,7 +171,7 @@ std::string cell_text(const xlsx::CellValue& cell) {
         }
         case xlsx::CellKind::Text:
         case xlsx::CellKind::Error:
-            return cell.text;
+            return std::string(cell.text);
     }
     return {};
 }

@@ -220,6 +220,146 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
         out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
+bool is_fast_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_fast_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.';
+}
+
+void skip_fast_blanks(const char*& at, const char* end) {
+    while (at < end && is_fast_blank(*at))
+        ++at;
+}
+
+// `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
+bool at_name(const char* at, const char* end, std::string_view name) {
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left <= name.size() || std::memcmp(at, name.data(), name.size()) != 0)
+        return false;
+    const char next = at[name.size()];
+    return next == '>' || next == '/' || is_fast_blank(next);
+}
+
+// "</name>" with blanks allowed before the '>'.
+bool take_end_tag(const char*& at, const char* end, std::string_view name) {
+    if (end - at < 3 || at[0] != '<' || at[1] != '/')
+        return false;
+    const char* here = at + 2;
+    if (static_cast<std::size_t>(end - here) < name.size() ||
+        std::memcmp(here, name.data(), name.size()) != 0)
+        return false;
+    here += name.size();
+    skip_fast_blanks(here, end);
+    if (here >= end || *here != '>')
+        return false;
+    at = here + 1;
+    return true;
+}
+
+struct FastAttributes {
+    std::string_view r, s, t;
+    bool self_closing = false;
+};
+
+// The attributes after a tag's name up to and including its '>' or "/>". False for
+// anything the general scanner should see: references, namespace declarations, other
+// name characters, or text that is not well-formed (which it then reports).
+bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
+    for (;;) {
+        const char* blank = at;
+        skip_fast_blanks(at, end);
+        if (at >= end)
+            return false;
+        if (*at == '>') {
+            ++at;
+            return true;
+        }
+        if (*at == '/') {
+            if (at + 1 >= end || at[1] != '>')
+                return false;
+            at += 2;
+            out.self_closing = true;
+            return true;
+        }
+        if (at == blank)
+            return false;
+        const char* name = at;
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
+            return false;
+        while (at < end && is_fast_name_char(*at))
+            ++at;
+        const std::string_view attribute(name, static_cast<std::size_t>(at - name));
+        if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
+            return false;
+        skip_fast_blanks(at, end);
+        if (at >= end || *at != '=')
+            return false;
+        ++at;
+        skip_fast_blanks(at, end);
+        if (at >= end || (*at != '"' && *at != '\''))
+            return false;
+        const char quote = *at++;
+        const char* value = at;
+        while (at < end && *at != quote && *at != '<' && *at != '&')
+            ++at;
+        if (at >= end || *at != quote)
+            return false;
+        const std::string_view raw(value, static_cast<std::size_t>(at - value));
+        ++at;
+        if (attribute.size() == 1) {
+            if (attribute[0] == 'r')
+                out.r = raw;
+            else if (attribute[0] == 's')
+                out.s = raw;
+            else if (attribute[0] == 't')
+                out.t = raw;
+        }
+    }
+}
+
+// Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
+// xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
+// add. Stops at the first item of another shape (runs, references, phonetic text, a
+// malformed item) and returns where it stopped, for the general scanner to go on from.
+template <typename Add>
+std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string_view prefix, Add&& add) {
+    const std::string si_open = "<" + std::string(prefix) + "si>";
+    const std::string t_open = "<" + std::string(prefix) + "t>";
+    const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
+    const std::string si_name = std::string(prefix) + "si", t_name = std::string(prefix) + "t";
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    const char* at = begin + from;
+    auto take = [&](const std::string& literal) {
+        if (static_cast<std::size_t>(end - at) < literal.size() ||
+            std::memcmp(at, literal.data(), literal.size()) != 0)
+            return false;
+        at += literal.size();
+        return true;
+    };
+    for (;;) {
+        skip_fast_blanks(at, end);
+        const char* item = at;
+        if (!take(si_open) || !(take(t_open) || take(t_preserve))) {
+            at = item;
+            break;
+        }
+        const char* text = at;
+        while (at < end && *at != '<' && *at != '&' && *at != '\r')
+            ++at;
+        const std::string_view value(text, static_cast<std::size_t>(at - text));
+        if (!take_end_tag(at, end, t_name) || !take_end_tag(at, end, si_name)) {
+            at = item;
+            break;
+        }
+        add(value);
+    }
+    return static_cast<std::size_t>(at - begin);
+}
+
 }  // namespace
 
 std::int64_t days_from_civil(int year, int month, int day) {
@@ -318,6 +458,65 @@ bool is_date_format_code(std::string_view code) {
     return false;
 }
 
+CellValue::CellValue(const CellValue& other)
+    : kind(other.kind),
+      integer(other.integer),
+      real(other.real),
+      boolean(other.boolean),
+      text(other.text),
+      date_time(other.date_time),
+      owned_(other.owned_) {
+    if (other.text_is_owned())
+        text = owned_;
+}
+
+CellValue::CellValue(CellValue&& other) noexcept
+    : kind(other.kind),
+      integer(other.integer),
+      real(other.real),
+      boolean(other.boolean),
+      text(other.text),
+      date_time(other.date_time) {
+    const bool owned = other.text_is_owned();
+    owned_ = std::move(other.owned_);
+    if (owned)
+        text = owned_;
+    other.text = {};
+}
+
+CellValue& CellValue::operator=(const CellValue& other) {
+    if (this != &other) {
+        CellValue copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CellValue& CellValue::operator=(CellValue&& other) noexcept {
+    if (this != &other) {
+        kind = other.kind;
+        integer = other.integer;
+        real = other.real;
+        boolean = other.boolean;
+        date_time = other.date_time;
+        const bool owned = other.text_is_owned();
+        owned_ = std::move(other.owned_);
+        text = owned ? std::string_view(owned_) : other.text;
+        other.text = {};
+    }
+    return *this;
+}
+
+void CellValue::set_text(std::string value) {
+    owned_ = std::move(value);
+    text = owned_;
+}
+
+void CellValue::own() {
+    if (!text_is_owned() && !text.empty())
+        set_text(std::string(text));
+}
+
 CellValue CellValue::of_integer(std::int64_t value) {
     CellValue out;
     out.kind = CellKind::Integer;
@@ -335,7 +534,7 @@ CellValue CellValue::of_real(double value) {
 CellValue CellValue::of_text(std::string value) {
     CellValue out;
     out.kind = CellKind::Text;
-    out.text = std::move(value);
+    out.set_text(std::move(value));
     return out;
 }
 
@@ -356,7 +555,7 @@ CellValue CellValue::of_date_time(const DateTime& value) {
 CellValue CellValue::of_error(std::string code) {
     CellValue out;
     out.kind = CellKind::Error;
-    out.text = std::move(code);
+    out.set_text(std::move(code));
     return out;
 }
 
@@ -487,22 +686,38 @@ void Workbook::load_shared_strings(const std::string& part) {
     std::string bytes = as_utf8_xml(package_.read_part(part), part);
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
+    std::string prefix;
+    shared_text_.reserve(bytes.size() / 2);
+    auto add = [&](std::string_view text) {
+        const std::size_t start = shared_text_.size();
+        shared_text_.append(text);
+        if (text.find("_x") != std::string_view::npos)
+            shared_text_.replace(start, std::string::npos, unescape_ooxml(text));
+        shared_strings_.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+    };
+    // Items of the usual shape are read on a short path; the scanner takes the others.
+    auto read_plain = [&] { scanner.resume_at(read_plain_items(bytes, scanner.token_end(), prefix, add)); };
     for (XmlScanner::Token token = scanner.next(); token != XmlScanner::Token::End; token = scanner.next()) {
         if (token != XmlScanner::Token::StartElement)
             continue;
         if (scanner.depth() == 1) {
             is_table = is_main_element(scanner, "sst");
+            prefix = scanner.name().substr(0, scanner.name().size() - scanner.local_name().size());
             int declared = 0;
             if (is_table && parse_int(scanner.plain_attribute("uniqueCount"), declared) && declared > 0) {
                 // The declared count is only a hint; a hostile one must not reserve gigabytes.
                 shared_strings_.reserve(
                     std::min<std::size_t>(static_cast<std::size_t>(declared), bytes.size() / 8 + 1));
             }
+            if (is_table && !scanner.self_closing())
+                read_plain();
         } else if (scanner.depth() == 2 && is_table && is_main_element(scanner, "si")) {
             std::size_t start = shared_text_.size();
             append_string_item(scanner, shared_text_);
             shared_strings_.push_back(
                 {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+            read_plain();
         }
     }
     // Checked once the whole part has been read, so that a malformed part says so first.
@@ -699,110 +914,6 @@ void Worksheet::Scan::start_cell(std::string_view reference, Span type, Span sty
 // tags matching). At the first row of any other shape it stops at that row's start and
 // the general scanner takes over; once that row is done, fast_rows tries again.
 
-namespace {
-
-bool is_fast_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool is_fast_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '-' || c == '.';
-}
-
-void skip_fast_blanks(const char*& at, const char* end) {
-    while (at < end && is_fast_blank(*at))
-        ++at;
-}
-
-// `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
-bool at_name(const char* at, const char* end, std::string_view name) {
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left <= name.size() || std::memcmp(at, name.data(), name.size()) != 0)
-        return false;
-    const char next = at[name.size()];
-    return next == '>' || next == '/' || is_fast_blank(next);
-}
-
-// "</name>" with blanks allowed before the '>'.
-bool take_end_tag(const char*& at, const char* end, std::string_view name) {
-    if (end - at < 3 || at[0] != '<' || at[1] != '/')
-        return false;
-    const char* here = at + 2;
-    if (static_cast<std::size_t>(end - here) < name.size() ||
-        std::memcmp(here, name.data(), name.size()) != 0)
-        return false;
-    here += name.size();
-    skip_fast_blanks(here, end);
-    if (here >= end || *here != '>')
-        return false;
-    at = here + 1;
-    return true;
-}
-
-struct FastAttributes {
-    std::string_view r, s, t;
-    bool self_closing = false;
-};
-
-// The attributes after a tag's name up to and including its '>' or "/>". False for
-// anything the general scanner should see: references, namespace declarations, other
-// name characters, or text that is not well-formed (which it then reports).
-bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
-    for (;;) {
-        const char* blank = at;
-        skip_fast_blanks(at, end);
-        if (at >= end)
-            return false;
-        if (*at == '>') {
-            ++at;
-            return true;
-        }
-        if (*at == '/') {
-            if (at + 1 >= end || at[1] != '>')
-                return false;
-            at += 2;
-            out.self_closing = true;
-            return true;
-        }
-        if (at == blank)
-            return false;
-        const char* name = at;
-        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
-            return false;
-        while (at < end && is_fast_name_char(*at))
-            ++at;
-        const std::string_view attribute(name, static_cast<std::size_t>(at - name));
-        if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
-            return false;
-        skip_fast_blanks(at, end);
-        if (at >= end || *at != '=')
-            return false;
-        ++at;
-        skip_fast_blanks(at, end);
-        if (at >= end || (*at != '"' && *at != '\''))
-            return false;
-        const char quote = *at++;
-        const char* value = at;
-        while (at < end && *at != quote && *at != '<' && *at != '&')
-            ++at;
-        if (at >= end || *at != quote)
-            return false;
-        const std::string_view raw(value, static_cast<std::size_t>(at - value));
-        ++at;
-        if (attribute.size() == 1) {
-            if (attribute[0] == 'r')
-                out.r = raw;
-            else if (attribute[0] == 's')
-                out.s = raw;
-            else if (attribute[0] == 't')
-                out.t = raw;
-        }
-    }
-}
-
-}  // namespace
-
 void Worksheet::Scan::prepare_fast_rows() {
     // sheetData was just started: its prefix names the main namespace.
     const std::string_view name = scanner_.name();
@@ -996,9 +1107,10 @@ Worksheet::Worksheet(std::string xml, std::string part) : xml_(std::move(xml)), 
     // Spans are 32-bit offsets; parts are capped far below that when read from a package.
     if (xml_.size() > UINT32_MAX / 2)
         throw WorkbookError("Part " + part_ + " is too large");
-    // A guess from typical sheets, so the records rarely need to grow more than once.
-    cells_.reserve(xml_.size() / 48);
-    rows_.reserve(xml_.size() / 192);
+    // Room for as many records as the densest usual sheets hold, so they never move while
+    // growing; pages of it that stay unused are never touched, so cost nothing.
+    cells_.reserve(xml_.size() / 20);
+    rows_.reserve(xml_.size() / 64);
     Scan(*this).run();
 }
 
@@ -1010,14 +1122,14 @@ Worksheet Workbook::read_worksheet(std::size_t index) {
 void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record,
                            CellValue& out) const {
     out.kind = CellKind::Empty;
-    out.text.clear();
+    out.text = {};
     if (!(record.flags & Worksheet::HAS_VALUE))
         return;
     const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
     const std::string_view value = sheet.view(record.value, record.flags & Worksheet::VALUE_DECODED);
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
-        out.text.assign(value);
+        out.text = value;
         return;
     }
     if (kind == "s") {
@@ -1027,13 +1139,13 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
             static_cast<std::size_t>(index) < shared_strings_.size()) {
             const Span& text = shared_strings_[static_cast<std::size_t>(index)];
             out.kind = CellKind::Text;
-            out.text.assign(shared_text_, text.offset, text.size);
+            out.text = std::string_view(shared_text_).substr(text.offset, text.size);
         }
         return;
     }
     if (kind == "str") {
         out.kind = CellKind::Text;
-        out.text = unescape_ooxml(value);
+        out.set_text(unescape_ooxml(value));
         return;
     }
     if (kind == "b") {
@@ -1043,7 +1155,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     }
     if (kind == "e") {
         out.kind = CellKind::Error;
-        out.text.assign(value);
+        out.text = value;
         return;
     }
     if (kind == "d") {
@@ -1093,8 +1205,10 @@ SheetData Workbook::read_sheet(const Worksheet& sheet) const {
         copy.xml_begin = row.xml_begin;
         copy.xml_end = row.xml_end;
         copy.cells.assign(row.begin(), row.end());
-        for (const auto& cell : copy.cells)
+        for (auto& cell : copy.cells) {
+            cell.value.own();
             out.max_column = std::max(out.max_column, cell.column);
+        }
         if (!copy.cells.empty())
             out.max_row = std::max(out.max_row, row.index);
         out.rows.push_back(std::move(copy));

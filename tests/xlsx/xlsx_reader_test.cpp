@@ -179,6 +179,43 @@ TEST_F(WorkbookReading, SharedStringsJoinRichTextRunsAndLeavePhoneticRunsOut) {
     EXPECT_EQ(cells[1].value.text, "plain");
 }
 
+TEST_F(WorkbookReading, SharedStringsOfEveryShapeKeepTheirPlaceInTheTable) {
+    // Plain items are read on a short path, the others by the general scanner: the indexes
+    // of the items after a change of shape must not shift.
+    auto parts = minimal_workbook(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)",
+        "<si><t>a</t></si>\n<si><t>b &amp; c</t></si><si><t xml:space=\"preserve\"> d </t></si>"
+        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>");
+    auto cells = row_cells(parts, 1);
+    ASSERT_EQ(cells.size(), 6u);
+    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", ""};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(cells[i].value.text, expected[i]) << "item " << i;
+}
+
+TEST(CellValues, CopiesAndMovesKeepTheirOwnText) {
+    // Short texts live inside the value itself: a copy must view its own, not the original's.
+    std::vector<CellValue> values;
+    for (const char* text : {"7,8", "a text long enough to live on the heap, not inline"}) {
+        CellValue original = CellValue::of_text(text);
+        CellValue copy = original;
+        CellValue moved = std::move(original);
+        original = CellValue::of_text("reused");
+        values.push_back(copy);
+        values.push_back(std::move(moved));
+    }
+    values.resize(64);  // moves every element to a new buffer
+    EXPECT_EQ(values[0].text, "7,8");
+    EXPECT_EQ(values[1].text, "7,8");
+    EXPECT_EQ(values[2].text, "a text long enough to live on the heap, not inline");
+    EXPECT_EQ(values[3].text, "a text long enough to live on the heap, not inline");
+    CellValue assigned;
+    assigned = values[0];
+    values.clear();
+    EXPECT_EQ(assigned.text, "7,8");
+}
+
 TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
     auto parts = minimal_workbook(
         R"(<row r="2"><c r="A2"><v>4530</v></c><c r="B2"><v>7.0</v></c><c r="C2" t="inlineStr"><is><t>7, 8</t></is></c>)"
