@@ -234,17 +234,33 @@ const xlsx::Cell* find_cell(const xlsx::SheetRow& row, int column) {
     return nullptr;
 }
 
-void scan_data_row(TargetSheet& target, const xlsx::SheetRow& row) {
-    const auto* draw = find_cell(row, target.columns.at("Draw#"));
+// The trimmed ordinary text form of a stored value, added to a signature key.
+void append_signature_part(std::string& key, const xlsx::Cell* cell) {
+    if (!cell)
+        return;
+    if (cell->value.kind == xlsx::CellKind::Text)
+        key += trim_view(cell->value.text);
+    else
+        key += trim_view(cell_text(cell->value));
+}
+
+// Rows are many: the columns are looked up once and the key is built in a reused buffer.
+struct DataColumns {
+    int draw = 0, winning = 0, supplementary = 0;
+};
+
+void scan_data_row(TargetSheet& target, const DataColumns& columns, const xlsx::SheetRow& row,
+                   std::string& key) {
+    const auto* draw = find_cell(row, columns.draw);
     if (draw) {
         if (auto number = stored_draw_number(draw->value))
             target.known_draws.insert(*number);
     }
-    const auto* winning = find_cell(row, target.columns.at("Winning Numbers"));
-    const auto* supplementary = find_cell(row, target.columns.at("Supplementary"));
-    target.known_signatures.insert(
-        signature_key(trim(winning ? cell_text(winning->value) : std::string()),
-                      trim(supplementary ? cell_text(supplementary->value) : std::string())));
+    key.clear();
+    append_signature_part(key, find_cell(row, columns.winning));
+    key += '\x1f';
+    append_signature_part(key, find_cell(row, columns.supplementary));
+    target.known_signatures.insert(key);
 }
 
 // Whether the sheet's first row holds the four headers; if so, the target is filled in.
@@ -253,12 +269,22 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
     // Data rows only need their draw number, date (for the row above a new row) and number
     // texts read.
     std::vector<bool> needed;
+    DataColumns columns;
+    std::string key;
+    // Only the last row with cells is kept, as the row above a new row.
+    std::size_t last_begin = 0;
+    for (const auto& record : target.sheet.rows()) {
+        if (record.cell_count > 0)
+            last_begin = record.xml_begin;
+    }
     auto visit = [&](const xlsx::SheetRow& row) {
         if (!qualified) {
-            auto columns = header_columns(row);
-            if (!columns)
+            auto found = header_columns(row);
+            if (!found)
                 return false;
-            target.columns = std::move(*columns);
+            target.columns = std::move(*found);
+            columns = {target.columns.at("Draw#"), target.columns.at("Winning Numbers"),
+                       target.columns.at("Supplementary")};
             qualified = true;
             for (const char* name : {"Draw#", "Date", "Winning Numbers", "Supplementary"}) {
                 auto column = static_cast<std::size_t>(target.columns.at(name));
@@ -269,13 +295,13 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
         }
         if (row.cell_count == 0)
             return true;
-        if (row.index >= target.max_row) {
-            target.max_row = row.index;
+        target.max_row = std::max(target.max_row, row.index);
+        if (row.xml_begin == last_begin) {
             target.last_row = {row.index, row.xml_begin, row.xml_end};
             target.last_row_cells.assign(row.begin(), row.end());
         }
         if (row.index >= 2)
-            scan_data_row(target, row);
+            scan_data_row(target, columns, row, key);
         return true;
     };
     workbook.for_each_row(target.sheet, visit, &needed);
