@@ -782,6 +782,7 @@ private:
     void fast_rows();
     bool fast_row(const char*& at);
     bool fast_cell(const char*& at);
+    bool fast_inline_string(const char*& at, CellRecord& cell);
 
     Worksheet& sheet_;
     XmlScanner scanner_;
@@ -793,6 +794,7 @@ private:
     // The qualified names of row, c and v under sheetData's prefix; empty when sheetData's
     // content is left to the general scanner.
     std::string row_name_, cell_name_, value_name_;
+    std::string inline_name_, inline_open_, text_name_, text_open_, text_preserve_;
 };
 
 ElementSpan Worksheet::Scan::start_span() const {
@@ -923,6 +925,11 @@ void Worksheet::Scan::prepare_fast_rows() {
     row_name_ = prefix + "row";
     cell_name_ = prefix + "c";
     value_name_ = prefix + "v";
+    inline_name_ = prefix + "is";
+    inline_open_ = "<" + inline_name_ + ">";
+    text_name_ = prefix + "t";
+    text_open_ = "<" + text_name_ + ">";
+    text_preserve_ = "<" + text_name_ + " xml:space=\"preserve\">";
 }
 
 void Worksheet::Scan::fast_rows() {
@@ -972,16 +979,49 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     return true;
 }
 
+// <is><t>text</t></is></c> of an inline string cell, the text plain (no references, no
+// escapes, no runs).
+bool Worksheet::Scan::fast_inline_string(const char*& at, CellRecord& cell) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    auto take = [&](const std::string& literal) {
+        if (static_cast<std::size_t>(end - at) < literal.size() ||
+            std::memcmp(at, literal.data(), literal.size()) != 0)
+            return false;
+        at += literal.size();
+        return true;
+    };
+    skip_fast_blanks(at, end);
+    if (!take(inline_open_) || !(take(text_open_) || take(text_preserve_)))
+        return false;
+    const char* text = at;
+    while (at < end && *at != '<' && *at != '&' && *at != '\r')
+        ++at;
+    const std::string_view value(text, static_cast<std::size_t>(at - text));
+    if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, text_name_))
+        return false;
+    skip_fast_blanks(at, end);
+    if (!take_end_tag(at, end, inline_name_))
+        return false;
+    skip_fast_blanks(at, end);
+    if (!take_end_tag(at, end, cell_name_))
+        return false;
+    cell.value = span_of(value);
+    cell.flags |= HAS_VALUE;
+    return true;
+}
+
 bool Worksheet::Scan::fast_cell(const char*& at) {
     const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
     at += 1 + cell_name_.size();
     FastAttributes attributes;
-    if (!take_attributes(at, end, attributes) || attributes.t == "inlineStr")
+    if (!take_attributes(at, end, attributes))
         return false;
     start_cell(attributes.r, span_of(attributes.t), span_of(attributes.s), 0);
     if (attributes.self_closing)
         return true;
     CellRecord& cell = sheet_.cells_.back();
+    if (attributes.t == "inlineStr")
+        return fast_inline_string(at, cell);
     for (;;) {
         skip_fast_blanks(at, end);
         if (take_end_tag(at, end, cell_name_))

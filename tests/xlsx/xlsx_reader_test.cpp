@@ -451,6 +451,16 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(<row r="2"><c r="A2" s="1"><v>45304</v><v>1</v></c><c r="B2" s="0"/>)"
                      R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
         RowShapeCase{
+            "InlineStrings",
+            R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="inlineStr"><is><t>1,5,10</t></is></c>)"
+            R"(<c r="D1" t="n"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="inlineStr"> <is> <t xml:space="preserve">7,8</t> </is> </c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "InlineStringsWithRunsAndEscapes",
+            R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="inlineStr"><is><r><t>1,5,</t></r>)"
+            R"(<r><t>10</t></r></is></c><c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="inlineStr"><is><t>7_x002C_8</t></is></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
             "OutOfOrderAndWithoutReferences",
             R"(<row r="2"><c r="D2"><v>42</v></c><c r="A2" s="1"><v>45304</v></c>)"
             R"(<c r="C2" t="s"><v>1</v></c></row><row r="1"><c s="1"><v>45297</v></c><c r="C1" t="s">)"
