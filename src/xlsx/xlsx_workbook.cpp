@@ -286,6 +286,27 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
         }
         if (at == blank)
             return false;
+        // Nearly every attribute of a row or cell is r, s, t or spans written name="value":
+        // the one-letter ones skip the general name and blank handling.
+        if (end - at > 3 && at[1] == '=' && at[2] == '"' &&
+            ((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z'))) {
+            const char letter = *at;
+            at += 3;
+            const char* value = at;
+            while (at < end && *at != '"' && *at != '<' && *at != '&')
+                ++at;
+            if (at >= end || *at != '"')
+                return false;
+            const std::string_view raw(value, static_cast<std::size_t>(at - value));
+            ++at;
+            if (letter == 'r')
+                out.r = raw;
+            else if (letter == 's')
+                out.s = raw;
+            else if (letter == 't')
+                out.t = raw;
+            continue;
+        }
         const char* name = at;
         if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
             return false;
