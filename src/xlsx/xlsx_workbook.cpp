@@ -229,6 +229,17 @@ bool is_fast_name_char(char c) {
            c == ':' || c == '-' || c == '.';
 }
 
+// Whether `text` starts at `at`; names here are a few bytes, where a loop beats memcmp.
+bool starts_with_at(const char* at, const char* end, std::string_view text) {
+    if (static_cast<std::size_t>(end - at) < text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (at[i] != text[i])
+            return false;
+    }
+    return true;
+}
+
 void skip_fast_blanks(const char*& at, const char* end) {
     while (at < end && is_fast_blank(*at))
         ++at;
@@ -236,8 +247,7 @@ void skip_fast_blanks(const char*& at, const char* end) {
 
 // `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
 bool at_name(const char* at, const char* end, std::string_view name) {
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left <= name.size() || std::memcmp(at, name.data(), name.size()) != 0)
+    if (static_cast<std::size_t>(end - at) <= name.size() || !starts_with_at(at, end, name))
         return false;
     const char next = at[name.size()];
     return next == '>' || next == '/' || is_fast_blank(next);
@@ -248,8 +258,7 @@ bool take_end_tag(const char*& at, const char* end, std::string_view name) {
     if (end - at < 3 || at[0] != '<' || at[1] != '/')
         return false;
     const char* here = at + 2;
-    if (static_cast<std::size_t>(end - here) < name.size() ||
-        std::memcmp(here, name.data(), name.size()) != 0)
+    if (!starts_with_at(here, end, name))
         return false;
     here += name.size();
     skip_fast_blanks(here, end);
@@ -355,8 +364,7 @@ std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string
     const char* const end = begin + xml.size();
     const char* at = begin + from;
     auto take = [&](const std::string& literal) {
-        if (static_cast<std::size_t>(end - at) < literal.size() ||
-            std::memcmp(at, literal.data(), literal.size()) != 0)
+        if (!starts_with_at(at, end, literal))
             return false;
         at += literal.size();
         return true;
@@ -1005,8 +1013,7 @@ bool Worksheet::Scan::fast_row(const char*& at) {
 bool Worksheet::Scan::fast_inline_string(const char*& at, CellRecord& cell) {
     const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
     auto take = [&](const std::string& literal) {
-        if (static_cast<std::size_t>(end - at) < literal.size() ||
-            std::memcmp(at, literal.data(), literal.size()) != 0)
+        if (!starts_with_at(at, end, literal))
             return false;
         at += literal.size();
         return true;
@@ -1049,8 +1056,7 @@ bool Worksheet::Scan::fast_cell(const char*& at) {
             return true;
         // <v>text</v>: the first is the cell's value; any other child is the scanner's.
         if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < value_name_.size() + 2 ||
-            std::memcmp(at + 1, value_name_.data(), value_name_.size()) != 0 ||
-            at[1 + value_name_.size()] != '>')
+            !starts_with_at(at + 1, end, value_name_) || at[1 + value_name_.size()] != '>')
             return false;
         at += value_name_.size() + 2;
         const char* text = at;
