@@ -1,22 +1,25 @@
 #!/usr/bin/python3
-"""Builds the five shipped history workbooks in data/ from the draw files in the shared
-seed-data folder (see its SOURCES.md for where each file comes from).
+"""Builds the five shipped history workbooks in data/ from the draw files in data/src/.
 
 Run with Debian's interpreter, which has openpyxl:
-    /usr/bin/python3 scripts/build_seed_workbooks.py [--seed-dir DIR] [--out-dir DIR]
+    /usr/bin/python3 scripts/build_seed_workbooks.py [--source-dir DIR] [--out-dir DIR]
 
-Every workbook has one sheet with the header Draw#, Date, Winning Numbers,
-Supplementary and one row per draw, oldest first. Dates are date cells; winning
-numbers and supplementaries are comma-separated texts, the Powerball a number.
-Draw# is filled only where the source gives it. Nothing is invented: a draw that
-breaks the game's rules stops the build instead of being mended.
+The draw files are copies of public collections of the operator's published results, one
+per game, with the columns product, draw_number, draw_date (yyyy-mm-dd), primary and
+secondary (numbers in drawn order, separated by blanks), div1_winners, div1_dividend.
+
+Every workbook has one sheet with the header Draw#, Date, Winning Numbers, Supplementary
+and one row per draw of the game's current number format, in draw order. Draw# is the
+official draw number; dates are date cells; winning numbers and supplementaries are
+comma-separated texts in drawn order, the Powerball a number. Nothing is invented: a draw
+that breaks the game's rules, or a gap in a game's draw numbers, stops the build instead
+of being mended. The output is byte for byte the same on every run.
 """
 
 import argparse
 import csv
 import datetime as dt
 import io
-import re
 import sys
 import zipfile
 from pathlib import Path
@@ -25,137 +28,80 @@ import openpyxl
 from openpyxl.styles import Alignment, Font, PatternFill
 
 ROOT = Path(__file__).resolve().parent.parent
-DEFAULT_SEED_DIR = Path("/work/shared/seed-data")
 HEADER = ["Draw#", "Date", "Winning Numbers", "Supplementary"]
+SOURCE_HEADER = ["product", "draw_number", "draw_date", "primary", "secondary", "div1_winners", "div1_dividend"]
 DATE_FORMAT = "ddd, d mmm yyyy"
 FIXED_TIME = dt.datetime(2024, 1, 1, 0, 0, 0)
 
-OZ_LOTTO_FORMAT_START = dt.date(2022, 5, 17)
-POWERBALL_FORMAT_START = dt.date(2018, 4, 19)
 
-# Game rules: main count, main range, supplementary count (None for a Powerball),
-# Powerball range.
-RULES = {
-    "Saturday.xlsx": (6, 45, 2, None),
-    "WeekdayWindfall.xlsx": (6, 45, 2, None),
-    "ozlotto.xlsx": (7, 47, 3, None),
-    "Powerball.xlsx": (7, 35, None, 20),
-    "SetForLife.xlsx": (7, 44, 2, None),
+class Game:
+    def __init__(self, source, product, main, main_range, supp, powerball_range, first_draw, draw_step):
+        self.source = source
+        self.product = product
+        self.main = main
+        self.main_range = main_range
+        self.supp = supp  # None for a Powerball game
+        self.powerball_range = powerball_range
+        # The first draw of the current number format; earlier draws had other matrices.
+        self.first_draw = first_draw
+        self.draw_step = draw_step
+
+
+GAMES = {
+    "Saturday.xlsx": Game("saturday-lotto-1997-2026-draw-numbers.csv", "TattsLotto", 6, 45, 2, None, 1621, 2),
+    "WeekdayWindfall.xlsx": Game("weekday-windfall-2024-2026-draw-numbers.csv", "MondayWednesdayFridayLotto",
+                                 6, 45, 2, None, 4392, 1),
+    "ozlotto.xlsx": Game("oz-lotto-1998-2026-draw-numbers.csv", "OzLotto", 7, 47, 3, None, 1474, 1),
+    "Powerball.xlsx": Game("powerball-1996-2026-draw-numbers.csv", "Powerball", 7, 35, None, 20, 1144, 1),
+    "SetForLife.xlsx": Game("set-for-life-2020-2026-draw-numbers.csv", "SetForLife744", 7, 44, 2, None, 1691, 1),
 }
-
-MONTHS = {name: index for index, name in enumerate(
-    ["january", "february", "march", "april", "may", "june", "july", "august",
-     "september", "october", "november", "december"], start=1)}
 
 
 class Draw:
-    def __init__(self, date, main, supp, number=None):
-        self.date = date
-        self.main = list(main)
-        self.supp = list(supp)
+    def __init__(self, number, date, main, supp):
         self.number = number
+        self.date = date
+        self.main = main
+        self.supp = supp
 
 
-def parse_dmy(text, two_digit_year):
-    day, month, year = (int(part) for part in text.strip().split("/"))
-    if two_digit_year:
-        if year >= 100:
-            raise ValueError(f"expected a two-digit year in {text!r}")
-        year += 2000
-    return dt.date(year, month, day)
-
-
-def ints(values):
-    return [int(value) for value in values if value.strip() != ""]
-
-
-def read_saturday(seed_dir):
-    with open(seed_dir / "saturday-lotto.csv", newline="") as handle:
-        rows = list(csv.DictReader(handle))
-    return [Draw(parse_dmy(row["Date"], True), ints(row[f"#{i}"] for i in range(1, 7)),
-                 ints([row["S1"], row["S2"]])) for row in rows]
-
-
-def read_weekday(seed_dir):
-    with open(seed_dir / "weekday-windfall.csv", newline="") as handle:
-        rows = list(csv.DictReader(handle))
-    draws = []
-    for row in rows:
-        if row["Day"] not in ("MON", "WED"):
-            raise ValueError(f"unexpected day {row['Day']!r}")
-        draws.append(Draw(parse_dmy(row["Date"], False), ints(row[f"Ball{i}"] for i in range(1, 7)),
-                          ints([row["S1"], row["S2"]])))
-    return draws
-
-
-def parse_long_date(text):
-    # "23 June, 2026"
-    match = re.fullmatch(r"\s*(\d{1,2})\s+([A-Za-z]+),?\s+(\d{4})\s*", text)
-    if not match:
-        raise ValueError(f"unreadable date {text!r}")
-    return dt.date(int(match.group(3)), MONTHS[match.group(2).lower()], int(match.group(1)))
-
-
-def read_oz_lotto(seed_dir):
-    with open(seed_dir / "oz-lotto-2022-2026-draw-numbers.csv", newline="") as handle:
-        numbered = [Draw(parse_long_date(row["Date"]), ints(row["Main Numbers"].split(",")),
-                         ints(row["Supplementary Numbers"].split(",")), int(row["Draw"]))
-                    for row in csv.DictReader(handle)]
-    draws = {draw.date: draw for draw in numbered if draw.date >= OZ_LOTTO_FORMAT_START}
-
-    with open(seed_dir / "oz-lotto.csv", newline="") as handle:
-        for row in csv.DictReader(handle):
-            date = parse_dmy(row["Date"], True)
-            if date < OZ_LOTTO_FORMAT_START:
+def read_draws(path, game):
+    with open(path, newline="", encoding="utf-8") as handle:
+        reader = csv.reader(handle)
+        if next(reader) != SOURCE_HEADER:
+            raise ValueError(f"{path.name}: unexpected header")
+        draws = []
+        for row in reader:
+            if len(row) != len(SOURCE_HEADER) or row[0] != game.product:
+                raise ValueError(f"{path.name}: unexpected row {row!r}")
+            number = int(row[1])
+            if number < game.first_draw:
                 continue
-            draw = Draw(date, ints(row[f"#{i}"] for i in range(1, 8)), ints([row["S1"], row["S2"], row["S3"]]))
-            known = draws.get(date)
-            if known is None:
-                draws[date] = draw
-            elif set(known.main) != set(draw.main) or set(known.supp) != set(draw.supp):
-                raise ValueError(f"Oz Lotto sources disagree on {date}")
-    return list(draws.values())
-
-
-def read_powerball(seed_dir):
-    line_pattern = re.compile(
-        r"\s*(\d{4})\s*\|\s*([A-Za-z]+)\s+(\d{1,2})\s*(?:st|nd|rd|th)?\s+(\d{4})\s*\|([\d\s]+)\|\s*PB\s+(\d+)\s*")
-    draws = []
-    for line in (seed_dir / "powerball-2018-2026.txt").read_text().splitlines():
-        if not line.strip() or line.startswith("====="):
-            continue
-        match = line_pattern.fullmatch(line)
-        if not match:
-            raise ValueError(f"unreadable Powerball line {line!r}")
-        date = dt.date(int(match.group(4)), MONTHS[match.group(2).lower()], int(match.group(3)))
-        if date >= POWERBALL_FORMAT_START:
-            draws.append(Draw(date, ints(match.group(5).split()), [int(match.group(6))]))
+            draws.append(Draw(number, dt.date.fromisoformat(row[2]),
+                              [int(n) for n in row[3].split()], [int(n) for n in row[4].split()]))
     return draws
 
 
-def check(file_name, draws):
-    main_count, main_range, supp_count, powerball_range = RULES[file_name]
-    dates = set()
+def check(file_name, game, draws):
+    if not draws or draws[0].number != game.first_draw:
+        raise ValueError(f"{file_name}: does not start at draw {game.first_draw}")
+    for previous, draw in zip(draws, draws[1:]):
+        if draw.number != previous.number + game.draw_step or draw.date <= previous.date:
+            raise ValueError(f"{file_name}: draw {draw.number} does not follow draw {previous.number}")
     for draw in draws:
-        where = f"{file_name} draw of {draw.date}"
-        if draw.date in dates:
-            raise ValueError(f"{where}: date appears twice")
-        dates.add(draw.date)
-        if len(draw.main) != main_count or len(set(draw.main)) != main_count:
-            raise ValueError(f"{where}: expected {main_count} distinct main numbers")
-        if not all(1 <= n <= main_range for n in draw.main):
+        where = f"{file_name} draw {draw.number}"
+        if len(draw.main) != game.main or len(set(draw.main)) != game.main:
+            raise ValueError(f"{where}: expected {game.main} distinct main numbers")
+        if not all(1 <= n <= game.main_range for n in draw.main):
             raise ValueError(f"{where}: main number out of range")
-        if powerball_range is not None:
-            if len(draw.supp) != 1 or not 1 <= draw.supp[0] <= powerball_range:
+        if game.powerball_range is not None:
+            if len(draw.supp) != 1 or not 1 <= draw.supp[0] <= game.powerball_range:
                 raise ValueError(f"{where}: bad Powerball")
         else:
-            if len(draw.supp) != supp_count or len(set(draw.supp)) != supp_count:
-                raise ValueError(f"{where}: expected {supp_count} distinct supplementaries")
-            if not all(1 <= n <= main_range for n in draw.supp) or set(draw.supp) & set(draw.main):
+            if len(draw.supp) != game.supp or len(set(draw.supp)) != game.supp:
+                raise ValueError(f"{where}: expected {game.supp} distinct supplementaries")
+            if not all(1 <= n <= game.main_range for n in draw.supp) or set(draw.supp) & set(draw.main):
                 raise ValueError(f"{where}: supplementary out of range or among the mains")
-    numbers = [d.number for d in draws if d.number is not None]
-    if len(numbers) != len(set(numbers)):
-        raise ValueError(f"{file_name}: a draw number appears twice")
 
 
 def build_workbook(draws, powerball):
@@ -167,7 +113,7 @@ def build_workbook(draws, powerball):
         cell.font = Font(bold=True, color="FFFFFF")
         cell.fill = PatternFill("solid", fgColor="1F3A5F")
         cell.alignment = Alignment(horizontal="center")
-    for draw in sorted(draws, key=lambda d: d.date):
+    for draw in draws:
         supplementary = draw.supp[0] if powerball else ",".join(str(n) for n in draw.supp)
         sheet.append([draw.number, draw.date, ",".join(str(n) for n in draw.main), supplementary])
         sheet.cell(row=sheet.max_row, column=2).number_format = DATE_FORMAT
@@ -196,23 +142,17 @@ def save_reproducibly(workbook, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--seed-dir", type=Path, default=DEFAULT_SEED_DIR)
+    parser.add_argument("--source-dir", type=Path, default=ROOT / "data" / "src")
     parser.add_argument("--out-dir", type=Path, default=ROOT / "data")
     args = parser.parse_args()
 
-    games = {
-        "Saturday.xlsx": read_saturday(args.seed_dir),
-        "WeekdayWindfall.xlsx": read_weekday(args.seed_dir),
-        "ozlotto.xlsx": read_oz_lotto(args.seed_dir),
-        "Powerball.xlsx": read_powerball(args.seed_dir),
-        "SetForLife.xlsx": [],
-    }
     args.out_dir.mkdir(parents=True, exist_ok=True)
-    for file_name, draws in games.items():
-        check(file_name, draws)
-        save_reproducibly(build_workbook(draws, RULES[file_name][3] is not None), args.out_dir / file_name)
-        span = f"{min(d.date for d in draws)} to {max(d.date for d in draws)}" if draws else "header only"
-        print(f"{file_name}: {len(draws)} draws ({span})")
+    for file_name, game in GAMES.items():
+        draws = read_draws(args.source_dir / game.source, game)
+        check(file_name, game, draws)
+        save_reproducibly(build_workbook(draws, game.powerball_range is not None), args.out_dir / file_name)
+        print(f"{file_name}: {len(draws)} draws, {draws[0].number} ({draws[0].date}) to "
+              f"{draws[-1].number} ({draws[-1].date})")
     return 0
 
 

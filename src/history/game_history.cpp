@@ -49,6 +49,11 @@ void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& o
 
 }  // namespace
 
+std::string no_usable_draws_notice(std::string_view game_name) {
+    return "No usable draws for " + std::string(game_name) + ": its numbers come from the flat range 1 to " +
+           std::to_string(game_rules(game_name).range) + ", not from past results.";
+}
+
 fs::path resolve_game_data_file(std::string_view game_name) {
     const std::string& file_name = game_data_file(game_name);
     return ensure_writable_workbook(runtime_path({"data", file_name}), bundled_path({"data", file_name}));
@@ -62,6 +67,8 @@ HistoryTriple load_game_history(std::string_view game_name) {
     if (fs::exists(file, error)) {
         try {
             read_history(file, rules, out);
+            if (out.draws.empty())
+                out.status = no_usable_draws_notice(game_name);
         } catch (const std::exception& failure) {
             out = HistoryTriple{};
             out.status = "Could not read " + file.filename().string() + ": " + failure.what() +

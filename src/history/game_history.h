@@ -25,13 +25,18 @@ struct RuntimeHistory {
     bool merged = false;
 };
 
+// The plain statement, shown in the status line and the analytics snapshot, that a game
+// without usable draws is worked on its flat range 1..range instead of a history.
+std::string no_usable_draws_notice(std::string_view game_name);
+
 // The game's working workbook (data/<file> under the runtime root), seeded from the
 // shipped copy when missing; the shipped copy itself when no working copy could be made.
 // Seeding failures (folder creation, copy) propagate.
 std::filesystem::path resolve_game_data_file(std::string_view game_name);
 
 // Rereads the game's workbook. Never throws for an unreadable or missing workbook: the
-// status then says so and the fallback history (1..range) is returned.
+// status then says so and the fallback history (1..range) is returned. A workbook read
+// without one usable draw gives no_usable_draws_notice as its status.
 HistoryTriple load_game_history(std::string_view game_name);
 
 // load_game_history plus the session merge of the cached latest official numbers

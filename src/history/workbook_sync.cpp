@@ -362,7 +362,10 @@ struct Request {
     Json draw_date;
 };
 
-bool append_locked(const fs::path& file_path, const Request& request) {
+// Writes the requests not yet in the sheet (by draw number or signature, including the
+// ones written before them) as rows below the last, each styled like the row above it,
+// and saves once. Returns how many rows were written.
+std::size_t append_locked(const fs::path& file_path, const std::vector<Request>& requests) {
     std::string bytes;
     try {
         bytes = read_file_bytes(file_path, xlsx::MAX_WORKBOOK_FILE_BYTES);
@@ -376,14 +379,10 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     const int date_column = target.columns.at("Date");
     const int winning_column = target.columns.at("Winning Numbers");
     const int supplementary_column = target.columns.at("Supplementary");
-    if (target.known_draws.count(request.draw_number) ||
-        target.known_signatures.count(signature_key(request.winning_text, request.supplementary_text))) {
-        return false;
-    }
 
-    const int new_row = std::max(target.max_row, 1) + 1;
-    const int source_index = std::max(new_row - 1, 2);
-    const bool has_source = source_index < new_row && target.last_row.index == source_index;
+    const int first_row = std::max(target.max_row, 1) + 1;
+    const int source_index = std::max(first_row - 1, 2);
+    const bool has_source = source_index < first_row && target.last_row.index == source_index;
     xlsx::SheetRow source;
     if (has_source) {
         source.index = target.last_row.index;
@@ -392,21 +391,36 @@ bool append_locked(const fs::path& file_path, const Request& request) {
         source.cells = target.last_row_cells.data();
         source.cell_count = target.last_row_cells.size();
     }
-
-    std::map<int, xlsx::NewCell> cells;
+    // Every new row copies the row above it; after the first that is a new row, which
+    // carries the same styles and the same kind of date, so one source serves them all.
+    std::map<int, std::string> styles;
     for (const auto& cell : source) {
         if (!cell.style.empty() && cell.style != "0")
-            cells[cell.column].style = cell.style;
+            styles[cell.column] = std::string(cell.style);
     }
-    cells[draw_column].value = xlsx::NumberText{std::to_string(request.draw_number)};
     const xlsx::Cell* sample = has_source ? find_cell(source, date_column) : nullptr;
-    cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
-    cells[winning_column].value = xlsx::InlineText{request.winning_text};
-    if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
-        cells[supplementary_column].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
-    } else if (!request.secondary.empty()) {
-        cells[supplementary_column].value = xlsx::InlineText{request.supplementary_text};
+
+    std::vector<xlsx::NewRow> rows;
+    for (const Request& request : requests) {
+        std::string signature = signature_key(request.winning_text, request.supplementary_text);
+        if (target.known_draws.count(request.draw_number) || target.known_signatures.count(signature))
+            continue;
+        xlsx::NewRow& cells = rows.emplace_back();
+        for (const auto& [column, style] : styles)
+            cells[column].style = style;
+        cells[draw_column].value = xlsx::NumberText{std::to_string(request.draw_number)};
+        cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
+        cells[winning_column].value = xlsx::InlineText{request.winning_text};
+        if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
+            cells[supplementary_column].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
+        } else if (!request.secondary.empty()) {
+            cells[supplementary_column].value = xlsx::InlineText{request.supplementary_text};
+        }
+        target.known_draws.insert(request.draw_number);
+        target.known_signatures.insert(std::move(signature));
     }
+    if (rows.empty())
+        return 0;
 
     xlsx::Worksheet::RowRecord row_above;
     row_above.index = source.index;
@@ -414,12 +428,35 @@ bool append_locked(const fs::path& file_path, const Request& request) {
     row_above.xml_end = source.xml_end;
     const xlsx::Worksheet& sheet = target.sheet;
     const std::string& part = sheet.part();
-    std::string xml = xlsx::with_row_added(sheet, new_row, cells, has_source ? &row_above : nullptr);
+    std::string xml = xlsx::with_rows_added(sheet, first_row, rows, has_source ? &row_above : nullptr);
 
     std::string entry = workbook.package().entry_name(part);
     std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});
     write_file_atomic(file_path, rewritten);
-    return true;
+    return rows.size();
+}
+
+Request request_of(const LatestResult& latest_result) {
+    Request request;
+    request.draw_number = draw_number_of(latest_result.at("draw_number"));
+    request.secondary = json_list(latest_result, "secondary_numbers");
+    request.winning_text = joined(json_list(latest_result, "main_numbers"));
+    request.supplementary_text = joined(request.secondary);
+    auto draw_date = latest_result.find("draw_date");
+    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
+    return request;
+}
+
+// A result the appender can write: a draw number and main numbers.
+bool appendable(const LatestResult& latest_result) {
+    if (!latest_result.is_object() || latest_result.empty())
+        return false;
+    auto draw_number = latest_result.find("draw_number");
+    if (draw_number == latest_result.end() || draw_number->is_null() ||
+        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
+        return false;
+    }
+    return !json_list(latest_result, "main_numbers").empty();
 }
 
 }  // namespace
@@ -441,28 +478,25 @@ fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::p
 }
 
 bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
-    if (!latest_result.is_object() || latest_result.empty())
+    if (!appendable(latest_result))
         return false;
-    auto draw_number = latest_result.find("draw_number");
-    if (draw_number == latest_result.end() || draw_number->is_null() ||
-        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
-        return false;
-    }
-    std::vector<Json> main_numbers = json_list(latest_result, "main_numbers");
-    if (main_numbers.empty())
-        return false;
-
-    Request request;
-    request.draw_number = draw_number_of(*draw_number);
-    request.secondary = json_list(latest_result, "secondary_numbers");
-    request.winning_text = joined(main_numbers);
-    request.supplementary_text = joined(request.secondary);
-    auto draw_date = latest_result.find("draw_date");
-    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
-
+    std::vector<Request> requests{request_of(latest_result)};
     auto mutex = workbook_mutex(file_path);
     std::lock_guard lock(*mutex);
-    return append_locked(file_path, request);
+    return append_locked(file_path, requests) > 0;
+}
+
+std::size_t append_results_to_workbook(const fs::path& file_path, const std::vector<LatestResult>& results) {
+    std::vector<Request> requests;
+    for (const auto& result : results) {
+        if (appendable(result))
+            requests.push_back(request_of(result));
+    }
+    if (requests.empty())
+        return 0;
+    auto mutex = workbook_mutex(file_path);
+    std::lock_guard lock(*mutex);
+    return append_locked(file_path, requests);
 }
 
 bool persist_latest_result_to_workbook(std::string_view game_name, const OfficialGameData& official_data) {

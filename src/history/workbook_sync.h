@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 
@@ -27,6 +29,14 @@ std::filesystem::path ensure_writable_workbook(const std::filesystem::path& runt
 // atomically, so readers see the old or the new workbook, never a partial one.
 bool append_latest_result_to_workbook(const std::filesystem::path& file_path,
                                       const LatestResult& latest_result);
+
+// Appends several results, in the order given, by the rules of
+// append_latest_result_to_workbook (a result whose draw number or numbers are already in
+// the sheet, or earlier in the list, is passed over; one without a draw number or main
+// numbers too), with one save for all of them. Returns how many rows were written; throws
+// like append_latest_result_to_workbook, leaving the file as it was.
+std::size_t append_results_to_workbook(const std::filesystem::path& file_path,
+                                       const std::vector<LatestResult>& results);
 
 // The record's latest_result appended to the game's working workbook (seeded when
 // needed); false without a latest result or without a workbook file. Throws like

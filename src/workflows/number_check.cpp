@@ -47,9 +47,12 @@ ReportSection check_section(const RunResult& entry, const std::string& summary) 
     return section;
 }
 
-std::vector<std::string> snapshot_extra_lines(int score, const NumberEntry& entry,
-                                              const NumberCheckAnalysis& analysis, const GameRules& rules) {
+std::vector<std::string> snapshot_extra_lines(const std::string& game_name, const Draws& draws, int score,
+                                              const NumberEntry& entry, const NumberCheckAnalysis& analysis,
+                                              const GameRules& rules) {
     std::vector<std::string> lines = {"Checked entry score: " + std::to_string(score) + "/100"};
+    if (draws.empty())
+        lines.push_back(no_usable_draws_notice(game_name));
     if (!analysis.latest_main_numbers.empty()) {
         lines.push_back("Latest official hits: " + std::to_string(analysis.latest_main_hit_count) + "/" +
                         std::to_string(rules.main) + " main");
@@ -105,7 +108,7 @@ void run_steps(NumberCheck& check, const std::string& game_name, const NumberEnt
         build_analytics_context(in.history.draws, in.history.history_numbers, results, in.rules.range);
     check.report.analytics_snapshot = build_analytics_snapshot(
         game_name, in.history.history_numbers, in.history.draws, in.hot, in.cold, in.overdue, results,
-        snapshot_extra_lines(score, entry, check.analysis, in.rules));
+        snapshot_extra_lines(game_name, in.history.draws, score, entry, check.analysis, in.rules));
     check.report.status = check_status(in, check.analysis);
     save_run(game_name, {entry.main_numbers});
 }

@@ -1,5 +1,7 @@
 #include "workflows/run_insights.h"
 
+#include "history/game_history.h"
+
 #include "insights/analytics.h"
 #include "insights/draw_dna.h"
 
@@ -31,8 +33,12 @@ void add_run_insights(RunReport& report, const RunInputs& inputs) {
     }
     report.analytics_context =
         build_analytics_context(inputs.draws, inputs.history_numbers, results, inputs.rules.range);
-    report.analytics_snapshot = build_analytics_snapshot(report.game, inputs.history_numbers, inputs.draws,
-                                                         inputs.hot, inputs.cold, inputs.overdue, results);
+    std::vector<std::string> extra_lines;
+    if (inputs.draws.empty())
+        extra_lines.push_back(no_usable_draws_notice(report.game));
+    report.analytics_snapshot =
+        build_analytics_snapshot(report.game, inputs.history_numbers, inputs.draws, inputs.hot, inputs.cold,
+                                 inputs.overdue, results, extra_lines);
 }
 
 }  // namespace bv

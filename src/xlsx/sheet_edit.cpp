@@ -107,25 +107,24 @@ std::size_t row_position(const ElementSpan& sheet_data, const std::vector<const 
     return sheet_data.self_closing ? sheet_data.start_tag_end - 2 : sheet_data.end_tag_begin;
 }
 
-void splice_row(std::string& xml, const ElementSpan& sheet_data,
-                const std::vector<const Worksheet::RowRecord*>& empty, int new_row,
-                const std::string& row_xml) {
-    for (const auto* row : empty) {
-        if (row->index < new_row)
-            continue;
-        if (row->index == new_row)
-            xml.replace(row->xml_begin, row->xml_end - row->xml_begin, row_xml);
-        else
-            xml.insert(row->xml_begin, row_xml);
-        return;
+// The new rows first_row..last_row go where row_position says; formatting-only rows with
+// those numbers give way to them.
+void splice_rows(std::string& xml, const ElementSpan& sheet_data,
+                 const std::vector<const Worksheet::RowRecord*>& empty, int first_row, int last_row,
+                 const std::string& rows_xml) {
+    const std::size_t at = row_position(sheet_data, empty, first_row);
+    // Erased from the end backwards so the earlier offsets, and `at`, still hold.
+    for (auto it = empty.rbegin(); it != empty.rend(); ++it) {
+        const auto* row = *it;
+        if (row->index >= first_row && row->index <= last_row)
+            xml.erase(row->xml_begin, row->xml_end - row->xml_begin);
     }
     if (sheet_data.self_closing) {
-        // "<sheetData/>" becomes "<sheetData>row</sheetData>".
-        xml.replace(sheet_data.start_tag_end - 2, 2,
-                    ">" + row_xml + "</" + std::string(sheet_data.name) + ">");
+        // "<sheetData/>" becomes "<sheetData>rows</sheetData>".
+        xml.replace(at, 2, ">" + rows_xml + "</" + std::string(sheet_data.name) + ">");
         return;
     }
-    xml.insert(sheet_data.end_tag_begin, row_xml);
+    xml.insert(at, rows_xml);
 }
 
 std::string dimension_ref(const std::string& current, int new_row, int last_column) {
@@ -197,57 +196,77 @@ void splice_dimension(std::string& xml, const ElementSpan& dimension, int new_ro
 
 }  // namespace
 
-std::string with_row_added(const Worksheet& sheet, int row_index, const std::map<int, NewCell>& cells,
-                           const Worksheet::RowRecord* row_above) {
+std::string with_rows_added(const Worksheet& sheet, int first_row, const std::vector<NewRow>& rows,
+                            const Worksheet::RowRecord* row_above) {
     const std::string& part = sheet.part();
-    if (row_index < 1 || row_index > MAX_ROWS) {
+    const int last_row = first_row + static_cast<int>(rows.size()) - 1;
+    if (first_row < 1 || rows.size() > static_cast<std::size_t>(MAX_ROWS) || last_row > MAX_ROWS) {
         throw WorkbookError("Part " + part + " is full: a worksheet holds at most " +
-                            std::to_string(MAX_ROWS) + " rows, so row " + std::to_string(row_index) +
-                            " cannot be added");
+                            std::to_string(MAX_ROWS) + " rows, so row " +
+                            std::to_string(std::max(first_row, MAX_ROWS + 1)) + " cannot be added");
     }
-    if (!cells.empty() && (cells.begin()->first < 1 || cells.rbegin()->first > MAX_COLUMNS)) {
-        throw WorkbookError("Part " + part + ": a worksheet has columns A to " + column_letters(MAX_COLUMNS) +
-                            " only");
+    int last_column = last_column_of(sheet);
+    for (const auto& cells : rows) {
+        if (!cells.empty() && (cells.begin()->first < 1 || cells.rbegin()->first > MAX_COLUMNS)) {
+            throw WorkbookError("Part " + part + ": a worksheet has columns A to " +
+                                column_letters(MAX_COLUMNS) + " only");
+        }
+        if (!cells.empty())
+            last_column = std::max(last_column, cells.rbegin()->first);
     }
+    last_column = std::max(last_column, 1);
     if (!sheet.sheet_data())
         throw WorkbookError("Part " + part + " has no sheetData");
+    if (rows.empty())
+        return sheet.xml();
     const ElementSpan& sheet_data = *sheet.sheet_data();
     std::string_view prefix = sheet_data.name.substr(0, sheet_data.name.find(':') + 1);
     if (!prefix.empty())
         prefix.remove_suffix(1);
 
     const std::string row_name = qualified(prefix, "row");
-    std::string row_xml = "<";
-    row_xml += row_name;
-    row_xml += " r=\"";
-    row_xml += std::to_string(row_index);
-    row_xml += "\"";
+    std::string attributes;
     if (row_above) {
-        append_row_attributes(row_xml,
+        append_row_attributes(attributes,
                               std::string_view(sheet.xml())
                                   .substr(row_above->xml_begin, row_above->xml_end - row_above->xml_begin),
                               part);
     }
-    row_xml += ">";
-    for (const auto& [column, cell] : cells)
-        append_cell(row_xml, prefix, column, row_index, cell);
-    row_xml += "</";
-    row_xml += row_name;
-    row_xml += ">";
+    std::string rows_xml;
+    int row_index = first_row;
+    for (const auto& cells : rows) {
+        rows_xml += "<";
+        rows_xml += row_name;
+        rows_xml += " r=\"";
+        rows_xml += std::to_string(row_index);
+        rows_xml += "\"";
+        rows_xml += attributes;
+        rows_xml += ">";
+        for (const auto& [column, cell] : cells)
+            append_cell(rows_xml, prefix, column, row_index, cell);
+        rows_xml += "</";
+        rows_xml += row_name;
+        rows_xml += ">";
+        ++row_index;
+    }
 
     // Edits are made from the end of the text backwards, so the offsets of the earlier one
     // still hold.
     const auto empty = empty_rows(sheet);
     std::string xml = sheet.xml();
-    const int last_column = std::max(last_column_of(sheet), cells.empty() ? 1 : cells.rbegin()->first);
     const auto& dimension = sheet.dimension();
-    const bool dimension_first = dimension && dimension->begin > row_position(sheet_data, empty, row_index);
+    const bool dimension_first = dimension && dimension->begin > row_position(sheet_data, empty, first_row);
     if (dimension && dimension_first)
-        splice_dimension(xml, *dimension, row_index, last_column, part);
-    splice_row(xml, sheet_data, empty, row_index, row_xml);
+        splice_dimension(xml, *dimension, last_row, last_column, part);
+    splice_rows(xml, sheet_data, empty, first_row, last_row, rows_xml);
     if (dimension && !dimension_first)
-        splice_dimension(xml, *dimension, row_index, last_column, part);
+        splice_dimension(xml, *dimension, last_row, last_column, part);
     return xml;
+}
+
+std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& cells,
+                           const Worksheet::RowRecord* row_above) {
+    return with_rows_added(sheet, row_index, {cells}, row_above);
 }
 
 }  // namespace bv::xlsx

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "xlsx/xlsx_workbook.h"
 
@@ -26,6 +27,9 @@ struct NewCell {
     NewCellValue value;
 };
 
+// A new row's cells keyed by 1-based column.
+using NewRow = std::map<int, NewCell>;
+
 // The worksheet's text with row `row_index` added, its cells keyed by 1-based column. The
 // row takes the place of a formatting-only row of that number, or goes before the first row
 // below it, or at the end of sheetData; the dimension grows to cover it. With `row_above`
@@ -33,7 +37,11 @@ struct NewCell {
 // position, span hint or visibility. Everything else in the text stays byte for byte.
 // WorkbookError when the row or a column lies beyond the worksheet's limits or the sheet
 // has no sheetData.
-std::string with_row_added(const Worksheet& sheet, int row_index, const std::map<int, NewCell>& cells,
+std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& cells,
                            const Worksheet::RowRecord* row_above);
+// The same for consecutive rows first_row, first_row + 1, ..., each copying `row_above`'s
+// formatting; no rows leaves the text as it is.
+std::string with_rows_added(const Worksheet& sheet, int first_row, const std::vector<NewRow>& rows,
+                            const Worksheet::RowRecord* row_above);
 
 }  // namespace bv::xlsx

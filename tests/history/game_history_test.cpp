@@ -106,16 +106,18 @@ TEST(GameHistory, RowsOfTooFewNumbersStillGiveTheirInRangeNumbersAsHistory) {
     HistoryTriple history = load_game_history("Saturday Lotto");
     EXPECT_TRUE(history.draws.empty());
     EXPECT_EQ(history.history_numbers, (Numbers{3, 3, 4, 5}));
-    EXPECT_EQ(history.status, "");
+    EXPECT_EQ(history.status, no_usable_draws_notice("Saturday Lotto"));
 }
 
-TEST(GameHistory, AWorkbookWithoutNumbersFallsBackQuietly) {
+TEST(GameHistory, AWorkbookWithoutNumbersFallsBackAndSaysSo) {
     SeedWorkspace workspace;
     bv::test::write_zip(workspace.working("SetForLife.xlsx"), minimal_workbook(cells::header_row()));
     HistoryTriple history = load_game_history("Set for Life");
     EXPECT_EQ(history.history_numbers, one_to(44));
     EXPECT_TRUE(history.draws.empty());
-    EXPECT_EQ(history.status, "");
+    EXPECT_EQ(history.status,
+              "No usable draws for Set for Life: its numbers come from the flat range 1 to 44, "
+              "not from past results.");
 }
 
 TEST(GameHistory, NoWorkingCopyAndNoSeedGivesTheNoDataStatus) {
@@ -388,19 +390,18 @@ TEST_P(ShippedSeeds, ReadOldestFirstWithEveryDraw) {
     HistoryTriple history = load_game_history(GetParam().game);
     EXPECT_EQ(history.status, "");
     ASSERT_EQ(history.draws.size(), GetParam().draws);
-    if (history.draws.empty())
-        return;
     EXPECT_EQ(history.draws.front(), GetParam().oldest);
     EXPECT_EQ(history.draws.back(), GetParam().newest);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShippedSeeds,
-    ::testing::Values(SeedCase{"Saturday Lotto", 765, {7, 8, 16, 17, 27, 40}, {6, 8, 18, 19, 29, 38}},
-                      SeedCase{"Weekday Windfall", 843, {3, 22, 31, 40, 43, 44}, {39, 32, 31, 13, 27, 28}},
-                      SeedCase{"Oz Lotto", 215, {5, 8, 21, 30, 39, 44, 45}, {4, 13, 21, 26, 27, 31, 43}},
-                      SeedCase{"Powerball", 427, {4, 5, 9, 13, 25, 32, 33}, {1, 6, 20, 21, 26, 28, 29}},
-                      SeedCase{"Set for Life", 0, {}, {}}),
+    ::testing::Values(SeedCase{"Saturday Lotto", 1552, {25, 8, 15, 39, 34, 37}, {32, 44, 40, 13, 18, 42}},
+                      SeedCase{"Weekday Windfall", 384, {30, 9, 25, 3, 31, 35}, {34, 20, 9, 33, 45, 3}},
+                      SeedCase{"Oz Lotto", 233, {8, 39, 45, 44, 5, 30, 21}, {8, 36, 13, 34, 21, 42, 40}},
+                      SeedCase{"Powerball", 446, {9, 5, 32, 13, 33, 4, 25}, {3, 14, 34, 31, 27, 5, 7}},
+                      SeedCase{
+                          "Set for Life", 2413, {17, 38, 19, 8, 10, 44, 4}, {42, 39, 9, 41, 34, 36, 16}}),
     [](const auto& info) {
         std::string name = info.param.game;
         std::erase(name, ' ');

@@ -1,0 +1,96 @@
+// backfill: fills the game's workbook with the draws it is missing from the results service.
+#include <unistd.h>
+
+#include <charconv>
+#include <iostream>
+#include <ostream>
+
+#include "cli/command.h"
+#include "common/json_document.h"
+#include "workflows/backfill.h"
+
+namespace bv::cli {
+
+namespace {
+
+std::optional<std::int64_t> draw_option(ArgReader& reader, std::string_view name) {
+    auto value = reader.take_value(name);
+    if (!value)
+        return {};
+    std::int64_t number = 0;
+    auto result = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() ||
+        number <= 0)
+        throw UsageError{std::string(name) + " takes a draw number, not '" + *value + "'"};
+    return number;
+}
+
+Json summary_json(const BackfillSummary& summary) {
+    Json rejected = Json::array();
+    for (const auto& draw : summary.rejected) {
+        rejected.push_back(Json::object(
+            {{"draw_number", draw.draw_number ? Json(*draw.draw_number) : Json()}, {"reason", draw.reason}}));
+    }
+    Json document = Json::object();
+    document["game"] = summary.game;
+    document["from"] = summary.from;
+    document["to"] = summary.to;
+    document["batches"] = summary.batches;
+    document["batches_done"] = summary.batches_done;
+    document["added"] = summary.added;
+    document["rejected"] = rejected;
+    document["skipped_before_last"] = summary.skipped_before_last;
+    document["failure"] = summary.failure ? Json(*summary.failure) : Json();
+    document["summary"] = describe_backfill(summary);
+    return document;
+}
+
+int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    ArgReader reader(args);
+    BackfillRequest request;
+    request.game = take_game(reader);
+    request.from = draw_option(reader, "--from");
+    request.to = draw_option(reader, "--to");
+    const bool json = reader.take_flag("--json");
+    reader.finish();
+    if (request.from && request.to && *request.from > *request.to)
+        throw UsageError{"--from comes after --to"};
+
+    // The progress line is for a person watching; redirected output gets none.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool progress_shown = false;
+    auto progress = [&](const BackfillProgress& state) {
+        if (terminal && state.batches > 0) {
+            err << "\rBackfill " << request.game << ": batch " << state.batch << " of " << state.batches
+                << ", " << state.added << " draws added" << std::flush;
+            progress_shown = true;
+        }
+        return true;
+    };
+    const BackfillSummary summary = run_backfill(request, official_sources_from_environment(), progress);
+    if (progress_shown)
+        err << "\n";
+    if (json) {
+        out << dump_json_document(summary_json(summary)) << "\n";
+        if (summary.failure)
+            err << *summary.failure << "\n";
+    } else {
+        (summary.failure ? err : out) << describe_backfill(summary) << "\n";
+    }
+    return summary.failure ? EXIT_FAILED : EXIT_OK;
+}
+
+const CommandRegistration registration{
+    Command{"backfill", "fill the game's workbook with missing draws from the results service",
+            "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
+            "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
+            "  --to M    the last draw to fetch (default: the latest official draw)\n"
+            "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
+            "            skipped_before_last, failure, summary\n"
+            "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
+            "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
+            run_backfill_verb}};
+
+}  // namespace
+
+}  // namespace bv::cli

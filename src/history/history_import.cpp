@@ -1,0 +1,401 @@
+#include "history/history_import.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "common/atomic_file.h"
+#include "common/text.h"
+#include "engine/game_rules.h"
+#include "history/game_history.h"
+#include "history/workbook_sync.h"
+
+namespace bv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CsvRecord {
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+};
+
+// RFC 4180 records: quoted fields may hold commas, quotes ("") and line breaks; CR LF
+// and LF both end a record. Blank lines are dropped.
+std::vector<CsvRecord> csv_records(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::vector<CsvRecord> records;
+    CsvRecord record;
+    std::string field;
+    bool quoted = false, field_started = false;
+    std::size_t line = 1;
+    record.line = 1;
+    auto end_field = [&]() {
+        record.fields.push_back(std::move(field));
+        field.clear();
+        field_started = false;
+    };
+    auto end_record = [&]() {
+        end_field();
+        bool blank = std::all_of(record.fields.begin(), record.fields.end(),
+                                 [](const std::string& f) { return trim(f).empty(); });
+        if (!blank)
+            records.push_back(std::move(record));
+        record = CsvRecord{};
+        record.line = line;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                if (c == '\n')
+                    ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && !field_started) {
+            quoted = true;
+            field_started = true;
+        } else if (c == ',') {
+            end_field();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        } else if (c == '\n' || c == '\r') {
+            ++line;
+            end_record();
+        } else {
+            field += c;
+            field_started = true;
+        }
+    }
+    if (field_started || !field.empty() || !record.fields.empty())
+        end_record();
+    return records;
+}
+
+std::optional<std::int64_t> draw_number_text(std::string_view text) {
+    std::string trimmed = trim(text);
+    std::int64_t value = 0;
+    auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (trimmed.empty() || result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size() ||
+        value <= 0) {
+        return {};
+    }
+    return value;
+}
+
+// Whole numbers separated by blanks or commas; false on anything else.
+bool append_numbers(std::string_view text, Numbers& out) {
+    std::string token;
+    auto flush = [&]() {
+        if (token.empty())
+            return true;
+        int value = 0;
+        auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+        bool ok = result.ec == std::errc() && result.ptr == token.data() + token.size();
+        token.clear();
+        if (ok)
+            out.push_back(value);
+        return ok;
+    };
+    for (char c : text) {
+        if (c == ' ' || c == ',' || c == '\t') {
+            if (!flush())
+                return false;
+        } else if (c >= '0' && c <= '9') {
+            token += c;
+        } else {
+            return false;
+        }
+    }
+    return flush();
+}
+
+void read_draw_number(SourceRow& row, const std::string& field) {
+    if (trim(field).empty())
+        return;
+    if (auto number = draw_number_text(field))
+        row.draw.draw_number = *number;
+    else
+        row.problem = "the draw number \"" + trim(field) + "\" is not a whole number";
+}
+
+void read_date(SourceRow& row, const std::string& field) {
+    if (trim(field).empty() || !row.problem.empty())
+        return;
+    if (auto date = parse_draw_date(field))
+        row.draw.date = *date;
+    else
+        row.problem = "the date \"" + trim(field) + "\" is not a date";
+}
+
+// The number fields, split after the game's main count.
+void read_numbers(SourceRow& row, const std::vector<std::string>& fields, int main_count) {
+    Numbers numbers;
+    for (const auto& field : fields) {
+        if (!append_numbers(trim(field), numbers) && row.problem.empty())
+            row.problem = "\"" + trim(field) + "\" is not a list of numbers";
+    }
+    const auto split_at = std::min(numbers.size(), static_cast<std::size_t>(main_count));
+    row.draw.main.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(split_at));
+    row.draw.secondary.assign(numbers.begin() + static_cast<std::ptrdiff_t>(split_at), numbers.end());
+}
+
+std::optional<std::size_t> column_of(const std::vector<std::string>& header, std::string_view name) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (to_lower_ascii(trim(header[i])) == name)
+            return i;
+    }
+    return {};
+}
+
+bool same_numbers(const DrawRecord& a, const DrawRecord& b) {
+    auto sorted = [](Numbers numbers) {
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    return sorted(a.main) == sorted(b.main) && sorted(a.secondary) == sorted(b.secondary);
+}
+
+std::string numbers_text(const DrawRecord& draw) {
+    std::string text = format_numbers(draw.main);
+    if (!draw.secondary.empty())
+        text += " + " + format_numbers(draw.secondary);
+    return text;
+}
+
+std::string conflict_text(const DrawRecord& stored, const DrawRecord& row) {
+    std::string which = row.draw_number && stored.draw_number ? "draw " + std::to_string(*row.draw_number)
+                                                              : "the draw of " + row.date;
+    return which + ": the workbook holds " + numbers_text(stored) + ", the file " + numbers_text(row);
+}
+
+LatestResult as_result(const DrawRecord& draw) {
+    LatestResult result = Json::object();
+    result["draw_number"] = *draw.draw_number;
+    result["draw_date"] = draw.date;
+    result["main_numbers"] = draw.main;
+    result["secondary_numbers"] = draw.secondary;
+    return result;
+}
+
+// The draws already in the workbook, and those accepted so far, for matching.
+class KnownDraws {
+public:
+    // `stored`: a draw of the workbook, which new draws must follow.
+    void add(const DrawRecord& draw, bool stored) {
+        if (draw.draw_number) {
+            by_number_.emplace(*draw.draw_number, draw);
+            if (stored)
+                last_number_ = std::max(last_number_, *draw.draw_number);
+        }
+        if (!draw.date.empty()) {
+            by_date_.emplace(draw.date, draw);
+            if (stored)
+                last_date_ = std::max(last_date_, draw.date);
+        }
+    }
+
+    // The stored draw this row is, if any: by number where both have one, else by date.
+    const DrawRecord* match(const DrawRecord& row) const {
+        if (row.draw_number) {
+            auto found = by_number_.find(*row.draw_number);
+            if (found != by_number_.end())
+                return &found->second;
+        }
+        if (row.date.empty())
+            return nullptr;
+        const DrawRecord* other = nullptr;
+        auto [first, last] = by_date_.equal_range(row.date);
+        for (auto it = first; it != last; ++it) {
+            const DrawRecord& stored = it->second;
+            if (stored.draw_number && row.draw_number)
+                continue;  // both numbered and the numbers differ: another draw that day
+            if (same_numbers(stored, row))
+                return &stored;
+            other = &stored;
+        }
+        return other;
+    }
+
+    // Why a new draw cannot go at the end of the workbook, or empty.
+    std::string order_problem(const DrawRecord& row) const {
+        if (last_number_ > 0 && *row.draw_number < last_number_) {
+            return "draw " + std::to_string(*row.draw_number) + " is older than the workbook's last draw " +
+                   std::to_string(last_number_) + "; draws are only added after it";
+        }
+        if (last_number_ == 0 && !row.date.empty() && !last_date_.empty() && row.date < last_date_) {
+            return "the draw of " + row.date + " is older than the workbook's last draw of " + last_date_ +
+                   "; draws are only added after it";
+        }
+        return {};
+    }
+
+private:
+    std::map<std::int64_t, DrawRecord> by_number_;
+    std::multimap<std::string, DrawRecord> by_date_;
+    std::int64_t last_number_ = 0;
+    std::string last_date_;
+};
+
+}  // namespace
+
+std::vector<SourceRow> parse_history_csv(std::string_view text, std::string_view game_name) {
+    const int main_count = game_rules(game_name).main;
+    std::vector<CsvRecord> records = csv_records(text);
+    std::vector<SourceRow> rows;
+    if (records.empty())
+        return rows;
+
+    const auto& header = records.front().fields;
+    auto number_column = column_of(header, "draw_number");
+    auto date_column = column_of(header, "draw_date");
+    auto primary_column = column_of(header, "primary");
+    auto secondary_column = column_of(header, "secondary");
+    if (number_column && date_column && primary_column && secondary_column) {
+        const std::size_t needed =
+            std::max({*number_column, *date_column, *primary_column, *secondary_column}) + 1;
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            const auto& fields = records[i].fields;
+            SourceRow row;
+            row.line = records[i].line;
+            if (fields.size() < needed) {
+                row.problem = "expected " + std::to_string(header.size()) + " fields, found " +
+                              std::to_string(fields.size());
+            } else {
+                read_draw_number(row, fields[*number_column]);
+                read_date(row, fields[*date_column]);
+                for (auto [column, target] : {std::pair{*primary_column, &row.draw.main},
+                                              std::pair{*secondary_column, &row.draw.secondary}}) {
+                    if (!append_numbers(trim(fields[column]), *target) && row.problem.empty())
+                        row.problem = "\"" + trim(fields[column]) + "\" is not a list of numbers";
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    // The simple form; a first row whose first field is no draw number and whose second
+    // is no date is its header.
+    std::size_t first = 0;
+    if (!header.empty() && !draw_number_text(header[0]) &&
+        (header.size() < 2 || !parse_draw_date(header[1]))) {
+        first = 1;
+    }
+    for (std::size_t i = first; i < records.size(); ++i) {
+        const auto& fields = records[i].fields;
+        SourceRow row;
+        row.line = records[i].line;
+        if (fields.size() < 3) {
+            row.problem = "expected a draw number, a date and the numbers, found " +
+                          std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields");
+        } else {
+            read_draw_number(row, fields[0]);
+            read_date(row, fields[1]);
+            if (fields.size() == 4) {
+                // One field of main numbers, one of supplementaries or the Powerball.
+                for (auto [field, target] :
+                     {std::pair{&fields[2], &row.draw.main}, std::pair{&fields[3], &row.draw.secondary}}) {
+                    if (!append_numbers(trim(*field), *target) && row.problem.empty())
+                        row.problem = "\"" + trim(*field) + "\" is not a list of numbers";
+                }
+            } else {
+                read_numbers(row, std::vector<std::string>(fields.begin() + 2, fields.end()), main_count);
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<SourceRow> read_import_file(const fs::path& file_path, std::string_view game_name) {
+    std::string bytes = read_file_bytes(file_path, MAX_IMPORT_FILE_BYTES);
+    if (bytes.compare(0, 4, "PK\x03\x04") == 0)
+        return read_workbook_rows(file_path, game_name);
+    return parse_history_csv(bytes, game_name);
+}
+
+std::string describe_import_summary(const ImportSummary& summary) {
+    auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    if (summary.cancelled)
+        return "Import cancelled; the workbook was not changed.";
+    return std::to_string(summary.added) + " added, " + std::to_string(summary.already_present) +
+           " already present, " + count(summary.conflicts.size(), "conflict", "conflicts") + ", " +
+           std::to_string(summary.rejected.size()) + " rejected.";
+}
+
+ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::string_view game_name,
+                                       const std::vector<SourceRow>& rows, const ImportProgress& progress) {
+    ImportSummary summary;
+    KnownDraws known;
+    for (const auto& stored : read_workbook_rows(workbook_path, game_name)) {
+        if (stored.problem.empty())
+            known.add(stored.draw, true);
+    }
+
+    std::vector<DrawRecord> fresh;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (progress && (i % 64 == 0) && !progress(i, rows.size())) {
+            summary.cancelled = true;
+            return summary;
+        }
+        const SourceRow& row = rows[i];
+        std::string problem = row.problem.empty() ? draw_problem(game_name, row.draw) : row.problem;
+        if (!problem.empty()) {
+            summary.rejected.push_back({row.line, problem});
+            continue;
+        }
+        if (const DrawRecord* stored = known.match(row.draw)) {
+            if (same_numbers(*stored, row.draw))
+                ++summary.already_present;
+            else
+                summary.conflicts.push_back({row.line, conflict_text(*stored, row.draw)});
+            continue;
+        }
+        if (!row.draw.draw_number) {
+            summary.rejected.push_back({row.line, "no draw number; every draw in the workbook needs one"});
+            continue;
+        }
+        if (std::string order = known.order_problem(row.draw); !order.empty()) {
+            summary.rejected.push_back({row.line, order});
+            continue;
+        }
+        known.add(row.draw, false);
+        fresh.push_back(row.draw);
+    }
+    if (progress && !progress(rows.size(), rows.size())) {
+        summary.cancelled = true;
+        return summary;
+    }
+
+    std::stable_sort(fresh.begin(), fresh.end(), [](const DrawRecord& a, const DrawRecord& b) {
+        return *a.draw_number < *b.draw_number;
+    });
+    std::vector<LatestResult> results;
+    results.reserve(fresh.size());
+    for (const auto& draw : fresh)
+        results.push_back(as_result(draw));
+    summary.added = append_results_to_workbook(workbook_path, results);
+    // The appender passes over a draw whose numbers already stand under another number.
+    summary.already_present += fresh.size() - summary.added;
+    return summary;
+}
+
+ImportSummary import_history_file(std::string_view game_name, const fs::path& file_path,
+                                  const ImportProgress& progress) {
+    std::vector<SourceRow> rows = read_import_file(file_path, game_name);
+    return merge_rows_into_workbook(resolve_game_data_file(game_name), game_name, rows, progress);
+}
+
+}  // namespace bv

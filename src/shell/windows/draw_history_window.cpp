@@ -1,0 +1,189 @@
+#include "shell/windows/draw_history_window.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "shell/models/draw_history_model.h"
+#include "shell/theme.h"
+#include "shell/ui_images.h"
+#include "shell/window_support.h"
+
+namespace bv::shell {
+
+namespace {
+
+const char* const TABLE_CSS =
+    "QTableView { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
+    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px;"
+    " selection-background-color: #2f4057; }"
+    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+const char* const ENTRY_CSS =
+    "QLineEdit { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054; border-radius: 6px;"
+    " padding: 4px 6px; }";
+
+QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractItemModel* model) {
+    auto* view = new QTableView(parent);
+    view->setObjectName(object_name);
+    view->setStyleSheet(TABLE_CSS);
+    view->setModel(model);
+    view->setSortingEnabled(true);
+    view->setAlternatingRowColors(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->setVisible(false);
+    // Fixed row heights: no per-row measuring, so thousands of draws open at once.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(24);
+    view->horizontalHeader()->setStretchLastSection(true);
+    return view;
+}
+
+QLineEdit* make_entry(QWidget* parent, const QString& object_name, const QString& placeholder) {
+    auto* entry = new QLineEdit(parent);
+    entry->setObjectName(object_name);
+    entry->setPlaceholderText(placeholder);
+    entry->setStyleSheet(ENTRY_CSS);
+    entry->setClearButtonEnabled(true);
+    return entry;
+}
+
+std::optional<std::int64_t> draw_bound(const QString& text, bool& ok) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    bool parsed = false;
+    const qlonglong value = trimmed.toLongLong(&parsed);
+    if (!parsed || value <= 0) {
+        ok = false;
+        return {};
+    }
+    return value;
+}
+
+std::string date_bound(const QString& text, bool& ok) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    auto date = parse_draw_date(trimmed.toStdString());
+    if (!date) {
+        ok = false;
+        return {};
+    }
+    return *date;
+}
+
+}  // namespace
+
+DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWidget(owner) {
+    setObjectName("drawHistoryWindow");
+    init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
+    setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(10);
+
+    auto* header = make_header_card(this);
+    auto* header_layout = new QVBoxLayout(header);
+    header_layout->setContentsMargins(18, 12, 18, 12);
+    title_label =
+        make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
+    header_layout->addWidget(title_label);
+    status_label = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
+    header_layout->addWidget(status_label);
+    layout->addWidget(header);
+
+    build_filters(this);
+
+    draws_model = new DrawHistoryModel(this);
+    draws_proxy = new DrawFilterProxy(this);
+    draws_proxy->setSourceModel(draws_model);
+    summary_model = new NumberSummaryModel(this);
+    auto* summary_proxy = new QSortFilterProxyModel(this);
+    summary_proxy->setSortRole(NumberSummaryModel::SORT_ROLE);
+    summary_proxy->setSourceModel(summary_model);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    draws_view = make_table(splitter, "drawHistoryTable", draws_proxy);
+    summary_view = make_table(splitter, "numberSummaryTable", summary_proxy);
+    splitter->addWidget(draws_view);
+    splitter->addWidget(summary_view);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    set_history(std::move(history));
+    set_window_icon(this);
+    show();
+    bring_to_front();
+}
+
+void DrawHistoryWindow::build_filters(QWidget* parent) {
+    auto* filters = new QWidget(parent);
+    auto* grid = new QGridLayout(filters);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    numbers_entry = make_entry(filters, "drawHistoryNumbersEntry", "Numbers, e.g. 7 23");
+    date_from_entry = make_entry(filters, "drawHistoryDateFromEntry", "From date (yyyy-mm-dd)");
+    date_to_entry = make_entry(filters, "drawHistoryDateToEntry", "To date (yyyy-mm-dd)");
+    draw_from_entry = make_entry(filters, "drawHistoryDrawFromEntry", "From draw");
+    draw_to_entry = make_entry(filters, "drawHistoryDrawToEntry", "To draw");
+    int column = 0;
+    for (QLineEdit* entry : {numbers_entry, date_from_entry, date_to_entry, draw_from_entry, draw_to_entry}) {
+        grid->addWidget(entry, 0, column, 1, 1);
+        grid->setColumnStretch(column++, entry == numbers_entry ? 2 : 1);
+        connect(entry, &QLineEdit::textEdited, this, [this] { apply_filters(); });
+        connect(entry, &QLineEdit::returnPressed, this, [this] { apply_filters(); });
+    }
+    static_cast<QVBoxLayout*>(layout())->addWidget(filters);
+}
+
+void DrawHistoryWindow::set_history(GameHistory history) {
+    title_label->setText(QString::fromStdString(history.game) + " Draw History");
+    draws_model->set_history(history);
+    summary_model->set_history(draws_model->history());
+    draws_view->sortByColumn(DrawHistoryModel::DRAW_COLUMN, Qt::DescendingOrder);
+    summary_view->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
+    draws_view->resizeColumnsToContents();
+    summary_view->resizeColumnsToContents();
+    apply_filters();
+}
+
+void DrawHistoryWindow::apply_filters() {
+    bool ok = true;
+    auto numbers = parse_number_filter(numbers_entry->text().toStdString());
+    std::string date_from = date_bound(date_from_entry->text(), ok);
+    std::string date_to = date_bound(date_to_entry->text(), ok);
+    auto draw_from = draw_bound(draw_from_entry->text(), ok);
+    auto draw_to = draw_bound(draw_to_entry->text(), ok);
+    filter_problem_.clear();
+    if (!numbers)
+        filter_problem_ = "Type the numbers as whole numbers separated by blanks, e.g. 7 23.";
+    else if (!ok)
+        filter_problem_ = "Dates read as yyyy-mm-dd and draws as whole numbers.";
+    if (numbers)
+        draws_proxy->set_numbers(*numbers);
+    draws_proxy->set_date_range(date_from, date_to);
+    draws_proxy->set_draw_range(draw_from, draw_to);
+    show_counts();
+}
+
+void DrawHistoryWindow::show_counts() {
+    const auto& history = draws_model->history();
+    QString text = QString("Showing %1 of %2 draws.").arg(draws_proxy->rowCount()).arg(history.draws.size());
+    if (!filter_problem_.isEmpty())
+        text += " " + filter_problem_;
+    if (!history.status.empty())
+        text = QString::fromStdString(history.status) + " " + text;
+    status_label->setText(text);
+}
+
+void DrawHistoryWindow::bring_to_front() {
+    bring_window_to_front(this);
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include "history/draw_records.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace bv::shell {
+
+class DrawHistoryModel;
+class DrawFilterProxy;
+class NumberSummaryModel;
+
+// "Draw History": the loaded draws of one game in a sortable table with filters by
+// numbers, dates and draw numbers, beside the per-number summary the run works from.
+class DrawHistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    DrawHistoryWindow(QWidget* owner, GameHistory history);
+
+    // Shows another history (after an import or a backfill, or another game).
+    void set_history(GameHistory history);
+    void bring_to_front();
+
+    QLabel* title_label = nullptr;
+    QLabel* status_label = nullptr;  // the history's status, or how many draws are shown
+    QLineEdit* numbers_entry = nullptr;
+    QLineEdit* date_from_entry = nullptr;
+    QLineEdit* date_to_entry = nullptr;
+    QLineEdit* draw_from_entry = nullptr;
+    QLineEdit* draw_to_entry = nullptr;
+    QTableView* draws_view = nullptr;
+    QTableView* summary_view = nullptr;
+    DrawHistoryModel* draws_model = nullptr;
+    DrawFilterProxy* draws_proxy = nullptr;
+    NumberSummaryModel* summary_model = nullptr;
+
+private:
+    void build_filters(QWidget* parent);
+    void apply_filters();
+    void show_counts();
+
+    QString filter_problem_;
+};
+
+}  // namespace bv::shell

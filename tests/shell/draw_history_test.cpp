@@ -1,0 +1,245 @@
+// The draw history table, its filters and per-number summary without a window, then the
+// "Draw History" window once on a large history.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <filesystem>
+
+#include "engine/game_rules.h"
+#include "history/game_history.h"
+#include "shell/models/draw_history_model.h"
+#include "shell/windows/draw_history_window.h"
+#include "shell/windows/history_actions.h"
+#include "shell_test_support.h"
+#include "support/temp_dir.h"
+
+using bv::DrawRecord;
+using bv::GameHistory;
+using bv::Numbers;
+using bv::shell::DrawFilterProxy;
+using bv::shell::DrawHistoryModel;
+
+namespace {
+
+GameHistory saturday_history() {
+    GameHistory history;
+    history.game = "Saturday Lotto";
+    history.draws = {
+        {4700, "2026-09-05", {7, 23, 1, 2, 3, 4}, {5, 6}},
+        {4702, "2026-09-12", {7, 8, 9, 10, 11, 12}, {23, 13}},
+        {4704, "2026-09-19", {23, 14, 15, 16, 17, 7}, {18, 19}},
+        {4706, "2026-09-26", {20, 21, 22, 24, 25, 26}, {7, 23}},
+    };
+    return history;
+}
+
+QStringList column(const QAbstractItemModel& model, int column_index) {
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.index(row, column_index).data().toString();
+    return values;
+}
+
+// 10,000 Set for Life draws of scattered numbers.
+GameHistory large_history() {
+    GameHistory history;
+    history.game = "Set for Life";
+    for (int i = 0; i < 10000; ++i) {
+        Numbers main;
+        std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(i + 1);
+        while (main.size() < 7) {
+            state = state * 1664525u + 1013904223u;
+            const int number = 1 + static_cast<int>((state >> 16) % 44);
+            if (std::find(main.begin(), main.end(), number) == main.end())
+                main.push_back(number);
+        }
+        history.draws.push_back({1691 + i, "2020-03-23", main, {}});
+    }
+    return history;
+}
+
+}  // namespace
+
+class DrawHistoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_model_shows_each_draw_and_sorts_by_draw_number() {
+        DrawHistoryModel model;
+        model.set_history(saturday_history());
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.headerData(DrawHistoryModel::SECONDARY_COLUMN, Qt::Horizontal).toString(),
+                 QString("Supplementary"));
+        QCOMPARE(model.index(0, DrawHistoryModel::DATE_COLUMN).data().toString(), QString("Sat, 5 Sep 2026"));
+        QCOMPARE(model.index(0, DrawHistoryModel::NUMBERS_COLUMN).data().toString(),
+                 QString("07 23 01 02 03 04"));
+        DrawFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(DrawHistoryModel::DRAW_COLUMN, Qt::DescendingOrder);
+        QCOMPARE(column(proxy, DrawHistoryModel::DRAW_COLUMN), (QStringList{"4706", "4704", "4702", "4700"}));
+
+        GameHistory powerball;
+        powerball.game = "Powerball";
+        model.set_history(powerball);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.headerData(DrawHistoryModel::SECONDARY_COLUMN, Qt::Horizontal).toString(),
+                 QString("Powerball"));
+    }
+
+    void filters_combine_numbers_dates_and_draw_numbers_data() {
+        QTest::addColumn<QString>("numbers");
+        QTest::addColumn<QString>("date_from");
+        QTest::addColumn<QString>("date_to");
+        QTest::addColumn<qlonglong>("draw_from");  // 0: none
+        QTest::addColumn<qlonglong>("draw_to");
+        QTest::addColumn<QStringList>("draws");
+        QTest::newRow("no filter") << ""
+                                   << ""
+                                   << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704", "4706"};
+        // Supplementaries do not count: 4702 and 4706 hold 23 only as a supplementary.
+        QTest::newRow("main numbers 7 and 23") << "7 23"
+                                               << ""
+                                               << "" << 0LL << 0LL << QStringList{"4700", "4704"};
+        QTest::newRow("one number") << "7"
+                                    << ""
+                                    << "" << 0LL << 0LL << QStringList{"4700", "4702", "4704"};
+        QTest::newRow("date range inclusive") << ""
+                                              << "2026-09-12"
+                                              << "2026-09-19" << 0LL << 0LL << QStringList{"4702", "4704"};
+        QTest::newRow("draw numbers from") << ""
+                                           << ""
+                                           << "" << 4704LL << 0LL << QStringList{"4704", "4706"};
+        QTest::newRow("all at once") << "7"
+                                     << "2026-09-06"
+                                     << "" << 0LL << 4704LL << QStringList{"4702", "4704"};
+        QTest::newRow("nothing matches") << "44"
+                                         << ""
+                                         << "" << 0LL << 0LL << QStringList{};
+    }
+
+    void filters_combine_numbers_dates_and_draw_numbers() {
+        QFETCH(QString, numbers);
+        QFETCH(QString, date_from);
+        QFETCH(QString, date_to);
+        QFETCH(qlonglong, draw_from);
+        QFETCH(qlonglong, draw_to);
+        QFETCH(QStringList, draws);
+        DrawHistoryModel model;
+        model.set_history(saturday_history());
+        DrawFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.set_numbers(*bv::shell::parse_number_filter(numbers.toStdString()));
+        proxy.set_date_range(date_from.toStdString(), date_to.toStdString());
+        proxy.set_draw_range(draw_from ? std::optional<std::int64_t>(draw_from) : std::nullopt,
+                             draw_to ? std::optional<std::int64_t>(draw_to) : std::nullopt);
+        QCOMPARE(column(proxy, DrawHistoryModel::DRAW_COLUMN), draws);
+    }
+
+    void number_filters_read_blanks_and_commas_only() {
+        QCOMPARE(*bv::shell::parse_number_filter(" 7, 23  7 "), (Numbers{7, 23}));
+        QCOMPARE(*bv::shell::parse_number_filter(""), Numbers{});
+        QVERIFY(!bv::shell::parse_number_filter("7 and 23"));
+        QVERIFY(!bv::shell::parse_number_filter("-7"));
+    }
+
+    // The summary of the shipped Set for Life history agrees with what a run computes.
+    void the_summary_matches_the_runs_hot_cold_and_overdue_numbers() {
+        bv::test::ScopedWorkspace workspace;
+        std::filesystem::create_directories(workspace.root() / "data");
+        std::filesystem::copy_file(std::filesystem::path(BV_SOURCE_DIR) / "data" / "SetForLife.xlsx",
+                                   workspace.root() / "data" / "SetForLife.xlsx");
+        const GameHistory records = bv::load_game_draw_records("Set for Life");
+        const bv::HistoryTriple run = bv::load_game_history("Set for Life");
+        QCOMPARE(records.draws.size(), run.draws.size());
+        const auto summary = bv::shell::summarize_numbers(records);
+        QCOMPARE(summary.size(), std::size_t(44));
+
+        const auto [hot, cold] = bv::get_hot_cold(run.history_numbers);
+        const Numbers overdue = bv::get_overdue_numbers(run.draws, 44);
+        Numbers flagged_hot, flagged_cold, flagged_overdue;
+        int total = 0;
+        for (const auto& row : summary) {
+            if (row.hot)
+                flagged_hot.push_back(row.number);
+            if (row.cold)
+                flagged_cold.push_back(row.number);
+            if (row.overdue)
+                flagged_overdue.push_back(row.number);
+            total += row.times_drawn;
+            QCOMPARE(row.times_drawn, static_cast<int>(std::count(run.history_numbers.begin(),
+                                                                  run.history_numbers.end(), row.number)));
+            // Overdue means unseen in the newest twelve draws.
+            QCOMPARE(row.overdue, !row.draws_since || *row.draws_since >= 12);
+        }
+        std::sort(flagged_hot.begin(), flagged_hot.end());
+        std::sort(flagged_cold.begin(), flagged_cold.end());
+        Numbers sorted_hot = hot, sorted_cold = cold;
+        std::sort(sorted_hot.begin(), sorted_hot.end());
+        std::sort(sorted_cold.begin(), sorted_cold.end());
+        QCOMPARE(flagged_hot, sorted_hot);
+        QCOMPARE(flagged_cold, sorted_cold);
+        QCOMPARE(flagged_overdue, overdue);
+        QCOMPARE(total, 7 * 2413);
+        const auto& newest = records.draws.back();
+        QCOMPARE(*summary[static_cast<std::size_t>(newest.main[0] - 1)].draws_since, std::size_t(0));
+    }
+
+    void the_window_opens_on_ten_thousand_draws_and_filters_as_typed() {
+        QElapsedTimer timer;
+        timer.start();
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        QCoreApplication::processEvents();
+        const qint64 opened_ms = timer.elapsed();
+        QVERIFY2(opened_ms < 3000, qPrintable(QString("opened in %1 ms").arg(opened_ms)));
+        QCOMPARE(window.title_label->text(), QString("Set for Life Draw History"));
+        QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws."));
+        QCOMPARE(window.draws_view->model()->index(0, DrawHistoryModel::DRAW_COLUMN).data().toString(),
+                 QString("11690"));
+
+        int expected = 0;
+        for (const auto& draw : large_history().draws) {
+            const auto has = [&](int n) {
+                return std::find(draw.main.begin(), draw.main.end(), n) != draw.main.end();
+            };
+            expected += has(7) && has(23) ? 1 : 0;
+        }
+        QVERIFY(expected > 0);
+        QTest::keyClicks(window.numbers_entry, "7 23");
+        QCOMPARE(window.status_label->text(), QString("Showing %1 of 10000 draws.").arg(expected));
+        QCOMPARE(window.draws_view->model()->rowCount(), expected);
+        QTest::keyClicks(window.draw_to_entry, "x");
+        QCOMPARE(window.status_label->text(),
+                 QString("Showing %1 of 10000 draws. Dates read as yyyy-mm-dd and "
+                         "draws as whole numbers.")
+                     .arg(expected));
+        QCOMPARE(window.summary_view->model()->rowCount(), 44);
+    }
+
+    void the_import_action_reports_its_summary_and_every_rejected_row() {
+        bv::test::ScopedWorkspace workspace;
+        std::filesystem::create_directories(workspace.root() / "data");
+        std::filesystem::copy_file(std::filesystem::path(BV_SOURCE_DIR) / "data" / "Powerball.xlsx",
+                                   workspace.root() / "data" / "Powerball.xlsx");
+        const auto file = workspace.root() / "draws.csv";
+        bv::test::write_text_file(file,
+                                  "1590,2026-11-05,1 2 3 4 5 6 7,8\n1591,2026-11-12,1 2 3 4 5 6 7,21\n");
+        bv::test::FakeDialogs dialogs;
+        QWidget parent;
+        QCOMPARE(bv::shell::import_history_action(&parent, dialogs, "Powerball"), QString());
+        QVERIFY(dialogs.shown.empty());
+
+        dialogs.open_answer = QString::fromStdString(file.string());
+        const QString status = bv::shell::import_history_action(&parent, dialogs, "Powerball");
+        QCOMPARE(status, QString("Powerball: 1 added, 0 already present, 0 conflicts, 1 rejected."));
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.shown[0].kind, QString("info"));
+        QCOMPARE(dialogs.shown[0].text, status + "\nRejected, line 2: Powerball 21 is outside 1 to 20");
+        QCOMPARE(bv::load_game_draw_records("Powerball").draws.size(), std::size_t(447));
+    }
+};
+
+QTEST_MAIN(DrawHistoryTest)
+#include "draw_history_test.moc"
