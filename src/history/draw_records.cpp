@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "common/text.h"
 #include "history/game_history.h"
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 
@@ -151,7 +151,7 @@ std::string cell_as_text(const xlsx::CellValue& value) {
         case xlsx::CellKind::Real:
             return format_real_shortest(value.real);
         case xlsx::CellKind::Text:
-            return value.text;
+            return std::string(value.text);
         default:
             return {};
     }

@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "history/xlsx_package.h"
+#include "xlsx/xlsx_package.h"
 
 namespace bv::xlsx {
 
@@ -47,8 +47,22 @@ struct CellValue {
     std::int64_t integer = 0;
     double real = 0.0;
     bool boolean = false;
-    std::string text;  // texts and error codes
+    // Texts and error codes. In a row walk this views the workbook's shared strings or the
+    // sheet's text rather than copying them per cell; a value made otherwise, or kept with
+    // own(), holds its text itself (copies then view their own).
+    std::string_view text;
     DateTime date_time;
+
+    CellValue() = default;
+    CellValue(const CellValue& other);
+    CellValue(CellValue&& other) noexcept;
+    CellValue& operator=(const CellValue& other);
+    CellValue& operator=(CellValue&& other) noexcept;
+    ~CellValue() = default;
+
+    void set_text(std::string value);
+    // Copies a viewed text into the value, so it outlives the workbook it came from.
+    void own();
 
     static CellValue of_integer(std::int64_t value);
     static CellValue of_real(double value);
@@ -56,6 +70,10 @@ struct CellValue {
     static CellValue of_boolean(bool value);
     static CellValue of_date_time(const DateTime& value);
     static CellValue of_error(std::string code);
+
+private:
+    bool text_is_owned() const { return text.data() == owned_.data() && !owned_.empty(); }
+    std::string owned_;
 };
 
 struct Cell {
@@ -95,7 +113,12 @@ struct SheetInfo {
     std::string part;
 };
 
-// "B12" -> column 2, row 12; false when the text is not a cell reference.
+// A worksheet's extent: rows 1 to 1,048,576, columns A to XFD.
+inline constexpr int MAX_ROWS = 1'048'576;
+inline constexpr int MAX_COLUMNS = 16'384;
+
+// "B12" -> column 2, row 12; false when the text is not a cell reference inside a
+// worksheet's extent.
 bool parse_cell_reference(std::string_view text, int& column, int& row);
 std::string column_letters(int column);
 
