@@ -32,10 +32,15 @@ tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan
 
+# Every figure with its target; a missed target is reported and the other figures still print.
 bench: deps
 	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS)
+	cmake --build --preset bench -j $(JOBS) --target benchmarks bench_generate_picks
 	for b in build/bench/bench/bench_*; do "$$b"; done
+	-/usr/bin/python3 bench/compare_xlsx.py build/bench/bench/xlsx_timing
+	cd build/bench/tests/shell && TZ=Australia/Sydney QT_QPA_PLATFORM=offscreen ../../bin/bench_generate_picks 2>&1 \
+	  | grep -E "core:|window:|median"
+	@echo "  target: Generate Picks to cards and chart, 20 lines + 20 System 18 games, < 50 ms"
 
 format:
 	bash scripts/format.sh

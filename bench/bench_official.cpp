@@ -75,7 +75,8 @@ void BM_FetchOfficialGameDataWithDelayedAnswers(benchmark::State& state) {
     sources.site_url = site.url();
     sources.results_api_url = site.url();
     for (auto _ : state) {
-        bv::OfficialGameData record = bv::fetch_official_game_data("Powerball", sources);
+        bv::OfficialGameData record =
+            bv::fetch_official_game_data("Powerball", sources, bv::default_http_client());
         if (record["status"] != "ok")
             state.SkipWithError("the fetch did not succeed");
         benchmark::DoNotOptimize(record);

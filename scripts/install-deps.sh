@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  python3 python3-openpyxl zip unzip
+  python3 python3-openpyxl python3-xlsxwriter zip unzip
   fonts-liberation clang-format
   lintian desktop-file-utils appstream man-db
 )

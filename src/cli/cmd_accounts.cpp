@@ -14,6 +14,7 @@
 
 #include "accounts/access_manager.h"
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/errors.h"
 #include "common/json_document.h"
@@ -178,15 +179,17 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"accounts", "the desktop accounts; add an account (the first becomes the owner)",
-            "ballvane-cli accounts [--json]\n"
-            "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
-            "  the list is in the account window's order (owners first); --json gives the account views\n"
-            "  add reads the password from standard input: asked twice without echo on a terminal,\n"
-            "  one line from a pipe; with no account yet it performs the owner setup and signs in",
-            run_accounts}};
-
 }  // namespace
+
+Command accounts_command() {
+    return Command{
+        "accounts", "the desktop accounts; add an account (the first becomes the owner)",
+        "ballvane-cli accounts [--json]\n"
+        "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
+        "  the list is in the account window's order (owners first); --json gives the account views\n"
+        "  add reads the password from standard input: asked twice without echo on a terminal,\n"
+        "  one line from a pipe; with no account yet it performs the owner setup and signs in",
+        run_accounts};
+}
 
 }  // namespace bv::cli

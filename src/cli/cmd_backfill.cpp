@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/json_document.h"
 #include "workflows/backfill.h"
 
@@ -67,7 +68,8 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
         }
         return true;
     };
-    const BackfillSummary summary = run_backfill(request, official_sources_from_environment(), progress);
+    const BackfillSummary summary =
+        run_backfill(request, official_sources_from_environment(), default_http_client(), progress);
     if (progress_shown)
         err << "\n";
     if (json) {
@@ -80,17 +82,19 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
     return summary.failure ? EXIT_FAILED : EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"backfill", "fill the game's workbook with missing draws from the results service",
-            "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
-            "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
-            "  --to M    the last draw to fetch (default: the latest official draw)\n"
-            "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
-            "            skipped_before_last, failure, summary\n"
-            "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
-            "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
-            run_backfill_verb}};
-
 }  // namespace
+
+Command backfill_command() {
+    return Command{
+        "backfill", "fill the game's workbook with missing draws from the results service",
+        "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
+        "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
+        "  --to M    the last draw to fetch (default: the latest official draw)\n"
+        "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
+        "            skipped_before_last, failure, summary\n"
+        "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
+        "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
+        run_backfill_verb};
+}
 
 }  // namespace bv::cli

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "maintenance/backup_manager.h"
@@ -43,13 +44,14 @@ int run_backup(const std::vector<std::string>& args, std::ostream& out, std::ost
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"backup", "write the workspace into a zip archive",
-            "ballvane-cli backup [--output PATH] [--json]\n"
-            "  --output PATH  the archive to write (default: a dated name in the workspace)\n"
-            "  --json         one JSON object: destination, file_count, archived_paths",
-            run_backup}};
-
 }  // namespace
+
+Command backup_command() {
+    return Command{"backup", "write the workspace into a zip archive",
+                   "ballvane-cli backup [--output PATH] [--json]\n"
+                   "  --output PATH  the archive to write (default: a dated name in the workspace)\n"
+                   "  --json         one JSON object: destination, file_count, archived_paths",
+                   run_backup};
+}
 
 }  // namespace bv::cli

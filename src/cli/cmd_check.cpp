@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/errors.h"
 #include "common/json_document.h"
 #include "insights/division_check.h"
@@ -113,22 +114,24 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return parsed.system ? run_system_check(parsed, draw, out, err) : run_line_check(parsed, draw, out, err);
 }
 
-const CommandRegistration registration{Command{
-    "check", "check a typed line or system entry against the history and a draw",
-    "ballvane-cli check [--game NAME] (--numbers TEXT | --system TEXT) [--powerball TEXT]\n"
-    "                   [--draw TEXT [--draw-bonus TEXT]] [--json]\n"
-    "  --numbers TEXT     the main numbers, separated by blanks, commas or any other non-digit\n"
-    "  --system TEXT      a system entry of more numbers (from the game's smallest system size to 20),\n"
-    "                     checked as all its lines: winning lines per division, prize and odds\n"
-    "  --powerball TEXT   the Powerball (Powerball only; ignored for the other games)\n"
-    "  --draw TEXT        check against this draw's main numbers instead of the latest result\n"
-    "  --draw-bonus TEXT  that draw's supplementary numbers, or its Powerball\n"
-    "  --json             a line: one JSON object: game, status, sections, results, dna_cards,\n"
-    "                     analytics_snapshot, summary, division, prize, prize_text;\n"
-    "                     a system: game, system_size, lines, numbers, powerball, draw_main_numbers,\n"
-    "                     draw_bonus_numbers, division, prize, prize_text, system_divisions, odds",
-    run_check}};
-
 }  // namespace
+
+Command check_command() {
+    return Command{
+        "check", "check a typed line or system entry against the history and a draw",
+        "ballvane-cli check [--game NAME] (--numbers TEXT | --system TEXT) [--powerball TEXT]\n"
+        "                   [--draw TEXT [--draw-bonus TEXT]] [--json]\n"
+        "  --numbers TEXT     the main numbers, separated by blanks, commas or any other non-digit\n"
+        "  --system TEXT      a system entry of more numbers (from the game's smallest system size to 20),\n"
+        "                     checked as all its lines: winning lines per division, prize and odds\n"
+        "  --powerball TEXT   the Powerball (Powerball only; ignored for the other games)\n"
+        "  --draw TEXT        check against this draw's main numbers instead of the latest result\n"
+        "  --draw-bonus TEXT  that draw's supplementary numbers, or its Powerball\n"
+        "  --json             a line: one JSON object: game, status, sections, results, dna_cards,\n"
+        "                     analytics_snapshot, summary, division, prize, prize_text;\n"
+        "                     a system: game, system_size, lines, numbers, powerball, draw_main_numbers,\n"
+        "                     draw_bonus_numbers, division, prize, prize_text, system_divisions, odds",
+        run_check};
+}
 
 }  // namespace bv::cli

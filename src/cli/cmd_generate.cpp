@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "common/text.h"
@@ -93,20 +94,22 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
     return EXIT_OK;
 }
 
-const CommandRegistration registration{Command{
-    "generate", "one run of prediction lines and system games",
-    "ballvane-cli generate [--game NAME] [--lines N] [--system-size S] [--systems K] [--systems-only] "
-    "[--json] [--save-to-vault [NAME]] [--csv PATH]\n"
-    "  --lines N        prediction lines: 0 or 2 to 20 (default 2)\n"
-    "  --system-size S  numbers per system game: 0 or the game's sizes up to 18 (default the smallest)\n"
-    "  --systems K      system games: 0 or 2 to 20 (default 2)\n"
-    "  --systems-only   system games only, whatever --lines says\n"
-    "  --json           one JSON object: game, status, sections, results, dna_cards,\n"
-    "                   analytics_snapshot\n"
-    "  --save-to-vault [NAME]  save the run's lines in the vault, as batch NAME when given\n"
-    "  --csv PATH       write the run's CSV export to PATH",
-    run_generate}};
-
 }  // namespace
+
+Command generate_command() {
+    return Command{
+        "generate", "one run of prediction lines and system games",
+        "ballvane-cli generate [--game NAME] [--lines N] [--system-size S] [--systems K] [--systems-only] "
+        "[--json] [--save-to-vault [NAME]] [--csv PATH]\n"
+        "  --lines N        prediction lines: 0 or 2 to 20 (default 2)\n"
+        "  --system-size S  numbers per system game: 0 or the game's sizes up to 18 (default the smallest)\n"
+        "  --systems K      system games: 0 or 2 to 20 (default 2)\n"
+        "  --systems-only   system games only, whatever --lines says\n"
+        "  --json           one JSON object: game, status, sections, results, dna_cards,\n"
+        "                   analytics_snapshot\n"
+        "  --save-to-vault [NAME]  save the run's lines in the vault, as batch NAME when given\n"
+        "  --csv PATH       write the run's CSV export to PATH",
+        run_generate};
+}
 
 }  // namespace bv::cli

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/json_document.h"
 #include "engine/game_rules.h"
 #include "history/game_history.h"
@@ -50,12 +51,14 @@ int run_history(const std::vector<std::string>& args, std::ostream& out, std::os
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"history", "the game's draw history, hot, cold and overdue numbers",
-            "ballvane-cli history [--game NAME] [--json]\n"
-            "  --json  one JSON object: game, file, status, draws, history_numbers, hot, cold, overdue",
-            run_history}};
-
 }  // namespace
+
+Command history_command() {
+    return Command{
+        "history", "the game's draw history, hot, cold and overdue numbers",
+        "ballvane-cli history [--game NAME] [--json]\n"
+        "  --json  one JSON object: game, file, status, draws, history_numbers, hot, cold, overdue",
+        run_history};
+}
 
 }  // namespace bv::cli

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/json_document.h"
 #include "history/history_import.h"
 
@@ -47,16 +48,18 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"import", "merge the draws of a CSV file or another workbook into the game's workbook",
-            "ballvane-cli import [--game NAME] FILE [--json]\n"
-            "  FILE    a CSV (product,draw_number,draw_date,primary,secondary,... or the simple form\n"
-            "          draw number, date, main numbers, supplementary or Powerball) or an xlsx workbook\n"
-            "  --json  one JSON object: game, file, added, already_present, conflicts, rejected\n"
-            "  New draws after the workbook's last draw are appended in draw order; draws already there\n"
-            "  are counted, conflicting ones reported and never overwritten.",
-            run_import}};
-
 }  // namespace
+
+Command import_command() {
+    return Command{
+        "import", "merge the draws of a CSV file or another workbook into the game's workbook",
+        "ballvane-cli import [--game NAME] FILE [--json]\n"
+        "  FILE    a CSV (product,draw_number,draw_date,primary,secondary,... or the simple form\n"
+        "          draw number, date, main numbers, supplementary or Powerball) or an xlsx workbook\n"
+        "  --json  one JSON object: game, file, added, already_present, conflicts, rejected\n"
+        "  New draws after the workbook's last draw are appended in draw order; draws already there\n"
+        "  are counted, conflicting ones reported and never overwritten.",
+        run_import};
+}
 
 }  // namespace bv::cli

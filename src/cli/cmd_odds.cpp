@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/errors.h"
 #include "common/json_document.h"
 #include "engine/odds.h"
@@ -58,16 +59,18 @@ int run_odds(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"odds", "the exact odds of every prize division for a line or a system entry",
-            "ballvane-cli odds [--game NAME] [--system-size K] [--json]\n"
-            "  --system-size K  a system entry of K numbers (from the game's main count to its range);\n"
-            "                   each division's chance of at least one win and its expected winning lines\n"
-            "  --json           one JSON object: game, system_size, lines, divisions (division,\n"
-            "                   description, probability, one_in, expected_lines), any_prize_probability,\n"
-            "                   any_prize_one_in",
-            run_odds}};
-
 }  // namespace
+
+Command odds_command() {
+    return Command{
+        "odds", "the exact odds of every prize division for a line or a system entry",
+        "ballvane-cli odds [--game NAME] [--system-size K] [--json]\n"
+        "  --system-size K  a system entry of K numbers (from the game's main count to its range);\n"
+        "                   each division's chance of at least one win and its expected winning lines\n"
+        "  --json           one JSON object: game, system_size, lines, divisions (division,\n"
+        "                   description, probability, one_in, expected_lines), any_prize_probability,\n"
+        "                   any_prize_one_in",
+        run_odds};
+}
 
 }  // namespace bv::cli

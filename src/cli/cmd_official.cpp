@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "official/official_record.h"
@@ -15,9 +16,10 @@ namespace {
 // With --persist the record goes through what the window does with an arrived record:
 // the workbook append (off the GUI thread there) and the vault check of saved lines.
 OfficialGameData fetch_record(const std::string& game, bool persist, std::ostream& err) {
+    const OfficialSources sources = official_sources_from_environment();
     if (!persist)
-        return fetch_official_data_or_error(game);
-    OfficialGameData record = fetch_and_persist_official_data(game);
+        return fetch_official_data_or_error(game, sources, default_http_client());
+    OfficialGameData record = fetch_and_persist_official_data(game, sources, default_http_client());
     const auto tracking = process_vault_tracking(game, record, runtime_path({vault_manager::FILE}));
     if (!tracking.error.empty())
         err << "vault tracking failed: " << tracking.error << "\n";
@@ -40,16 +42,18 @@ int run_official(const std::vector<std::string>& args, std::ostream& out, std::o
     return EXIT_OK;
 }
 
-const CommandRegistration registration{Command{
-    "official", "the official record of a game from The Lott (pages and latest results)",
-    "ballvane-cli official [--game NAME] [--persist] [--json]\n"
-    "  --persist  append the latest official result to the game's workbook (sets workbook_synced)\n"
-    "             and check the game's saved vault lines against it\n"
-    "  --json     the whole record as one JSON object, keys in record order\n"
-    "  Environment: BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL (scheme://host[:port]) replace the\n"
-    "  operator's hosts; BALLVANE_HTTP_TIMEOUT_MS replaces the 10-second request time-out.",
-    run_official}};
-
 }  // namespace
+
+Command official_command() {
+    return Command{
+        "official", "the official record of a game from The Lott (pages and latest results)",
+        "ballvane-cli official [--game NAME] [--persist] [--json]\n"
+        "  --persist  append the latest official result to the game's workbook (sets workbook_synced)\n"
+        "             and check the game's saved vault lines against it\n"
+        "  --json     the whole record as one JSON object, keys in record order\n"
+        "  Environment: BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL (scheme://host[:port]) replace the\n"
+        "  operator's hosts; BALLVANE_HTTP_TIMEOUT_MS replaces the 10-second request time-out.",
+        run_official};
+}
 
 }  // namespace bv::cli

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "maintenance/backup_manager.h"
@@ -67,14 +68,15 @@ int run_restore(const std::vector<std::string>& args, std::ostream& out, std::os
     return EXIT_FAILED;
 }
 
-const CommandRegistration registration{
-    Command{"restore", "restore the workspace from a backup archive",
-            "ballvane-cli restore PATH [--yes] [--json]\n"
-            "  without --yes  show what the archive would restore and change nothing (exit 1)\n"
-            "  --yes          write a safety backup, then restore the archive's files\n"
-            "  --json         the inspection or the restore summary as one JSON object",
-            run_restore}};
-
 }  // namespace
+
+Command restore_command() {
+    return Command{"restore", "restore the workspace from a backup archive",
+                   "ballvane-cli restore PATH [--yes] [--json]\n"
+                   "  without --yes  show what the archive would restore and change nothing (exit 1)\n"
+                   "  --yes          write a safety backup, then restore the archive's files\n"
+                   "  --json         the inspection or the restore summary as one JSON object",
+                   run_restore};
+}
 
 }  // namespace bv::cli

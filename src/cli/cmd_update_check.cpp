@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/json_document.h"
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
@@ -17,7 +18,8 @@ int run_update_check(const std::vector<std::string>& args, std::ostream& out, st
 
     const std::string version = get_app_version();
     try {
-        auto result = check_for_updates(version, default_feed_sources(), get_platform_key(), DEFAULT_CHANNEL);
+        auto result = check_for_updates(version, default_feed_sources(), get_platform_key(), DEFAULT_CHANNEL,
+                                        default_http_client());
         if (json)
             out << dump_json_document(to_json(result)) << "\n";
         else
@@ -29,14 +31,16 @@ int run_update_check(const std::vector<std::string>& args, std::ostream& out, st
     }
 }
 
-const CommandRegistration registration{
-    Command{"update-check", "check the release feeds for a newer release",
-            "ballvane-cli update-check [--json]\n"
-            "  sources: BALLVANE_UPDATE_URL, BALLVANE_UPDATE_FILE, the workspace's release_feed.json,\n"
-            "           the shipped release_feed.json\n"
-            "  --json   the check's result as one JSON object",
-            run_update_check}};
-
 }  // namespace
+
+Command update_check_command() {
+    return Command{
+        "update-check", "check the release feeds for a newer release",
+        "ballvane-cli update-check [--json]\n"
+        "  sources: BALLVANE_UPDATE_URL, BALLVANE_UPDATE_FILE, the workspace's release_feed.json,\n"
+        "           the shipped release_feed.json\n"
+        "  --json   the check's result as one JSON object",
+        run_update_check};
+}
 
 }  // namespace bv::cli

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "common/app_paths.h"
 #include "common/json_document.h"
 #include "engine/game_rules.h"
@@ -97,17 +98,18 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return EXIT_OK;
 }
 
-const CommandRegistration registration{
-    Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
-            "ballvane-cli vault [--game NAME] [--json]\n"
-            "       ballvane-cli vault delete ID\n"
-            "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
-            "        division line and, per saved line with checks, what its newest check won\n"
-            "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
-            "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
-            "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
-            run_vault}};
-
 }  // namespace
+
+Command vault_command() {
+    return Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
+                   "ballvane-cli vault [--game NAME] [--json]\n"
+                   "       ballvane-cli vault delete ID\n"
+                   "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
+                   "        division line and, per saved line with checks, what its newest check won\n"
+                   "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
+                   "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
+                   "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
+                   run_vault};
+}
 
 }  // namespace bv::cli

@@ -6,23 +6,6 @@
 
 namespace bv::cli {
 
-namespace {
-std::vector<Command>& commands() {
-    static std::vector<Command> list;
-    return list;
-}
-}  // namespace
-
-void register_command(Command command) {
-    auto& list = commands();
-    list.push_back(std::move(command));
-    std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
-}
-
-const std::vector<Command>& registered_commands() {
-    return commands();
-}
-
 std::optional<std::string> ArgReader::take_value(std::string_view name) {
     for (std::size_t i = 0; i < args_.size(); ++i) {
         if (args_[i] != name)

@@ -26,14 +26,6 @@ struct Command {
     std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)> run;
 };
 
-// Each cmd_*.cpp registers its verb with a static CommandRegistration.
-void register_command(Command command);
-const std::vector<Command>& registered_commands();
-
-struct CommandRegistration {
-    explicit CommandRegistration(Command command) { register_command(std::move(command)); }
-};
-
 // A tiny option reader over "--name value" and "--flag" arguments.
 class ArgReader {
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/verbs.h"
 #include "engine/game_rules.h"
 #include "maintenance/release_info.h"
 
@@ -16,7 +17,7 @@ void print_help(std::ostream& out) {
     out << "Usage: ballvane-cli VERB [OPTIONS]\n\n"
            "Runs the operations of the Ballvane desktop app headless, on the same workspace.\n\n"
            "Verbs:\n";
-    for (const auto& command : bv::cli::registered_commands()) {
+    for (const auto& command : bv::cli::verbs()) {
         out << "  " << command.name
             << std::string(command.name.size() < 14 ? 14 - command.name.size() : 1, ' ') << command.summary
             << "\n";
@@ -51,7 +52,7 @@ void print_help(std::ostream& out) {
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
-    for (const auto& command : bv::cli::registered_commands()) {
+    for (const auto& command : bv::cli::verbs()) {
         if (command.name == name)
             return &command;
     }

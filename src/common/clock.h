@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace bv {
@@ -41,6 +42,9 @@ struct LocalDateTime {
 // Calendar basics: days of a month (month 1 to 12) and English three-letter names,
 // written the same whatever the locale.
 int days_in_month(int year, int month);
+// Days since 1970-01-01 of a proleptic Gregorian date, and back; exact for every year.
+std::int64_t days_from_civil(int year, int month, int day);
+void civil_from_days(std::int64_t days, int& year, int& month, int& day);
 const char* month_abbreviation(int month);      // 1 = "Jan"
 const char* weekday_abbreviation(int weekday);  // 0 = "Mon"
 

@@ -10,7 +10,7 @@
 #include "common/clock.h"
 #include "common/text.h"
 #include "history/game_history.h"
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 
@@ -39,12 +39,12 @@ std::optional<int> small_number(std::string_view text) {
 
 // 1 to 12 for an English month name or its three-letter abbreviation, 0 otherwise.
 int month_number(std::string_view word) {
-    static const char* const NAMES[] = {"january",   "february", "march",    "april",
-                                        "may",       "june",     "july",     "august",
-                                        "september", "october",  "november", "december"};
+    static const char* const month_names[] = {"january",   "february", "march",    "april",
+                                              "may",       "june",     "july",     "august",
+                                              "september", "october",  "november", "december"};
     std::string lower = to_lower_ascii(word);
     for (int i = 0; i < 12; ++i) {
-        std::string_view name = NAMES[i];
+        std::string_view name = month_names[i];
         if (lower == name || (lower.size() == 3 && name.substr(0, 3) == lower) ||
             (lower == "sept" && i == 8)) {
             return i + 1;
@@ -151,7 +151,7 @@ std::string cell_as_text(const xlsx::CellValue& value) {
         case xlsx::CellKind::Real:
             return format_real_shortest(value.real);
         case xlsx::CellKind::Text:
-            return value.text;
+            return std::string(value.text);
         default:
             return {};
     }
@@ -193,15 +193,15 @@ std::string describe_count(int count, const char* one, const char* many) {
 }  // namespace
 
 const FormatEra& format_era(std::string_view game_name) {
-    static const std::map<std::string, FormatEra, std::less<>> ERAS = {
+    static const std::map<std::string, FormatEra, std::less<>> eras = {
         {"Saturday Lotto", {0, "", "6 from 45 with 2 supplementaries"}},
         {"Weekday Windfall", {4392, "2024-05-20", "6 from 45 with 2 supplementaries"}},
         {"Oz Lotto", {1474, "2022-05-17", "7 from 47 with 3 supplementaries"}},
         {"Powerball", {1144, "2018-04-19", "7 from 35 with a Powerball from 1 to 20"}},
         {"Set for Life", {1691, "2020-03-23", "7 from 44 with 2 supplementaries"}},
     };
-    auto found = ERAS.find(game_name);
-    if (found == ERAS.end())
+    auto found = eras.find(game_name);
+    if (found == eras.end())
         game_rules(game_name);  // throws the unknown-game error
     return found->second;
 }

@@ -4,18 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "common/regex.h"
 #include "common/text.h"
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 
 namespace {
-
-const Regex& number_list_pattern() {
-    static const Regex pattern(NUMBER_LIST_PATTERN);
-    return pattern;
-}
 
 void append_whole(Numbers& out, std::int64_t value) {
     // Numbers that do not fit an int lie outside every game's range; they are dropped.
@@ -24,26 +18,42 @@ void append_whole(Numbers& out, std::int64_t value) {
     }
 }
 
+bool is_list_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A text of whole numbers separated by commas, blanks allowed around each ("1, 5 ,10"),
+// contributes its numbers; any other text contributes none. Checked and read in one pass.
 void append_number_list(Numbers& out, std::string_view text) {
-    const std::string_view trimmed = trim_view(text);
-    // The pattern is anchored at both ends, so finding it is a whole-text match.
-    if (trimmed.empty() || !number_list_pattern().contains(trimmed))
-        return;
-    // The pattern guarantees digit runs separated by commas and blanks.
-    const char* cursor = trimmed.data();
-    const char* end = cursor + trimmed.size();
-    while (cursor < end) {
-        if (*cursor < '0' || *cursor > '9') {
+    const std::size_t kept = out.size();
+    const char* cursor = text.data();
+    const char* const end = cursor + text.size();
+    auto skip_blanks = [&] {
+        while (cursor < end && is_list_blank(*cursor))
             ++cursor;
-            continue;
+    };
+    skip_blanks();
+    for (;;) {
+        const char* digits = cursor;
+        while (cursor < end && *cursor >= '0' && *cursor <= '9')
+            ++cursor;
+        if (cursor == digits) {
+            out.resize(kept);
+            return;
         }
         std::int64_t value = 0;
-        auto result = std::from_chars(cursor, end, value);
-        if (result.ec == std::errc())
+        // An overlong run fails to convert and is dropped whole, as a number no game uses.
+        if (std::from_chars(digits, cursor, value).ec == std::errc())
             append_whole(out, value);
-        cursor = result.ptr;
-        while (cursor < end && *cursor >= '0' && *cursor <= '9')
-            ++cursor;  // an overlong run is skipped whole
+        skip_blanks();
+        if (cursor == end)
+            return;
+        if (*cursor != ',') {
+            out.resize(kept);
+            return;
+        }
+        ++cursor;
+        skip_blanks();
     }
 }
 

@@ -10,8 +10,6 @@ namespace xlsx {
 struct CellValue;
 }
 
-inline constexpr const char* NUMBER_LIST_PATTERN = R"(^\s*\d+(?:\s*,\s*\d+)*\s*$)";
-
 // One raw draw per data row (every row below each sheet's header) that holds at least
 // one number, cells left to right. Throws (IoError / xlsx::WorkbookError) when the
 // workbook cannot be read.

@@ -19,8 +19,8 @@
 #include "common/random.h"
 #include "common/text.h"
 #include "history/game_history.h"
-#include "history/xlsx_workbook.h"
-#include "history/xml_scanner.h"
+#include "xlsx/sheet_edit.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 
@@ -171,7 +171,7 @@ std::string cell_text(const xlsx::CellValue& cell) {
         }
         case xlsx::CellKind::Text:
         case xlsx::CellKind::Error:
-            return cell.text;
+            return std::string(cell.text);
     }
     return {};
 }
@@ -195,14 +195,11 @@ struct TargetSheet {
     xlsx::Worksheet sheet;  // the part as stored; the new row is spliced into a copy of its text
     ColumnMap columns;
     int max_row = 0;
-    int max_column = 0;
     std::unordered_set<std::int64_t> known_draws;
     std::unordered_set<std::string> known_signatures;
     // The last row that holds cells, as the row above a new row.
     RowRef last_row;
     std::vector<xlsx::Cell> last_row_cells;
-    // Row elements without cells (formatting only); one may stand where the new row goes.
-    std::vector<RowRef> empty_rows;
 };
 
 std::string signature_key(const std::string& winning, const std::string& supplementary) {
@@ -237,17 +234,33 @@ const xlsx::Cell* find_cell(const xlsx::SheetRow& row, int column) {
     return nullptr;
 }
 
-void scan_data_row(TargetSheet& target, const xlsx::SheetRow& row) {
-    const auto* draw = find_cell(row, target.columns.at("Draw#"));
+// The trimmed ordinary text form of a stored value, added to a signature key.
+void append_signature_part(std::string& key, const xlsx::Cell* cell) {
+    if (!cell)
+        return;
+    if (cell->value.kind == xlsx::CellKind::Text)
+        key += trim_view(cell->value.text);
+    else
+        key += trim_view(cell_text(cell->value));
+}
+
+// Rows are many: the columns are looked up once and the key is built in a reused buffer.
+struct DataColumns {
+    int draw = 0, winning = 0, supplementary = 0;
+};
+
+void scan_data_row(TargetSheet& target, const DataColumns& columns, const xlsx::SheetRow& row,
+                   std::string& key) {
+    const auto* draw = find_cell(row, columns.draw);
     if (draw) {
         if (auto number = stored_draw_number(draw->value))
             target.known_draws.insert(*number);
     }
-    const auto* winning = find_cell(row, target.columns.at("Winning Numbers"));
-    const auto* supplementary = find_cell(row, target.columns.at("Supplementary"));
-    target.known_signatures.insert(
-        signature_key(trim(winning ? cell_text(winning->value) : std::string()),
-                      trim(supplementary ? cell_text(supplementary->value) : std::string())));
+    key.clear();
+    append_signature_part(key, find_cell(row, columns.winning));
+    key += '\x1f';
+    append_signature_part(key, find_cell(row, columns.supplementary));
+    target.known_signatures.insert(key);
 }
 
 // Whether the sheet's first row holds the four headers; if so, the target is filled in.
@@ -256,12 +269,22 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
     // Data rows only need their draw number, date (for the row above a new row) and number
     // texts read.
     std::vector<bool> needed;
+    DataColumns columns;
+    std::string key;
+    // Only the last row with cells is kept, as the row above a new row.
+    std::size_t last_begin = 0;
+    for (const auto& record : target.sheet.rows()) {
+        if (record.cell_count > 0)
+            last_begin = record.xml_begin;
+    }
     auto visit = [&](const xlsx::SheetRow& row) {
         if (!qualified) {
-            auto columns = header_columns(row);
-            if (!columns)
+            auto found = header_columns(row);
+            if (!found)
                 return false;
-            target.columns = std::move(*columns);
+            target.columns = std::move(*found);
+            columns = {target.columns.at("Draw#"), target.columns.at("Winning Numbers"),
+                       target.columns.at("Supplementary")};
             qualified = true;
             for (const char* name : {"Draw#", "Date", "Winning Numbers", "Supplementary"}) {
                 auto column = static_cast<std::size_t>(target.columns.at(name));
@@ -270,19 +293,15 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
                 needed[column] = true;
             }
         }
-        if (row.cell_count == 0) {
-            target.empty_rows.push_back({row.index, row.xml_begin, row.xml_end});
+        if (row.cell_count == 0)
             return true;
-        }
-        for (const auto& cell : row)
-            target.max_column = std::max(target.max_column, cell.column);
-        if (row.index >= target.max_row) {
-            target.max_row = row.index;
+        target.max_row = std::max(target.max_row, row.index);
+        if (row.xml_begin == last_begin) {
             target.last_row = {row.index, row.xml_begin, row.xml_end};
             target.last_row_cells.assign(row.begin(), row.end());
         }
         if (row.index >= 2)
-            scan_data_row(target, row);
+            scan_data_row(target, columns, row, key);
         return true;
     };
     workbook.for_each_row(target.sheet, visit, &needed);
@@ -301,22 +320,6 @@ std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook) {
 
 // ---- The new row ----------------------------------------------------------------------
 
-struct NumberValue {
-    std::string text;
-};
-struct TextValue {
-    std::string text;
-};
-struct IsoDateValue {
-    std::string text;
-};
-using NewValue = std::variant<std::monostate, NumberValue, TextValue, IsoDateValue>;
-
-struct NewCell {
-    std::string style;  // the copied s attribute, empty for the default style
-    NewValue value;
-};
-
 std::string number_text(double value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -326,7 +329,7 @@ std::string number_text(double value) {
 // The "Date" cell: empty without a date; the date-time itself when the row above holds a
 // date-time (written as the serial of its wall-clock time, or as ISO text when the row
 // above stores ISO dates); otherwise the text "Sat, 6 Jan 2024".
-NewValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool date1904) {
+xlsx::NewCellValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool date1904) {
     std::string text = draw_date.is_string() ? draw_date.get<std::string>() : std::string();
     if (draw_date.is_null() || text.empty()) {
         if (!draw_date.is_null() && !draw_date.is_string())
@@ -340,184 +343,15 @@ NewValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool 
     if (sample && sample->value.kind == xlsx::CellKind::DateTime) {
         if (sample->type == "d") {
             when.has_offset = false;
-            return IsoDateValue{format_iso(when)};
+            return xlsx::IsoDateText{format_iso(when)};
         }
         xlsx::DateTime cell{when.year,   when.month,  when.day,        when.hour,
                             when.minute, when.second, when.microsecond};
-        return NumberValue{number_text(xlsx::datetime_to_serial(cell, date1904))};
+        return xlsx::NumberText{number_text(xlsx::datetime_to_serial(cell, date1904))};
     }
-    return TextValue{std::string(weekday_abbreviation(when.weekday())) + ", " + std::to_string(when.day) +
-                     " " + month_abbreviation(when.month) + " " + std::to_string(when.year)};
-}
-
-std::string qualified(std::string_view prefix, const char* local) {
-    return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + local;
-}
-
-std::string xml_escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-void append_cell(std::string& out, std::string_view prefix, int column, int row_index, const NewCell& cell) {
-    const std::string c = qualified(prefix, "c");
-    out += "<" + c + " r=\"" + xlsx::column_letters(column) + std::to_string(row_index) + "\"";
-    if (!cell.style.empty())
-        out += " s=\"" + xml_escaped(cell.style) + "\"";
-    const std::string v = qualified(prefix, "v");
-    if (const auto* number = std::get_if<NumberValue>(&cell.value)) {
-        out += "><" + v + ">" + number->text + "</" + v + "></" + c + ">";
-    } else if (const auto* text = std::get_if<TextValue>(&cell.value)) {
-        const std::string is = qualified(prefix, "is");
-        const std::string t = qualified(prefix, "t");
-        out += " t=\"inlineStr\"><" + is + "><" + t + ">" + xml_escaped(text->text) + "</" + t + "></" + is +
-               "></" + c + ">";
-    } else if (const auto* iso = std::get_if<IsoDateValue>(&cell.value)) {
-        out += " t=\"d\"><" + v + ">" + iso->text + "</" + v + "></" + c + ">";
-    } else {
-        out += "/>";
-    }
-}
-
-// Row formatting (height, row style) follows the row above; its position, span hint and
-// visibility do not. `row_element` is the row above as stored.
-void append_row_attributes(std::string& out, std::string_view row_element, const std::string& part) {
-    if (row_element.empty())
-        return;
-    xlsx::XmlScanner scanner(row_element, part);
-    scanner.next();
-    for (const auto& attribute : scanner.attributes()) {
-        if (attribute.name == "r" || attribute.name == "spans" || attribute.name == "hidden" ||
-            attribute.name == "collapsed") {
-            continue;
-        }
-        std::string value;
-        xlsx::append_decoded(value, attribute.raw);
-        out += " ";
-        out += attribute.name;
-        out += "=\"" + xml_escaped(value) + "\"";
-    }
-}
-
-// ---- Splicing into the stored XML -------------------------------------------------------
-
-// Where the new row goes: in place of a formatting-only row of the same number, before the
-// first row below it, or at the end of sheetData. Returns the offset the edit starts at.
-std::size_t row_position(const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
-                         int new_row) {
-    for (const auto& row : empty_rows) {
-        if (row.index >= new_row)
-            return row.xml_begin;
-    }
-    return sheet_data.self_closing ? sheet_data.start_tag_end - 2 : sheet_data.end_tag_begin;
-}
-
-// The new rows first_row..last_row go where row_position says; formatting-only rows with
-// those numbers give way to them.
-void splice_rows(std::string& xml, const xlsx::ElementSpan& sheet_data, const std::vector<RowRef>& empty_rows,
-                 int first_row, int last_row, const std::string& rows_xml) {
-    const std::size_t at = row_position(sheet_data, empty_rows, first_row);
-    std::vector<RowRef> replaced;
-    for (const auto& row : empty_rows) {
-        if (row.index >= first_row && row.index <= last_row)
-            replaced.push_back(row);
-    }
-    std::sort(replaced.begin(), replaced.end(),
-              [](const RowRef& a, const RowRef& b) { return a.xml_begin > b.xml_begin; });
-    for (const auto& row : replaced)
-        xml.erase(row.xml_begin, row.xml_end - row.xml_begin);
-    if (sheet_data.self_closing) {
-        // "<sheetData/>" becomes "<sheetData>rows</sheetData>".
-        xml.replace(at, 2, ">" + rows_xml + "</" + std::string(sheet_data.name) + ">");
-        return;
-    }
-    xml.insert(at, rows_xml);
-}
-
-std::string dimension_ref(const std::string& current, int new_row, int last_column) {
-    auto colon = current.find(':');
-    int first_column = 1, first_row = 1, end_column = last_column, end_row = new_row;
-    int column = 0, row = 0;
-    if (xlsx::parse_cell_reference(current.substr(0, colon), column, row)) {
-        first_column = column;
-        first_row = row;
-        end_column = std::max(end_column, column);
-    }
-    if (colon != std::string::npos && xlsx::parse_cell_reference(current.substr(colon + 1), column, row)) {
-        end_column = std::max(end_column, column);
-        end_row = std::max(end_row, row);
-    }
-    return xlsx::column_letters(first_column) + std::to_string(first_row) + ":" +
-           xlsx::column_letters(end_column) + std::to_string(end_row);
-}
-
-// Rewrites the ref attribute of <dimension> inside its start tag.
-void splice_dimension(std::string& xml, const xlsx::ElementSpan& dimension, int new_row, int last_column,
-                      const std::string& part) {
-    const std::size_t start = dimension.begin;
-    const std::size_t close = dimension.start_tag_end - 1;  // the start tag's '>'
-    xlsx::XmlScanner scanner(std::string_view(xml).substr(start, dimension.start_tag_end - start), part);
-    scanner.next();
-    std::string_view raw_ref = scanner.plain_attribute("ref");
-    std::string current;
-    xlsx::append_decoded(current, raw_ref);
-    std::string updated = dimension_ref(current, new_row, last_column);
-    if (!raw_ref.data()) {
-        std::size_t at = xml[close - 1] == '/' ? close - 1 : close;
-        xml.insert(at, " ref=\"" + updated + "\"");
-        return;
-    }
-    char quote = 0;
-    for (std::size_t i = start + 1 + dimension.name.size(); i < close; ++i) {
-        char c = xml[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'') {
-            quote = c;
-            continue;
-        }
-        bool boundary = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (!boundary || xml.compare(i + 1, 3, "ref") != 0)
-            continue;
-        std::size_t j = i + 4;
-        while (j < close && (xml[j] == ' ' || xml[j] == '\t' || xml[j] == '\n' || xml[j] == '\r'))
-            ++j;
-        if (j >= close || xml[j] != '=')
-            continue;
-        ++j;
-        while (j < close && (xml[j] == ' ' || xml[j] == '\t' || xml[j] == '\n' || xml[j] == '\r'))
-            ++j;
-        if (j >= close || (xml[j] != '"' && xml[j] != '\''))
-            continue;
-        std::size_t value_end = xml.find(xml[j], j + 1);
-        if (value_end == std::string::npos || value_end > close)
-            break;
-        xml.replace(j + 1, value_end - j - 1, updated);
-        return;
-    }
-    throw xlsx::WorkbookError("Part " + part + " has a dimension that could not be updated");
+    return xlsx::InlineText{std::string(weekday_abbreviation(when.weekday())) + ", " +
+                            std::to_string(when.day) + " " + month_abbreviation(when.month) + " " +
+                            std::to_string(when.year)};
 }
 
 struct Request {
@@ -566,70 +400,40 @@ std::size_t append_locked(const fs::path& file_path, const std::vector<Request>&
     }
     const xlsx::Cell* sample = has_source ? find_cell(source, date_column) : nullptr;
 
-    const xlsx::Worksheet& sheet = target.sheet;
-    const std::string& part = sheet.part();
-    if (!sheet.sheet_data())
-        throw xlsx::WorkbookError("Part " + part + " has no sheetData");
-    const xlsx::ElementSpan& sheet_data = *sheet.sheet_data();
-    std::string_view prefix = sheet_data.name.substr(0, sheet_data.name.find(':') + 1);
-    if (!prefix.empty())
-        prefix.remove_suffix(1);
-    const std::string row_name = qualified(prefix, "row");
-    std::string row_attributes;
-    if (has_source) {
-        append_row_attributes(
-            row_attributes,
-            std::string_view(sheet.xml()).substr(source.xml_begin, source.xml_end - source.xml_begin), part);
-    }
-
-    std::string rows_xml;
-    int new_row = first_row;
-    int last_column = target.max_column;
+    std::vector<xlsx::NewRow> rows;
     for (const Request& request : requests) {
         std::string signature = signature_key(request.winning_text, request.supplementary_text);
         if (target.known_draws.count(request.draw_number) || target.known_signatures.count(signature))
             continue;
-        std::map<int, NewCell> cells;
+        xlsx::NewRow& cells = rows.emplace_back();
         for (const auto& [column, style] : styles)
             cells[column].style = style;
-        cells[draw_column].value = NumberValue{std::to_string(request.draw_number)};
+        cells[draw_column].value = xlsx::NumberText{std::to_string(request.draw_number)};
         cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
-        cells[winning_column].value = TextValue{request.winning_text};
+        cells[winning_column].value = xlsx::InlineText{request.winning_text};
         if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
-            cells[supplementary_column].value = NumberValue{json_scalar_text(request.secondary.front())};
+            cells[supplementary_column].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
         } else if (!request.secondary.empty()) {
-            cells[supplementary_column].value = TextValue{request.supplementary_text};
+            cells[supplementary_column].value = xlsx::InlineText{request.supplementary_text};
         }
-        rows_xml += "<" + row_name + " r=\"" + std::to_string(new_row) + "\"" + row_attributes + ">";
-        for (const auto& [column, cell] : cells)
-            append_cell(rows_xml, prefix, column, new_row, cell);
-        rows_xml += "</" + row_name + ">";
-        last_column = std::max(last_column, cells.rbegin()->first);
         target.known_draws.insert(request.draw_number);
         target.known_signatures.insert(std::move(signature));
-        ++new_row;
     }
-    const std::size_t written = static_cast<std::size_t>(new_row - first_row);
-    if (written == 0)
+    if (rows.empty())
         return 0;
-    const int last_row = new_row - 1;
 
-    // Edits are made from the end of the text backwards, so the offsets of the earlier one
-    // still hold.
-    std::string xml = sheet.xml();
-    const auto& dimension = sheet.dimension();
-    const bool dimension_first =
-        dimension && dimension->begin > row_position(sheet_data, target.empty_rows, first_row);
-    if (dimension && dimension_first)
-        splice_dimension(xml, *dimension, last_row, last_column, part);
-    splice_rows(xml, sheet_data, target.empty_rows, first_row, last_row, rows_xml);
-    if (dimension && !dimension_first)
-        splice_dimension(xml, *dimension, last_row, last_column, part);
+    xlsx::Worksheet::RowRecord row_above;
+    row_above.index = source.index;
+    row_above.xml_begin = source.xml_begin;
+    row_above.xml_end = source.xml_end;
+    const xlsx::Worksheet& sheet = target.sheet;
+    const std::string& part = sheet.part();
+    std::string xml = xlsx::with_rows_added(sheet, first_row, rows, has_source ? &row_above : nullptr);
 
     std::string entry = workbook.package().entry_name(part);
     std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});
     write_file_atomic(file_path, rewritten);
-    return written;
+    return rows.size();
 }
 
 Request request_of(const LatestResult& latest_result) {

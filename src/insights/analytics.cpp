@@ -1,6 +1,7 @@
 #include "insights/analytics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 #include <utility>
@@ -454,21 +455,27 @@ ChartFigure build_trend_figure(const AnalyticsContext& context) {
     return figure;
 }
 
+namespace {
+
+// Each tab's figure, in CHART_TABS order.
+constexpr auto TAB_FIGURES = std::to_array<ChartFigure (*)(const AnalyticsContext&)>({
+    build_overview_figure,
+    build_frequency_figure,
+    build_hot_cold_figure,
+    build_heatmap_figure,
+    build_overdue_figure,
+    build_trend_figure,
+});
+static_assert(TAB_FIGURES.size() == CHART_TABS.size(), "one figure per chart tab");
+
+}  // namespace
+
 std::optional<ChartFigure> build_analytics_figure(std::string_view tab_name,
                                                   const AnalyticsContext& context) {
-    if (tab_name == "Overview")
-        return build_overview_figure(context);
-    if (tab_name == "Frequency")
-        return build_frequency_figure(context);
-    if (tab_name == "Hot/Cold")
-        return build_hot_cold_figure(context);
-    if (tab_name == "Heatmap")
-        return build_heatmap_figure(context);
-    if (tab_name == "Overdue")
-        return build_overdue_figure(context);
-    if (tab_name == "Trend")
-        return build_trend_figure(context);
-    return std::nullopt;
+    auto tab = std::find(CHART_TABS.begin(), CHART_TABS.end(), tab_name);
+    if (tab == CHART_TABS.end())
+        return std::nullopt;
+    return TAB_FIGURES[static_cast<std::size_t>(tab - CHART_TABS.begin())](context);
 }
 
 ChartFigure build_placeholder_figure(const std::string& message) {

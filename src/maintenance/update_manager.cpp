@@ -1,13 +1,13 @@
 #include "maintenance/update_manager.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
+#include "common/service_environment.h"
 #include "common/text.h"
 #include "maintenance/release_info.h"
 
@@ -25,11 +25,6 @@ bool is_digit(char c) {
 
 bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string env_text(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? trim(value) : std::string();
 }
 
 // Redundant separators and "." parts dropped; letter case and ".." kept.
@@ -235,7 +230,9 @@ bool is_web_source(std::string_view source) {
 }
 
 std::vector<std::string> configured_sources(const std::vector<std::string>& extra_sources) {
-    std::vector<std::string> candidates = {env_text("BALLVANE_UPDATE_URL"), env_text("BALLVANE_UPDATE_FILE")};
+    const ServiceEnvironment environment = service_environment();
+    std::vector<std::string> candidates = {environment.update_url.value_or(""),
+                                           environment.update_file.value_or("")};
     candidates.insert(candidates.end(), extra_sources.begin(), extra_sources.end());
     std::vector<std::string> sources;
     std::set<std::string> seen;

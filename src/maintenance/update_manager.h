@@ -34,8 +34,8 @@ struct VersionPart {
 // 1, 0 or -1 as left is greater than, equal to or less than right.
 int compare_versions(std::string_view left_version, std::string_view right_version);
 
-// BALLVANE_UPDATE_URL, BALLVANE_UPDATE_FILE, then the extra sources, trimmed, without
-// empties and without repeats of the same address or file.
+// BALLVANE_UPDATE_URL, BALLVANE_UPDATE_FILE (read by service_environment), then the
+// extra sources, trimmed, without empties and without repeats of the same address or file.
 std::vector<std::string> configured_sources(const std::vector<std::string>& extra_sources = {});
 
 // The workspace feed, then the shipped one: the extra sources of the app's own check.
@@ -44,7 +44,7 @@ std::vector<std::string> default_feed_sources();
 bool is_web_source(std::string_view source);
 
 // The parsed feed object of one source; UpdateError with the reason otherwise.
-Json load_release_feed(const std::string& source, HttpClient& http = default_http_client());
+Json load_release_feed(const std::string& source, HttpClient& http);
 
 struct ReleaseChoice {
     Json release;
@@ -75,10 +75,9 @@ Json to_json(const UpdateCheckResult& result);
 
 // Tries the sources in order and answers from the first whose feed yields a release.
 UpdateCheckResult check_for_updates(const std::string& current_version,
-                                    const std::vector<std::string>& extra_sources = {},
-                                    const std::optional<std::string>& platform_key = std::nullopt,
-                                    const std::string& channel = DEFAULT_CHANNEL,
-                                    HttpClient& http = default_http_client());
+                                    const std::vector<std::string>& extra_sources,
+                                    const std::optional<std::string>& platform_key,
+                                    const std::string& channel, HttpClient& http);
 
 // The texts the "Check for Updates" action shows: the one-line summary, the
 // information box and the error box.

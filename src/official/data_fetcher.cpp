@@ -58,11 +58,12 @@ private:
     std::vector<TaskOutcome> outcomes_;
 };
 
-TaskOutcome run_page_task(std::size_t index, const std::string& url, const OfficialSources& sources) {
+TaskOutcome run_page_task(std::size_t index, const std::string& url, const OfficialSources& sources,
+                          HttpClient& http) {
     TaskOutcome outcome;
     outcome.page_index = index;
     try {
-        outcome.page_text = detail::fetch_page(url, sources);
+        outcome.page_text = detail::fetch_page(url, sources, http);
     } catch (const HttpError& error) {
         outcome.failure = std::string(PAGE_KEYS[index]) + " failed: " + error.what();
     } catch (...) {
@@ -71,11 +72,12 @@ TaskOutcome run_page_task(std::size_t index, const std::string& url, const Offic
     return outcome;
 }
 
-TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSources& sources) {
+TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSources& sources,
+                                    HttpClient& http) {
     TaskOutcome outcome;
     outcome.page_index = PAGE_KEYS.size();
     try {
-        outcome.latest = detail::fetch_latest_results(game_name, sources);
+        outcome.latest = detail::fetch_latest_results(game_name, sources, http);
     } catch (const std::exception& error) {
         outcome.latest = {Json::object(), error.what()};
     } catch (...) {
@@ -88,13 +90,13 @@ TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSo
 
 namespace detail {
 
-std::string fetch_page(const std::string& url, const OfficialSources& sources) {
+std::string fetch_page(const std::string& url, const OfficialSources& sources, HttpClient& http) {
     HttpRequestOptions options;
     for (const auto& [name, value] : REQUEST_HEADERS)
         options.headers.emplace_back(name, value);
     options.connect_timeout = sources.timeout;
     options.read_timeout = sources.timeout;
-    return sources.http().get(url, options).body;
+    return http.get(url, options).body;
 }
 
 }  // namespace detail
@@ -118,8 +120,13 @@ OfficialGameData parse_official_game_data(std::string_view game_name, std::strin
     std::string winning_summary = detail::find_first_match(how_to_play_paragraphs, win_patterns());
 
     std::string fallback_heading = play_heading.empty() ? play_title : play_heading;
-    ResolvedHeadline resolved = detail::resolve_headline(game_name, play_html, offer, fallback_heading,
-                                                         play_description, play_paragraphs, latest_result);
+    ResolvedHeadline resolved = detail::resolve_headline({.game_name = game_name,
+                                                          .play_html = play_html,
+                                                          .offer_details = offer,
+                                                          .fallback_heading = fallback_heading,
+                                                          .play_description = play_description,
+                                                          .play_paragraphs = play_paragraphs,
+                                                          .latest_result = latest_result});
 
     OfficialGameData record = Json::object();
     record["game"] = std::string(game_name);
@@ -144,7 +151,8 @@ OfficialGameData parse_official_game_data(std::string_view game_name, std::strin
     return record;
 }
 
-OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources) {
+OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources,
+                                          HttpClient& http) {
     auto config = game_page_config(game_name, sources);
     if (!config)
         throw ValueError("Unknown game: " + std::string(game_name));
@@ -155,8 +163,8 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
         // The pool: one thread per request, joined before anything is read.
         std::vector<std::jthread> pool;
         for (std::size_t i = 0; i < urls.size(); ++i)
-            pool.emplace_back([&, i] { finished.add(run_page_task(i, urls[i], sources)); });
-        pool.emplace_back([&] { finished.add(run_latest_results_task(game_name, sources)); });
+            pool.emplace_back([&, i] { finished.add(run_page_task(i, urls[i], sources, http)); });
+        pool.emplace_back([&] { finished.add(run_latest_results_task(game_name, sources, http)); });
     }
 
     std::array<std::string, 3> pages;
@@ -205,7 +213,8 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
     return record;
 }
 
-Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources) {
+Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
+               HttpClient& http) {
     std::vector<std::string> games;
     if (game_names) {
         games = *game_names;
@@ -214,7 +223,7 @@ Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const 
     }
     Json records = Json::object();
     for (const auto& game : games)
-        records[game] = fetch_official_game_data(game, sources);
+        records[game] = fetch_official_game_data(game, sources, http);
     return records;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/http.h"
 #include "common/records.h"
 #include "official/sources.h"
 
@@ -22,18 +23,18 @@ OfficialGameData parse_official_game_data(std::string_view game_name, std::strin
 // by this call, assembled into one record with its status and notes. Throws ValueError
 // "Unknown game: {game_name}" for a game without pages, and rethrows any failure that is
 // not a transport or HTTP failure of a page request.
-OfficialGameData fetch_official_game_data(
-    std::string_view game_name, const OfficialSources& sources = official_sources_from_environment());
+OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources,
+                                          HttpClient& http);
 
 // One game after the other: the given games, or every game in page-configuration order.
 // The result is an object keyed by game name in fetch order.
-Json fetch_all(const std::optional<std::vector<std::string>>& game_names = std::nullopt,
-               const OfficialSources& sources = official_sources_from_environment());
+Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
+               HttpClient& http);
 
 namespace detail {
 
 // The body of one page as text; HttpError on a transport failure or a 400-599 status.
-std::string fetch_page(const std::string& url, const OfficialSources& sources);
+std::string fetch_page(const std::string& url, const OfficialSources& sources, HttpClient& http);
 
 }  // namespace detail
 }  // namespace bv

@@ -101,7 +101,7 @@ DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_v
 }
 
 DrawRangeAnswer fetch_draw_range(std::string_view game_name, std::int64_t min_draw, std::int64_t max_draw,
-                                 const OfficialSources& sources) {
+                                 const OfficialSources& sources, HttpClient& http) {
     if (max_draw < min_draw)
         throw ValueError("No draws to ask for: draw " + std::to_string(min_draw) + " comes after draw " +
                          std::to_string(max_draw) + ".");
@@ -122,8 +122,7 @@ DrawRangeAnswer fetch_draw_range(std::string_view game_name, std::int64_t min_dr
     url += DRAW_RANGE_API_PATH;
     HttpResponse response;
     try {
-        response =
-            sources.http().post_json(url, draw_range_request_body(product_id, min_draw, max_draw), options);
+        response = http.post_json(url, draw_range_request_body(product_id, min_draw, max_draw), options);
     } catch (const HttpError& error) {
         throw DrawRangeError("The results service did not answer for draws " + span_text(min_draw, max_draw) +
                              ": " + error.what());

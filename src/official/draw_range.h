@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/http.h"
 #include "common/records.h"
 
 namespace bv {
@@ -54,6 +55,6 @@ DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_v
 // request), DrawRangeError for a game without a product id, a failed request or an
 // answer of another shape.
 DrawRangeAnswer fetch_draw_range(std::string_view game_name, std::int64_t min_draw, std::int64_t max_draw,
-                                 const OfficialSources& sources);
+                                 const OfficialSources& sources, HttpClient& http);
 
 }  // namespace bv

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/http.h"
 #include "common/regex.h"
 #include "common/text.h"
 #include "official/dividends.h"
@@ -216,7 +217,8 @@ Numbers extract_latest_numbers(std::string_view results_html) {
     return {};
 }
 
-LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources) {
+LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources,
+                                          HttpClient& http) {
     std::string_view product_id = game_results_product_id(game_name);
     if (product_id.empty())
         return {Json::object(),
@@ -229,8 +231,8 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         std::string company = "company " + std::to_string(company_id) + ": ";
         HttpResponse response;
         try {
-            response = sources.http().post_json(sources.latest_results_api_url(),
-                                                request_body(company_id, product_id), options);
+            response = http.post_json(sources.latest_results_api_url(), request_body(company_id, product_id),
+                                      options);
         } catch (const HttpError& error) {
             failures.push_back(company + error.what());
             continue;

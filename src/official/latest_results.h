@@ -8,6 +8,7 @@
 
 namespace bv {
 
+class HttpClient;
 struct OfficialSources;
 
 // Reads the first draw of a latest-results response; an empty object when the response
@@ -36,7 +37,8 @@ Json extract_division_one_summary(const Json& draw);
 Numbers extract_latest_numbers(std::string_view results_html);
 // Asks the service for company 2, then 1. Throws (ending the task) on a response that
 // is valid JSON but not an object.
-LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources);
+LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources,
+                                          HttpClient& http);
 
 }  // namespace detail
 }  // namespace bv

@@ -175,14 +175,12 @@ std::string infer_weekday_windfall_headline(std::string_view play_description,
     return "Weekday Windfall $1,000,000 Division 1 prize";
 }
 
-ResolvedHeadline resolve_headline(std::string_view game_name, std::string_view play_html,
-                                  const OfferDetails& offer_details, std::string_view fallback_heading,
-                                  std::string_view play_description,
-                                  const std::vector<std::string>& play_paragraphs,
-                                  const LatestResult& latest_result) {
-    std::string offer_headline = strip_unicode_whitespace(offer_details.headline);
-    if (game_name == "Powerball" && has_stale_powerball_headline(play_html)) {
-        std::string inferred = infer_powerball_headline_from_latest_result(latest_result);
+ResolvedHeadline resolve_headline(const HeadlineSources& sources) {
+    const std::string_view game_name = sources.game_name;
+    const std::string_view fallback_heading = sources.fallback_heading;
+    std::string offer_headline = strip_unicode_whitespace(sources.offer_details.headline);
+    if (game_name == "Powerball" && has_stale_powerball_headline(sources.play_html)) {
+        std::string inferred = infer_powerball_headline_from_latest_result(sources.latest_result);
         if (!inferred.empty())
             return {inferred, std::string(POWERBALL_STALE_HEADLINE_NOTE)};
         if (!fallback_heading.empty() && !looks_generic_play_headline(fallback_heading))
@@ -191,7 +189,8 @@ ResolvedHeadline resolve_headline(std::string_view game_name, std::string_view p
     }
     std::string headline = offer_headline.empty() ? std::string(fallback_heading) : offer_headline;
     if (game_name == "Weekday Windfall" && looks_generic_play_headline(headline)) {
-        std::string inferred = infer_weekday_windfall_headline(play_description, play_paragraphs);
+        std::string inferred =
+            infer_weekday_windfall_headline(sources.play_description, sources.play_paragraphs);
         if (!inferred.empty())
             return {inferred, std::string(WEEKDAY_WINDFALL_HEADLINE_NOTE)};
     }

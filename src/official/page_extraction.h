@@ -66,12 +66,18 @@ bool has_stale_powerball_headline(std::string_view play_html);
 std::string infer_powerball_headline_from_latest_result(const LatestResult& latest_result);
 std::string infer_weekday_windfall_headline(std::string_view play_description,
                                             const std::vector<std::string>& play_paragraphs);
-// `latest_result` may be an empty object or null when no result is known.
-ResolvedHeadline resolve_headline(std::string_view game_name, std::string_view play_html,
-                                  const OfferDetails& offer_details, std::string_view fallback_heading,
-                                  std::string_view play_description = {},
-                                  const std::vector<std::string>& play_paragraphs = {},
-                                  const LatestResult& latest_result = LatestResult());
+// What the headline is chosen from; the views must outlive the call.
+struct HeadlineSources {
+    std::string_view game_name{};
+    std::string_view play_html{};
+    OfferDetails offer_details{};
+    std::string_view fallback_heading{};
+    std::string_view play_description{};
+    std::vector<std::string> play_paragraphs{};
+    // An empty object or null when no result is known.
+    LatestResult latest_result{};
+};
+ResolvedHeadline resolve_headline(const HeadlineSources& sources);
 
 }  // namespace detail
 }  // namespace bv

@@ -1,7 +1,6 @@
 #include "official/sources.h"
 
-#include <charconv>
-#include <cstdlib>
+#include "common/service_environment.h"
 
 namespace bv {
 
@@ -35,13 +34,6 @@ std::string without_trailing_slashes(std::string url) {
     return url;
 }
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (!value || !*value)
-        return std::nullopt;
-    return std::string(value);
-}
-
 }  // namespace
 
 std::string OfficialSources::latest_results_api_url() const {
@@ -49,17 +41,14 @@ std::string OfficialSources::latest_results_api_url() const {
 }
 
 OfficialSources official_sources_from_environment() {
+    const ServiceEnvironment environment = service_environment();
     OfficialSources sources;
-    if (auto site = environment("BALLVANE_SITE_URL"))
-        sources.site_url = without_trailing_slashes(*site);
-    if (auto api = environment("BALLVANE_RESULTS_API_URL"))
-        sources.results_api_url = without_trailing_slashes(*api);
-    if (auto timeout = environment("BALLVANE_HTTP_TIMEOUT_MS")) {
-        long long ms = 0;
-        auto [end, error] = std::from_chars(timeout->data(), timeout->data() + timeout->size(), ms);
-        if (error == std::errc() && end == timeout->data() + timeout->size() && ms > 0)
-            sources.timeout = std::chrono::milliseconds(ms);
-    }
+    if (environment.site_url)
+        sources.site_url = without_trailing_slashes(*environment.site_url);
+    if (environment.results_api_url)
+        sources.results_api_url = without_trailing_slashes(*environment.results_api_url);
+    if (environment.http_timeout)
+        sources.timeout = *environment.http_timeout;
     return sources;
 }
 

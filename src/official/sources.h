@@ -7,8 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "common/http.h"
-
 namespace bv {
 
 // Request settings of every page request.
@@ -24,21 +22,17 @@ inline constexpr std::string_view DEFAULT_SITE_URL = "https://www.thelott.com";
 inline constexpr std::string_view DEFAULT_RESULTS_API_URL = "https://data.api.thelott.com";
 inline constexpr std::string_view LATEST_RESULTS_API_PATH = "/sales/vmax/web/data/lotto/latestresults";
 
-// Where official data comes from and how long each wait may take. The environment
-// variables BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL ("scheme://host[:port]")
-// replace the two hosts, and BALLVANE_HTTP_TIMEOUT_MS (a positive whole number of
-// milliseconds) the time-out, so tests and scripts can point at a local server.
+// Where official data comes from and how long each wait may take; the client that
+// reaches them is the caller's, passed beside this.
 struct OfficialSources {
     std::string site_url{DEFAULT_SITE_URL};
     std::string results_api_url{DEFAULT_RESULTS_API_URL};
     std::chrono::milliseconds timeout{std::chrono::seconds(REQUEST_TIMEOUT_SECONDS)};
-    // The libcurl client when null.
-    HttpClient* client = nullptr;
 
-    HttpClient& http() const { return client ? *client : default_http_client(); }
     std::string latest_results_api_url() const;
 };
 
+// The defaults with the environment's replacements (see common/service_environment.h).
 OfficialSources official_sources_from_environment();
 
 struct GamePageConfig {

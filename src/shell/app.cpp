@@ -20,10 +20,12 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
-                                                        : OfficialFetch([](const std::string& game) {
-                                                              return fetch_and_persist_official_data(game);
-                                                          })),
+      fetch_official_data_(services.fetch_official_data
+                               ? std::move(services.fetch_official_data)
+                               : OfficialFetch([](const std::string& game) {
+                                     return fetch_and_persist_official_data(
+                                         game, official_sources_from_environment(), default_http_client());
+                                 })),
       mailbox_(std::make_shared<OfficialMailbox>(this)) {
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));

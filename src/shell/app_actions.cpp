@@ -492,7 +492,8 @@ void App::restore_workspace() {
 void App::check_for_updates_action() {
     UpdateCheckResult result;
     try {
-        result = check_for_updates(app_version, default_feed_sources(), platform_key, DEFAULT_CHANNEL);
+        result = check_for_updates(app_version, default_feed_sources(), platform_key, DEFAULT_CHANNEL,
+                                   default_http_client());
     } catch (const UpdateError& error) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs().show_error(this, app_title(), q(update_error_text(error)));

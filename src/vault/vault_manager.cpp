@@ -181,9 +181,9 @@ std::string weekday_of(int year, int month, int day) {
 // The four plain date layouts tried on the first 10 characters, with the field
 // order of each; day and month take one or two digits, the year four.
 std::string weekday_from_plain_date(std::string_view cut) {
-    static const std::string DAY = "(3[01]|[12]\\d|0[1-9]|[1-9]| [1-9])";
-    static const std::string MONTH = "(1[0-2]|0[1-9]|[1-9])";
-    static const std::string YEAR = "(\\d{4})";
+    static const std::string day_digits = "(3[01]|[12]\\d|0[1-9]|[1-9]| [1-9])";
+    static const std::string month_digits = "(1[0-2]|0[1-9]|[1-9])";
+    static const std::string year_digits = "(\\d{4})";
     struct Layout {
         Regex pattern;
         int year, month, day;
@@ -192,10 +192,10 @@ std::string weekday_from_plain_date(std::string_view cut) {
         std::vector<Layout> list;
         // Anchored at both ends: the whole cut text must be the date.
         auto whole = [](const std::string& pattern) { return Regex("^" + pattern + "\\z"); };
-        list.push_back({whole(YEAR + "-" + MONTH + "-" + DAY), 1, 2, 3});
-        list.push_back({whole(DAY + "/" + MONTH + "/" + YEAR), 3, 2, 1});
-        list.push_back({whole(DAY + "-" + MONTH + "-" + YEAR), 3, 2, 1});
-        list.push_back({whole(YEAR + "/" + MONTH + "/" + DAY), 1, 2, 3});
+        list.push_back({whole(year_digits + "-" + month_digits + "-" + day_digits), 1, 2, 3});
+        list.push_back({whole(day_digits + "/" + month_digits + "/" + year_digits), 3, 2, 1});
+        list.push_back({whole(day_digits + "-" + month_digits + "-" + year_digits), 3, 2, 1});
+        list.push_back({whole(year_digits + "/" + month_digits + "/" + day_digits), 1, 2, 3});
         return list;
     }();
     for (const auto& layout : layouts) {

@@ -32,8 +32,8 @@ StoredDraws stored_draws(const fs::path& workbook, const std::string& game) {
     return stored;
 }
 
-std::int64_t latest_draw_number(const std::string& game, const OfficialSources& sources) {
-    LatestResultsOutcome outcome = detail::fetch_latest_results(game, sources);
+std::int64_t latest_draw_number(const std::string& game, const OfficialSources& sources, HttpClient& http) {
+    LatestResultsOutcome outcome = detail::fetch_latest_results(game, sources, http);
     auto number = detail::coerce_int(outcome.result.value("draw_number", Json()));
     if (!number) {
         throw ValueError("Could not find the latest " + game + " draw: " +
@@ -49,7 +49,7 @@ std::string rejected_text(const RejectedDraw& rejected) {
 
 }  // namespace
 
-BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSources& sources,
+BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSources& sources, HttpClient& http,
                              const BackfillCallback& progress) {
     BackfillSummary summary;
     summary.game = request.game;
@@ -60,7 +60,7 @@ BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSourc
                          " workbook holds no draw numbers; give the first draw to fetch.");
     }
     summary.from = request.from.value_or(stored.last + 1);
-    summary.to = request.to ? *request.to : latest_draw_number(request.game, sources);
+    summary.to = request.to ? *request.to : latest_draw_number(request.game, sources, http);
 
     // Rows only ever go at the end, so the draws asked for start after the last one.
     const std::int64_t first = std::max(summary.from, stored.last + 1);
@@ -80,7 +80,7 @@ BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSourc
         }
         const std::int64_t high = std::min(summary.to, low + MAX_DRAW_RANGE_SPAN - 1);
         try {
-            DrawRangeAnswer answer = fetch_draw_range(request.game, low, high, sources);
+            DrawRangeAnswer answer = fetch_draw_range(request.game, low, high, sources, http);
             std::vector<LatestResult> draws = std::move(answer.draws);
             std::optional<std::int64_t> stop_at;
             for (const auto& rejected : answer.rejected) {

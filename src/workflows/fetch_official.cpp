@@ -32,9 +32,9 @@ struct FetchAttempt {
     bool fetched = false;
 };
 
-FetchAttempt try_fetch(std::string_view game_name, const OfficialSources& sources) {
+FetchAttempt try_fetch(std::string_view game_name, const OfficialSources& sources, HttpClient& http) {
     try {
-        return {fetch_official_game_data(game_name, sources), true};
+        return {fetch_official_game_data(game_name, sources, http), true};
     } catch (const std::exception& error) {
         return {build_official_data_error(game_name, error.what()), false};
     } catch (...) {
@@ -44,8 +44,9 @@ FetchAttempt try_fetch(std::string_view game_name, const OfficialSources& source
 
 }  // namespace
 
-OfficialGameData fetch_official_data_or_error(std::string_view game_name, const OfficialSources& sources) {
-    return try_fetch(game_name, sources).record;
+OfficialGameData fetch_official_data_or_error(std::string_view game_name, const OfficialSources& sources,
+                                              HttpClient& http) {
+    return try_fetch(game_name, sources, http).record;
 }
 
 void persist_official_data(std::string_view game_name, OfficialGameData& record) {
@@ -58,9 +59,10 @@ void persist_official_data(std::string_view game_name, OfficialGameData& record)
     }
 }
 
-OfficialGameData fetch_and_persist_official_data(std::string_view game_name, const OfficialSources& sources) {
+OfficialGameData fetch_and_persist_official_data(std::string_view game_name, const OfficialSources& sources,
+                                                 HttpClient& http) {
     // The error form goes back as it is: there is nothing to append.
-    FetchAttempt attempt = try_fetch(game_name, sources);
+    FetchAttempt attempt = try_fetch(game_name, sources, http);
     if (attempt.fetched)
         persist_official_data(game_name, attempt.record);
     return attempt.record;

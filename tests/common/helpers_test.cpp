@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include "common/clock.h"
 #include "common/random.h"
 #include "common/records.h"
 #include "common/regex.h"
+#include "common/service_environment.h"
 #include "common/text.h"
+#include "support/temp_dir.h"
 
 namespace bv {
 namespace {
@@ -92,6 +97,73 @@ TEST(Clock, RunLogTimestampsDropAZeroFraction) {
     EXPECT_EQ(text.size(), 19u);
     EXPECT_EQ(run_log_timestamp(when + std::chrono::microseconds(250000)), text + ".250000");
     EXPECT_EQ(local_iso_timestamp(when).substr(10, 1), "T");
+}
+
+struct CivilCase {
+    const char* name;
+    int year, month, day;
+    std::int64_t days;  // since 1970-01-01
+    int weekday;        // 0 = Monday
+};
+
+class CivilDays : public ::testing::TestWithParam<CivilCase> {};
+
+TEST_P(CivilDays, CountFromTheEpochBothWaysAndGiveTheWeekday) {
+    const CivilCase& c = GetParam();
+    EXPECT_EQ(days_from_civil(c.year, c.month, c.day), c.days);
+    int year = 0, month = 0, day = 0;
+    civil_from_days(c.days, year, month, day);
+    EXPECT_EQ(std::tie(year, month, day), std::tie(c.year, c.month, c.day));
+    EXPECT_EQ((LocalDateTime{.year = c.year, .month = c.month, .day = c.day}.weekday()), c.weekday);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, CivilDays,
+                         ::testing::Values(CivilCase{"epoch", 1970, 1, 1, 0, 3},
+                                           CivilCase{"day_before_epoch", 1969, 12, 31, -1, 2},
+                                           CivilCase{"spreadsheet_zero", 1899, 12, 30, -25569, 5},
+                                           CivilCase{"century_leap_day", 2000, 2, 29, 11016, 1},
+                                           CivilCase{"first_day_after_a_leap_february", 2024, 3, 1, 19783, 4},
+                                           CivilCase{"proleptic_leap_day", 1600, 2, 29, -135081, 1},
+                                           CivilCase{"before_year_zero", -1, 12, 31, -719529, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TimeoutCase {
+    const char* name;
+    std::optional<std::string> text;
+    std::optional<long long> milliseconds;
+};
+
+class ServiceTimeout : public ::testing::TestWithParam<TimeoutCase> {};
+
+TEST_P(ServiceTimeout, IsTakenOnlyAsAPositiveWholeNumberOfMilliseconds) {
+    test::ScopedEnv timeout("BALLVANE_HTTP_TIMEOUT_MS", GetParam().text);
+    auto read = service_environment().http_timeout;
+    ASSERT_EQ(read.has_value(), GetParam().milliseconds.has_value());
+    EXPECT_EQ(read.value_or(std::chrono::milliseconds(-1)).count(), GetParam().milliseconds.value_or(-1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServiceTimeout,
+                         ::testing::Values(TimeoutCase{"whole", "250", 250},
+                                           TimeoutCase{"unset", std::nullopt, std::nullopt},
+                                           TimeoutCase{"empty", "", std::nullopt},
+                                           TimeoutCase{"zero", "0", std::nullopt},
+                                           TimeoutCase{"negative", "-5", std::nullopt},
+                                           TimeoutCase{"with_unit", "250ms", std::nullopt},
+                                           TimeoutCase{"fraction", "2.5", std::nullopt},
+                                           TimeoutCase{"padded", " 250", std::nullopt},
+                                           TimeoutCase{"too_large", "99999999999999999999", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServiceEnvironment, KeepsTheAddressesAsWrittenAndLeavesEmptyOnesOut) {
+    test::ScopedEnv site("BALLVANE_SITE_URL", "http://127.0.0.1:8080/");
+    test::ScopedEnv api("BALLVANE_RESULTS_API_URL", "");
+    test::ScopedEnv url("BALLVANE_UPDATE_URL", " https://feeds.example/feed.json ");
+    test::ScopedEnv file("BALLVANE_UPDATE_FILE", std::nullopt);
+    const ServiceEnvironment environment = service_environment();
+    EXPECT_EQ(environment.site_url, "http://127.0.0.1:8080/");
+    EXPECT_EQ(environment.results_api_url, std::nullopt);
+    EXPECT_EQ(environment.update_url, " https://feeds.example/feed.json ");
+    EXPECT_EQ(environment.update_file, std::nullopt);
 }
 
 TEST(RecordIds, AreTwelveLowercaseHexDigitsAndDistinct) {

@@ -7,22 +7,14 @@
 #include "common/clock.h"
 #include "common/json_document.h"
 #include "common/regex.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace bv {
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    TimePoint now() const override { return when; }
-    TimePoint when = std::chrono::system_clock::from_time_t(1773475507) + std::chrono::milliseconds(250);
-};
-
 class RunLog : public testing::Test {
 protected:
-    void SetUp() override { set_clock(&clock_); }
-    void TearDown() override { set_clock(nullptr); }
-
     std::filesystem::path log_path() const { return workspace_.root() / "auto_history.json"; }
     Json read_log() const { return *read_json_document(log_path()); }
     int kept_copies() const {
@@ -34,13 +26,14 @@ protected:
         return count;
     }
 
-    FixedClock clock_;
+    test::FakeClock clock_{std::chrono::system_clock::from_time_t(1773475507) +
+                           std::chrono::milliseconds(250)};
     test::ScopedWorkspace workspace_;
 };
 
 TEST_F(RunLog, StartsAnArrayAndAppendsOneEntryPerRunOldestFirst) {
     save_run("Saturday Lotto", {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11, 13, 15}});
-    clock_.when += std::chrono::seconds(5);
+    clock_.advance(std::chrono::seconds(5));
     save_run("Powerball", {{2, 9, 14, 20, 27, 31, 35}});
 
     const Json log = read_log();
@@ -58,7 +51,7 @@ TEST_F(RunLog, StartsAnArrayAndAppendsOneEntryPerRunOldestFirst) {
 
 TEST_F(RunLog, TimeCarriesMicrosecondsOnlyWhenTheyAreNotZero) {
     save_run("Oz Lotto", {});
-    clock_.when = std::chrono::system_clock::from_time_t(1773475507);
+    clock_.set(std::chrono::system_clock::from_time_t(1773475507));
     save_run("Oz Lotto", {});
     const Json log = read_log();
     const Regex with_fraction(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.250000$)");

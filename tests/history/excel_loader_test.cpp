@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "history/workbook_fixtures.h"
-#include "history/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 namespace {
@@ -33,24 +33,29 @@ TEST_P(CellNumbers, FollowTheCellKindRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CellNumbers,
-    ::testing::Values(CellCase{"EmptyCell", CellValue{}, {}},
-                      CellCase{"Boolean", CellValue::of_boolean(true), {}},
-                      CellCase{"WholeNumber", CellValue::of_integer(7), {7}},
-                      CellCase{"RealWithoutFraction", CellValue::of_real(7.0), {7}},
-                      CellCase{"RealWithFraction", CellValue::of_real(7.5), {}},
-                      CellCase{
-                          "NotANumber", CellValue::of_real(std::numeric_limits<double>::quiet_NaN()), {}},
-                      CellCase{"Infinity", CellValue::of_real(std::numeric_limits<double>::infinity()), {}},
-                      CellCase{"CommaListWithBlanks", CellValue::of_text(" 1, 5 ,10 "), {1, 5, 10}},
-                      CellCase{"CommaListWithoutBlanks", CellValue::of_text("7,8"), {7, 8}},
-                      CellCase{"SingleNumberText", CellValue::of_text("42"), {42}},
-                      CellCase{"SemicolonList", CellValue::of_text("1;5;10"), {}},
-                      CellCase{"DecimalText", CellValue::of_text("7.0"), {}},
-                      CellCase{"TrailingComma", CellValue::of_text("1,5,"), {}},
-                      CellCase{"BlankText", CellValue::of_text("   "), {}},
-                      CellCase{"WordText", CellValue::of_text("Winning Numbers"), {}},
-                      CellCase{"DateCell", CellValue::of_date_time({2024, 1, 6}), {}},
-                      CellCase{"ErrorCell", CellValue::of_error("#N/A"), {}}),
+    ::testing::Values(
+        CellCase{"EmptyCell", CellValue{}, {}}, CellCase{"Boolean", CellValue::of_boolean(true), {}},
+        CellCase{"WholeNumber", CellValue::of_integer(7), {7}},
+        CellCase{"RealWithoutFraction", CellValue::of_real(7.0), {7}},
+        CellCase{"RealWithFraction", CellValue::of_real(7.5), {}},
+        CellCase{"NotANumber", CellValue::of_real(std::numeric_limits<double>::quiet_NaN()), {}},
+        CellCase{"Infinity", CellValue::of_real(std::numeric_limits<double>::infinity()), {}},
+        CellCase{"CommaListWithBlanks", CellValue::of_text(" 1, 5 ,10 "), {1, 5, 10}},
+        CellCase{"CommaListWithoutBlanks", CellValue::of_text("7,8"), {7, 8}},
+        CellCase{"SingleNumberText", CellValue::of_text("42"), {42}},
+        CellCase{"SemicolonList", CellValue::of_text("1;5;10"), {}},
+        CellCase{"DecimalText", CellValue::of_text("7.0"), {}},
+        CellCase{"TrailingComma", CellValue::of_text("1,5,"), {}},
+        CellCase{"LeadingComma", CellValue::of_text(",1,5"), {}},
+        CellCase{"DoubleComma", CellValue::of_text("1,,5"), {}},
+        CellCase{"BlankWithoutComma", CellValue::of_text("1 5"), {}},
+        CellCase{"SignedNumber", CellValue::of_text("+1,5"), {}},
+        CellCase{"AnyAsciiBlanks", CellValue::of_text("\t1,\n5\r\v"), {1, 5}},
+        CellCase{"OverlongNumberDropsOnlyItself", CellValue::of_text("99999999999999999999999,5"), {5}},
+        CellCase{"BlankText", CellValue::of_text("   "), {}},
+        CellCase{"WordText", CellValue::of_text("Winning Numbers"), {}},
+        CellCase{"DateCell", CellValue::of_date_time({2024, 1, 6}), {}},
+        CellCase{"ErrorCell", CellValue::of_error("#N/A"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class WorkbookNumbers : public ::testing::Test {

@@ -205,6 +205,29 @@ TEST_F(Appender, OnlyTheNewRowAndTheDimensionChangeInTheSheetText) {
     EXPECT_EQ(after, expected);
 }
 
+// A sheet whose last row is at or past the last row of a worksheet: nothing can go below it,
+// and the file is left as it was.
+class FullSheets : public Appender, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FullSheets, RefuseTheAppendAndKeepTheFile) {
+    namespace cells = bv::test::cells;
+    auto file = dir_ / "book.xlsx";
+    const std::string last = GetParam();
+    bv::test::write_zip(
+        file, bv::test::minimal_workbook(cells::header_row() +
+                                         cells::row(std::stoi(last), cells::number("A" + last, "1"))));
+    const std::string before = read_text_file(file);
+    try {
+        append_latest_result_to_workbook(file, powerball_result());
+        ADD_FAILURE() << "appended below row " << last;
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("1048576"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(read_text_file(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edge, FullSheets, ::testing::Values("1048576", "2147483647"));
+
 struct KnownDrawCase {
     const char* name;
     const char* stored_row;  // a Python row tuple

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/json_document.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -63,24 +64,6 @@ std::vector<std::string> files_below(const fs::path& folder) {
     return files;
 }
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(TimePoint when) : when_(when) {}
-    TimePoint now() const override { return when_; }
-
-private:
-    TimePoint when_;
-};
-
-class ScopedClock {
-public:
-    explicit ScopedClock(TimePoint when) : clock_(when) { set_clock(&clock_); }
-    ~ScopedClock() { set_clock(nullptr); }
-
-private:
-    FixedClock clock_;
-};
-
 // A workspace folder inside an outer temporary folder, so a test can see that nothing
 // lands beside the workspace.
 class BackupTest : public ::testing::Test {
@@ -121,7 +104,7 @@ TEST_F(BackupTest, ArchivesDocumentsInListOrderThenDataFilesSortedThenTheManifes
 
 TEST_F(BackupTest, ManifestRecordsTimeVersionRootAndArchivedPathsInOrder) {
     auto when = std::chrono::system_clock::from_time_t(1714557600);
-    ScopedClock clock(when);
+    test::FakeClock clock(when);
     put("line_vault.json", "{}");
     put("data/Oz.xlsx", "oz");
 
@@ -174,7 +157,7 @@ TEST(DefaultBackupFilename, ReplacesSlashesAndBlanksInTheVersion) {
 
 TEST(DefaultBackupFilename, StampsTheCurrentLocalTime) {
     auto when = std::chrono::system_clock::from_time_t(1714557600);
-    ScopedClock clock(when);
+    test::FakeClock clock(when);
     EXPECT_EQ(default_backup_filename("1.0"), "Ballvane-backup-1.0-" + file_stamp(when) + ".zip");
 }
 

@@ -224,7 +224,7 @@ TEST_F(UpdateTest, ALocalServerAnswersThroughTheRealClient) {
     server.answer("GET", "/feed.json", feed);
     std::string url = server.url() + "/feed.json";
 
-    auto result = check_for_updates("1.0", {url}, "linux");
+    auto result = check_for_updates("1.0", {url}, "linux", "stable", default_http_client());
 
     EXPECT_EQ(result.latest_version, "9.1");
     EXPECT_EQ(result.source, url);
@@ -240,7 +240,7 @@ TEST_F(UpdateTest, AnErrorStatusOfTheServerFailsThatSource) {
     down.body = "down";
     server.answer("GET", "/feed.json", down);
     std::string url = server.url() + "/feed.json";
-    std::string message = error_of([&] { load_release_feed(url); });
+    std::string message = error_of([&] { load_release_feed(url, default_http_client()); });
     EXPECT_EQ(message.rfind("Could not fetch release feed from " + url + ": ", 0), 0u) << message;
 }
 

@@ -255,8 +255,9 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     site.server.answer("POST", bv::test::API_PATH, bv::test::json_answer(UNSEEN_POWERBALL_DRAW));
     const auto sources = site.sources;
     app_ = bv::test::make_test_app(
-        std::make_shared<bv::test::FakeDialogs>(),
-        [sources](const std::string& game) { return bv::fetch_and_persist_official_data(game, sources); });
+        std::make_shared<bv::test::FakeDialogs>(), [sources](const std::string& game) {
+            return bv::fetch_and_persist_official_data(game, sources, bv::default_http_client());
+        });
     App& app = *app_;
     app.auto_maximize_window = false;
     app.game_menu->setCurrentIndex(app.game_menu->findText("Powerball"));

@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "../vault/vault_test_support.h"
+#include "support/fake_clock.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 

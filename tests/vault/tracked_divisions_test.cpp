@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
-#include "vault/vault_test_support.h"
 
 namespace bv {
 namespace {

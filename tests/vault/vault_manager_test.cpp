@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
-#include "vault/vault_test_support.h"
 
 namespace bv {
 namespace {

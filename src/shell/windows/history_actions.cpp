@@ -93,7 +93,7 @@ QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, cons
         BackfillRequest request;
         request.game = game_name;
         const BackfillSummary summary =
-            run_backfill(request, official_sources_from_environment(), on_progress);
+            run_backfill(request, official_sources_from_environment(), default_http_client(), on_progress);
         progress->deleteLater();
         status = QString::fromStdString(describe_backfill(summary));
         if (summary.failure)

@@ -160,35 +160,46 @@ TEST(PowerballHeadlineFromLatestResult, PrefersTheTotalThenTheAmount) {
 }
 
 TEST(ResolveHeadline, StalePowerballPageUsesTheLatestResult) {
-    auto resolved = detail::resolve_headline("Powerball", fixture("powerball_play_stale.html"),
-                                             OfferDetails{"Powerball $3 Million", "Standard", "1.35", ""},
-                                             "Play a Powerball entry | The Lott", "", {},
-                                             result_with("division_one_total", 20000000.0));
+    const std::string page = fixture("powerball_play_stale.html");
+    auto resolved =
+        detail::resolve_headline({.game_name = "Powerball",
+                                  .play_html = page,
+                                  .offer_details = {"Powerball $3 Million", "Standard", "1.35", ""},
+                                  .fallback_heading = "Play a Powerball entry | The Lott",
+                                  .latest_result = result_with("division_one_total", 20000000.0)});
     EXPECT_EQ(resolved.headline, "Powerball $20,000,000 Jackpot");
     EXPECT_EQ(resolved.note, POWERBALL_STALE_HEADLINE_NOTE);
 }
 
 TEST(ResolveHeadline, StalePowerballPageWithoutAmountFallsBackToAUsefulHeadingOrTheGenericText) {
     const std::string page = fixture("powerball_play_stale.html");
-    auto generic = detail::resolve_headline("Powerball", page, {}, "Play a Powerball entry | The Lott");
+    auto generic = detail::resolve_headline({.game_name = "Powerball",
+                                             .play_html = page,
+                                             .fallback_heading = "Play a Powerball entry | The Lott"});
     EXPECT_EQ(generic.headline, "Powerball official jackpot updating");
     EXPECT_EQ(generic.note, POWERBALL_STALE_HEADLINE_GENERIC_NOTE);
-    auto heading = detail::resolve_headline("Powerball", page, {}, "Powerball $100 Million");
+    auto heading = detail::resolve_headline(
+        {.game_name = "Powerball", .play_html = page, .fallback_heading = "Powerball $100 Million"});
     EXPECT_EQ(heading.headline, "Powerball $100 Million");
     EXPECT_EQ(heading.note, POWERBALL_STALE_HEADLINE_FALLBACK_NOTE);
 }
 
 TEST(ResolveHeadline, CleanPowerballPageKeepsItsOfferHeadlineEvenWithAResult) {
-    auto resolved = detail::resolve_headline("Powerball", fixture("powerball_play.html"),
-                                             {" Powerball ", "", "", ""}, "Powerball $100 Million", "", {},
-                                             result_with("division_one_total", 20000000.0));
+    const std::string page = fixture("powerball_play.html");
+    auto resolved =
+        detail::resolve_headline({.game_name = "Powerball",
+                                  .play_html = page,
+                                  .offer_details = {" Powerball ", "", "", ""},
+                                  .fallback_heading = "Powerball $100 Million",
+                                  .latest_result = result_with("division_one_total", 20000000.0)});
     EXPECT_EQ(resolved.headline, "Powerball");
     EXPECT_EQ(resolved.note, "");
 }
 
 TEST(ResolveHeadline, StaleMarkersOnlyMatterForPowerball) {
-    auto resolved =
-        detail::resolve_headline("Oz Lotto", fixture("powerball_play_stale.html"), {}, "Oz Lotto $30M");
+    const std::string page = fixture("powerball_play_stale.html");
+    auto resolved = detail::resolve_headline(
+        {.game_name = "Oz Lotto", .play_html = page, .fallback_heading = "Oz Lotto $30M"});
     EXPECT_EQ(resolved.headline, "Oz Lotto $30M");
     EXPECT_EQ(resolved.note, "");
 }
@@ -196,14 +207,18 @@ TEST(ResolveHeadline, StaleMarkersOnlyMatterForPowerball) {
 TEST(ResolveHeadline, GenericWeekdayWindfallHeadingIsReplacedFromPrizeCopy) {
     std::vector<std::string> paragraphs = {
         "Every Weekday Windfall Division 1 prize is $1 million in each draw."};
-    auto resolved = detail::resolve_headline("Weekday Windfall", "<html></html>", {},
-                                             "Play a Weekday Windfall entry", "", paragraphs);
+    auto resolved = detail::resolve_headline({.game_name = "Weekday Windfall",
+                                              .play_html = "<html></html>",
+                                              .fallback_heading = "Play a Weekday Windfall entry",
+                                              .play_paragraphs = paragraphs});
     EXPECT_EQ(resolved.headline, "Weekday Windfall $1,000,000 Division 1 prize");
     EXPECT_EQ(resolved.note, WEEKDAY_WINDFALL_HEADLINE_NOTE);
 
     std::vector<std::string> without_amount = {"Every Weekday Windfall Division 1 prize is big."};
-    auto kept = detail::resolve_headline("Weekday Windfall", "<html></html>", {},
-                                         "Play a Weekday Windfall entry", "", without_amount);
+    auto kept = detail::resolve_headline({.game_name = "Weekday Windfall",
+                                          .play_html = "<html></html>",
+                                          .fallback_heading = "Play a Weekday Windfall entry",
+                                          .play_paragraphs = without_amount});
     EXPECT_EQ(kept.headline, "Play a Weekday Windfall entry");
     EXPECT_EQ(kept.note, "");
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "history/workbook_fixtures.h"
-#include "history/xlsx_workbook.h"
 #include "support/temp_dir.h"
+#include "xlsx/xlsx_fixtures.h"
+#include "xlsx/xlsx_workbook.h"
 
 namespace bv::xlsx {
 namespace {
@@ -135,6 +135,9 @@ TEST(CellReferences, ReadColumnLettersAndRowNumbers) {
     EXPECT_EQ(column, 16384);
     EXPECT_FALSE(parse_cell_reference("12A", column, row));
     EXPECT_FALSE(parse_cell_reference("A0", column, row));
+    EXPECT_FALSE(parse_cell_reference("XFE1", column, row));
+    EXPECT_FALSE(parse_cell_reference("A1048577", column, row));
+    EXPECT_FALSE(parse_cell_reference("A2147483648", column, row));
     EXPECT_EQ(column_letters(28), "AB");
     EXPECT_EQ(column_letters(16384), "XFD");
 }
@@ -174,6 +177,43 @@ TEST_F(WorkbookReading, SharedStringsJoinRichTextRunsAndLeavePhoneticRunsOut) {
     EXPECT_EQ(cells[0].value.kind, CellKind::Text);
     EXPECT_EQ(cells[0].value.text, "1,5,10 ");
     EXPECT_EQ(cells[1].value.text, "plain");
+}
+
+TEST_F(WorkbookReading, SharedStringsOfEveryShapeKeepTheirPlaceInTheTable) {
+    // Plain items are read on a short path, the others by the general scanner: the indexes
+    // of the items after a change of shape must not shift.
+    auto parts = minimal_workbook(
+        R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
+        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)",
+        "<si><t>a</t></si>\n<si><t>b &amp; c</t></si><si><t xml:space=\"preserve\"> d </t></si>"
+        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>");
+    auto cells = row_cells(parts, 1);
+    ASSERT_EQ(cells.size(), 6u);
+    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", ""};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(cells[i].value.text, expected[i]) << "item " << i;
+}
+
+TEST(CellValues, CopiesAndMovesKeepTheirOwnText) {
+    // Short texts live inside the value itself: a copy must view its own, not the original's.
+    std::vector<CellValue> values;
+    for (const char* text : {"7,8", "a text long enough to live on the heap, not inline"}) {
+        CellValue original = CellValue::of_text(text);
+        CellValue copy = original;
+        CellValue moved = std::move(original);
+        original = CellValue::of_text("reused");
+        values.push_back(copy);
+        values.push_back(std::move(moved));
+    }
+    values.resize(64);  // moves every element to a new buffer
+    EXPECT_EQ(values[0].text, "7,8");
+    EXPECT_EQ(values[1].text, "7,8");
+    EXPECT_EQ(values[2].text, "a text long enough to live on the heap, not inline");
+    EXPECT_EQ(values[3].text, "a text long enough to live on the heap, not inline");
+    CellValue assigned;
+    assigned = values[0];
+    values.clear();
+    EXPECT_EQ(assigned.text, "7,8");
 }
 
 TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
@@ -357,6 +397,80 @@ TEST_F(WorkbookReading, RowsAndCellsWrittenOutOfOrderReadInOrderWithTheirTextsDe
     EXPECT_EQ(data.rows[1].cells[1].value.text, "a & b");
 }
 
+// The usual row shape is read on a short path and every other shape by the general
+// scanner; rows of both kinds, in any mix, must read alike.
+struct RowShapeCase {
+    const char* name;
+    const char* rows;  // rows 1 and 2 of a sheet: a date, a shared string and a number each
+};
+
+void PrintTo(const RowShapeCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class RowShapes : public WorkbookReading, public ::testing::WithParamInterface<RowShapeCase> {};
+
+TEST_P(RowShapes, ReadTheSameCells) {
+    auto parts = minimal_workbook(GetParam().rows, "<si><t>1,5,10</t></si><si><t>7,8</t></si>");
+    for (int row = 1; row <= 2; ++row) {
+        std::vector<Cell> valued;
+        for (const auto& cell : row_cells(parts, row)) {
+            if (cell.value.kind != CellKind::Empty)
+                valued.push_back(cell);
+        }
+        ASSERT_EQ(valued.size(), 3u) << "row " << row;
+        EXPECT_EQ(valued[0].column, 1);
+        EXPECT_EQ(valued[0].value.kind, CellKind::DateTime);
+        EXPECT_EQ(valued[0].value.date_time, (DateTime{2024, 1, 6 + 7 * (row - 1)}));
+        EXPECT_EQ(valued[1].column, 3);
+        EXPECT_EQ(valued[1].value.text, row == 1 ? "1,5,10" : "7,8");
+        EXPECT_EQ(valued[2].column, 4);
+        EXPECT_EQ(valued[2].value.integer, 40 + row);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowShapes,
+    ::testing::Values(
+        RowShapeCase{"AsExcelWritesThem",
+                     R"(<row r="1" spans="1:4"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="s"><v>0</v></c>)"
+                     R"(<c r="D1"><v>41</v></c></row><row r="2" spans="1:4"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "BlanksAndSingleQuotes",
+            "\n <row r='1' >\n  <c r = \"A1\"\ts='1'><v>45297</v ></c>\n  <c r='C1' t='s'> <v>0</v> </c>"
+            "<c r='D1'><v>41</v></c>\n </row >\n <row r='2'><c r='A2' s='1'><v>45304</v></c>"
+            "<c r='C2' t='s'><v>1</v></c><c r='D2'><v>42</v></c></row>\n"},
+        RowShapeCase{"ReferencesInValuesAndAttributes",
+                     R"(<row r="1"><c r="A1" s="&#49;"><v>4529&#55;</v></c><c r="C1" t="s"><v>0</v></c>)"
+                     R"(<c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{"CommentsFormulasAndEmptyCellsBetween",
+                     R"(<row r="1"><!-- a note --><c r="A1" s="1"><v>45297</v></c><c r="B1"/>)"
+                     R"(<c r="C1" t="s"><v>0</v></c><c r="D1"><f>40+1</f><v>41</v></c></row>)"
+                     R"(<row r="2"><c r="A2" s="1"><v>45304</v><v>1</v></c><c r="B2" s="0"/>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "InlineStrings",
+            R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="inlineStr"><is><t>1,5,10</t></is></c>)"
+            R"(<c r="D1" t="n"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="inlineStr"> <is> <t xml:space="preserve">7,8</t> </is> </c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "InlineStringsWithRunsAndEscapes",
+            R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="inlineStr"><is><r><t>1,5,</t></r>)"
+            R"(<r><t>10</t></r></is></c><c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="inlineStr"><is><t>7_x002C_8</t></is></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{
+            "OutOfOrderAndWithoutReferences",
+            R"(<row r="2"><c r="D2"><v>42</v></c><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="C2" t="s"><v>1</v></c></row><row r="1"><c s="1"><v>45297</v></c><c r="C1" t="s">)"
+            R"(<v>0</v></c><c><v>41</v></c></row>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#define SHEET_START \
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+#define SHEET_END "</sheetData></worksheet>"
+
 class MalformedSheets : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
@@ -382,8 +496,65 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"UnclosedComment", "<worksheet><!-- never closed </worksheet>"},
         std::pair{"TextAfterTheRoot", "<worksheet/>stray"},
         std::pair{"SecondRoot", "<worksheet/><worksheet/>"},
-        std::pair{"EndsInsideATag", "<worksheet><sheetData"}),
+        std::pair{"EndsInsideATag", "<worksheet><sheetData"},
+        // The same faults inside rows of the usual shape, in the spreadsheet namespace.
+        std::pair{"CellNotClosedInARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></row>" SHEET_END},
+        std::pair{"ValueNotClosedInARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</c></row>" SHEET_END},
+        std::pair{"AttributesRunTogether", SHEET_START "<row r=\"1\"><c r=\"A1\"s=\"1\"/></row>" SHEET_END},
+        std::pair{"LessThanInAnAttribute", SHEET_START "<row r=\"1\"><c r=\"<A1\"/></row>" SHEET_END},
+        std::pair{"RowNotClosed", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" SHEET_END},
+        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"}),
     [](const auto& info) { return std::string(info.param.first); });
+
+// ---- The worksheet's extent ---------------------------------------------------------------
+
+struct ExtentCase {
+    const char* name;
+    const char* sheet_data;
+    const char* refused;  // a fragment of the error, or null when the sheet reads
+};
+
+void PrintTo(const ExtentCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class SheetExtent : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(SheetExtent, PositionsPastTheLastRowOrColumnAreRefusedNotWrapped) {
+    TempDir dir;
+    bv::test::write_zip(dir / "edge.xlsx", minimal_workbook(GetParam().sheet_data));
+    Workbook workbook = Workbook::open(dir / "edge.xlsx");
+    if (!GetParam().refused) {
+        Worksheet sheet = workbook.read_worksheet(0);
+        SheetData data = workbook.read_sheet(sheet);
+        EXPECT_EQ(data.max_row, MAX_ROWS);
+        EXPECT_EQ(data.max_column, MAX_COLUMNS);
+        return;
+    }
+    try {
+        Worksheet sheet = workbook.read_worksheet(0);
+        ADD_FAILURE() << "read without an error";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().refused), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SheetExtent,
+    ::testing::Values(
+        ExtentCase{"TheLastCellReads", R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)", nullptr},
+        ExtentCase{"LargestSignedInt", R"(<row r="2147483647"><c r="A2147483647"><v>1</v></c></row>)",
+                   "has row 2147483647, beyond the last row of a worksheet (1048576)"},
+        ExtentCase{"RowPastAnInt", R"(<row r="99999999999"/>)", "has row 99999999999, beyond the last row"},
+        ExtentCase{"OneRowTooMany", R"(<row r="1048577"/>)", "beyond the last row"},
+        ExtentCase{"UnnumberedRowAfterTheLast", R"(<row r="1048576"/><row/>)", "has row 1048577"},
+        ExtentCase{"CellPastTheLastColumn", R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)",
+                   "has cell XFE2, outside a worksheet (A1:XFD1048576)"},
+        ExtentCase{"CellPastTheLastRow", R"(<row r="2"><c r="A2147483648"><v>1</v></c></row>)",
+                   "has cell A2147483648"},
+        ExtentCase{"UnnumberedCellAfterTheLastColumn", R"(<row r="2"><c r="XFD2"/><c/></row>)",
+                   "beyond the last column of a worksheet (XFD)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bv::xlsx

@@ -34,7 +34,7 @@ protected:
     test::OfficialSite site;
 
     OfficialGameData fetch(const std::string& game = "Powerball") {
-        return fetch_official_game_data(game, site.sources);
+        return fetch_official_game_data(game, site.sources, default_http_client());
     }
     void service_answers(std::vector<test::HttpAnswer> answers) {
         site.server.answer_in_turn("POST", test::API_PATH, std::move(answers));
@@ -306,15 +306,14 @@ public:
 TEST(FetchWithReplacedClient, AFailureOutsideTransportEndsTheServiceTaskOrTheWholeFetch) {
     ScriptedClient client;
     OfficialSources sources;
-    sources.client = &client;
     client.break_service = true;
-    OfficialGameData record = fetch_official_game_data("Set for Life", sources);
+    OfficialGameData record = fetch_official_game_data("Set for Life", sources, client);
     EXPECT_EQ(record["headline"], "Set for Life");
     EXPECT_EQ(record["notes"], "latest results failed: service client exploded");
     EXPECT_EQ(record["status"], "partial");
 
     client.break_pages = true;
-    EXPECT_THROW(fetch_official_game_data("Set for Life", sources), std::runtime_error);
+    EXPECT_THROW(fetch_official_game_data("Set for Life", sources, client), std::runtime_error);
 }
 
 struct OfferLabelCase {
@@ -355,10 +354,9 @@ TEST(PageFields, TheTitleStandsInForAMissingHeading) {
 TEST(FetchAll, FetchesTheGivenGamesInOrder) {
     ScriptedClient client;
     OfficialSources sources;
-    sources.client = &client;
-    Json records = fetch_all(std::vector<std::string>{"Oz Lotto", "Powerball"}, sources);
+    Json records = fetch_all(std::vector<std::string>{"Oz Lotto", "Powerball"}, sources, client);
     EXPECT_EQ(keys_of(records), (std::vector<std::string>{"Oz Lotto", "Powerball"}));
-    EXPECT_EQ(keys_of(fetch_all(std::nullopt, sources)),
+    EXPECT_EQ(keys_of(fetch_all(std::nullopt, sources, client)),
               (std::vector<std::string>{"Powerball", "Oz Lotto", "Saturday Lotto", "Weekday Windfall",
                                         "Set for Life"}));
 }

@@ -1,4 +1,4 @@
-#include "history/xlsx_package.h"
+#include "xlsx/xlsx_package.h"
 
 #include <cstring>
 

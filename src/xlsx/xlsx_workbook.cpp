@@ -1,4 +1,4 @@
-#include "history/xlsx_workbook.h"
+#include "xlsx/xlsx_workbook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "common/text.h"
-#include "history/xml_scanner.h"
+#include "xlsx/xml_scanner.h"
 
 namespace bv::xlsx {
 
@@ -62,23 +62,29 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
-// The element's only character data without a copy; a null view when it has several
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim_view(std::string_view text) {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool parse_int(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
+}
+
+bool all_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Letters then digits, each optionally after a '$': a cell reference, whether or not it
+// lies inside a worksheet.
+bool has_reference_shape(std::string_view text) {
+    std::size_t i = text.empty() || text[0] != '$' ? 0 : 1;
+    const std::size_t letters = i;
+    while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
+        ++i;
+    if (i == letters)
+        return false;
+    if (i < text.size() && text[i] == '$')
+        ++i;
+    return all_digits(text.substr(i));
 }
 
 bool truthy(std::string_view text) {
@@ -201,29 +207,176 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
         out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
+bool is_fast_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_fast_name_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '-' || c == '.';
+}
+
+// Whether `text` starts at `at`; names here are a few bytes, where a loop beats memcmp.
+bool starts_with_at(const char* at, const char* end, std::string_view text) {
+    if (static_cast<std::size_t>(end - at) < text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (at[i] != text[i])
+            return false;
+    }
+    return true;
+}
+
+void skip_fast_blanks(const char*& at, const char* end) {
+    while (at < end && is_fast_blank(*at))
+        ++at;
+}
+
+// `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
+bool at_name(const char* at, const char* end, std::string_view name) {
+    if (static_cast<std::size_t>(end - at) <= name.size() || !starts_with_at(at, end, name))
+        return false;
+    const char next = at[name.size()];
+    return next == '>' || next == '/' || is_fast_blank(next);
+}
+
+// "</name>" with blanks allowed before the '>'.
+bool take_end_tag(const char*& at, const char* end, std::string_view name) {
+    if (end - at < 3 || at[0] != '<' || at[1] != '/')
+        return false;
+    const char* here = at + 2;
+    if (!starts_with_at(here, end, name))
+        return false;
+    here += name.size();
+    skip_fast_blanks(here, end);
+    if (here >= end || *here != '>')
+        return false;
+    at = here + 1;
+    return true;
+}
+
+struct FastAttributes {
+    std::string_view r, s, t;
+    bool self_closing = false;
+};
+
+// The attributes after a tag's name up to and including its '>' or "/>". False for
+// anything the general scanner should see: references, namespace declarations, other
+// name characters, or text that is not well-formed (which it then reports).
+bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
+    for (;;) {
+        const char* blank = at;
+        skip_fast_blanks(at, end);
+        if (at >= end)
+            return false;
+        if (*at == '>') {
+            ++at;
+            return true;
+        }
+        if (*at == '/') {
+            if (at + 1 >= end || at[1] != '>')
+                return false;
+            at += 2;
+            out.self_closing = true;
+            return true;
+        }
+        if (at == blank)
+            return false;
+        // Nearly every attribute of a row or cell is r, s, t or spans written name="value":
+        // the one-letter ones skip the general name and blank handling.
+        if (end - at > 3 && at[1] == '=' && at[2] == '"' &&
+            ((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z'))) {
+            const char letter = *at;
+            at += 3;
+            const char* value = at;
+            while (at < end && *at != '"' && *at != '<' && *at != '&')
+                ++at;
+            if (at >= end || *at != '"')
+                return false;
+            const std::string_view raw(value, static_cast<std::size_t>(at - value));
+            ++at;
+            if (letter == 'r')
+                out.r = raw;
+            else if (letter == 's')
+                out.s = raw;
+            else if (letter == 't')
+                out.t = raw;
+            continue;
+        }
+        const char* name = at;
+        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
+            return false;
+        while (at < end && is_fast_name_char(*at))
+            ++at;
+        const std::string_view attribute(name, static_cast<std::size_t>(at - name));
+        if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
+            return false;
+        skip_fast_blanks(at, end);
+        if (at >= end || *at != '=')
+            return false;
+        ++at;
+        skip_fast_blanks(at, end);
+        if (at >= end || (*at != '"' && *at != '\''))
+            return false;
+        const char quote = *at++;
+        const char* value = at;
+        while (at < end && *at != quote && *at != '<' && *at != '&')
+            ++at;
+        if (at >= end || *at != quote)
+            return false;
+        const std::string_view raw(value, static_cast<std::size_t>(at - value));
+        ++at;
+        if (attribute.size() == 1) {
+            if (attribute[0] == 'r')
+                out.r = raw;
+            else if (attribute[0] == 's')
+                out.s = raw;
+            else if (attribute[0] == 't')
+                out.t = raw;
+        }
+    }
+}
+
+// Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
+// xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
+// add. Stops at the first item of another shape (runs, references, phonetic text, a
+// malformed item) and returns where it stopped, for the general scanner to go on from.
+template <typename Add>
+std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string_view prefix, Add&& add) {
+    const std::string si_open = "<" + std::string(prefix) + "si>";
+    const std::string t_open = "<" + std::string(prefix) + "t>";
+    const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
+    const std::string si_name = std::string(prefix) + "si", t_name = std::string(prefix) + "t";
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    const char* at = begin + from;
+    auto take = [&](const std::string& literal) {
+        if (!starts_with_at(at, end, literal))
+            return false;
+        at += literal.size();
+        return true;
+    };
+    for (;;) {
+        skip_fast_blanks(at, end);
+        const char* item = at;
+        if (!take(si_open) || !(take(t_open) || take(t_preserve))) {
+            at = item;
+            break;
+        }
+        const char* text = at;
+        while (at < end && *at != '<' && *at != '&' && *at != '\r')
+            ++at;
+        const std::string_view value(text, static_cast<std::size_t>(at - text));
+        if (!take_end_tag(at, end, t_name) || !take_end_tag(at, end, si_name)) {
+            at = item;
+            break;
+        }
+        add(value);
+    }
+    return static_cast<std::size_t>(at - begin);
+}
+
 }  // namespace
-
-std::int64_t days_from_civil(int year, int month, int day) {
-    // Howard Hinnant's algorithm: exact for the whole proleptic Gregorian calendar.
-    std::int64_t y = year - (month <= 2 ? 1 : 0);
-    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    std::int64_t yoe = y - era * 400;
-    std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    std::int64_t doe = days - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
 
 DateTime serial_to_datetime(double serial, bool date1904) {
     double whole = std::floor(serial);
@@ -299,6 +452,65 @@ bool is_date_format_code(std::string_view code) {
     return false;
 }
 
+CellValue::CellValue(const CellValue& other)
+    : kind(other.kind),
+      integer(other.integer),
+      real(other.real),
+      boolean(other.boolean),
+      text(other.text),
+      date_time(other.date_time),
+      owned_(other.owned_) {
+    if (other.text_is_owned())
+        text = owned_;
+}
+
+CellValue::CellValue(CellValue&& other) noexcept
+    : kind(other.kind),
+      integer(other.integer),
+      real(other.real),
+      boolean(other.boolean),
+      text(other.text),
+      date_time(other.date_time) {
+    const bool owned = other.text_is_owned();
+    owned_ = std::move(other.owned_);
+    if (owned)
+        text = owned_;
+    other.text = {};
+}
+
+CellValue& CellValue::operator=(const CellValue& other) {
+    if (this != &other) {
+        CellValue copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CellValue& CellValue::operator=(CellValue&& other) noexcept {
+    if (this != &other) {
+        kind = other.kind;
+        integer = other.integer;
+        real = other.real;
+        boolean = other.boolean;
+        date_time = other.date_time;
+        const bool owned = other.text_is_owned();
+        owned_ = std::move(other.owned_);
+        text = owned ? std::string_view(owned_) : other.text;
+        other.text = {};
+    }
+    return *this;
+}
+
+void CellValue::set_text(std::string value) {
+    owned_ = std::move(value);
+    text = owned_;
+}
+
+void CellValue::own() {
+    if (!text_is_owned() && !text.empty())
+        set_text(std::string(text));
+}
+
 CellValue CellValue::of_integer(std::int64_t value) {
     CellValue out;
     out.kind = CellKind::Integer;
@@ -316,7 +528,7 @@ CellValue CellValue::of_real(double value) {
 CellValue CellValue::of_text(std::string value) {
     CellValue out;
     out.kind = CellKind::Text;
-    out.text = std::move(value);
+    out.set_text(std::move(value));
     return out;
 }
 
@@ -337,7 +549,7 @@ CellValue CellValue::of_date_time(const DateTime& value) {
 CellValue CellValue::of_error(std::string code) {
     CellValue out;
     out.kind = CellKind::Error;
-    out.text = std::move(code);
+    out.set_text(std::move(code));
     return out;
 }
 
@@ -349,7 +561,7 @@ bool parse_cell_reference(std::string_view text, int& column, int& row) {
     std::size_t letters_start = i;
     while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z'))) {
         col = col * 26 + ((text[i] & ~0x20) - 'A' + 1);
-        if (col > 16384)
+        if (col > MAX_COLUMNS)
             return false;
         ++i;
     }
@@ -358,7 +570,7 @@ bool parse_cell_reference(std::string_view text, int& column, int& row) {
     if (i < text.size() && text[i] == '$')
         ++i;
     int parsed_row = 0;
-    if (!parse_int(text.substr(i), parsed_row) || parsed_row < 1)
+    if (!parse_int(text.substr(i), parsed_row) || parsed_row < 1 || parsed_row > MAX_ROWS)
         return false;
     column = static_cast<int>(col);
     row = parsed_row;
@@ -468,22 +680,38 @@ void Workbook::load_shared_strings(const std::string& part) {
     std::string bytes = as_utf8_xml(package_.read_part(part), part);
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
+    std::string prefix;
+    shared_text_.reserve(bytes.size() / 2);
+    auto add = [&](std::string_view text) {
+        const std::size_t start = shared_text_.size();
+        shared_text_.append(text);
+        if (text.find("_x") != std::string_view::npos)
+            shared_text_.replace(start, std::string::npos, unescape_ooxml(text));
+        shared_strings_.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+    };
+    // Items of the usual shape are read on a short path; the scanner takes the others.
+    auto read_plain = [&] { scanner.resume_at(read_plain_items(bytes, scanner.token_end(), prefix, add)); };
     for (XmlScanner::Token token = scanner.next(); token != XmlScanner::Token::End; token = scanner.next()) {
         if (token != XmlScanner::Token::StartElement)
             continue;
         if (scanner.depth() == 1) {
             is_table = is_main_element(scanner, "sst");
+            prefix = scanner.name().substr(0, scanner.name().size() - scanner.local_name().size());
             int declared = 0;
             if (is_table && parse_int(scanner.plain_attribute("uniqueCount"), declared) && declared > 0) {
                 // The declared count is only a hint; a hostile one must not reserve gigabytes.
                 shared_strings_.reserve(
                     std::min<std::size_t>(static_cast<std::size_t>(declared), bytes.size() / 8 + 1));
             }
+            if (is_table && !scanner.self_closing())
+                read_plain();
         } else if (scanner.depth() == 2 && is_table && is_main_element(scanner, "si")) {
             std::size_t start = shared_text_.size();
             append_string_item(scanner, shared_text_);
             shared_strings_.push_back(
                 {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+            read_plain();
         }
     }
     // Checked once the whole part has been read, so that a malformed part says so first.
@@ -535,11 +763,20 @@ private:
     void finish_span(ElementSpan& span) const;
     Span attribute_span(const XmlAttribute* attribute, std::uint8_t decoded_flag, std::uint8_t& flags);
     std::string_view attribute_text(const XmlAttribute* attribute);
-    void start_row();
-    void finish_row();
-    void start_cell();
+    Span span_of(std::string_view raw) const;
+    void start_row(std::string_view number, std::size_t xml_begin);
+    void finish_row(std::size_t xml_end);
+    void start_cell(std::string_view reference, Span type, Span style, std::uint8_t flags);
     void read_value(CellRecord& cell);
     void read_inline_string(CellRecord& cell);
+
+    // The rows of sheetData as Excel and most writers lay them out, read without the
+    // general scanner; see fast_rows.
+    void prepare_fast_rows();
+    void fast_rows();
+    bool fast_row(const char*& at);
+    bool fast_cell(const char*& at);
+    bool fast_inline_string(const char*& at, CellRecord& cell);
 
     Worksheet& sheet_;
     XmlScanner scanner_;
@@ -548,6 +785,10 @@ private:
     int previous_column_ = 0;
     bool rows_sorted_ = true;
     bool cells_sorted_ = true;
+    // The qualified names of row, c and v under sheetData's prefix; empty when sheetData's
+    // content is left to the general scanner.
+    std::string row_name_, cell_name_, value_name_;
+    std::string inline_name_, inline_open_, text_name_, text_open_, text_preserve_;
 };
 
 ElementSpan Worksheet::Scan::start_span() const {
@@ -589,23 +830,44 @@ std::string_view Worksheet::Scan::attribute_text(const XmlAttribute* attribute) 
     return scratch_;
 }
 
-void Worksheet::Scan::start_row() {
+// Positions past the last row or column are refused rather than wrapped or clamped: other
+// programs would not open the sheet, and a row appended below one would overflow.
+Worksheet::Span Worksheet::Scan::span_of(std::string_view raw) const {
+    if (!raw.data())
+        return {};
+    return {static_cast<std::uint32_t>(raw.data() - sheet_.xml_.data()),
+            static_cast<std::uint32_t>(raw.size())};
+}
+
+// Positions past the last row or column are refused rather than wrapped or clamped: other
+// programs would not open the sheet, and a row appended below one would overflow.
+void Worksheet::Scan::start_row(std::string_view number, std::size_t xml_begin) {
     RowRecord row;
-    if (!parse_int(attribute_text(scanner_.find_plain_attribute("r")), row.index) || row.index < 1)
-        row.index = previous_row_ + 1;
+    number = trim_view(number);
+    if (!parse_int(number, row.index) || row.index < 1) {
+        if (all_digits(number) && number.find_first_not_of('0') != std::string_view::npos)
+            row.index = MAX_ROWS + 1;
+        else
+            row.index = previous_row_ + 1;
+    }
+    if (row.index > MAX_ROWS) {
+        throw WorkbookError("Part " + sheet_.part_ + " has row " +
+                            (number.empty() ? std::to_string(row.index) : std::string(number)) +
+                            ", beyond the last row of a worksheet (" + std::to_string(MAX_ROWS) + ")");
+    }
     if (row.index < previous_row_)
         rows_sorted_ = false;
     previous_row_ = row.index;
-    row.xml_begin = scanner_.token_begin();
+    row.xml_begin = xml_begin;
     row.first_cell = static_cast<std::uint32_t>(sheet_.cells_.size());
     sheet_.rows_.push_back(row);
     previous_column_ = 0;
     cells_sorted_ = true;
 }
 
-void Worksheet::Scan::finish_row() {
+void Worksheet::Scan::finish_row(std::size_t xml_end) {
     RowRecord& row = sheet_.rows_.back();
-    row.xml_end = scanner_.token_end();
+    row.xml_end = xml_end;
     row.cell_count = static_cast<std::uint32_t>(sheet_.cells_.size() - row.first_cell);
     if (!cells_sorted_) {
         std::stable_sort(sheet_.cells_.begin() + row.first_cell, sheet_.cells_.end(),
@@ -613,17 +875,166 @@ void Worksheet::Scan::finish_row() {
     }
 }
 
-void Worksheet::Scan::start_cell() {
+void Worksheet::Scan::start_cell(std::string_view reference, Span type, Span style, std::uint8_t flags) {
     CellRecord cell;
     int ignored_row = 0;
-    if (!parse_cell_reference(attribute_text(scanner_.find_plain_attribute("r")), cell.column, ignored_row))
+    if (!parse_cell_reference(reference, cell.column, ignored_row)) {
+        if (has_reference_shape(reference)) {
+            throw WorkbookError("Part " + sheet_.part_ + " has cell " + std::string(reference) +
+                                ", outside a worksheet (A1:" + column_letters(MAX_COLUMNS) +
+                                std::to_string(MAX_ROWS) + ")");
+        }
         cell.column = previous_column_ + 1;
+        if (cell.column > MAX_COLUMNS) {
+            throw WorkbookError("Part " + sheet_.part_ +
+                                " has a cell beyond the last column of a worksheet (" +
+                                column_letters(MAX_COLUMNS) + ")");
+        }
+    }
     if (cell.column < previous_column_)
         cells_sorted_ = false;
     previous_column_ = cell.column;
-    cell.type = attribute_span(scanner_.find_plain_attribute("t"), TYPE_DECODED, cell.flags);
-    cell.style = attribute_span(scanner_.find_plain_attribute("s"), STYLE_DECODED, cell.flags);
+    cell.type = type;
+    cell.style = style;
+    cell.flags = flags;
     sheet_.cells_.push_back(cell);
+}
+
+// ---- The rows as Excel writes them ------------------------------------------------------
+//
+// Nearly every sheet holds rows of the one shape Excel, openpyxl and xlsxwriter write:
+//   <row r=".." ...><c r=".." s=".." t=".."><v>text</v></c>...</row>
+// with sheetData's own prefix, no namespace declarations, no references and no comments.
+// fast_rows reads such rows directly, with the checks of well-formedness the general
+// scanner makes on them (quoted attributes, blanks between them, no '<' in a value, end
+// tags matching). At the first row of any other shape it stops at that row's start and
+// the general scanner takes over; once that row is done, fast_rows tries again.
+
+void Worksheet::Scan::prepare_fast_rows() {
+    // sheetData was just started: its prefix names the main namespace.
+    const std::string_view name = scanner_.name();
+    const std::string prefix(name.substr(0, name.size() - scanner_.local_name().size()));
+    if (scanner_.self_closing() || scanner_.attributes().size() > 0)
+        return;  // a sheetData with attributes may declare namespaces: left to the scanner
+    row_name_ = prefix + "row";
+    cell_name_ = prefix + "c";
+    value_name_ = prefix + "v";
+    inline_name_ = prefix + "is";
+    inline_open_ = "<" + inline_name_ + ">";
+    text_name_ = prefix + "t";
+    text_open_ = "<" + text_name_ + ">";
+    text_preserve_ = "<" + text_name_ + " xml:space=\"preserve\">";
+}
+
+void Worksheet::Scan::fast_rows() {
+    if (row_name_.empty())
+        return;
+    const char* const begin = sheet_.xml_.data();
+    const char* const end = begin + sheet_.xml_.size();
+    const char* at = begin + scanner_.token_end();
+    for (;;) {
+        skip_fast_blanks(at, end);
+        if (at >= end || *at != '<' || !at_name(at + 1, end, row_name_))
+            break;
+        const std::size_t rows = sheet_.rows_.size(), cells = sheet_.cells_.size();
+        const int previous_row = previous_row_;
+        const bool rows_sorted = rows_sorted_;
+        const char* row_start = at;
+        if (!fast_row(at)) {
+            sheet_.rows_.resize(rows);
+            sheet_.cells_.resize(cells);
+            previous_row_ = previous_row;
+            rows_sorted_ = rows_sorted;
+            at = row_start;
+            break;
+        }
+    }
+    scanner_.resume_at(static_cast<std::size_t>(at - begin));
+}
+
+bool Worksheet::Scan::fast_row(const char*& at) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    const std::size_t xml_begin = static_cast<std::size_t>(at - sheet_.xml_.data());
+    at += 1 + row_name_.size();
+    FastAttributes attributes;
+    if (!take_attributes(at, end, attributes))
+        return false;
+    start_row(attributes.r, xml_begin);
+    if (!attributes.self_closing) {
+        for (;;) {
+            skip_fast_blanks(at, end);
+            if (take_end_tag(at, end, row_name_))
+                break;
+            if (at >= end || *at != '<' || !at_name(at + 1, end, cell_name_) || !fast_cell(at))
+                return false;
+        }
+    }
+    finish_row(static_cast<std::size_t>(at - sheet_.xml_.data()));
+    return true;
+}
+
+// <is><t>text</t></is></c> of an inline string cell, the text plain (no references, no
+// escapes, no runs).
+bool Worksheet::Scan::fast_inline_string(const char*& at, CellRecord& cell) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    auto take = [&](const std::string& literal) {
+        if (!starts_with_at(at, end, literal))
+            return false;
+        at += literal.size();
+        return true;
+    };
+    skip_fast_blanks(at, end);
+    if (!take(inline_open_) || !(take(text_open_) || take(text_preserve_)))
+        return false;
+    const char* text = at;
+    while (at < end && *at != '<' && *at != '&' && *at != '\r')
+        ++at;
+    const std::string_view value(text, static_cast<std::size_t>(at - text));
+    if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, text_name_))
+        return false;
+    skip_fast_blanks(at, end);
+    if (!take_end_tag(at, end, inline_name_))
+        return false;
+    skip_fast_blanks(at, end);
+    if (!take_end_tag(at, end, cell_name_))
+        return false;
+    cell.value = span_of(value);
+    cell.flags |= HasValue;
+    return true;
+}
+
+bool Worksheet::Scan::fast_cell(const char*& at) {
+    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
+    at += 1 + cell_name_.size();
+    FastAttributes attributes;
+    if (!take_attributes(at, end, attributes))
+        return false;
+    start_cell(attributes.r, span_of(attributes.t), span_of(attributes.s), 0);
+    if (attributes.self_closing)
+        return true;
+    CellRecord& cell = sheet_.cells_.back();
+    if (attributes.t == "inlineStr")
+        return fast_inline_string(at, cell);
+    for (;;) {
+        skip_fast_blanks(at, end);
+        if (take_end_tag(at, end, cell_name_))
+            return true;
+        // <v>text</v>: the first is the cell's value; any other child is the scanner's.
+        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < value_name_.size() + 2 ||
+            !starts_with_at(at + 1, end, value_name_) || at[1 + value_name_.size()] != '>')
+            return false;
+        at += value_name_.size() + 2;
+        const char* text = at;
+        while (at < end && *at != '<' && *at != '&' && *at != '\r')
+            ++at;
+        const std::string_view value(text, static_cast<std::size_t>(at - text));
+        if (!take_end_tag(at, end, value_name_))
+            return false;
+        if (!(cell.flags & HasValue)) {
+            cell.value = span_of(value);
+            cell.flags |= HasValue;
+        }
+    }
 }
 
 // The <v> just started: one plain piece of text is kept as a span of the sheet's text,
@@ -638,18 +1049,18 @@ void Worksheet::Scan::read_value(CellRecord& cell) {
             pieces = true;
             return;
         }
-        if (!(cell.flags & VALUE_DECODED)) {
+        if (!(cell.flags & ValueDecoded)) {
             std::size_t start = decoded.size();
             decoded.append(sheet_.view(cell.value, false));
             cell.value = {static_cast<std::uint32_t>(start), 0};
-            cell.flags |= VALUE_DECODED;
+            cell.flags |= ValueDecoded;
         }
         text.append_text(decoded);
         pieces = true;
     });
-    if (cell.flags & VALUE_DECODED)
+    if (cell.flags & ValueDecoded)
         cell.value.size = static_cast<std::uint32_t>(decoded.size() - cell.value.offset);
-    cell.flags |= HAS_VALUE;
+    cell.flags |= HasValue;
 }
 
 void Worksheet::Scan::read_inline_string(CellRecord& cell) {
@@ -657,7 +1068,7 @@ void Worksheet::Scan::read_inline_string(CellRecord& cell) {
     append_string_item(scanner_, sheet_.decoded_);
     cell.value = {static_cast<std::uint32_t>(start),
                   static_cast<std::uint32_t>(sheet_.decoded_.size() - start)};
-    cell.flags |= HAS_VALUE | VALUE_DECODED;
+    cell.flags |= HasValue | ValueDecoded;
 }
 
 void Worksheet::Scan::run() {
@@ -678,15 +1089,22 @@ void Worksheet::Scan::run() {
                 }
                 if (open_span)
                     *open_span = start_span();
+                if (in_sheet_data) {
+                    prepare_fast_rows();
+                    fast_rows();
+                }
             } else if (depth == 3 && in_sheet_data && is_main_element(scanner_, "row")) {
-                start_row();
+                start_row(attribute_text(scanner_.find_plain_attribute("r")), scanner_.token_begin());
                 in_row = true;
             } else if (depth == 4 && in_row && is_main_element(scanner_, "c")) {
-                start_cell();
+                std::uint8_t flags = 0;
+                const Span type = attribute_span(scanner_.find_plain_attribute("t"), TypeDecoded, flags);
+                const Span style = attribute_span(scanner_.find_plain_attribute("s"), StyleDecoded, flags);
+                start_cell(attribute_text(scanner_.find_plain_attribute("r")), type, style, flags);
                 in_cell = true;
                 inline_cell = sheet_.view(sheet_.cells_.back().type,
-                                          sheet_.cells_.back().flags & TYPE_DECODED) == "inlineStr";
-            } else if (depth == 5 && in_cell && !(sheet_.cells_.back().flags & HAS_VALUE)) {
+                                          sheet_.cells_.back().flags & TypeDecoded) == "inlineStr";
+            } else if (depth == 5 && in_cell && !(sheet_.cells_.back().flags & HasValue)) {
                 // A cell's value is its first <v>, or for an inline string its first <is>.
                 CellRecord& cell = sheet_.cells_.back();
                 if (inline_cell && is_main_element(scanner_, "is"))
@@ -700,8 +1118,9 @@ void Worksheet::Scan::run() {
                 open_span = nullptr;
                 in_sheet_data = false;
             } else if (depth == 3 && in_row) {
-                finish_row();
+                finish_row(scanner_.token_end());
                 in_row = false;
+                fast_rows();
             } else if (depth == 4) {
                 in_cell = false;
             }
@@ -720,9 +1139,10 @@ Worksheet::Worksheet(std::string xml, std::string part) : xml_(std::move(xml)), 
     // Spans are 32-bit offsets; parts are capped far below that when read from a package.
     if (xml_.size() > UINT32_MAX / 2)
         throw WorkbookError("Part " + part_ + " is too large");
-    // A guess from typical sheets, so the records rarely need to grow more than once.
-    cells_.reserve(xml_.size() / 48);
-    rows_.reserve(xml_.size() / 192);
+    // Room for as many records as the densest usual sheets hold, so they never move while
+    // growing; pages of it that stay unused are never touched, so cost nothing.
+    cells_.reserve(xml_.size() / 20);
+    rows_.reserve(xml_.size() / 64);
     Scan(*this).run();
 }
 
@@ -734,14 +1154,14 @@ Worksheet Workbook::read_worksheet(std::size_t index) {
 void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record,
                            CellValue& out) const {
     out.kind = CellKind::Empty;
-    out.text.clear();
-    if (!(record.flags & Worksheet::HAS_VALUE))
+    out.text = {};
+    if (!(record.flags & Worksheet::HasValue))
         return;
-    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
-    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::VALUE_DECODED);
+    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TypeDecoded);
+    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::ValueDecoded);
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
-        out.text.assign(value);
+        out.text = value;
         return;
     }
     if (kind == "s") {
@@ -751,13 +1171,13 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
             static_cast<std::size_t>(index) < shared_strings_.size()) {
             const Span& text = shared_strings_[static_cast<std::size_t>(index)];
             out.kind = CellKind::Text;
-            out.text.assign(shared_text_, text.offset, text.size);
+            out.text = std::string_view(shared_text_).substr(text.offset, text.size);
         }
         return;
     }
     if (kind == "str") {
         out.kind = CellKind::Text;
-        out.text = unescape_ooxml(value);
+        out.set_text(unescape_ooxml(value));
         return;
     }
     if (kind == "b") {
@@ -767,7 +1187,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     }
     if (kind == "e") {
         out.kind = CellKind::Error;
-        out.text.assign(value);
+        out.text = value;
         return;
     }
     if (kind == "d") {
@@ -777,7 +1197,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
         return;
     }
     number_value(value, out);
-    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
+    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::StyleDecoded);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
         is_date_style(style_index)) {
@@ -799,8 +1219,8 @@ void Workbook::decode_row(const Worksheet& sheet, const Worksheet::RowRecord& ro
         const Worksheet::CellRecord& record = sheet.cell(row.first_cell + i);
         Cell& cell = buffer[i];
         cell.column = record.column;
-        cell.style = sheet.view(record.style, record.flags & Worksheet::STYLE_DECODED);
-        cell.type = sheet.view(record.type, record.flags & Worksheet::TYPE_DECODED);
+        cell.style = sheet.view(record.style, record.flags & Worksheet::StyleDecoded);
+        cell.type = sheet.view(record.type, record.flags & Worksheet::TypeDecoded);
         const auto column = static_cast<std::size_t>(record.column);
         if (filtered && (column >= decode_columns->size() || !(*decode_columns)[column]))
             cell.value.kind = CellKind::Empty;
@@ -817,8 +1237,10 @@ SheetData Workbook::read_sheet(const Worksheet& sheet) const {
         copy.xml_begin = row.xml_begin;
         copy.xml_end = row.xml_end;
         copy.cells.assign(row.begin(), row.end());
-        for (const auto& cell : copy.cells)
+        for (auto& cell : copy.cells) {
+            cell.value.own();
             out.max_column = std::max(out.max_column, cell.column);
+        }
         if (!copy.cells.empty())
             out.max_row = std::max(out.max_row, row.index);
         out.rows.push_back(std::move(copy));

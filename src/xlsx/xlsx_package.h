@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "history/xlsx_zip.h"
+#include "xlsx/xlsx_zip.h"
 
 namespace bv::xlsx {
 

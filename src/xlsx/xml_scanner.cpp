@@ -1,4 +1,4 @@
-#include "history/xml_scanner.h"
+#include "xlsx/xml_scanner.h"
 
 #include <array>
 #include <charconv>
@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 
 #include "common/text.h"
-#include "history/xlsx_package.h"
-#include "history/xlsx_zip.h"
+#include "xlsx/xlsx_package.h"
+#include "xlsx/xlsx_zip.h"
 
 namespace bv::xlsx {
 
@@ -205,6 +205,15 @@ const XmlScanner::Binding* XmlScanner::binding_for_prefix(std::string_view prefi
             return &*binding;
     }
     return nullptr;
+}
+
+void XmlScanner::resume_at(std::size_t position) {
+    if (pop_pending_) {
+        bindings_.resize(open_.back().bindings);
+        open_.pop_back();
+        pop_pending_ = false;
+    }
+    position_ = position;
 }
 
 XmlScanner::Token XmlScanner::next() {

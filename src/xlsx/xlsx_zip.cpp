@@ -1,4 +1,4 @@
-#include "history/xlsx_zip.h"
+#include "xlsx/xlsx_zip.h"
 
 #include <libdeflate.h>
 #include <zip.h>

@@ -56,6 +56,11 @@ public:
     std::size_t token_begin() const { return token_begin_; }
     std::size_t token_end() const { return position_; }
 
+    // The caller read the text from token_end() up to `position` itself, and it holds only
+    // complete elements and blanks inside the current element: scanning goes on from there.
+    // Not after a self-closing element's StartElement, whose EndElement is still owed.
+    void resume_at(std::size_t position);
+
     [[noreturn]] void fail(std::string_view problem) const;
 
 private:

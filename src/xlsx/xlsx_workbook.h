@@ -10,7 +10,7 @@
 
 #include <pugixml.hpp>
 
-#include "history/xlsx_package.h"
+#include "xlsx/xlsx_package.h"
 
 namespace bv::xlsx {
 
@@ -27,10 +27,6 @@ struct DateTime {
     int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, microsecond = 0;
     bool operator==(const DateTime&) const = default;
 };
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t days_from_civil(int year, int month, int day);
-void civil_from_days(std::int64_t days, int& year, int& month, int& day);
 
 // Serial day numbers: the 1900 system counts from 1899-12-30 and keeps its phantom
 // 1900-02-29 (serials below 60 are one day later than the plain count); the 1904
@@ -51,8 +47,22 @@ struct CellValue {
     std::int64_t integer = 0;
     double real = 0.0;
     bool boolean = false;
-    std::string text;  // texts and error codes
+    // Texts and error codes. In a row walk this views the workbook's shared strings or the
+    // sheet's text rather than copying them per cell; a value made otherwise, or kept with
+    // own(), holds its text itself (copies then view their own).
+    std::string_view text;
     DateTime date_time;
+
+    CellValue() = default;
+    CellValue(const CellValue& other);
+    CellValue(CellValue&& other) noexcept;
+    CellValue& operator=(const CellValue& other);
+    CellValue& operator=(CellValue&& other) noexcept;
+    ~CellValue() = default;
+
+    void set_text(std::string value);
+    // Copies a viewed text into the value, so it outlives the workbook it came from.
+    void own();
 
     static CellValue of_integer(std::int64_t value);
     static CellValue of_real(double value);
@@ -60,6 +70,10 @@ struct CellValue {
     static CellValue of_boolean(bool value);
     static CellValue of_date_time(const DateTime& value);
     static CellValue of_error(std::string code);
+
+private:
+    bool text_is_owned() const { return text.data() == owned_.data() && !owned_.empty(); }
+    std::string owned_;
 };
 
 struct Cell {
@@ -99,7 +113,12 @@ struct SheetInfo {
     std::string part;
 };
 
-// "B12" -> column 2, row 12; false when the text is not a cell reference.
+// A worksheet's extent: rows 1 to 1,048,576, columns A to XFD.
+inline constexpr int MAX_ROWS = 1'048'576;
+inline constexpr int MAX_COLUMNS = 16'384;
+
+// "B12" -> column 2, row 12; false when the text is not a cell reference inside a
+// worksheet's extent.
 bool parse_cell_reference(std::string_view text, int& column, int& row);
 std::string column_letters(int column);
 
@@ -143,7 +162,7 @@ public:
         Span type, style, value;
         std::uint8_t flags = 0;  // the Flag bits below
     };
-    enum Flag : std::uint8_t { HAS_VALUE = 1, TYPE_DECODED = 2, STYLE_DECODED = 4, VALUE_DECODED = 8 };
+    enum Flag : std::uint8_t { HasValue = 1, TypeDecoded = 2, StyleDecoded = 4, ValueDecoded = 8 };
     struct RowRecord {
         int index = 0;
         std::size_t xml_begin = 0, xml_end = 0;

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Our workbook read and append side by side with openpyxl and with the floor.
+
+Builds a 10,000-row and a 100,000-row draw workbook the way Excel writes one (shared
+strings, styled date cells) with xlsxwriter, then times, interleaved round by round:
+our read (the history read of a run, in-process), openpyxl's read_only read of every
+cell (in this process), and the floor (inflate the sheet and the shared strings with
+libdeflate, one pass over the bytes); then one appended row with its atomic save against
+openpyxl's load + append + save. Prints medians, ratios and the target of each.
+
+    bench/compare_xlsx.py <path of xlsx_timing> [--rounds N] [--work DIR]
+"""
+import argparse
+import datetime
+import json
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+import openpyxl
+import xlsxwriter
+
+READ_VS_FLOOR_MAX = 2.5
+READ_VS_OPENPYXL_MIN = 40.0
+APPEND_VS_OPENPYXL_MIN = 30.0
+# Peak memory of a read beyond the program's own, per byte of inflated sheet and strings.
+MEMORY_PER_XML_BYTE_MAX = 3.0
+
+
+def build_workbook(path, rows):
+    rng = random.Random(rows)
+    book = xlsxwriter.Workbook(path)
+    sheet = book.add_worksheet("Draws")
+    header = book.add_format({"bold": True})
+    date_format = book.add_format({"num_format": "ddd, d mmm yyyy"})
+    sheet.write_row(0, 0, ["Draw#", "Date", "Winning Numbers", "Supplementary"], header)
+    first = datetime.date(1986, 7, 5)
+    for i in range(rows):
+        line = sorted(rng.sample(range(1, 46), 8))
+        sheet.write_number(i + 1, 0, 1000 + i)
+        sheet.write_datetime(i + 1, 1, datetime.datetime.combine(first + datetime.timedelta(days=i), datetime.time()),
+                             date_format)
+        sheet.write_string(i + 1, 2, ",".join(map(str, line[:6])))
+        sheet.write_string(i + 1, 3, ",".join(map(str, line[6:])))
+    book.close()
+
+
+def inflated_xml_bytes(path):
+    with zipfile.ZipFile(path) as archive:
+        return sum(archive.getinfo(name).file_size for name in ("xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"))
+
+
+def ours(timing, mode, path, runs):
+    out = subprocess.run([timing, mode, path, str(runs)], check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def openpyxl_read(path):
+    start = time.perf_counter()
+    book = openpyxl.load_workbook(path, read_only=True)
+    cells = 0
+    for sheet in book.worksheets:
+        for row in sheet.iter_rows(values_only=True):
+            cells += len(row)
+    book.close()
+    return (time.perf_counter() - start) * 1000, cells
+
+
+def openpyxl_append(path):
+    start = time.perf_counter()
+    book = openpyxl.load_workbook(path)
+    sheet = book["Draws"]
+    sheet.append([999999, datetime.datetime(2026, 1, 3), "2,9,17,23,38,44", "5,31"])
+    sheet.cell(sheet.max_row, 2).number_format = "ddd, d mmm yyyy"
+    book.save(path)
+    return (time.perf_counter() - start) * 1000
+
+
+def verdict(ok):
+    return "ok" if ok else "MISSED"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("timing")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--work", default=None)
+    args = parser.parse_args()
+    work = args.work or tempfile.mkdtemp(prefix="bv-compare-xlsx-")
+    os.makedirs(work, exist_ok=True)
+    missed = 0
+
+    for rows in (10_000, 100_000):
+        path = os.path.join(work, f"draws-{rows}.xlsx")
+        if not os.path.exists(path):
+            build_workbook(path, rows)
+        xml_bytes = inflated_xml_bytes(path)
+        runs = 7 if rows <= 10_000 else 3
+        read_ms, floor_ms, openpyxl_ms, memory = [], [], [], []
+        openpyxl_read(path)  # imports and caches warmed
+        for _ in range(args.rounds):
+            read = ours(args.timing, "read", path, runs)
+            read_ms.append(read["median_ms"])
+            memory.append((read["peak_rss_kib"] - read["baseline_rss_kib"]) * 1024)
+            openpyxl_ms.append(openpyxl_read(path)[0])
+            floor_ms.append(ours(args.timing, "floor", path, runs)["median_ms"])
+        read, floor, peer = (statistics.median(v) for v in (read_ms, floor_ms, openpyxl_ms))
+        per_byte = max(memory) / xml_bytes
+        print(f"xlsx read, {rows} rows ({os.path.getsize(path) / 1e6:.2f} MB file, {xml_bytes / 1e6:.1f} MB of XML), "
+              f"medians of {args.rounds} interleaved rounds:")
+        print(f"  ours {read:.2f} ms   floor {floor:.2f} ms   openpyxl read_only {peer:.1f} ms")
+        ok = read / floor <= READ_VS_FLOOR_MAX
+        missed += not ok
+        print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok)}")
+        ok = peer / read >= READ_VS_OPENPYXL_MIN
+        missed += not ok
+        print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   {verdict(ok)}")
+        ok = per_byte <= MEMORY_PER_XML_BYTE_MAX
+        missed += not ok
+        print(f"  peak memory {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "
+              f"target <= {MEMORY_PER_XML_BYTE_MAX}   {verdict(ok)}")
+
+    path = os.path.join(work, "draws-10000.xlsx")
+    append_ms, peer_ms = [], []
+    scratch = os.path.join(work, "append-openpyxl.xlsx")
+    for _ in range(args.rounds):
+        append_ms.append(ours(args.timing, "append", path, 5)["median_ms"])
+        shutil.copyfile(path, scratch)
+        peer_ms.append(openpyxl_append(scratch))
+    append, peer = statistics.median(append_ms), statistics.median(peer_ms)
+    print(f"xlsx append of one row to 10000 rows, atomic save included, medians of {args.rounds} rounds:")
+    print(f"  ours {append:.2f} ms   openpyxl load + append + save {peer:.1f} ms")
+    ok = peer / append >= APPEND_VS_OPENPYXL_MIN
+    missed += not ok
+    print(f"  openpyxl / ours  {peer / append:6.1f}x   target >= {APPEND_VS_OPENPYXL_MIN:.0f}x   {verdict(ok)}")
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

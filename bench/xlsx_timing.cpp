@@ -1,0 +1,151 @@
+// Times one workbook operation in-process, for bench/compare_xlsx.py:
+//   xlsx_timing read|floor|append <workbook.xlsx> <runs>
+// prints one JSON object: the median and every run in milliseconds, and the peak resident
+// memory. "read" is the history read of a run; "floor" is the least any reader must do:
+// find the sheet and shared strings in the archive, inflate them with libdeflate and pass
+// once over the bytes; "append" adds one row with its atomic save.
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/app_paths.h"
+#include "common/atomic_file.h"
+#include "common/json_document.h"
+#include "history/game_history.h"
+#include "history/workbook_sync.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    std::uint16_t v = 0;
+    std::memcpy(&v, b.data() + at, 2);
+    return v;
+}
+
+// Inflates the sheet and the shared strings of a zip archive into fresh buffers, as any
+// reader must, and counts their tags: the central directory gives offsets and sizes,
+// nothing is checked.
+std::size_t floor_pass(const std::string& archive, libdeflate_decompressor* inflater) {
+    std::size_t eocd = archive.rfind(std::string("PK\x05\x06", 4));
+    if (eocd == std::string::npos)
+        throw std::runtime_error("no end of central directory");
+    std::size_t entries = le16(archive, eocd + 10);
+    std::size_t at = le32(archive, eocd + 16);
+    std::size_t markup = 0;
+    for (std::size_t i = 0; i < entries; ++i) {
+        std::uint32_t compressed = le32(archive, at + 20), size = le32(archive, at + 24);
+        std::uint16_t name_length = le16(archive, at + 28), extra = le16(archive, at + 30),
+                      comment = le16(archive, at + 32);
+        std::uint32_t local = le32(archive, at + 42);
+        std::string name = archive.substr(at + 46, name_length);
+        at += 46u + name_length + extra + comment;
+        if (name != "xl/worksheets/sheet1.xml" && name != "xl/sharedStrings.xml")
+            continue;
+        std::size_t data = local + 30u + le16(archive, local + 26) + le16(archive, local + 28);
+        std::string buffer(size, '\0');
+        if (libdeflate_deflate_decompress(inflater, archive.data() + data, compressed, buffer.data(), size,
+                                          nullptr) != LIBDEFLATE_SUCCESS) {
+            throw std::runtime_error("could not inflate " + name);
+        }
+        markup += static_cast<std::size_t>(std::count(buffer.begin(), buffer.end(), '<'));
+    }
+    return markup;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The peak resident set of this program (VmHWM): unlike ru_maxrss it starts afresh at
+// exec, so a large parent does not show through.
+long peak_rss_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: xlsx_timing read|floor|append <workbook.xlsx> <runs>\n";
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const fs::path source = fs::absolute(argv[2]);
+    const int runs = std::max(1, std::atoi(argv[3]));
+    // The read and append work on the game's working copy in a workspace of their own.
+    const fs::path root = fs::temp_directory_path() / ("bv-xlsx-timing-" + std::to_string(::getpid()));
+    fs::create_directories(root / "data");
+    const fs::path working = root / "data" / "Saturday.xlsx";
+    fs::copy_file(source, working, fs::copy_options::overwrite_existing);
+    bv::set_executable_dir_for_tests(root);
+    const std::string pristine = bv::read_file_bytes(working);
+    const long baseline_kib = peak_rss_kib();
+
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    std::vector<double> times;
+    std::size_t check = 0;
+    int draw_number = 900000;
+    for (int i = 0; i <= runs; ++i) {  // the first run warms caches and is not counted
+        if (mode == "append")
+            bv::write_file_atomic(working, pristine);
+        const auto start = std::chrono::steady_clock::now();
+        if (mode == "read") {
+            bv::HistoryTriple history = bv::load_game_history("Saturday Lotto");
+            if (!history.status.empty())
+                throw std::runtime_error(history.status);
+            check += history.draws.size();
+        } else if (mode == "floor") {
+            check += floor_pass(bv::read_file_bytes(working), inflater);
+        } else if (mode == "append") {
+            bv::Json result{{"draw_number", ++draw_number},
+                            {"draw_date", "2026-01-03T00:00:00Z"},
+                            {"main_numbers", {2, 9, 17, 23, 38, 44}},
+                            {"secondary_numbers", {5, 31}}};
+            if (!bv::append_latest_result_to_workbook(working, result))
+                throw std::runtime_error("nothing appended");
+            ++check;
+        } else {
+            std::cerr << "unknown mode " << mode << "\n";
+            return 2;
+        }
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (i > 0)
+            times.push_back(took.count());
+    }
+    libdeflate_free_decompressor(inflater);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+
+    std::printf("{\"median_ms\": %.4f, \"runs_ms\": [", median(times));
+    for (std::size_t i = 0; i < times.size(); ++i)
+        std::printf("%s%.4f", i ? ", " : "", times[i]);
+    std::printf("], \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n", peak_rss_kib(),
+                baseline_kib, check);
+    return 0;
+}

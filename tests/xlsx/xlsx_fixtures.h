@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace bv::test {
+
+using ZipEntries = std::map<std::string, std::string>;
+
+// Writes a zip archive with the given entries, deflated (or stored, uncompressed).
+void write_zip(const std::filesystem::path& path, const ZipEntries& entries, bool store = false);
+ZipEntries read_zip(const std::filesystem::path& path);
+
+// The parts of a one-sheet workbook as Excel lays it out; the sheet's <sheetData> content
+// and the shared strings are the caller's.
+ZipEntries minimal_workbook(const std::string& sheet_data, const std::string& shared_strings = {},
+                            const std::string& extra_sheet_children = {});
+
+// Runs a Python snippet with openpyxl imported (as `openpyxl`) and `path` bound to the
+// given file; returns its standard output. Fails the test when the script fails.
+std::string run_openpyxl(const std::filesystem::path& path, const std::string& body);
+
+}  // namespace bv::test
+
+namespace bv::test::cells {
+
+// Cell markup for hand-made sheets; columns are letters, rows numbers.
+std::string number(const std::string& ref, const std::string& value);
+std::string text(const std::string& ref, const std::string& value);
+std::string date(const std::string& ref, int serial);
+std::string boolean(const std::string& ref, bool value);
+std::string row(int index, const std::string& cells);
+
+}  // namespace bv::test::cells
