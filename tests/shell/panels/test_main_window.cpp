@@ -1,0 +1,524 @@
+// The main window driven through its widgets: construction, run controls, runs and
+// their cards, the snapshot panel, links and the CSV export.
+#include <fstream>
+#include <memory>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "common/json_document.h"
+#include "maintenance/csv_export.h"
+#include "shell/app/app.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/widgets/chip_row.h"
+#include "shell/widgets/result_card.h"
+#include "shell_test_support.h"
+
+using bv::shell::App;
+using bv::test::choose_option;
+
+namespace {
+
+// The section headings and card titles of the results area, in display order.
+QStringList results_outline(App& app) {
+    QStringList outline;
+    for (auto* child : app.results_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = child->objectName();
+        if (name == "sectionHeading") {
+            outline << "# " + child->property("title").toString();
+        } else if (name == "resultCard" || name == "bestResultCard") {
+            outline << child->findChild<QLabel*>("cardTitle")->text();
+        } else if (name == "insightCard") {
+            outline << "> " + child->property("title").toString();
+        } else if (name == "emptyStateCard") {
+            outline << "(empty state)";
+        }
+    }
+    return outline;
+}
+
+QList<QWidget*> result_cards(App& app) {
+    QList<QWidget*> cards;
+    for (auto* child : app.results_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->objectName() == "resultCard" || child->objectName() == "bestResultCard")
+            cards << child;
+    }
+    return cards;
+}
+
+QStringList chip_texts(QWidget* parent) {
+    QStringList list;
+    for (auto* row : parent->findChildren<bv::shell::ChipRow*>()) {
+        for (int number : row->numbers())
+            list << QString::number(number);
+    }
+    return list;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void construction_shows_the_initial_texts();
+    void cost_line_prices_lines_and_system_games_data();
+    void cost_line_prices_lines_and_system_games();
+    void system_menus_keep_each_other_consistent();
+    void switching_games_keeps_or_resets_the_system_size();
+    void values_set_from_code_fire_no_change_action();
+    void default_run_shows_sections_cards_and_insights();
+    void run_cards_mark_best_lines_and_colour_scores();
+    void powerball_lines_carry_one_powerball_and_systems_none();
+    void validation_messages_leave_the_empty_state_data();
+    void validation_messages_leave_the_empty_state();
+    void empty_state_fits_the_results_column_at_the_minimum_size();
+    void hero_numbers_split_main_and_bonus_data();
+    void hero_numbers_split_main_and_bonus();
+    void snapshot_panel_follows_the_state_fields();
+    void link_buttons_open_the_official_pages();
+    void export_writes_what_the_core_writer_writes();
+    void export_without_results_or_cancelled_writes_nothing();
+    void window_icon_falls_back_to_icon_png();
+    void image_cache_keeps_sizes_apart_and_misses_nothing();
+
+private:
+    std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    std::shared_ptr<bv::test::FakeDialogs> dialogs_;
+    bv::test::InstantFetch fetch_;
+    std::unique_ptr<App> app_;
+};
+
+void MainWindowTest::init() {
+    QTest::failOnWarning(QRegularExpression(".*"));
+    workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    dialogs_ = std::make_shared<bv::test::FakeDialogs>();
+    fetch_ = bv::test::InstantFetch{};
+    app_ = bv::test::make_test_app(dialogs_, fetch_.function());
+}
+
+void MainWindowTest::cleanup() {
+    app_.reset();
+    workspace_.reset();
+}
+
+void MainWindowTest::construction_shows_the_initial_texts() {
+    App& app = *app_;
+    QCOMPARE(app.windowTitle(), QString("Ballvane AI Pro"));
+    QCOMPARE(app.size(), QSize(1340, 820));
+    QCOMPARE(app.minimumSize(), QSize(1180, 720));
+    QVERIFY(!app.isVisible());
+    QCOMPARE(app.game_menu->currentText(), QString("Saturday Lotto"));
+    QCOMPARE(app.lines_menu->currentText(), QString("2"));
+    QCOMPARE(app.systems_menu->currentText(), QString("8"));
+    QCOMPARE(app.system_game_count_menu->currentText(), QString("2"));
+    QCOMPARE(app.lines_menu->findText("1"), -1);
+    QVERIFY(!app.system_only_checkbox->isChecked());
+    QCOMPARE(app.cost_label->text(), QString("Generated Estimate: $69.60"));
+    QCOMPARE(app.status_label->text(), QString());
+    QCOMPARE(app.update_label->text(), QString("Updates not checked yet."));
+    QVERIFY(app.release_label->text().startsWith("Release v"));
+    QCOMPARE(app.current_official_snapshot, std::string("Refreshing official The Lott data..."));
+    QCOMPARE(app.snapshot_meta_label->text(), QString("Pulling the latest official public pages..."));
+    QCOMPARE(app.hero_live_badge->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(app.hero_headline_label->text(), QString("Saturday Lotto official headline loading..."));
+    QCOMPARE(app.brand_title_label->text(), QString("Ready for Saturday Lotto"));
+    QVERIFY(app.vault_summary_label->text().startsWith("Saved lines: 0\nAuto checks logged: 0"));
+    QCOMPARE(
+        app.analytics_summary_label->text(),
+        QString("Generate a run to populate the heatmap, hot/cold view, frequency charts, overdue view, and "
+                "trend tabs."));
+    QCOMPARE(results_outline(app), QStringList{"(empty state)"});
+    QStringList tabs;
+    for (int i = 0; i < app.chart_tabs->count(); ++i)
+        tabs << app.chart_tabs->tabText(i);
+    QCOMPARE(tabs, (QStringList{"Overview", "Frequency", "Hot/Cold", "Heatmap", "Overdue", "Trend"}));
+    QCOMPARE(app.chart_tabs->currentIndex(), 0);
+    QVERIFY(app.last_results.empty());
+    QVERIFY(fetch_.seen().empty());
+}
+
+void MainWindowTest::cost_line_prices_lines_and_system_games_data() {
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("systems_only");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("saturday defaults") << "Saturday Lotto"
+                                       << "2"
+                                       << "8"
+                                       << "2" << false << "$69.60";
+    QTest::newRow("powerball system 8 covers 8 lines") << "Powerball"
+                                                       << "2"
+                                                       << "8"
+                                                       << "2" << false << "$21.60";
+    QTest::newRow("oz lotto systems only") << "Oz Lotto"
+                                           << "2"
+                                           << "7"
+                                           << "2" << true << "$2.40";
+    QTest::newRow("three lines without systems") << "Oz Lotto"
+                                                 << "3"
+                                                 << "0"
+                                                 << "0" << false << "$3.60";
+}
+
+void MainWindowTest::cost_line_prices_lines_and_system_games() {
+    QFETCH(QString, game);
+    QFETCH(QString, lines);
+    QFETCH(QString, size);
+    QFETCH(QString, count);
+    QFETCH(bool, systems_only);
+    QFETCH(QString, expected);
+    App& app = *app_;
+    choose_option(app.game_menu, game);
+    choose_option(app.lines_menu, lines);
+    choose_option(app.systems_menu, size);
+    choose_option(app.system_game_count_menu, count);
+    if (systems_only)
+        QTest::mouseClick(app.system_only_checkbox, Qt::LeftButton);
+    QCOMPARE(app.cost_label->text(), "Generated Estimate: " + expected);
+}
+
+void MainWindowTest::system_menus_keep_each_other_consistent() {
+    App& app = *app_;
+    choose_option(app.systems_menu, "0");
+    QCOMPARE(app.system_game_count_menu->currentText(), QString("0"));
+    choose_option(app.systems_menu, "10");
+    QCOMPARE(app.system_game_count_menu->currentText(), QString("2"));
+    choose_option(app.systems_menu, "0");
+    choose_option(app.system_game_count_menu, "4");
+    QCOMPARE(app.systems_menu->currentText(), QString("8"));
+    QCOMPARE(app.cost_label->text(), QString("Generated Estimate: $136.80"));
+}
+
+void MainWindowTest::switching_games_keeps_or_resets_the_system_size() {
+    App& app = *app_;
+    choose_option(app.game_menu, "Powerball");
+    QCOMPARE(app.systems_menu->itemText(1), QString("8"));
+    choose_option(app.game_menu, "Oz Lotto");
+    QCOMPARE(app.systems_menu->currentText(), QString("8"));
+    QCOMPARE(app.systems_menu->itemText(1), QString("7"));
+    choose_option(app.systems_menu, "7");
+    choose_option(app.game_menu, "Saturday Lotto");
+    QCOMPARE(app.systems_menu->currentText(), QString("8"));
+    choose_option(app.game_menu, "Oz Lotto");
+    choose_option(app.systems_menu, "7");
+    choose_option(app.system_game_count_menu, "0");
+    choose_option(app.game_menu, "Saturday Lotto");
+    QCOMPARE(app.systems_menu->currentText(), QString("0"));
+}
+
+void MainWindowTest::values_set_from_code_fire_no_change_action() {
+    App& app = *app_;
+    QSignalSpy size_changes(app.systems_menu, &QComboBox::activated);
+    QSignalSpy count_changes(app.system_game_count_menu, &QComboBox::activated);
+    choose_option(app.systems_menu, "0");      // sets the system games to "0" from code
+    choose_option(app.game_menu, "Oz Lotto");  // reloads the sizes from code
+    QCOMPARE(size_changes.count(), 1);
+    QCOMPARE(count_changes.count(), 0);
+    QCOMPARE(app.system_game_count_menu->currentText(), QString("0"));
+}
+
+void MainWindowTest::default_run_shows_sections_cards_and_insights() {
+    App& app = *app_;
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    const QStringList outline = results_outline(app);
+    QCOMPARE(outline.size(), 10);
+    QCOMPARE(outline[0], QString("# Predictions"));
+    QVERIFY(outline[1].startsWith("Game 1"));
+    QVERIFY(outline[2].startsWith("Game 2"));
+    QCOMPARE(outline.mid(3, 3), (QStringList{"# System Games", "System 8 Game 1", "System 8 Game 2"}));
+    QCOMPARE(outline[6], QString("# AI Draw DNA"));
+    QCOMPARE(outline[7], QString("> Run Signature"));
+    QVERIFY(outline[8].endsWith(" Spotlight"));
+    QCOMPARE(outline[9], QString("> Coverage & Diversity"));
+
+    QCOMPARE(app.last_results.size(), std::size_t{4});
+    QCOMPARE(app.last_results[2].type, std::string("System Game"));
+    QCOMPARE(app.last_results[2].numbers.size(), std::size_t{8});
+    QVERIFY(app.last_run_dna.has_value());
+    QCOMPARE(app.last_run_dna_cards.size(), std::size_t{3});
+    // The insight cards show the bodies of the run's Draw DNA cards, line feeds kept.
+    const auto bodies = app.results_frame->findChildren<QLabel*>("insightBody");
+    QCOMPARE(bodies.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(bodies[i]->text(),
+                 QString::fromStdString(app.last_run_dna_cards[static_cast<std::size_t>(i)].second));
+    }
+    QVERIFY(bodies[0]->text().startsWith("Run signature: "));
+
+    const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
+    QVERIFY(log && log->is_array());
+    QCOMPARE(log->size(), std::size_t{1});
+    QCOMPARE((*log)[0]["game"].get<std::string>(), std::string("Saturday Lotto"));
+    QCOMPARE((*log)[0]["lines"].size(), std::size_t{4});
+    QVERIFY(app.current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
+    QVERIFY(app.analytics_summary_label->text().contains("Current generated numbers: 28"));
+}
+
+void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
+    App& app = *app_;
+    choose_option(app.lines_menu, "6");
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    const auto cards = result_cards(app);
+    QCOMPARE(cards.size(), 8);
+    int best_score = 0;
+    for (const auto& result : app.last_results) {
+        if (result.type == "Game")
+            best_score = std::max(best_score, *result.score);
+    }
+    for (int i = 0; i < cards.size(); ++i) {
+        const auto& result = app.last_results[static_cast<std::size_t>(i)];
+        const bool best = result.type == "Game" && *result.score == best_score;
+        QCOMPARE(cards[i]->objectName(), QString(best ? "bestResultCard" : "resultCard"));
+        QCOMPARE(QString::fromStdString(result.title).endsWith(" BEST"), best);
+        auto* badge = cards[i]->findChild<QLabel*>("scoreBadge");
+        QVERIFY(badge);
+        QCOMPARE(badge->text(), QString("Score %1%").arg(*result.score));
+        badge->ensurePolished();
+        QCOMPARE(badge->palette().color(QPalette::WindowText),
+                 QColor(bv::shell::ResultCard::score_color(*result.score)));
+        QCOMPARE(chip_texts(cards[i]).mid(0, static_cast<int>(result.numbers.size())).size(),
+                 static_cast<int>(result.numbers.size()));
+    }
+}
+
+void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
+    App& app = *app_;
+    choose_option(app.game_menu, "Powerball");
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    const auto cards = result_cards(app);
+    QCOMPARE(cards.size(), 4);
+    for (int i = 0; i < 2; ++i) {
+        const auto& result = app.last_results[static_cast<std::size_t>(i)];
+        QCOMPARE(result.bonus_label, std::string("Powerball"));
+        QCOMPARE(result.bonus_numbers.size(), std::size_t{1});
+        QVERIFY(result.bonus_numbers[0] >= 1 && result.bonus_numbers[0] <= 20);
+        QCOMPARE(cards[i]->findChild<QLabel*>("bonusLabel")->text(), QString("Powerball:"));
+        QCOMPARE(chip_texts(cards[i]).size(), 8);
+    }
+    for (int i = 2; i < 4; ++i)
+        QVERIFY(!cards[i]->findChild<QLabel*>("bonusLabel"));
+}
+
+void MainWindowTest::validation_messages_leave_the_empty_state_data() {
+    QTest::addColumn<QString>("case_name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("systems only without system games")
+        << "systems-only"
+        << "Select at least one game line or system to generate.";
+    QTest::newRow("no lines and no systems") << "nothing"
+                                             << "Select at least one game line or system to generate.";
+    QTest::newRow("system games without a size") << "no-size"
+                                                 << "Choose a system size before generating system games.";
+}
+
+void MainWindowTest::validation_messages_leave_the_empty_state() {
+    QFETCH(QString, case_name);
+    QFETCH(QString, message);
+    App& app = *app_;
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    QVERIFY(!app.last_results.empty());
+    if (case_name == "systems-only") {
+        choose_option(app.system_game_count_menu, "0");
+        QTest::mouseClick(app.system_only_checkbox, Qt::LeftButton);
+    } else if (case_name == "nothing") {
+        choose_option(app.lines_menu, "0");
+        choose_option(app.systems_menu, "0");
+    } else {
+        // The menus never offer this pair to a user; a caller can still set it.
+        app.systems_menu->setCurrentIndex(0);
+    }
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    QCOMPARE(app.status_label->text(), message);
+    QCOMPARE(results_outline(app), QStringList{"(empty state)"});
+    QVERIFY(app.last_results.empty());
+    const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
+    QCOMPARE(log->size(), std::size_t{1});
+}
+
+void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
+    App& app = *app_;
+    app.resize(1180, 720);
+    app.show();
+    auto* card = app.results_frame->findChild<QWidget*>("emptyStateCard");
+    QTRY_VERIFY(card->isVisible());
+    QTest::qWait(50);
+    // The results column has no horizontal scroll bar: anything wider is cut off.
+    const int visible_width = app.results_scroll->viewport()->width();
+    QVERIFY2(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x() <= visible_width,
+             qPrintable(QString("card ends at %1 of %2")
+                            .arg(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x())
+                            .arg(visible_width)));
+}
+
+void MainWindowTest::hero_numbers_split_main_and_bonus_data() {
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QList<int>>("chip_counts");
+    QTest::newRow("powerball of eight values")
+        << "Powerball" << QList<int>{1, 5, 9, 14, 22, 28, 33, 7} << QStringList{"Latest Numbers", "Powerball"}
+        << QList<int>{7, 1};
+    QTest::newRow("saturday of eight values") << "Saturday Lotto" << QList<int>{3, 11, 19, 27, 35, 42, 7, 30}
+                                              << QStringList{"Latest Numbers", "Supp"} << QList<int>{6, 2};
+    QTest::newRow("saturday of six values") << "Saturday Lotto" << QList<int>{3, 11, 19, 27, 35, 42}
+                                            << QStringList{"Latest Numbers"} << QList<int>{6};
+    QTest::newRow("no latest numbers") << "Saturday Lotto" << QList<int>{} << QStringList{} << QList<int>{};
+}
+
+void MainWindowTest::hero_numbers_split_main_and_bonus() {
+    QFETCH(QString, game);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QStringList, groups);
+    QFETCH(QList<int>, chip_counts);
+    App& app = *app_;
+    app.current_snapshot_game = game.toStdString();
+    app.current_latest_numbers.assign(numbers.begin(), numbers.end());
+    app.render_snapshot();
+    const auto group_widgets = app.hero_numbers_frame->findChildren<QWidget*>("heroNumberGroup");
+    QStringList labels;
+    QList<int> counts;
+    for (auto* group : group_widgets) {
+        labels << group->property("groupLabel").toString();
+        counts << static_cast<int>(chip_texts(group).size());
+    }
+    QCOMPARE(labels, groups);
+    QCOMPARE(counts, chip_counts);
+    if (numbers.isEmpty()) {
+        QCOMPARE(app.hero_numbers_frame->findChild<QLabel*>("heroNumbersEmpty")->text(),
+                 QString("Latest result numbers will appear here when the official page exposes them."));
+    } else {
+        QCOMPARE(chip_texts(group_widgets.front()).front(), QString::number(numbers.front()));
+    }
+}
+
+void MainWindowTest::snapshot_panel_follows_the_state_fields() {
+    App& app = *app_;
+    app.current_snapshot_game = "Oz Lotto";
+    app.current_play_url.clear();
+    app.current_how_to_play_url = "https://example.invalid/rules";
+    app.current_results_url = "https://example.invalid/results";
+    app.render_snapshot();
+    QCOMPARE(app.snapshot_meta_label->text(), QString("Updated for Oz Lotto"));
+    QCOMPARE(app.hero_live_badge->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(app.hero_game_label->text(), QString("Oz Lotto"));
+    QCOMPARE(app.hero_offer_label->text(), QString("Official offer not exposed in public page markup"));
+    QCOMPARE(app.hero_schedule_label->text(),
+             QString("Refreshing draw schedule and entry timing from The Lott..."));
+    QVERIFY(!app.open_play_button->isEnabled());
+    QVERIFY(app.open_rules_button->isEnabled());
+    QVERIFY(app.open_results_button->isEnabled());
+
+    app.current_site_time = "2026-03-10 08:30:00";
+    app.current_headline = "Oz Lotto $30 Million";
+    app.current_offer_label = "Division 1: $30 Million";
+    app.current_draw_schedule = "Draws every Tuesday night";
+    app.current_analytics_snapshot = "Game: Oz Lotto";
+    app.render_snapshot();
+    QCOMPARE(app.snapshot_meta_label->text(),
+             QString("Updated for Oz Lotto | Site time: 2026-03-10 08:30:00"));
+    QCOMPARE(app.hero_live_badge->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QCOMPARE(app.hero_headline_label->text(), QString("Oz Lotto $30 Million"));
+    QCOMPARE(app.hero_offer_label->text(), QString("Division 1: $30 Million"));
+    QCOMPARE(app.hero_schedule_label->text(), QString("Draws every Tuesday night"));
+    QCOMPARE(app.brand_title_label->text(), QString("Tuesday's Draw Ready"));
+    QCOMPARE(
+        app.analytics_summary_label->text(),
+        QString("Headline: Oz Lotto $30 Million\nPublic offer: Division 1: $30 Million\n\nGame: Oz Lotto"));
+}
+
+void MainWindowTest::link_buttons_open_the_official_pages() {
+    App& app = *app_;
+    app.current_how_to_play_url = "https://example.invalid/rules";
+    app.render_snapshot();
+    QTest::mouseClick(app.open_rules_button, Qt::LeftButton);
+    QCOMPARE(dialogs_->opened_urls, std::vector<QString>{"https://example.invalid/rules"});
+    app.open_external_link("");
+    QCOMPARE(dialogs_->shown.back().kind, QString("info"));
+    QCOMPARE(dialogs_->shown.back().text,
+             QString("This official page is not available for the current game yet."));
+    dialogs_->open_url_error = "no browser";
+    QTest::mouseClick(app.open_rules_button, Qt::LeftButton);
+    QCOMPARE(dialogs_->shown.back().kind, QString("error"));
+    QCOMPARE(dialogs_->shown.back().text, QString("Could not open link:\nno browser"));
+    QCOMPARE(dialogs_->shown.back().title, QString("Ballvane AI Pro"));
+}
+
+void MainWindowTest::export_writes_what_the_core_writer_writes() {
+    App& app = *app_;
+    choose_option(app.game_menu, "Powerball");
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    const auto target = workspace_->root() / "exports" / "run.csv";
+    std::filesystem::create_directories(target.parent_path());
+    bv::test::write_text_file(target, "old content that must go\n");
+    dialogs_->save_answer = QString::fromStdString(target.string());
+    QTest::mouseClick(app.export_button, Qt::LeftButton);
+
+    QCOMPARE(bv::test::read_text_file(target), bv::build_run_csv(app.last_results, app.last_run_dna_cards));
+    const auto& request = dialogs_->file_requests.back();
+    QCOMPARE(request.start_folder, QString::fromStdString(app.runtime_root.string()));
+    QCOMPARE(request.default_suffix, QString("csv"));
+    QCOMPARE(request.filters, QStringList{"CSV Files (*.csv)"});
+    QVERIFY(request.proposed_name.isEmpty());
+    QCOMPARE(dialogs_->last_text(), "Exported current run to:\n" + QString::fromStdString(target.string()));
+    QVERIFY(bv::test::read_text_file(target).find("Powerball,") != std::string::npos);
+}
+
+void MainWindowTest::export_without_results_or_cancelled_writes_nothing() {
+    App& app = *app_;
+    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QCOMPARE(dialogs_->last_text(), QString("Generate some results before exporting."));
+    QVERIFY(dialogs_->file_requests.empty());
+    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    dialogs_->save_answer.reset();
+    const auto messages = dialogs_->shown.size();
+    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QCOMPARE(dialogs_->file_requests.size(), std::size_t{1});
+    QCOMPARE(dialogs_->shown.size(), messages);
+    const auto unwritable = workspace_->root() / "missing-folder" / "run.csv";
+    dialogs_->save_answer = QString::fromStdString(unwritable.string());
+    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QCOMPARE(dialogs_->shown.back().kind, QString("error"));
+    QVERIFY(!std::filesystem::exists(unwritable));
+}
+
+void MainWindowTest::window_icon_falls_back_to_icon_png() {
+    QCOMPARE(QString::fromStdString(bv::shell::set_window_icon(app_.get())), QString("logo.png"));
+    std::filesystem::remove(workspace_->root() / "assets" / "logo.png");
+    QCOMPARE(QString::fromStdString(bv::shell::set_window_icon(app_.get())), QString("Icon.png"));
+    QVERIFY(!app_->windowIcon().isNull());
+    std::filesystem::remove(workspace_->root() / "assets" / "Icon.png");
+    QCOMPARE(QString::fromStdString(bv::shell::set_window_icon(app_.get())), QString());
+}
+
+void MainWindowTest::image_cache_keeps_sizes_apart_and_misses_nothing() {
+    bv::shell::UiImageCache cache;
+    const auto small = cache.load_ui_image("star.png", QSize(18, 18));
+    const auto large = cache.load_ui_image("star.png", QSize(24, 24));
+    QVERIFY(small && large);
+    QCOMPARE(small->size(), QSize(18, 18));
+    QCOMPARE(large->size(), QSize(24, 24));
+    QCOMPARE(cache.size(), std::size_t{2});
+    QVERIFY(!cache.load_ui_image("no-such.png", QSize(18, 18)));
+    QVERIFY(!cache.load_ui_image("no-such.png", QSize(18, 18)));
+    QCOMPARE(cache.size(), std::size_t{2});
+    // A file that appears later is found on the next request.
+    std::filesystem::copy_file(workspace_->root() / "assets" / "star.png",
+                               workspace_->root() / "assets" / "no-such.png");
+    QVERIFY(cache.load_ui_image("no-such.png", QSize(18, 18)));
+}
+
+BV_SHELL_TEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
