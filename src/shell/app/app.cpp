@@ -1,18 +1,19 @@
 #include "shell/app/app.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QWidget>
 
 #include "common/app_paths.h"
+#include "engine/game_rules.h"
 #include "maintenance/release_info.h"
-#include "shell/app/splash_screen.h"
 #include "shell/app/window_mode.h"
+#include "shell/panels/access_card.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
+#include "shell/panels/snapshot_panel.h"
+#include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
+#include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
 #include "workflows/fetch_official.h"
 
@@ -26,39 +27,26 @@ App::App(AppServices services)
                                      return fetch_and_persist_official_data(
                                          game, official_sources_from_environment(), default_http_client());
                                  })),
-      mailbox_(std::make_shared<OfficialMailbox>(this)) {
+      mailbox_(std::make_shared<OfficialMailbox>(this)),
+      workspace_(WorkspaceInfo::read()),
+      access_(bv::runtime_path({"account_access.json"})),
+      vault_(bv::runtime_path({"line_vault.json"})) {
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
     setMinimumSize(APP_MIN_WIDTH, APP_MIN_HEIGHT);
     setStyleSheet(QString("QMainWindow#mainWindow { background: %1; }").arg(APP_BACKGROUND));
-
-    app_version = bv::get_app_version();
-    platform_key = bv::get_platform_key();
-    platform_label = bv::get_platform_label();
-    runtime_root = bv::runtime_base_path();
-    access_file = bv::runtime_path({"account_access.json"});
-    vault_file = bv::runtime_path({"line_vault.json"});
     auto_maximize_window = should_auto_maximize_main_window();
 
     hide();
     apply_window_icon();
-    auto* central = new QWidget(this);
-    central->setObjectName("centralArea");
-    auto* row = new QHBoxLayout(central);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->setSpacing(12);
-    setCentralWidget(central);
-    build_sidebar();
-    build_content();
-    connect_secondary_actions();
+    build_panels();
+    connect_panels();
 
     refresh_access_ui();
     refresh_vault_ui();
-    update_cost();
     render_snapshot();
     show_empty_state();
-    schedule_chart_poll();
     if (services.begin_session)
         begin_session();
 }
@@ -67,92 +55,109 @@ App::~App() {
     mailbox_->close();
 }
 
-StartupState App::startup_state() const {
-    StartupState state;
-    state.started = _startup_started;
-    state.splash_complete = _startup_splash_complete;
-    state.official_ready = _startup_official_ready;
-    state.auto_run_pending = _startup_auto_run_pending;
-    state.auto_run_complete = _startup_auto_run_complete;
-    state.finished = _startup_finished;
-    state.prefetch_started = _startup_prefetch_started;
-    state.game_name = _startup_game_name;
-    return state;
+void App::build_panels() {
+    auto* central = new QWidget(this);
+    central->setObjectName("centralArea");
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    setCentralWidget(central);
+    sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
+    row->addWidget(sidebar_);
+
+    auto* content = new QWidget(central);
+    content->setObjectName("contentArea");
+    auto* content_row = new QHBoxLayout(content);
+    content_row->setContentsMargins(0, 0, 0, 0);
+    content_row->setSpacing(12);
+    results_ = new ResultsArea(content, ui_images);
+    content_row->addWidget(results_, 1);
+    snapshot_panel_ = new SnapshotPanel(content, ui_images, run_.analytics_context, selected_game(),
+                                        vault_.current_vault_summary, run_.current_analytics_snapshot);
+    content_row->addWidget(snapshot_panel_);
+    row->addWidget(content);
 }
 
-std::optional<QPixmap> App::load_ui_image(const std::string& file_name, QSize size) {
-    return ui_images.load_ui_image(file_name, size);
+void App::connect_panels() {
+    using Action = Sidebar::Action;
+    connect(sidebar_, &Sidebar::game_changed, this, &App::on_game_change);
+    connect(sidebar_, &Sidebar::action_requested, this, [this](Action action) {
+        switch (action) {
+            case Action::Generate:
+                return generate_picks();
+            case Action::CheckNumbers:
+                return open_number_check();
+            case Action::SaveRun:
+                return save_current_run_to_vault();
+            case Action::OpenVault:
+                return open_vault();
+            case Action::AccountAccess:
+                return open_account_access();
+            case Action::ExportCsv:
+                return export_run_csv();
+            case Action::CheckUpdates:
+                return check_for_updates_action();
+            case Action::Backup:
+                return backup_workspace();
+            case Action::Restore:
+                return restore_workspace();
+            case Action::Refresh:
+                return refresh_official_data(true);
+            case Action::Help:
+                return open_help();
+        }
+    });
+    connect(&sidebar_->access_card(), &AccessCard::open_clicked, this, &App::open_account_access);
+    connect(&sidebar_->access_card(), &AccessCard::sign_out_clicked, this, &App::sign_out_current_account);
+    connect(&snapshot_panel_->vault_card(), &VaultCard::open_vault_clicked, this, &App::open_vault);
+    connect(&snapshot_panel_->vault_card(), &VaultCard::save_run_clicked, this,
+            &App::save_current_run_to_vault);
+    connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
+            [this](const QString& address) { open_external_link(address.toStdString()); });
 }
 
 void App::apply_window_icon() {
     set_window_icon(this);
 }
 
-namespace {
+std::string App::selected_game() const {
+    return sidebar_ ? sidebar_->selected_game() : std::string(DEFAULT_GAME);
+}
 
-void put_icon(App& app, QPushButton* button, const std::string& icon_file, int size) {
-    if (auto pixmap = app.load_ui_image(icon_file, QSize(size, size))) {
-        button->setIcon(QIcon(*pixmap));
-        button->setIconSize(QSize(size, size));
+void App::set_status(const std::string& text) {
+    sidebar_->set_status(text);
+}
+
+void App::on_game_change(const QString& value) {
+    Q_UNUSED(value);
+    refresh_vault_ui(selected_game());
+    refresh_official_data(false);
+}
+
+void App::render_snapshot() {
+    const OfficialSnapshot& snapshot = live_.snapshot;
+    const std::string game =
+        snapshot.current_snapshot_game.empty() ? selected_game() : snapshot.current_snapshot_game;
+    sidebar_->set_brand_title(
+        build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
+    snapshot_panel_->render_snapshot(snapshot, selected_game(), run_.current_analytics_snapshot);
+}
+
+void App::show_empty_state() {
+    results_->show_empty_state();
+    set_analytics_snapshot(EMPTY_STATE_ANALYTICS_SNAPSHOT);
+    install_analytics_context(empty_analytics_context());
+}
+
+void App::open_external_link(const std::string& address) {
+    const QString title = windowTitle();
+    if (address.empty()) {
+        dialogs().show_info(this, title, "This official page is not available for the current game yet.");
+        return;
     }
-}
-
-}  // namespace
-
-QWidget* App::make_icon_label(QWidget* parent, const QString& text, const std::string& icon_file,
-                              int icon_size, const QFont& font, const QString& colour) {
-    auto* row = new QWidget(parent);
-    row->setObjectName("iconLabel");
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    if (!icon_file.empty()) {
-        if (auto pixmap = load_ui_image(icon_file, QSize(icon_size, icon_size))) {
-            auto* icon = new QLabel(row);
-            icon->setObjectName("iconImage");
-            icon->setPixmap(*pixmap);
-            icon->setFixedSize(icon_size, icon_size);
-            icon->setStyleSheet("background: transparent;");
-            layout->addWidget(icon);
-        }
-    }
-    auto* label = new QLabel(text, row);
-    label->setObjectName("iconText");
-    label->setFont(font);
-    label->setStyleSheet(text_css(colour));
-    layout->addWidget(label, 1);
-    return row;
-}
-
-QWidget* App::make_sidebar_label(QWidget* parent, const QString& text, const std::string& icon_file) {
-    return make_icon_label(parent, text, icon_file, 20, arial(14, true), TEXT_PRIMARY);
-}
-
-QPushButton* App::make_action_button(QWidget* parent, const QString& text, std::function<void()> action,
-                                     const std::string& icon_file, const QString& face, const QString& hover,
-                                     const QString& text_colour) {
-    auto* button = new QPushButton(text, parent);
-    button->setFixedHeight(40);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_css(
-        face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString("#4a5668") : hover,
-        text_colour.isEmpty() ? QString(TEXT_PRIMARY) : text_colour, 14, 14, true));
-    put_icon(*this, button, icon_file, 20);
-    if (action)
-        connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    return button;
-}
-
-QPushButton* App::make_panel_button(QWidget* parent, const QString& text, std::function<void()> action,
-                                    const std::string& icon_file) {
-    auto* button = new QPushButton(text, parent);
-    button->setFixedHeight(36);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
-    put_icon(*this, button, icon_file, 18);
-    if (action)
-        connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    return button;
+    const QString error = dialogs().open_url(QString::fromStdString(address));
+    if (!error.isEmpty())
+        dialogs().show_error(this, title, "Could not open link:\n" + error);
 }
 
 }  // namespace bv::shell

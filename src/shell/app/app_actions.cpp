@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPushButton>
 
 #include "common/clock.h"
 #include "common/errors.h"
@@ -15,6 +13,9 @@
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app.h"
+#include "shell/panels/access_card.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
@@ -35,37 +36,6 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::string capitalized_role(std::string role) {
-    if (role.empty())
-        role = "member";
-    role[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(role[0])));
-    return role;
-}
-
-Numbers cached_latest_numbers(const std::map<std::string, OfficialGameData>& cache, const std::string& game) {
-    Numbers numbers;
-    const auto found = cache.find(game);
-    if (found == cache.end())
-        return numbers;
-    const auto& list = found->second.value("latest_numbers", Json::array());
-    if (!list.is_array())
-        return numbers;
-    for (const auto& number : list) {
-        if (number.is_number_integer())
-            numbers.push_back(number.get<int>());
-    }
-    return numbers;
-}
-
-std::string cached_text(const std::map<std::string, OfficialGameData>& cache, const std::string& game,
-                        const char* key) {
-    const auto found = cache.find(game);
-    if (found == cache.end() || !found->second.is_object())
-        return {};
-    const auto& value = found->second.value(key, Json());
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 // "{game} {dd} {Mon} {HH:MM}", with English month names whatever the locale.
 std::string proposed_vault_name(const std::string& game) {
     const LocalDateTime local = to_local(bv::now());
@@ -73,15 +43,6 @@ std::string proposed_vault_name(const std::string& game) {
     std::snprintf(text, sizeof text, " %02d %s %02d:%02d", local.day, month_abbreviation(local.month),
                   local.hour, local.minute);
     return game + text;
-}
-
-VaultSnapshot read_vault_snapshot(const std::string& game, const std::filesystem::path& vault_file) {
-    try {
-        return get_game_snapshot(game, vault_file);
-    } catch (const std::exception&) {
-        // An unreadable vault reads as an empty one; the store replaces it at the next save.
-        return {};
-    }
 }
 
 FileDialogRequest zip_request(const QString& title, const std::filesystem::path& start) {
@@ -95,61 +56,19 @@ FileDialogRequest zip_request(const QString& title, const std::filesystem::path&
 
 }  // namespace
 
-void App::connect_secondary_actions() {
-    const std::pair<QPushButton*, void (App::*)()> actions[] = {
-        {check_numbers_button, &App::open_number_check},
-        {save_run_button, &App::save_current_run_to_vault},
-        {line_vault_button, &App::open_vault},
-        {account_access_button, &App::open_account_access},
-        {updates_button, &App::check_for_updates_action},
-        {backup_button, &App::backup_workspace},
-        {restore_button, &App::restore_workspace},
-        {help_button, &App::open_help},
-        {access_open_button, &App::open_account_access},
-        {access_sign_out_button, &App::sign_out_current_account},
-        {vault_open_button, &App::open_vault},
-        {vault_save_button, &App::save_current_run_to_vault},
-    };
-    for (const auto& [button, action] : actions) {
-        if (button)
-            connect(button, &QPushButton::clicked, this, [this, action = action] { (this->*action)(); });
-    }
-}
-
 // ---- access
 
-std::string App::build_access_summary_text(const std::optional<AccessSnapshot>& snapshot) {
-    const AccessSnapshot access = snapshot ? *snapshot : get_access_snapshot(access_file);
-    if (const auto& account = access.current_account) {
-        const std::string name = !account->display_name.empty() ? account->display_name
-                                 : !account->email.empty()      ? account->email
-                                                                : std::string("Account");
-        const std::string plan = account->plan.empty() ? std::string("Desktop Pro") : account->plan;
-        return "Signed in as " + name + ".\n" + account->email + "\n" + capitalized_role(account->role) +
-               " access | " + plan;
-    }
-    if (access.has_accounts)
-        return "Login required. Sign in to unlock live data, vault tracking, and exports.";
-    return "First launch: create the owner account for this desktop workspace.";
-}
-
 void App::refresh_access_ui() {
-    const AccessSnapshot snapshot = get_access_snapshot(access_file);
-    current_account = snapshot.current_account;
-    current_access_summary = build_access_summary_text(snapshot);
-    if (access_summary_label) {
-        access_summary_label->setText(q(current_access_summary));
-        access_open_button->setText(current_account ? "Open Account" : "Sign In");
-        access_sign_out_button->setEnabled(current_account.has_value());
-    }
+    const AccessSnapshot snapshot = access_.refresh();
+    sidebar_->access_card().set_access(access_.current_access_summary, access_.signed_in());
     if (account_window)
         account_window->set_snapshot(snapshot);
 }
 
 void App::begin_session() {
-    current_account = get_current_account(access_file);
+    access_.current_account = get_current_account(access_.access_file);
     refresh_access_ui();
-    if (current_account) {
+    if (access_.signed_in()) {
         start_authenticated_experience();
     } else {
         show_access_gate();
@@ -162,15 +81,15 @@ void App::show_access_gate() {
         access_window->bring_to_front();
         return;
     }
-    const bool has_accounts = !list_accounts(access_file).empty();
+    const bool has_accounts = !list_accounts(access_.access_file).empty();
     access_window = new AccessWindow(
-        this, ui_images, dialogs(), access_file, has_accounts,
+        this, ui_images, dialogs(), access_.access_file, has_accounts,
         [this](const AccountView& account) { on_account_authenticated(account); },
         [this] { close_application(); });
 }
 
 void App::on_account_authenticated(const std::optional<AccountView>& account) {
-    current_account = account;
+    access_.current_account = account;
     refresh_access_ui();
     access_window = nullptr;
     start_authenticated_experience();
@@ -198,11 +117,11 @@ void App::close_application() {
 }
 
 void App::open_account_access() {
-    if (!current_account) {
+    if (!access_.signed_in()) {
         show_access_gate();
         return;
     }
-    const AccessSnapshot snapshot = get_access_snapshot(access_file);
+    const AccessSnapshot snapshot = get_access_snapshot(access_.access_file);
     refresh_access_ui();
     if (account_window) {
         account_window->set_snapshot(snapshot);
@@ -221,7 +140,7 @@ void App::open_account_access() {
 void App::prompt_add_member_account() {
     QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
     const QString title = app_title();
-    if (!current_account || !current_account->is_owner()) {
+    if (!access_.signed_in_as_owner()) {
         dialogs().show_info(owner, title, "Only an owner account can add members.");
         return;
     }
@@ -237,8 +156,8 @@ void App::prompt_add_member_account() {
     const bool owner_access =
         dialogs().ask_yes_no(owner, title, "Should this new account also have owner access?");
     try {
-        create_account(name->toStdString(), email->toStdString(), password->toStdString(), access_file,
-                       owner_access ? "owner" : "member", "Desktop Pro");
+        create_account(name->toStdString(), email->toStdString(), password->toStdString(),
+                       access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
     } catch (const std::exception& error) {
         dialogs().show_error(owner, title, q(error.what()));
         return;
@@ -255,7 +174,7 @@ void App::remove_account(const std::string& account_id) {
         return;
     bool removed = false;
     try {
-        removed = delete_account(account_id, access_file);
+        removed = delete_account(account_id, access_.access_file);
     } catch (const std::exception& error) {
         dialogs().show_error(owner, app_title(), q(error.what()));
         return;
@@ -265,7 +184,7 @@ void App::remove_account(const std::string& account_id) {
 }
 
 void App::sign_out_current_account() {
-    if (!current_account) {
+    if (!access_.signed_in()) {
         show_access_gate();
         return;
     }
@@ -273,12 +192,12 @@ void App::sign_out_current_account() {
     if (!dialogs().ask_yes_no(owner, app_title(), "Sign out of Ballvane on this desktop now?"))
         return;
     try {
-        sign_out(access_file);
+        sign_out(access_.access_file);
     } catch (const std::exception& error) {
         dialogs().show_error(owner, app_title(), q(error.what()));
         return;
     }
-    current_account.reset();
+    access_.current_account.reset();
     close_secondary_windows();
     hide();
     refresh_access_ui();
@@ -289,7 +208,7 @@ void App::sign_out_current_account() {
 
 void App::open_vault() {
     const std::string game = selected_game();
-    const VaultSnapshot snapshot = read_vault_snapshot(game, vault_file);
+    const VaultSnapshot snapshot = vault_.read_snapshot(game);
     const std::string summary = build_vault_summary_text(snapshot);
     if (vault_window) {
         vault_window->set_vault_data(game, snapshot, summary);
@@ -305,7 +224,7 @@ void App::open_vault() {
 }
 
 void App::save_current_run_to_vault() {
-    if (last_results.empty()) {
+    if (run_.last_results.empty()) {
         dialogs().show_info(this, app_title(), "Generate or check some numbers before saving to the vault.");
         return;
     }
@@ -314,13 +233,13 @@ void App::save_current_run_to_vault() {
         this, app_title(), "Optional vault name for this saved set:", q(proposed_vault_name(game)));
     if (!name)
         return;
-    std::string schedule = current_draw_schedule;
+    std::string schedule = live_.snapshot.current_draw_schedule;
     if (schedule.empty())
-        schedule = cached_text(live_game_cache, game, "draw_schedule");
+        schedule = live_.cached_text(game, "draw_schedule");
     std::size_t saved = 0;
     try {
-        saved = add_saved_lines(game, last_results, vault_file, name->trimmed().toStdString(), schedule,
-                                extract_schedule_days(schedule))
+        saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
+                                schedule, extract_schedule_days(schedule))
                     .size();
     } catch (const std::exception& error) {
         dialogs().show_error(this, app_title(), q(error.what()));
@@ -336,7 +255,7 @@ void App::delete_vault_line(const std::string& saved_line_id) {
         return;
     bool removed = false;
     try {
-        removed = delete_saved_line(saved_line_id, vault_file);
+        removed = delete_saved_line(saved_line_id, vault_.vault_file);
     } catch (const std::exception& error) {
         dialogs().show_error(owner, app_title(), q(error.what()));
         return;
@@ -372,13 +291,10 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     if (check_window)
         check_window->close();
     check_window = nullptr;
-    clear_frame(results_frame);
-    last_results.clear();
-    last_run_dna.reset();
-    last_run_dna_cards.clear();
+    results_->clear();
+    run_.clear_results();
 
-    const NumberCheck check =
-        perform_number_check(game_name, entry, cached_latest_numbers(live_game_cache, game_name));
+    const NumberCheck check = perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name));
     render_report(check.report);
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));
     set_analytics_snapshot(check.report.analytics_snapshot);
@@ -386,7 +302,7 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     // A check that could not finish (an unwritable run log, say) must not pass for one that did.
     if (check.failure)
         dialogs().show_error(this, app_title(), q(*check.failure));
-    if (!live_game_cache.count(game_name))
+    if (!live_.live_game_cache.count(game_name))
         refresh_official_data(false);
 }
 
@@ -397,24 +313,24 @@ std::vector<HelpSection> App::build_help_text() {
     in.game_name = selected_game();
     in.rules = game_rules(in.game_name);
     in.data_file_name = game_data_file(in.game_name);
-    in.draw_schedule = cached_text(live_game_cache, in.game_name, "draw_schedule");
-    in.winning_summary = cached_text(live_game_cache, in.game_name, "winning_summary");
+    in.draw_schedule = live_.cached_text(in.game_name, "draw_schedule");
+    in.winning_summary = live_.cached_text(in.game_name, "winning_summary");
     const RuntimeHistory history =
-        load_runtime_history(in.game_name, cached_latest_numbers(live_game_cache, in.game_name));
+        load_runtime_history(in.game_name, live_.cached_latest_numbers(in.game_name));
     in.latest_numbers = history.latest_numbers;
     in.latest_merged = history.merged;
     std::tie(in.hot, in.cold) = get_hot_cold(history.history_numbers, 5);
     in.overdue = get_overdue_numbers(history.draws, in.rules.range);
-    in.site_time = current_site_time;
-    in.official_snapshot = current_official_snapshot;
-    in.analytics_snapshot = current_analytics_snapshot;
-    in.vault = read_vault_snapshot(in.game_name, vault_file);
-    in.access = get_access_snapshot(access_file);
-    in.app_version = app_version;
-    in.platform_label = platform_label;
+    in.site_time = live_.snapshot.current_site_time;
+    in.official_snapshot = live_.current_official_snapshot;
+    in.analytics_snapshot = run_.current_analytics_snapshot;
+    in.vault = vault_.read_snapshot(in.game_name);
+    in.access = get_access_snapshot(access_.access_file);
+    in.app_version = workspace_.app_version;
+    in.platform_label = workspace_.platform_label;
     in.business_name = get_business_name();
-    in.update_summary = current_update_summary;
-    in.runtime_root = runtime_root;
+    in.update_summary = workspace_.current_update_summary;
+    in.runtime_root = workspace_.runtime_root;
     return bv::shell::build_help_text(in);
 }
 
@@ -431,14 +347,15 @@ void App::open_help() {
 // ---- backup and restore
 
 void App::backup_workspace() {
-    FileDialogRequest request = zip_request("Backup Workspace", runtime_root);
-    request.proposed_name = q(default_backup_filename(app_version));
+    FileDialogRequest request = zip_request("Backup Workspace", workspace_.runtime_root);
+    request.proposed_name = q(default_backup_filename(workspace_.app_version));
     const auto chosen = dialogs().ask_save_file(this, request);
     if (!chosen)
         return;
     BackupSummary summary;
     try {
-        summary = create_workspace_backup(chosen->toStdString(), runtime_root, app_version);
+        summary =
+            create_workspace_backup(chosen->toStdString(), workspace_.runtime_root, workspace_.app_version);
     } catch (const std::exception& error) {
         dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
         return;
@@ -447,7 +364,7 @@ void App::backup_workspace() {
 }
 
 void App::restore_workspace() {
-    const auto chosen = dialogs().ask_open_file(this, zip_request("Restore Backup", runtime_root));
+    const auto chosen = dialogs().ask_open_file(this, zip_request("Restore Backup", workspace_.runtime_root));
     if (!chosen)
         return;
     const std::filesystem::path archive = chosen->toStdString();
@@ -462,7 +379,7 @@ void App::restore_workspace() {
         return;
     RestoreSummary summary;
     try {
-        summary = restore_workspace_backup(archive, runtime_root, app_version);
+        summary = restore_workspace_backup(archive, workspace_.runtime_root, workspace_.app_version);
     } catch (const BackupError& error) {
         dialogs().show_error(this, app_title(), q(error.what()));
         return;
@@ -470,14 +387,14 @@ void App::restore_workspace() {
         dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
         return;
     }
-    current_account = get_current_account(access_file);
+    access_.current_account = get_current_account(access_.access_file);
     refresh_access_ui();
     refresh_vault_ui(selected_game());
-    if (last_results.empty())
+    if (run_.last_results.empty())
         show_empty_state();
     render_snapshot();
     const std::string message = restore_complete_message(summary);
-    if (current_account) {
+    if (access_.signed_in()) {
         dialogs().show_info(this, app_title(), q(message));
         return;
     }
@@ -492,21 +409,20 @@ void App::restore_workspace() {
 void App::check_for_updates_action() {
     UpdateCheckResult result;
     try {
-        result = check_for_updates(app_version, default_feed_sources(), platform_key, DEFAULT_CHANNEL,
-                                   default_http_client());
+        result = check_for_updates(workspace_.app_version, default_feed_sources(), workspace_.platform_key,
+                                   DEFAULT_CHANNEL, default_http_client());
     } catch (const UpdateError& error) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs().show_error(this, app_title(), q(update_error_text(error)));
         return;
     }
     set_update_summary(update_summary_text(result));
-    dialogs().show_info(this, app_title(), q(update_message_text(result, app_version)));
+    dialogs().show_info(this, app_title(), q(update_message_text(result, workspace_.app_version)));
 }
 
 void App::set_update_summary(const std::string& text) {
-    current_update_summary = text;
-    if (update_label)
-        update_label->setText(q(text));
+    workspace_.current_update_summary = text;
+    sidebar_->set_update_summary(text);
 }
 
 }  // namespace bv::shell

@@ -1,25 +1,18 @@
+// The runs and number checks of the main window: the results area, the analytics and
+// the CSV export of the current run.
 #include <stdexcept>
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QTabWidget>
-#include <QTimer>
 
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
-#include "shell/widgets/chart_canvas.h"
+#include "shell/panels/chart_tabs.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
+#include "shell/panels/snapshot_panel.h"
 #include "workflows/generation_run.h"
 #include "workflows/run_insights.h"
 
 namespace bv::shell {
 namespace {
-
-int menu_value(const QComboBox* menu) {
-    bool ok = false;
-    const int value = menu->currentText().toInt(&ok);
-    return ok ? value : 0;
-}
 
 // A run that ended part-way; the startup sequence shows its message.
 class RunFailure : public std::runtime_error {
@@ -30,26 +23,17 @@ public:
 }  // namespace
 
 void App::run() {
-    clear_frame(results_frame);
-    last_results.clear();
-    last_run_dna.reset();
-    last_run_dna_cards.clear();
+    results_->clear();
+    run_.clear_results();
 
+    const RunChoices sidebar_choices = sidebar_->run_choices();
     GenerationChoices choices;
-    choices.game = selected_game();
-    choices.line_count = menu_value(lines_menu);
-    choices.system_size = menu_value(systems_menu);
-    choices.system_count = menu_value(system_game_count_menu);
-    choices.systems_only = system_only_var();
-    if (auto cached = live_game_cache.find(choices.game); cached != live_game_cache.end()) {
-        const auto& numbers = cached->second.value("latest_numbers", Json::array());
-        if (numbers.is_array()) {
-            for (const auto& number : numbers) {
-                if (number.is_number_integer())
-                    choices.cached_latest_numbers.push_back(number.get<int>());
-            }
-        }
-    }
+    choices.game = sidebar_choices.game;
+    choices.line_count = sidebar_choices.line_count;
+    choices.system_size = sidebar_choices.system_size;
+    choices.system_count = sidebar_choices.system_count;
+    choices.systems_only = sidebar_choices.systems_only;
+    choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
     GenerationRun outcome = compute_generation_run(choices);
     if (outcome.report.stopped) {
@@ -67,8 +51,8 @@ void App::run() {
     render_report(outcome.report);
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
-    last_run_dna = outcome.report.dna;
-    last_run_dna_cards = outcome.report.dna_cards;
+    run_.last_run_dna = outcome.report.dna;
+    run_.last_run_dna_cards = outcome.report.dna_cards;
     install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
     set_analytics_snapshot(outcome.report.analytics_snapshot);
 
@@ -76,7 +60,7 @@ void App::run() {
     set_status(outcome.report.status);
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
-    if (!live_game_cache.count(choices.game))
+    if (!live_.live_game_cache.count(choices.game))
         refresh_official_data(false);
 }
 
@@ -90,86 +74,48 @@ void App::generate_picks() {
 
 void App::render_report(const RunReport& report) {
     for (const auto& section : report.sections) {
-        add_section(section.title, section.icon);
+        results_->add_section(section.title, section.icon);
         for (const auto& card : section.cards) {
             if (card.kind == ReportCard::Kind::Result) {
                 const auto& r = card.result;
-                add_result_card(r.title.empty() ? r.type : r.title, r.type, r.numbers, r.score, r.bonus_label,
-                                r.bonus_numbers);
+                const std::string title = r.title.empty() ? r.type : r.title;
+                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers);
+                run_.last_results.push_back(
+                    RunResult{title, r.type, r.numbers, r.bonus_label, r.bonus_numbers, r.score});
             } else {
-                add_insight_card(card.title, card.body, card.icon.empty() ? "results.png" : card.icon);
+                results_->add_insight_card(card.title, card.body,
+                                           card.icon.empty() ? "results.png" : card.icon);
             }
         }
     }
 }
 
-std::string App::get_active_chart_tab_name() const {
-    if (!chart_tabs || chart_tabs->currentIndex() < 0)
-        return "Overview";
-    return chart_tabs->tabText(chart_tabs->currentIndex()).toStdString();
-}
-
-void App::render_chart_tab(const std::optional<std::string>& tab_name) {
-    const std::string name = tab_name.value_or(get_active_chart_tab_name());
-    if (name.empty() || _rendered_chart_tabs.count(name))
-        return;
-    const auto frame = chart_tab_frames.find(name);
-    if (frame == chart_tab_frames.end())
-        return;
-    const AnalyticsTabFigure tab = analytics_tab_figure(name, &analytics_context);
-    draw_figure(frame->second, tab.figure);
-    _rendered_chart_tabs.insert(name);
-}
-
-void App::schedule_chart_poll() {
-    // The timer belongs to the window, so the poll ends for good with it.
-    QTimer::singleShot(CHART_TAB_POLL_MS, this, [this] { poll_chart_tab_selection(); });
-}
-
-void App::poll_chart_tab_selection() {
-    const std::string name = get_active_chart_tab_name();
-    if (name != _last_chart_tab_name) {
-        _last_chart_tab_name = name;
-        render_chart_tab(name);
-    }
-    schedule_chart_poll();
-}
-
-void App::set_analytics_context(const Draws& draws, const Numbers& historical_numbers,
-                                const std::vector<RunResult>& results, int max_number) {
-    install_analytics_context(build_analytics_context(draws, historical_numbers, results, max_number));
-}
-
 void App::install_analytics_context(AnalyticsContext context) {
-    analytics_context = std::move(context);
-    _rendered_chart_tabs.clear();
-    for (auto& [name, frame] : chart_tab_frames)
-        clear_frame(frame);
-    render_chart_tab();
+    run_.analytics_context = std::move(context);
+    snapshot_panel_->chart_tabs().context_changed();
 }
 
 void App::set_analytics_snapshot(const std::string& text) {
-    current_analytics_snapshot = text;
-    if (analytics_summary_label)
-        render_snapshot();
+    run_.current_analytics_snapshot = text;
+    render_snapshot();
 }
 
 void App::export_run_csv() {
     const QString title = windowTitle();
-    if (last_results.empty()) {
+    if (run_.last_results.empty()) {
         dialogs().show_info(this, title, "Generate some results before exporting.");
         return;
     }
     FileDialogRequest request;
     request.title = "Export Run CSV";
-    request.start_folder = QString::fromStdString(runtime_root.string());
+    request.start_folder = QString::fromStdString(workspace_.runtime_root.string());
     request.default_suffix = "csv";
     request.filters = {"CSV Files (*.csv)"};
     const auto target = dialogs().ask_save_file(this, request);
     if (!target || target->isEmpty())
         return;
     try {
-        write_run_csv(target->toStdString(), last_results, last_run_dna_cards);
+        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards);
     } catch (const std::exception& error) {
         dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
         return;

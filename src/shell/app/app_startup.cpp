@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -35,36 +34,34 @@ void bring_forward(QWidget* window) {
 
 void App::start_authenticated_experience() {
     refresh_access_ui();
-    if (_startup_started) {
-        if (_startup_finished) {
+    if (startup_.state().started) {
+        if (startup_.state().finished) {
             show();
             bring_forward(this);
         }
         return;
     }
-    _startup_started = true;
     show_startup_splash();
-    _startup_game_name = selected_game();
+    startup_.begin(selected_game());
     refresh_official_data(true);
     QTimer::singleShot(STARTUP_SPLASH_MIN_MS, this, [this] { mark_startup_splash_complete(); });
 }
 
 void App::show_startup_splash() {
-    auto* splash = new SplashScreen(this, STARTUP_SPLASH_MIN_MS);
+    auto* splash = new SplashScreen(this, ui_images, STARTUP_SPLASH_MIN_MS);
     startup_splash = splash;
     splash->show();
     splash->set_status(STARTUP_REFRESH_LABEL);
 }
 
 void App::mark_startup_splash_complete() {
-    _startup_splash_complete = true;
+    startup_.mark_splash_complete();
     maybe_finish_startup();
 }
 
 void App::mark_startup_official_data_ready(const std::string& game_name) {
-    if (_startup_official_ready || game_name != _startup_game_name)
+    if (!startup_.mark_official_ready(game_name))
         return;
-    _startup_official_ready = true;
     if (startup_splash)
         startup_splash->set_status("Live data synced. Preparing your opening dashboard...");
     start_background_official_prefetch();
@@ -73,9 +70,8 @@ void App::mark_startup_official_data_ready(const std::string& game_name) {
 }
 
 void App::start_startup_auto_run() {
-    if (!_startup_official_ready || !_startup_auto_run_pending)
+    if (!startup_.take_auto_run())
         return;
-    _startup_auto_run_pending = false;
     if (startup_splash) {
         startup_splash->set_status("Generating your opening run with the latest live data...");
         // The run holds the GUI thread; draw the text now so it shows meanwhile.
@@ -94,28 +90,20 @@ void App::complete_startup_auto_run() {
         show_empty_state();
         set_status("Startup run skipped: unknown error");
     }
-    _startup_auto_run_complete = true;
+    startup_.mark_auto_run_complete();
     if (startup_splash)
         startup_splash->set_status("Live data ready. Opening dashboard...");
     maybe_finish_startup();
 }
 
-bool App::is_startup_ready(bool splash_complete, bool official_ready, bool auto_run_complete,
-                           bool startup_finished) {
-    return splash_complete && official_ready && auto_run_complete && !startup_finished;
-}
-
 void App::maybe_finish_startup() {
-    if (is_startup_ready(_startup_splash_complete, _startup_official_ready, _startup_auto_run_complete,
-                         _startup_finished)) {
+    if (startup_.ready_to_finish())
         finish_startup();
-    }
 }
 
 void App::finish_startup() {
-    if (_startup_finished)
+    if (!startup_.finish())
         return;
-    _startup_finished = true;
     if (startup_splash) {
         startup_splash->finish();
         startup_splash = nullptr;

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "maintenance/release_info.h"
-#include "shell/app/app.h"
 #include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
 
 namespace bv::shell {
 namespace {
@@ -38,7 +38,7 @@ QLabel* centred_label(QWidget* parent, const QString& text, const char* name, co
 
 }  // namespace
 
-SplashScreen::SplashScreen(App* owner, int minimum_ms)
+SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       step_interval_ms_(std::max(90, minimum_ms / static_cast<int>(PROGRESS_STEPS.size() + 2))) {
     setObjectName("startupSplash");
@@ -61,7 +61,7 @@ SplashScreen::SplashScreen(App* owner, int minimum_ms)
     layout->setContentsMargins(24, 18, 24, 22);
     layout->setSpacing(12);
     layout->setAlignment(Qt::AlignHCenter);
-    if (auto logo = owner->load_ui_image("logo.png", QSize(252, 252))) {
+    if (auto logo = images.load_ui_image("logo.png", QSize(252, 252))) {
         auto* image = new QLabel(card);
         image->setObjectName("splashLogo");
         image->setPixmap(*logo);

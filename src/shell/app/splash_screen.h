@@ -10,7 +10,7 @@ class QProgressBar;
 
 namespace bv::shell {
 
-class App;
+class UiImageCache;
 
 // The borderless, always-on-top window of the startup sequence.
 class SplashScreen : public QWidget {
@@ -19,7 +19,7 @@ public:
     static constexpr std::array<double, 9> PROGRESS_STEPS = {0.08, 0.18, 0.32, 0.46, 0.58,
                                                              0.68, 0.79, 0.88, 0.95};
 
-    SplashScreen(App* owner, int minimum_ms);
+    SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms);
 
     void set_status(const QString& text);
     void advance_progress();

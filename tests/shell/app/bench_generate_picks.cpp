@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
+#include "shell/panels/results_area.h"
 #include "shell/widgets/chart_canvas.h"
 #include "shell_test_support.h"
 #include "workflows/generation_run.h"
@@ -44,27 +46,30 @@ void GeneratePicksBench::click_to_cards_and_chart() {
 
     bv::test::InstantFetch fetch;
     auto app = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch.function());
-    app->live_game_cache["Saturday Lotto"] = bv::test::sample_official_record("Saturday Lotto");
+    app->live_data().live_game_cache["Saturday Lotto"] = bv::test::sample_official_record("Saturday Lotto");
     app->show();
-    bv::test::choose_option(app->lines_menu, "20");
-    bv::test::choose_option(app->systems_menu, "18");
-    bv::test::choose_option(app->system_game_count_menu, "20");
+    bv::test::choose_option(bv::test::named<QComboBox>(*app, "linesMenu"), "20");
+    bv::test::choose_option(bv::test::named<QComboBox>(*app, "systemsMenu"), "18");
+    bv::test::choose_option(bv::test::named<QComboBox>(*app, "systemGameCountMenu"), "20");
     QTest::qWait(200);
 
     std::vector<qint64> times;
     for (int round = 0; round < 6; ++round) {
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(app->generate_button, Qt::LeftButton);
+        QTest::mouseClick(bv::test::named<QPushButton>(*app, "generateButton"), Qt::LeftButton);
         QApplication::processEvents();
         app->repaint();
         times.push_back(timer.elapsed());
-        QCOMPARE(app->last_results.size(), std::size_t{40});
-        QVERIFY(app->chart_tab_frames.at("Overview")->findChild<bv::shell::FigureCanvas*>());
+        QCOMPARE(app->run_session().last_results.size(), std::size_t{40});
+        QVERIFY(bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")
+                    ->chart_tab_frame("Overview")
+                    ->findChild<bv::shell::FigureCanvas*>());
         QTest::qWait(50);
     }
-    QCOMPARE(app->last_run_dna->profiles.size(), std::size_t{40});
-    QVERIFY(app->status_label->text().isEmpty() || !app->status_label->text().contains("fallback"));
+    QCOMPARE(app->run_session().last_run_dna->profiles.size(), std::size_t{40});
+    QVERIFY(bv::test::named<QLabel>(*app, "statusLabel")->text().isEmpty() ||
+            !bv::test::named<QLabel>(*app, "statusLabel")->text().contains("fallback"));
     {
         bv::GenerationChoices choices;
         choices.line_count = 20;
@@ -81,7 +86,7 @@ void GeneratePicksBench::click_to_cards_and_chart() {
               core.elapsed() - compute_ms - insights_ms);
         QElapsedTimer part;
         part.start();
-        app->clear_frame(app->results_frame);
+        bv::test::named<bv::shell::ResultsArea>(*app, "resultsScroll")->clear();
         QApplication::processEvents();
         const auto clear_ms = part.restart();
         app->render_report(run.report);

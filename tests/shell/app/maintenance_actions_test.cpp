@@ -61,7 +61,7 @@ private slots:
                             h->vault_file(), "Keep");
         const fs::path archive = elsewhere->path() / "workspace.zip";
         h->dialogs->save_answer = QString::fromStdString(archive.string());
-        click(app().backup_button);
+        click(bv::test::named<QPushButton>(app(), "backupButton"));
         const auto& request = h->dialogs->file_requests.at(0);
         QCOMPARE(request.start_folder, QString::fromStdString(h->workspace.root().string()));
         QCOMPARE(request.filters, QStringList{"Zip Files (*.zip)"});
@@ -73,24 +73,24 @@ private slots:
 
         fs::remove(h->vault_file());
         app().refresh_vault_ui();
-        QVERIFY(app().vault_summary_label->text().startsWith("Saved lines: 0"));
+        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 0"));
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;
-        click(app().restore_button);
+        click(bv::test::named<QPushButton>(app(), "restoreButton"));
         const QString question = h->dialogs->texts("question").back();
         QVERIFY(question.startsWith("Restore backup version "));
         QVERIFY(question.endsWith(
             " archived file(s)?\n\nBallvane will create a safety backup of the current workspace first."));
         QVERIFY(h->dialogs->last_text().startsWith("Workspace restore complete.\n\nRestored files: "));
         QVERIFY(!h->dialogs->last_text().contains("return to the access screen"));
-        QVERIFY(app().vault_summary_label->text().startsWith("Saved lines: 1"));
+        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1"));
         int safety = 0;
         for (const auto& entry : fs::directory_iterator(h->workspace.root() / "backups")) {
             if (entry.path().filename().string().find("pre-restore-") != std::string::npos)
                 ++safety;
         }
         QCOMPARE(safety, 1);
-        QVERIFY(app().current_account);
+        QVERIFY(app().access().current_account);
         QVERIFY(!app().access_window);
     }
 
@@ -113,12 +113,12 @@ private slots:
         app().restore_workspace();
         QVERIFY(h->dialogs->last_text().endsWith(
             "\n\nThis backup does not keep you signed in, so Ballvane will return to the access screen."));
-        QVERIFY(!app().current_account);
+        QVERIFY(!app().access().current_account);
         QVERIFY(!app().isVisible());
         QVERIFY(app().access_window);
         QVERIFY(!app().access_window->has_accounts());
         QTRY_VERIFY(vault.isNull());
-        QCOMPARE(app().access_summary_label->text(),
+        QCOMPARE(bv::test::named<QLabel>(app(), "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
     }
 
@@ -152,9 +152,9 @@ private slots:
 
     void update_check_reports_a_newer_release() {
         write_feed(h->workspace.root() / "release_feed.json", "99.0.0");
-        click(app().updates_button);
-        QCOMPARE(app().update_label->text(), QString("Update available: v99.0.0"));
-        QCOMPARE(app().current_update_summary, std::string("Update available: v99.0.0"));
+        click(bv::test::named<QPushButton>(app(), "updatesButton"));
+        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(), QString("Update available: v99.0.0"));
+        QCOMPARE(app().workspace().current_update_summary, std::string("Update available: v99.0.0"));
         const QString box = h->dialogs->texts("info").at(0);
         QVERIFY(box.startsWith("A newer Ballvane release is available: v99.0.0\nCurrent version: v"));
         QVERIFY(
@@ -162,17 +162,19 @@ private slots:
     }
 
     void update_check_reports_up_to_date() {
-        write_feed(h->workspace.root() / "release_feed.json", app().app_version);
+        write_feed(h->workspace.root() / "release_feed.json", app().workspace().app_version);
         app().check_for_updates_action();
-        QCOMPARE(app().update_label->text(), QString::fromStdString("Up to date on v" + app().app_version));
-        QVERIFY(h->dialogs->texts("info").at(0).startsWith(
-            QString::fromStdString("Ballvane is already on the latest release: v" + app().app_version)));
+        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(),
+                 QString::fromStdString("Up to date on v" + app().workspace().app_version));
+        QVERIFY(h->dialogs->texts("info").at(0).startsWith(QString::fromStdString(
+            "Ballvane is already on the latest release: v" + app().workspace().app_version)));
     }
 
     void update_check_without_a_usable_feed_says_unavailable() {
         std::ofstream(h->workspace.root() / "release_feed.json") << "[1, 2]";
         app().check_for_updates_action();
-        QCOMPARE(app().update_label->text(), QString("Update check unavailable right now."));
+        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(),
+                 QString("Update check unavailable right now."));
         QCOMPARE(h->dialogs->texts("error"),
                  QStringList{
                      "Could not check for updates:\nCould not load an update feed. Release feed root must be "

@@ -124,8 +124,8 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
                           "Live data synced. Preparing your opening dashboard...",
                           "Generating your opening run with the latest live data...",
                           "Live data ready. Opening dashboard..."}));
-    QCOMPARE(app.hero_headline_label->text(), QString("Startup headline"));
-    QCOMPARE(app.last_results.size(), std::size_t{4});
+    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Startup headline"));
+    QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
     QCOMPARE(run_log_entries(workspace_->root()), std::size_t{1});
     QVERIFY(app.startup_state().prefetch_started);
     QVERIFY(fetch_->wait_for_requests(2));
@@ -222,10 +222,11 @@ void StartupSequenceTest::a_failing_opening_run_is_reported_and_startup_finishes
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
-    QVERIFY2(app.status_label->text().startsWith("Startup run skipped: "),
-             qPrintable(app.status_label->text()));
-    QVERIFY(app.status_label->text().size() > QString("Startup run skipped: ").size());
-    QVERIFY(app.results_frame->findChild<QWidget*>("emptyStateCard"));
+    QVERIFY2(bv::test::named<QLabel>(app, "statusLabel")->text().startsWith("Startup run skipped: "),
+             qPrintable(bv::test::named<QLabel>(app, "statusLabel")->text()));
+    QVERIFY(bv::test::named<QLabel>(app, "statusLabel")->text().size() >
+            QString("Startup run skipped: ").size());
+    QVERIFY(bv::test::named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard"));
     QVERIFY(app.startup_state().finished);
 }
 
@@ -242,11 +243,11 @@ void StartupSequenceTest::maximise_rule_takes_the_full_screen_without_a_window_m
 }
 
 void StartupSequenceTest::is_startup_ready_needs_all_three_and_no_finish() {
-    QVERIFY(App::is_startup_ready(true, true, true));
-    QVERIFY(!App::is_startup_ready(true, true, true, true));
-    QVERIFY(!App::is_startup_ready(false, true, true));
-    QVERIFY(!App::is_startup_ready(true, false, true));
-    QVERIFY(!App::is_startup_ready(true, true, false));
+    QVERIFY(bv::shell::StartupSequence::is_startup_ready(true, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, true, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(false, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, false, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, true, false));
 }
 
 void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows_it() {
@@ -260,7 +261,8 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
         });
     App& app = *app_;
     app.auto_maximize_window = false;
-    app.game_menu->setCurrentIndex(app.game_menu->findText("Powerball"));
+    bv::test::named<QComboBox>(app, "gameMenu")
+        ->setCurrentIndex(bv::test::named<QComboBox>(app, "gameMenu")->findText("Powerball"));
     const auto draws_before = bv::load_game_history("Powerball").draws.size();
 
     app.start_authenticated_experience();
@@ -268,27 +270,29 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     auto history = bv::load_game_history("Powerball");
     QCOMPARE(history.draws.size(), draws_before + 1);
     QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));
-    const auto& record = app.live_game_cache.at("Powerball");
+    const auto& record = app.live_data().live_game_cache.at("Powerball");
     QCOMPARE(record.value("workbook_synced", false), true);
     QVERIFY(!record.value("headline", std::string()).empty());
-    QCOMPARE(app.hero_headline_label->text(),
+    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString::fromStdString(record.value("headline", std::string())));
-    QCOMPARE(app.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
     QStringList groups;
-    for (auto* group : app.hero_numbers_frame->findChildren<QWidget*>("heroNumberGroup"))
+    for (auto* group :
+         bv::test::named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup"))
         groups << group->property("groupLabel").toString();
     QCOMPARE(groups, (QStringList{"Latest Numbers", "Powerball"}));
-    QCOMPARE(app.last_results.size(), std::size_t{4});
+    QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
 
     // The same draw again, by "Refresh": cached and shown, not appended a second time.
-    QTest::mouseClick(app.refresh_button, Qt::LeftButton);
-    QVERIFY(app.current_latest_numbers.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(!app.live_game_cache.at("Powerball").value("workbook_synced", true), 5000);
-    QCOMPARE(app.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(app.live_data().snapshot.current_latest_numbers.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").value("workbook_synced", true),
+                             5000);
+    QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
     QCOMPARE(bv::load_game_history("Powerball").draws.size(), draws_before + 1);
     // The prefetch has stored the other four games before the server goes away, so no
     // worker is left talking to it.
-    QTRY_COMPARE_WITH_TIMEOUT(app.live_game_cache.size(), std::size_t{5}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.live_data().live_game_cache.size(), std::size_t{5}, 10000);
     app_.reset();
 }
 

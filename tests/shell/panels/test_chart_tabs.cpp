@@ -13,6 +13,7 @@
 #include <QtCharts/QLegendMarker>
 
 #include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
 #include "shell/widgets/chart_canvas.h"
 #include "shell_test_support.h"
 
@@ -23,13 +24,15 @@ using bv::shell::PanelView;
 namespace {
 
 FigureCanvas* canvas_of(App& app, const std::string& tab) {
-    return app.chart_tab_frames.at(tab)->findChild<FigureCanvas*>(QString(), Qt::FindDirectChildrenOnly);
+    return bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")
+        ->chart_tab_frame(tab)
+        ->findChild<FigureCanvas*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void select_tab(App& app, const QString& name) {
-    for (int i = 0; i < app.chart_tabs->count(); ++i) {
-        if (app.chart_tabs->tabText(i) == name)
-            app.chart_tabs->setCurrentIndex(i);
+    for (int i = 0; i < bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i) {
+        if (bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i) == name)
+            bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->setCurrentIndex(i);
     }
 }
 
@@ -87,7 +90,8 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     QPointer<FigureCanvas> overview = canvas_of(app, "Overview");
     QVERIFY(overview);
     QCOMPARE(overview->figure().panels.size(), std::size_t{4});
-    QCOMPARE(app.rendered_chart_tabs(), std::set<std::string>{"Overview"});
+    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             std::set<std::string>{"Overview"});
 
     select_tab(app, "Trend");
     QTRY_VERIFY(canvas_of(app, "Trend"));
@@ -98,15 +102,18 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     select_tab(app, "Trend");
     QTest::qWait(300);
     QCOMPARE(canvas_of(app, "Trend"), trend.data());
-    QCOMPARE(app.rendered_chart_tabs(), (std::set<std::string>{"Overview", "Trend"}));
+    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             (std::set<std::string>{"Overview", "Trend"}));
 
     app.run();
-    QCOMPARE(app.rendered_chart_tabs(), std::set<std::string>{"Trend"});
+    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             std::set<std::string>{"Trend"});
     QVERIFY(canvas_of(app, "Trend") && canvas_of(app, "Trend") != trend.data());
     QVERIFY(!canvas_of(app, "Overview"));
     select_tab(app, "Overview");
     QTRY_VERIFY(canvas_of(app, "Overview"));
-    QCOMPARE(app.rendered_chart_tabs(), (std::set<std::string>{"Overview", "Trend"}));
+    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             (std::set<std::string>{"Overview", "Trend"}));
 }
 
 void ChartTabsTest::each_figure_is_drawn_as_its_panels_data() {

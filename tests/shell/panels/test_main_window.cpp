@@ -16,6 +16,7 @@
 #include "common/json_document.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/widgets/chip_row.h"
@@ -30,7 +31,8 @@ namespace {
 // The section headings and card titles of the results area, in display order.
 QStringList results_outline(App& app) {
     QStringList outline;
-    for (auto* child : app.results_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto* child : bv::test::named<QWidget>(app, "resultsFrame")
+                           ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString name = child->objectName();
         if (name == "sectionHeading") {
             outline << "# " + child->property("title").toString();
@@ -47,7 +49,8 @@ QStringList results_outline(App& app) {
 
 QList<QWidget*> result_cards(App& app) {
     QList<QWidget*> cards;
-    for (auto* child : app.results_frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto* child : bv::test::named<QWidget>(app, "resultsFrame")
+                           ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->objectName() == "resultCard" || child->objectName() == "bestResultCard")
             cards << child;
     }
@@ -118,33 +121,37 @@ void MainWindowTest::construction_shows_the_initial_texts() {
     QCOMPARE(app.size(), QSize(1340, 820));
     QCOMPARE(app.minimumSize(), QSize(1180, 720));
     QVERIFY(!app.isVisible());
-    QCOMPARE(app.game_menu->currentText(), QString("Saturday Lotto"));
-    QCOMPARE(app.lines_menu->currentText(), QString("2"));
-    QCOMPARE(app.systems_menu->currentText(), QString("8"));
-    QCOMPARE(app.system_game_count_menu->currentText(), QString("2"));
-    QCOMPARE(app.lines_menu->findText("1"), -1);
-    QVERIFY(!app.system_only_checkbox->isChecked());
-    QCOMPARE(app.cost_label->text(), QString("Generated Estimate: $69.60"));
-    QCOMPARE(app.status_label->text(), QString());
-    QCOMPARE(app.update_label->text(), QString("Updates not checked yet."));
-    QVERIFY(app.release_label->text().startsWith("Release v"));
-    QCOMPARE(app.current_official_snapshot, std::string("Refreshing official The Lott data..."));
-    QCOMPARE(app.snapshot_meta_label->text(), QString("Pulling the latest official public pages..."));
-    QCOMPARE(app.hero_live_badge->text(), QString("REFRESHING LIVE DATA"));
-    QCOMPARE(app.hero_headline_label->text(), QString("Saturday Lotto official headline loading..."));
-    QCOMPARE(app.brand_title_label->text(), QString("Ready for Saturday Lotto"));
-    QVERIFY(app.vault_summary_label->text().startsWith("Saved lines: 0\nAuto checks logged: 0"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "gameMenu")->currentText(), QString("Saturday Lotto"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "linesMenu")->currentText(), QString("2"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "linesMenu")->findText("1"), -1);
+    QVERIFY(!bv::test::named<QCheckBox>(app, "systemOnlyCheckBox")->isChecked());
+    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $69.60"));
+    QCOMPARE(bv::test::named<QLabel>(app, "statusLabel")->text(), QString());
+    QCOMPARE(bv::test::named<QLabel>(app, "updateLabel")->text(), QString("Updates not checked yet."));
+    QVERIFY(bv::test::named<QLabel>(app, "releaseLabel")->text().startsWith("Release v"));
+    QCOMPARE(app.live_data().current_official_snapshot, std::string("Refreshing official The Lott data..."));
+    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(),
+             QString("Pulling the latest official public pages..."));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Saturday Lotto official headline loading..."));
+    QCOMPARE(bv::test::named<QLabel>(app, "brandTitleLabel")->text(), QString("Ready for Saturday Lotto"));
+    QVERIFY(bv::test::named<QLabel>(app, "vaultSummaryLabel")
+                ->text()
+                .startsWith("Saved lines: 0\nAuto checks logged: 0"));
     QCOMPARE(
-        app.analytics_summary_label->text(),
+        bv::test::named<QLabel>(app, "analyticsSummaryLabel")->text(),
         QString("Generate a run to populate the heatmap, hot/cold view, frequency charts, overdue view, and "
                 "trend tabs."));
     QCOMPARE(results_outline(app), QStringList{"(empty state)"});
     QStringList tabs;
-    for (int i = 0; i < app.chart_tabs->count(); ++i)
-        tabs << app.chart_tabs->tabText(i);
+    for (int i = 0; i < bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i)
+        tabs << bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i);
     QCOMPARE(tabs, (QStringList{"Overview", "Frequency", "Hot/Cold", "Heatmap", "Overdue", "Trend"}));
-    QCOMPARE(app.chart_tabs->currentIndex(), 0);
-    QVERIFY(app.last_results.empty());
+    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->currentIndex(), 0);
+    QVERIFY(app.run_session().last_results.empty());
     QVERIFY(fetch_.seen().empty());
 }
 
@@ -181,58 +188,59 @@ void MainWindowTest::cost_line_prices_lines_and_system_games() {
     QFETCH(bool, systems_only);
     QFETCH(QString, expected);
     App& app = *app_;
-    choose_option(app.game_menu, game);
-    choose_option(app.lines_menu, lines);
-    choose_option(app.systems_menu, size);
-    choose_option(app.system_game_count_menu, count);
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), game);
+    choose_option(bv::test::named<QComboBox>(app, "linesMenu"), lines);
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), size);
+    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), count);
     if (systems_only)
-        QTest::mouseClick(app.system_only_checkbox, Qt::LeftButton);
-    QCOMPARE(app.cost_label->text(), "Generated Estimate: " + expected);
+        QTest::mouseClick(bv::test::named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
+    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), "Generated Estimate: " + expected);
 }
 
 void MainWindowTest::system_menus_keep_each_other_consistent() {
     App& app = *app_;
-    choose_option(app.systems_menu, "0");
-    QCOMPARE(app.system_game_count_menu->currentText(), QString("0"));
-    choose_option(app.systems_menu, "10");
-    QCOMPARE(app.system_game_count_menu->currentText(), QString("2"));
-    choose_option(app.systems_menu, "0");
-    choose_option(app.system_game_count_menu, "4");
-    QCOMPARE(app.systems_menu->currentText(), QString("8"));
-    QCOMPARE(app.cost_label->text(), QString("Generated Estimate: $136.80"));
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "10");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
+    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "4");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $136.80"));
 }
 
 void MainWindowTest::switching_games_keeps_or_resets_the_system_size() {
     App& app = *app_;
-    choose_option(app.game_menu, "Powerball");
-    QCOMPARE(app.systems_menu->itemText(1), QString("8"));
-    choose_option(app.game_menu, "Oz Lotto");
-    QCOMPARE(app.systems_menu->currentText(), QString("8"));
-    QCOMPARE(app.systems_menu->itemText(1), QString("7"));
-    choose_option(app.systems_menu, "7");
-    choose_option(app.game_menu, "Saturday Lotto");
-    QCOMPARE(app.systems_menu->currentText(), QString("8"));
-    choose_option(app.game_menu, "Oz Lotto");
-    choose_option(app.systems_menu, "7");
-    choose_option(app.system_game_count_menu, "0");
-    choose_option(app.game_menu, "Saturday Lotto");
-    QCOMPARE(app.systems_menu->currentText(), QString("0"));
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->itemText(1), QString("8"));
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->itemText(1), QString("7"));
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "7");
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "7");
+    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "0");
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("0"));
 }
 
 void MainWindowTest::values_set_from_code_fire_no_change_action() {
     App& app = *app_;
-    QSignalSpy size_changes(app.systems_menu, &QComboBox::activated);
-    QSignalSpy count_changes(app.system_game_count_menu, &QComboBox::activated);
-    choose_option(app.systems_menu, "0");      // sets the system games to "0" from code
-    choose_option(app.game_menu, "Oz Lotto");  // reloads the sizes from code
+    QSignalSpy size_changes(bv::test::named<QComboBox>(app, "systemsMenu"), &QComboBox::activated);
+    QSignalSpy count_changes(bv::test::named<QComboBox>(app, "systemGameCountMenu"), &QComboBox::activated);
+    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"),
+                  "0");  // sets the system games to "0" from code
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");  // reloads the sizes from code
     QCOMPARE(size_changes.count(), 1);
     QCOMPARE(count_changes.count(), 0);
-    QCOMPARE(app.system_game_count_menu->currentText(), QString("0"));
+    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
 }
 
 void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     App& app = *app_;
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const QStringList outline = results_outline(app);
     QCOMPARE(outline.size(), 10);
     QCOMPARE(outline[0], QString("# Predictions"));
@@ -244,17 +252,18 @@ void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     QVERIFY(outline[8].endsWith(" Spotlight"));
     QCOMPARE(outline[9], QString("> Coverage & Diversity"));
 
-    QCOMPARE(app.last_results.size(), std::size_t{4});
-    QCOMPARE(app.last_results[2].type, std::string("System Game"));
-    QCOMPARE(app.last_results[2].numbers.size(), std::size_t{8});
-    QVERIFY(app.last_run_dna.has_value());
-    QCOMPARE(app.last_run_dna_cards.size(), std::size_t{3});
+    QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
+    QCOMPARE(app.run_session().last_results[2].type, std::string("System Game"));
+    QCOMPARE(app.run_session().last_results[2].numbers.size(), std::size_t{8});
+    QVERIFY(app.run_session().last_run_dna.has_value());
+    QCOMPARE(app.run_session().last_run_dna_cards.size(), std::size_t{3});
     // The insight cards show the bodies of the run's Draw DNA cards, line feeds kept.
-    const auto bodies = app.results_frame->findChildren<QLabel*>("insightBody");
+    const auto bodies = bv::test::named<QWidget>(app, "resultsFrame")->findChildren<QLabel*>("insightBody");
     QCOMPARE(bodies.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(bodies[i]->text(),
-                 QString::fromStdString(app.last_run_dna_cards[static_cast<std::size_t>(i)].second));
+        QCOMPARE(
+            bodies[i]->text(),
+            QString::fromStdString(app.run_session().last_run_dna_cards[static_cast<std::size_t>(i)].second));
     }
     QVERIFY(bodies[0]->text().startsWith("Run signature: "));
 
@@ -263,23 +272,25 @@ void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     QCOMPARE(log->size(), std::size_t{1});
     QCOMPARE((*log)[0]["game"].get<std::string>(), std::string("Saturday Lotto"));
     QCOMPARE((*log)[0]["lines"].size(), std::size_t{4});
-    QVERIFY(app.current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
-    QVERIFY(app.analytics_summary_label->text().contains("Current generated numbers: 28"));
+    QVERIFY(app.run_session().current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
+    QVERIFY(bv::test::named<QLabel>(app, "analyticsSummaryLabel")
+                ->text()
+                .contains("Current generated numbers: 28"));
 }
 
 void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
     App& app = *app_;
-    choose_option(app.lines_menu, "6");
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    choose_option(bv::test::named<QComboBox>(app, "linesMenu"), "6");
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto cards = result_cards(app);
     QCOMPARE(cards.size(), 8);
     int best_score = 0;
-    for (const auto& result : app.last_results) {
+    for (const auto& result : app.run_session().last_results) {
         if (result.type == "Game")
             best_score = std::max(best_score, *result.score);
     }
     for (int i = 0; i < cards.size(); ++i) {
-        const auto& result = app.last_results[static_cast<std::size_t>(i)];
+        const auto& result = app.run_session().last_results[static_cast<std::size_t>(i)];
         const bool best = result.type == "Game" && *result.score == best_score;
         QCOMPARE(cards[i]->objectName(), QString(best ? "bestResultCard" : "resultCard"));
         QCOMPARE(QString::fromStdString(result.title).endsWith(" BEST"), best);
@@ -296,12 +307,12 @@ void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
 
 void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
     App& app = *app_;
-    choose_option(app.game_menu, "Powerball");
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto cards = result_cards(app);
     QCOMPARE(cards.size(), 4);
     for (int i = 0; i < 2; ++i) {
-        const auto& result = app.last_results[static_cast<std::size_t>(i)];
+        const auto& result = app.run_session().last_results[static_cast<std::size_t>(i)];
         QCOMPARE(result.bonus_label, std::string("Powerball"));
         QCOMPARE(result.bonus_numbers.size(), std::size_t{1});
         QVERIFY(result.bonus_numbers[0] >= 1 && result.bonus_numbers[0] <= 20);
@@ -328,22 +339,22 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QFETCH(QString, case_name);
     QFETCH(QString, message);
     App& app = *app_;
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
-    QVERIFY(!app.last_results.empty());
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QVERIFY(!app.run_session().last_results.empty());
     if (case_name == "systems-only") {
-        choose_option(app.system_game_count_menu, "0");
-        QTest::mouseClick(app.system_only_checkbox, Qt::LeftButton);
+        choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "0");
+        QTest::mouseClick(bv::test::named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
     } else if (case_name == "nothing") {
-        choose_option(app.lines_menu, "0");
-        choose_option(app.systems_menu, "0");
+        choose_option(bv::test::named<QComboBox>(app, "linesMenu"), "0");
+        choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
     } else {
         // The menus never offer this pair to a user; a caller can still set it.
-        app.systems_menu->setCurrentIndex(0);
+        bv::test::named<QComboBox>(app, "systemsMenu")->setCurrentIndex(0);
     }
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
-    QCOMPARE(app.status_label->text(), message);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(bv::test::named<QLabel>(app, "statusLabel")->text(), message);
     QCOMPARE(results_outline(app), QStringList{"(empty state)"});
-    QVERIFY(app.last_results.empty());
+    QVERIFY(app.run_session().last_results.empty());
     const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
     QCOMPARE(log->size(), std::size_t{1});
 }
@@ -352,15 +363,19 @@ void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
     App& app = *app_;
     app.resize(1180, 720);
     app.show();
-    auto* card = app.results_frame->findChild<QWidget*>("emptyStateCard");
+    auto* card = bv::test::named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard");
     QTRY_VERIFY(card->isVisible());
     QTest::qWait(50);
     // The results column has no horizontal scroll bar: anything wider is cut off.
-    const int visible_width = app.results_scroll->viewport()->width();
-    QVERIFY2(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x() <= visible_width,
-             qPrintable(QString("card ends at %1 of %2")
-                            .arg(card->mapTo(app.results_scroll->viewport(), QPoint(card->width(), 0)).x())
-                            .arg(visible_width)));
+    const int visible_width = bv::test::named<QScrollArea>(app, "resultsScroll")->viewport()->width();
+    QVERIFY2(
+        card->mapTo(bv::test::named<QScrollArea>(app, "resultsScroll")->viewport(), QPoint(card->width(), 0))
+                .x() <= visible_width,
+        qPrintable(QString("card ends at %1 of %2")
+                       .arg(card->mapTo(bv::test::named<QScrollArea>(app, "resultsScroll")->viewport(),
+                                        QPoint(card->width(), 0))
+                                .x())
+                       .arg(visible_width)));
 }
 
 void MainWindowTest::hero_numbers_split_main_and_bonus_data() {
@@ -384,10 +399,11 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
     QFETCH(QStringList, groups);
     QFETCH(QList<int>, chip_counts);
     App& app = *app_;
-    app.current_snapshot_game = game.toStdString();
-    app.current_latest_numbers.assign(numbers.begin(), numbers.end());
+    app.live_data().snapshot.current_snapshot_game = game.toStdString();
+    app.live_data().snapshot.current_latest_numbers.assign(numbers.begin(), numbers.end());
     app.render_snapshot();
-    const auto group_widgets = app.hero_numbers_frame->findChildren<QWidget*>("heroNumberGroup");
+    const auto group_widgets =
+        bv::test::named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup");
     QStringList labels;
     QList<int> counts;
     for (auto* group : group_widgets) {
@@ -397,8 +413,9 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
     QCOMPARE(labels, groups);
     QCOMPARE(counts, chip_counts);
     if (numbers.isEmpty()) {
-        QCOMPARE(app.hero_numbers_frame->findChild<QLabel*>("heroNumbersEmpty")->text(),
-                 QString("Latest result numbers will appear here when the official page exposes them."));
+        QCOMPARE(
+            bv::test::named<QWidget>(app, "heroNumbersFrame")->findChild<QLabel*>("heroNumbersEmpty")->text(),
+            QString("Latest result numbers will appear here when the official page exposes them."));
     } else {
         QCOMPARE(chip_texts(group_widgets.front()).front(), QString::number(numbers.front()));
     }
@@ -406,51 +423,52 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
 
 void MainWindowTest::snapshot_panel_follows_the_state_fields() {
     App& app = *app_;
-    app.current_snapshot_game = "Oz Lotto";
-    app.current_play_url.clear();
-    app.current_how_to_play_url = "https://example.invalid/rules";
-    app.current_results_url = "https://example.invalid/results";
+    app.live_data().snapshot.current_snapshot_game = "Oz Lotto";
+    app.live_data().snapshot.current_play_url.clear();
+    app.live_data().snapshot.current_how_to_play_url = "https://example.invalid/rules";
+    app.live_data().snapshot.current_results_url = "https://example.invalid/results";
     app.render_snapshot();
-    QCOMPARE(app.snapshot_meta_label->text(), QString("Updated for Oz Lotto"));
-    QCOMPARE(app.hero_live_badge->text(), QString("REFRESHING LIVE DATA"));
-    QCOMPARE(app.hero_game_label->text(), QString("Oz Lotto"));
-    QCOMPARE(app.hero_offer_label->text(), QString("Official offer not exposed in public page markup"));
-    QCOMPARE(app.hero_schedule_label->text(),
+    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(), QString("Updated for Oz Lotto"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroGameLabel")->text(), QString("Oz Lotto"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroOfferLabel")->text(),
+             QString("Official offer not exposed in public page markup"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroScheduleLabel")->text(),
              QString("Refreshing draw schedule and entry timing from The Lott..."));
-    QVERIFY(!app.open_play_button->isEnabled());
-    QVERIFY(app.open_rules_button->isEnabled());
-    QVERIFY(app.open_results_button->isEnabled());
+    QVERIFY(!bv::test::named<QPushButton>(app, "openPlayButton")->isEnabled());
+    QVERIFY(bv::test::named<QPushButton>(app, "openRulesButton")->isEnabled());
+    QVERIFY(bv::test::named<QPushButton>(app, "openResultsButton")->isEnabled());
 
-    app.current_site_time = "2026-03-10 08:30:00";
-    app.current_headline = "Oz Lotto $30 Million";
-    app.current_offer_label = "Division 1: $30 Million";
-    app.current_draw_schedule = "Draws every Tuesday night";
-    app.current_analytics_snapshot = "Game: Oz Lotto";
+    app.live_data().snapshot.current_site_time = "2026-03-10 08:30:00";
+    app.live_data().snapshot.current_headline = "Oz Lotto $30 Million";
+    app.live_data().snapshot.current_offer_label = "Division 1: $30 Million";
+    app.live_data().snapshot.current_draw_schedule = "Draws every Tuesday night";
+    app.run_session().current_analytics_snapshot = "Game: Oz Lotto";
     app.render_snapshot();
-    QCOMPARE(app.snapshot_meta_label->text(),
+    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(),
              QString("Updated for Oz Lotto | Site time: 2026-03-10 08:30:00"));
-    QCOMPARE(app.hero_live_badge->text(), QString("LIVE OFFICIAL SNAPSHOT"));
-    QCOMPARE(app.hero_headline_label->text(), QString("Oz Lotto $30 Million"));
-    QCOMPARE(app.hero_offer_label->text(), QString("Division 1: $30 Million"));
-    QCOMPARE(app.hero_schedule_label->text(), QString("Draws every Tuesday night"));
-    QCOMPARE(app.brand_title_label->text(), QString("Tuesday's Draw Ready"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $30 Million"));
+    QCOMPARE(bv::test::named<QLabel>(app, "heroScheduleLabel")->text(), QString("Draws every Tuesday night"));
+    QCOMPARE(bv::test::named<QLabel>(app, "brandTitleLabel")->text(), QString("Tuesday's Draw Ready"));
     QCOMPARE(
-        app.analytics_summary_label->text(),
+        bv::test::named<QLabel>(app, "analyticsSummaryLabel")->text(),
         QString("Headline: Oz Lotto $30 Million\nPublic offer: Division 1: $30 Million\n\nGame: Oz Lotto"));
 }
 
 void MainWindowTest::link_buttons_open_the_official_pages() {
     App& app = *app_;
-    app.current_how_to_play_url = "https://example.invalid/rules";
+    app.live_data().snapshot.current_how_to_play_url = "https://example.invalid/rules";
     app.render_snapshot();
-    QTest::mouseClick(app.open_rules_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->opened_urls, std::vector<QString>{"https://example.invalid/rules"});
     app.open_external_link("");
     QCOMPARE(dialogs_->shown.back().kind, QString("info"));
     QCOMPARE(dialogs_->shown.back().text,
              QString("This official page is not available for the current game yet."));
     dialogs_->open_url_error = "no browser";
-    QTest::mouseClick(app.open_rules_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QCOMPARE(dialogs_->shown.back().text, QString("Could not open link:\nno browser"));
     QCOMPARE(dialogs_->shown.back().title, QString("Ballvane AI Pro"));
@@ -458,17 +476,18 @@ void MainWindowTest::link_buttons_open_the_official_pages() {
 
 void MainWindowTest::export_writes_what_the_core_writer_writes() {
     App& app = *app_;
-    choose_option(app.game_menu, "Powerball");
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto target = workspace_->root() / "exports" / "run.csv";
     std::filesystem::create_directories(target.parent_path());
     bv::test::write_text_file(target, "old content that must go\n");
     dialogs_->save_answer = QString::fromStdString(target.string());
-    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
 
-    QCOMPARE(bv::test::read_text_file(target), bv::build_run_csv(app.last_results, app.last_run_dna_cards));
+    QCOMPARE(bv::test::read_text_file(target),
+             bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards));
     const auto& request = dialogs_->file_requests.back();
-    QCOMPARE(request.start_folder, QString::fromStdString(app.runtime_root.string()));
+    QCOMPARE(request.start_folder, QString::fromStdString(app.workspace().runtime_root.string()));
     QCOMPARE(request.default_suffix, QString("csv"));
     QCOMPARE(request.filters, QStringList{"CSV Files (*.csv)"});
     QVERIFY(request.proposed_name.isEmpty());
@@ -478,18 +497,18 @@ void MainWindowTest::export_writes_what_the_core_writer_writes() {
 
 void MainWindowTest::export_without_results_or_cancelled_writes_nothing() {
     App& app = *app_;
-    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->last_text(), QString("Generate some results before exporting."));
     QVERIFY(dialogs_->file_requests.empty());
-    QTest::mouseClick(app.generate_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     dialogs_->save_answer.reset();
     const auto messages = dialogs_->shown.size();
-    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->file_requests.size(), std::size_t{1});
     QCOMPARE(dialogs_->shown.size(), messages);
     const auto unwritable = workspace_->root() / "missing-folder" / "run.csv";
     dialogs_->save_answer = QString::fromStdString(unwritable.string());
-    QTest::mouseClick(app.export_button, Qt::LeftButton);
+    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QVERIFY(!std::filesystem::exists(unwritable));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,16 @@ bv::OfficialGameData sample_official_record(const std::string& game, const std::
 
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,
                                               bv::shell::OfficialFetch fetch, bool begin_session = false);
+
+// The widget of that object name under `root`, as a user's view of the window finds it;
+// a missing widget throws, so a test of a renamed or lost widget fails loudly.
+template <typename T = QWidget>
+T* named(QWidget& root, const char* name) {
+    T* widget = root.findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        throw std::runtime_error(std::string("no widget named ") + name);
+    return widget;
+}
 
 // Chooses a menu value as a user picks it from the open list, so `activated` fires once.
 void choose_option(QComboBox* menu, const QString& value);

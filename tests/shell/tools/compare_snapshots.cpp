@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     app.show();
     save(&app, "main-initial");
     auto record = bv::test::sample_official_record("Saturday Lotto", {}, {3, 11, 19, 27, 35, 42, 7, 30});
-    app.live_game_cache["Saturday Lotto"] = record;
+    app.live_data().live_game_cache["Saturday Lotto"] = record;
     app.apply_official_data(record);
     save(&app, "main-snapshot");
     bv::random_engine().seed(42);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
     save(&app, "main-number-check");
 
-    bv::shell::SplashScreen splash(&app, 1800);
+    bv::shell::SplashScreen splash(&app, app.ui_images, 1800);
     splash.set_status("Live data ready. Opening dashboard...");
     QTest::qWait(100);
     splash.grab().save(QString::fromStdString((out / "splash.png").string()));

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
 #include "shell/support/theme.h"
 #include "shell_test_support.h"
 
@@ -23,23 +24,26 @@ int main(int argc, char** argv) {
     bv::test::ShellWorkspace workspace;
     bv::test::InstantFetch fetch;
     auto app = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch.function());
-    app->live_game_cache["Saturday Lotto"] =
+    app->live_data().live_game_cache["Saturday Lotto"] =
         bv::test::sample_official_record("Saturday Lotto", {}, {3, 11, 19, 27, 35, 42, 7, 30});
-    app->apply_official_data(app->live_game_cache["Saturday Lotto"]);
+    app->apply_official_data(app->live_data().live_game_cache["Saturday Lotto"]);
     for (auto [width, height] : {std::pair{1340, 820}, std::pair{1180, 720}}) {
         app->resize(width, height);
         app->show();
         QTest::qWait(50);
         app->run();
-        for (int tab = 0; tab < app->chart_tabs->count(); ++tab) {
-            app->chart_tabs->setCurrentIndex(tab);
+        for (int tab = 0; tab < bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->count(); ++tab) {
+            bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(tab);
             QTest::qWait(300);
-            const auto name = app->chart_tabs->tabText(tab).replace('/', '-').toStdString();
+            const auto name = bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")
+                                  ->tabText(tab)
+                                  .replace('/', '-')
+                                  .toStdString();
             const auto file =
                 out / (std::to_string(width) + "x" + std::to_string(height) + "-" + name + ".png");
             app->grab().save(QString::fromStdString(file.string()));
         }
-        app->chart_tabs->setCurrentIndex(0);
+        bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(0);
         QTest::qWait(200);
     }
     std::cout << "snapshots in " << out.string() << "\n";

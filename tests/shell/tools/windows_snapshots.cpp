@@ -33,16 +33,16 @@ int main(int argc, char** argv) {
     h.sign_in_owner();
     bv::create_account("Morgan Lee", "morgan@example.com", "morgan-password", h.access_file());
     auto& app = h.start();
-    app.live_game_cache["Saturday Lotto"] =
+    app.live_data().live_game_cache["Saturday Lotto"] =
         bv::test::sample_official_record("Saturday Lotto", {}, {3, 11, 19, 27, 35, 42, 7, 30});
-    app.apply_official_data(app.live_game_cache["Saturday Lotto"]);
+    app.apply_official_data(app.live_data().live_game_cache["Saturday Lotto"]);
 
     std::vector<bv::RunResult> run = {
         {"Line 1", "AI Pick", {3, 11, 19, 24, 35, 42}, "Supplementary", {7}, 84},
         {"Line 2", "AI Pick", {5, 12, 19, 27, 33, 40}, "", {}, 78}};
     bv::add_saved_lines("Saturday Lotto", run, h.vault_file(), "Weekend", "Draws every Saturday night",
                         {"Saturday"});
-    auto record = app.live_game_cache["Saturday Lotto"];
+    auto record = app.live_data().live_game_cache["Saturday Lotto"];
     record["latest_result"] = {{"draw_number", 4551},
                                {"draw_date", "2025-03-01"},
                                {"draw_display_name", "Saturday draw"},

@@ -213,7 +213,7 @@ private slots:
         QVERIFY(app.access_window);
         QVERIFY(!app.isVisible());
         QVERIFY(!app.startup_state().started);
-        QCOMPARE(app.access_summary_label->text(),
+        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
         auto* gate = app.access_window.data();
         QTest::keyClicks(gate->name_entry, "Riley Stone");
@@ -223,10 +223,10 @@ private slots:
         click(gate->submit_button);
         QVERIFY(!app.access_window);
         QVERIFY(app.startup_state().started);
-        QCOMPARE(app.access_summary_label->text(),
+        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Signed in as Riley Stone.\nriley@example.com\nOwner access | Studio Owner"));
-        QCOMPARE(app.access_open_button->text(), QString("Open Account"));
-        QVERIFY(app.access_sign_out_button->isEnabled());
+        QCOMPARE(bv::test::named<QPushButton>(app, "accessOpenButton")->text(), QString("Open Account"));
+        QVERIFY(bv::test::named<QPushButton>(app, "accessSignOutButton")->isEnabled());
         finish_startup(app);
     }
 
@@ -235,7 +235,7 @@ private slots:
         auto& app = h->start(true);
         QVERIFY(!app.access_window);
         QVERIFY(app.startup_state().started);
-        QCOMPARE(app.current_account->display_name, std::string("Riley Stone"));
+        QCOMPARE(app.access().current_account->display_name, std::string("Riley Stone"));
     }
 
     void sign_out_closes_every_window_and_sign_in_shows_the_window_again_without_a_new_startup() {
@@ -249,7 +249,7 @@ private slots:
         QPointer<QWidget> windows[] = {app.help_window.data(), app.vault_window.data(),
                                        app.check_window.data(), app.account_window.data()};
         h->dialogs->yes_answer = true;
-        click(app.access_sign_out_button);
+        click(bv::test::named<QPushButton>(app, "accessSignOutButton"));
         QCOMPARE(h->dialogs->texts("question").back(), QString("Sign out of Ballvane on this desktop now?"));
         for (auto& window : windows)
             QTRY_VERIFY(window.isNull());
@@ -258,9 +258,9 @@ private slots:
         QVERIFY(app.access_window);
         QVERIFY(app.access_window->has_accounts());
         QVERIFY(!bv::get_current_account(h->access_file()));
-        QCOMPARE(app.access_summary_label->text(),
+        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Login required. Sign in to unlock live data, vault tracking, and exports."));
-        QVERIFY(!app.access_sign_out_button->isEnabled());
+        QVERIFY(!bv::test::named<QPushButton>(app, "accessSignOutButton")->isEnabled());
 
         auto* gate = app.access_window.data();
         QTest::keyClicks(gate->email_entry, "riley@example.com");
@@ -276,7 +276,7 @@ private slots:
         auto& app = h->start();
         h->dialogs->yes_answer = false;
         app.sign_out_current_account();
-        QVERIFY(app.current_account);
+        QVERIFY(app.access().current_account);
         QVERIFY(bv::get_current_account(h->access_file()));
         QVERIFY(!app.access_window);
     }

@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(removes.size(), 2);
         for (auto* button : removes) {
             QVERIFY(button->property("account_id").toString() !=
-                    QString::fromStdString(h->app->current_account->id));
+                    QString::fromStdString(h->app->access().current_account->id));
         }
         QVERIFY(visible_label_texts(&window).contains("Current Session"));
     }

@@ -16,8 +16,8 @@ class NumberCheckWindowTest : public QObject {
     bv::shell::App& app() { return *h->app; }
 
     bv::shell::NumberCheckWindow& open_for(const QString& game) {
-        choose_option(app().game_menu, game);
-        click(app().check_numbers_button);
+        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), game);
+        click(bv::test::named<QPushButton>(app(), "checkNumbersButton"));
         return *app().check_window;
     }
 
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(h->dialogs->shown.back().title, QString("Ballvane AI Pro"));
         QVERIFY(guard && guard->isVisible());
         QCOMPARE(window.main_entry->text(), main);
-        QVERIFY(app().last_results.empty());
+        QVERIFY(app().run_session().last_results.empty());
     }
 
     void return_submits_and_a_passed_check_replaces_the_dashboard() {
@@ -105,18 +105,21 @@ private slots:
         QTest::keyClick(window.main_entry, Qt::Key_Return);
         QTRY_VERIFY(guard.isNull());
         QVERIFY(!app().check_window);
-        QCOMPARE(app().last_results.size(), std::size_t{1});
-        QCOMPARE(app().last_results[0].title, std::string("My Entry"));
-        QCOMPARE(app().last_results[0].type, std::string("Custom Check"));
-        QCOMPARE(app().last_results[0].numbers, (bv::Numbers{3, 12, 18, 24, 31, 38}));
-        QVERIFY(!app().last_run_dna);
-        const auto texts = visible_label_texts(app().results_frame);
+        QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
+        QCOMPARE(app().run_session().last_results[0].title, std::string("My Entry"));
+        QCOMPARE(app().run_session().last_results[0].type, std::string("Custom Check"));
+        QCOMPARE(app().run_session().last_results[0].numbers, (bv::Numbers{3, 12, 18, 24, 31, 38}));
+        QVERIFY(!app().run_session().last_run_dna);
+        const auto texts = visible_label_texts(bv::test::named<QWidget>(app(), "resultsFrame"));
         QVERIFY(texts.contains("My Number Check"));
         QVERIFY(texts.contains("Check Results"));
-        QVERIFY(app().status_label->text().startsWith("Checked your numbers against "));
-        QVERIFY(app().status_label->text().contains("using history only"));
-        QVERIFY(app().current_analytics_snapshot.find("Checked entry score: ") != std::string::npos);
-        QVERIFY(app().analytics_context.has_data);
+        QVERIFY(bv::test::named<QLabel>(app(), "statusLabel")
+                    ->text()
+                    .startsWith("Checked your numbers against "));
+        QVERIFY(bv::test::named<QLabel>(app(), "statusLabel")->text().contains("using history only"));
+        QVERIFY(app().run_session().current_analytics_snapshot.find("Checked entry score: ") !=
+                std::string::npos);
+        QVERIFY(app().run_session().analytics_context.has_data);
     }
 
     void return_on_the_cancel_button_also_submits() {
@@ -126,14 +129,14 @@ private slots:
         auto* cancel = buttons_with_text(&window, "Cancel").front();
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Return);
-        QCOMPARE(app().last_results.size(), std::size_t{1});
-        QCOMPARE(app().last_results[0].bonus_label, std::string("Powerball"));
-        QCOMPARE(app().last_results[0].bonus_numbers, (bv::Numbers{9}));
+        QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
+        QCOMPARE(app().run_session().last_results[0].bonus_label, std::string("Powerball"));
+        QCOMPARE(app().run_session().last_results[0].bonus_numbers, (bv::Numbers{9}));
     }
 
     void the_window_keeps_the_game_it_was_opened_for() {
         auto& window = open_for("Powerball");
-        choose_option(app().game_menu, "Saturday Lotto");
+        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), "Saturday Lotto");
         QTest::keyClicks(window.main_entry, "1 2 3 4 5 6");
         click(buttons_with_text(&window, "Check Numbers").front());
         QCOMPARE(h->dialogs->texts("error"),
@@ -144,7 +147,7 @@ private slots:
         auto& window = open_for("Saturday Lotto");
         QPointer<bv::shell::NumberCheckWindow> first(&window);
         QTest::keyClicks(window.main_entry, "1 2");
-        click(app().check_numbers_button);
+        click(bv::test::named<QPushButton>(app(), "checkNumbersButton"));
         QTRY_VERIFY(first.isNull());
         QVERIFY(app().check_window);
         QVERIFY(app().check_window->main_entry->text().isEmpty());
