@@ -21,12 +21,14 @@ QString tab_style() {
                "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; }"
                "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: %4; }"
                "QTabWidget#chartTabs QTabBar::tab:disabled { color: %6; }")
-        .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true), TEXT_MUTED);
+        .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true),
+             TEXT_MUTED);
 }
 
 }  // namespace
 
-ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context) : QTabWidget(parent), context_(context) {
+ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context)
+    : QTabWidget(parent), context_(context) {
     setObjectName("chartTabs");
     setDocumentMode(true);
     setUsesScrollButtons(false);
@@ -37,7 +39,8 @@ ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context) : QTabWid
         frame->setObjectName(QString("chartFrame%1").arg(count()));
         frame->setProperty("tabName", title);
         frame->setAttribute(Qt::WA_StyledBackground, true);
-        frame->setStyleSheet(QString("#%1 { background: %2; }").arg(frame->objectName(), CARD_BACKGROUND_ALT));
+        frame->setStyleSheet(
+            QString("#%1 { background: %2; }").arg(frame->objectName(), CARD_BACKGROUND_ALT));
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         addTab(frame, title);

@@ -47,9 +47,9 @@ void ResultsArea::show_empty_state() {
     // At the smallest window the results column is narrower than this title on one line.
     title->findChild<QLabel*>("iconText")->setWordWrap(true);
     layout->addWidget(title);
-    layout->addWidget(make_panel_text(card,
-                                      "Generate picks, check your numbers, or scan the latest official snapshot.",
-                                      "emptyStateLine", arial(14), TEXT_MUTED, 680));
+    layout->addWidget(
+        make_panel_text(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
+                        "emptyStateLine", arial(14), TEXT_MUTED, 680));
     layout->addWidget(make_panel_text(
         card, "1. Pick a game\n2. Generate or check a line\n3. Review heat, overdue, and trend tabs",
         "emptyStateSteps", arial(13), "#d3dae4"));

@@ -112,8 +112,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
         QString("Release v%1 | %2")
             .arg(QString::fromStdString(info.app_version), QString::fromStdString(info.platform_label)),
         "releaseLabel", arial(11, true), TEXT_MUTED);
-    update_label_ = make_wrapped_label(body, QString::fromStdString(info.current_update_summary), "updateLabel",
-                                       arial(11), TEXT_MUTED);
+    update_label_ = make_wrapped_label(body, QString::fromStdString(info.current_update_summary),
+                                       "updateLabel", arial(11), TEXT_MUTED);
     status_label_ = make_wrapped_label(body, QString(), "statusLabel", arial(12), TEXT_MUTED);
     layout->addWidget(release_label);
     layout->addWidget(update_label_);
@@ -206,7 +206,8 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         Action action;
     };
     const ButtonLook looks[] = {
-        {"Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton", Action::Generate},
+        {"Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton",
+         Action::Generate},
         {"Check My Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
          Action::CheckNumbers},
         {"Save Current Run", "export.png", "#36506a", "#49627d", "saveRunButton", Action::SaveRun},

@@ -45,7 +45,8 @@ public:
     };
     Q_ENUM(Action)
 
-    Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& info, const std::string& access_summary);
+    Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& info,
+            const std::string& access_summary);
 
     std::string selected_game() const;
     RunChoices run_choices() const;

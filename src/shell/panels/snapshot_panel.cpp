@@ -70,7 +70,8 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
 }
 
 QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& game_name,
-                                     const std::string& vault_summary, const std::string& analytics_snapshot) {
+                                     const std::string& vault_summary,
+                                     const std::string& analytics_snapshot) {
     auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, "#4b4f57");
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(6, 8, 4, 8);
@@ -103,8 +104,8 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, const std::string& game
     hero_live_badge_ = new QLabel("LIVE OFFICIAL SNAPSHOT", card);
     hero_live_badge_->setObjectName("heroLiveBadge");
     hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
-    hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel", arial(13, true),
-                                       ACCENT_GOLD);
+    hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
+                                       arial(13, true), ACCENT_GOLD);
     hero_game_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(hero_live_badge_);
     top->addStretch(1);
@@ -159,9 +160,10 @@ QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& imag
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(8);
-    layout->addWidget(make_icon_label(card, images, "Analytics Snapshot", "score.png", 22, arial(16, true),
-                                      TEXT_PRIMARY));
-    layout->addWidget(make_panel_text(card, "Balance, frequency, heat, overdue movement, and current-run signals.",
+    layout->addWidget(
+        make_icon_label(card, images, "Analytics Snapshot", "score.png", 22, arial(16, true), TEXT_PRIMARY));
+    layout->addWidget(make_panel_text(card,
+                                      "Balance, frequency, heat, overdue movement, and current-run signals.",
                                       "analyticsNote", arial(12), TEXT_MUTED, 356));
     analytics_summary_label_ = make_panel_text(card, QString::fromStdString(analytics_snapshot),
                                                "analyticsSummaryLabel", arial(13), TEXT_PRIMARY, 356);
@@ -192,10 +194,10 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std:
         hero_offer_label_->setText("Official offer not exposed in public page markup");
         hero_offer_label_->setStyleSheet(label_css("#303641", TEXT_MUTED, 12, 12, true, "5px 10px"));
     }
-    hero_schedule_label_->setText(QString::fromStdString(
-        snapshot.current_draw_schedule.empty()
-            ? std::string("Refreshing draw schedule and entry timing from The Lott...")
-            : snapshot.current_draw_schedule));
+    hero_schedule_label_->setText(
+        QString::fromStdString(snapshot.current_draw_schedule.empty()
+                                   ? std::string("Refreshing draw schedule and entry timing from The Lott...")
+                                   : snapshot.current_draw_schedule));
     render_hero_numbers(snapshot.current_latest_numbers, game);
     play_url_ = snapshot.current_play_url;
     how_to_play_url_ = snapshot.current_how_to_play_url;
@@ -203,7 +205,8 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std:
     open_play_button_->setEnabled(!play_url_.empty());
     open_rules_button_->setEnabled(!how_to_play_url_.empty());
     open_results_button_->setEnabled(!results_url_.empty());
-    analytics_summary_label_->setText(QString::fromStdString(analytics_card_text(snapshot, analytics_snapshot)));
+    analytics_summary_label_->setText(
+        QString::fromStdString(analytics_card_text(snapshot, analytics_snapshot)));
 }
 
 void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::string& game) {

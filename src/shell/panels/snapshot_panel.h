@@ -41,11 +41,12 @@ signals:
     void link_clicked(const QString& address);
 
 private:
-    QWidget* build_header(UiImageCache& images, const std::string& game_name, const std::string& vault_summary,
-                          const std::string& analytics_snapshot);
+    QWidget* build_header(UiImageCache& images, const std::string& game_name,
+                          const std::string& vault_summary, const std::string& analytics_snapshot);
     QWidget* build_hero_card(QWidget* parent, const std::string& game_name);
     QWidget* build_link_row(QWidget* parent, UiImageCache& images);
-    QWidget* build_analytics_card(QWidget* parent, UiImageCache& images, const std::string& analytics_snapshot);
+    QWidget* build_analytics_card(QWidget* parent, UiImageCache& images,
+                                  const std::string& analytics_snapshot);
     void render_hero_numbers(const Numbers& numbers, const std::string& game);
     void render_hero_number_group(const QString& label, const Numbers& numbers, const QString& chip_colour);
 

@@ -19,9 +19,9 @@ VaultCard::VaultCard(QWidget* parent, UiImageCache& images, const std::string& s
     layout->setSpacing(8);
     layout->addWidget(
         make_icon_label(this, images, "My Line Vault", "results.png", 22, arial(16, true), TEXT_PRIMARY));
-    layout->addWidget(make_panel_text(this,
-                                      "Save your favorite lines and let live refreshes auto-check them for you.",
-                                      "vaultNote", arial(12), TEXT_MUTED, 356));
+    layout->addWidget(
+        make_panel_text(this, "Save your favorite lines and let live refreshes auto-check them for you.",
+                        "vaultNote", arial(12), TEXT_MUTED, 356));
     vault_summary_label_ = make_panel_text(this, QString::fromStdString(summary), "vaultSummaryLabel",
                                            arial(13), TEXT_PRIMARY, 356);
     layout->addWidget(vault_summary_label_);

@@ -21,7 +21,8 @@ public:
     // replaces it at the next save).
     VaultSnapshot read_snapshot(const std::string& game_name) const;
     // Rereads the game's snapshot and rebuilds the summary with the recent updates.
-    VaultSnapshot refresh(const std::string& game_name, const std::vector<TrackedResult>& recent_updates = {});
+    VaultSnapshot refresh(const std::string& game_name,
+                          const std::vector<TrackedResult>& recent_updates = {});
 };
 
 }  // namespace bv::shell

@@ -21,7 +21,8 @@ QLabel* make_panel_text(QWidget* parent, const QString& text, const char* name, 
     return label;
 }
 
-QScrollArea* make_panel_scroll(QWidget* parent, const char* name, const QString& face, const QString& border) {
+QScrollArea* make_panel_scroll(QWidget* parent, const char* name, const QString& face,
+                               const QString& border) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);

@@ -28,7 +28,8 @@ void connect_action(QPushButton* button, std::function<void()> action) {
 }  // namespace
 
 QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& text,
-                         const std::string& icon_file, int icon_size, const QFont& font, const QString& colour) {
+                         const std::string& icon_file, int icon_size, const QFont& font,
+                         const QString& colour) {
     auto* row = new QWidget(parent);
     row->setObjectName("iconLabel");
     auto* layout = new QHBoxLayout(row);

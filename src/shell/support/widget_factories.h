@@ -15,7 +15,8 @@ class UiImageCache;
 
 // A text with its icon on the left (no icon when the file is missing).
 QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& text,
-                         const std::string& icon_file, int icon_size, const QFont& font, const QString& colour);
+                         const std::string& icon_file, int icon_size, const QFont& font,
+                         const QString& colour);
 // A section label of the sidebar: icon 20 by 20, Arial 14 bold.
 QWidget* make_sidebar_label(QWidget* parent, UiImageCache& images, const QString& text,
                             const std::string& icon_file);
