@@ -19,6 +19,8 @@
 #include "workflows/generation_run.h"
 #include "workflows/run_insights.h"
 
+using bv::test::named;
+
 class GeneratePicksBench : public QObject {
     Q_OBJECT
 private slots:
@@ -48,28 +50,28 @@ void GeneratePicksBench::click_to_cards_and_chart() {
     auto app = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch.function());
     app->live_data().live_game_cache["Saturday Lotto"] = bv::test::sample_official_record("Saturday Lotto");
     app->show();
-    bv::test::choose_option(bv::test::named<QComboBox>(*app, "linesMenu"), "20");
-    bv::test::choose_option(bv::test::named<QComboBox>(*app, "systemsMenu"), "18");
-    bv::test::choose_option(bv::test::named<QComboBox>(*app, "systemGameCountMenu"), "20");
+    bv::test::choose_option(named<QComboBox>(*app, "linesMenu"), "20");
+    bv::test::choose_option(named<QComboBox>(*app, "systemsMenu"), "18");
+    bv::test::choose_option(named<QComboBox>(*app, "systemGameCountMenu"), "20");
     QTest::qWait(200);
 
     std::vector<qint64> times;
     for (int round = 0; round < 6; ++round) {
         QElapsedTimer timer;
         timer.start();
-        QTest::mouseClick(bv::test::named<QPushButton>(*app, "generateButton"), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(*app, "generateButton"), Qt::LeftButton);
         QApplication::processEvents();
         app->repaint();
         times.push_back(timer.elapsed());
         QCOMPARE(app->run_session().last_results.size(), std::size_t{40});
-        QVERIFY(bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")
+        QVERIFY(named<bv::shell::ChartTabs>(*app, "chartTabs")
                     ->chart_tab_frame("Overview")
                     ->findChild<bv::shell::FigureCanvas*>());
         QTest::qWait(50);
     }
     QCOMPARE(app->run_session().last_run_dna->profiles.size(), std::size_t{40});
-    QVERIFY(bv::test::named<QLabel>(*app, "statusLabel")->text().isEmpty() ||
-            !bv::test::named<QLabel>(*app, "statusLabel")->text().contains("fallback"));
+    QVERIFY(named<QLabel>(*app, "statusLabel")->text().isEmpty() ||
+            !named<QLabel>(*app, "statusLabel")->text().contains("fallback"));
     {
         bv::GenerationChoices choices;
         choices.line_count = 20;
@@ -86,7 +88,7 @@ void GeneratePicksBench::click_to_cards_and_chart() {
               core.elapsed() - compute_ms - insights_ms);
         QElapsedTimer part;
         part.start();
-        bv::test::named<bv::shell::ResultsArea>(*app, "resultsScroll")->clear();
+        named<bv::shell::ResultsArea>(*app, "resultsScroll")->clear();
         QApplication::processEvents();
         const auto clear_ms = part.restart();
         app->render_report(run.report);

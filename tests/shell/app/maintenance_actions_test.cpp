@@ -61,7 +61,7 @@ private slots:
                             h->vault_file(), "Keep");
         const fs::path archive = elsewhere->path() / "workspace.zip";
         h->dialogs->save_answer = QString::fromStdString(archive.string());
-        click(bv::test::named<QPushButton>(app(), "backupButton"));
+        click(named<QPushButton>(app(), "backupButton"));
         const auto& request = h->dialogs->file_requests.at(0);
         QCOMPARE(request.start_folder, QString::fromStdString(h->workspace.root().string()));
         QCOMPARE(request.filters, QStringList{"Zip Files (*.zip)"});
@@ -73,17 +73,17 @@ private slots:
 
         fs::remove(h->vault_file());
         app().refresh_vault_ui();
-        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 0"));
+        QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 0"));
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;
-        click(bv::test::named<QPushButton>(app(), "restoreButton"));
+        click(named<QPushButton>(app(), "restoreButton"));
         const QString question = h->dialogs->texts("question").back();
         QVERIFY(question.startsWith("Restore backup version "));
         QVERIFY(question.endsWith(
             " archived file(s)?\n\nBallvane will create a safety backup of the current workspace first."));
         QVERIFY(h->dialogs->last_text().startsWith("Workspace restore complete.\n\nRestored files: "));
         QVERIFY(!h->dialogs->last_text().contains("return to the access screen"));
-        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1"));
+        QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1"));
         int safety = 0;
         for (const auto& entry : fs::directory_iterator(h->workspace.root() / "backups")) {
             if (entry.path().filename().string().find("pre-restore-") != std::string::npos)
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(app().access_window);
         QVERIFY(!app().access_window->has_accounts());
         QTRY_VERIFY(vault.isNull());
-        QCOMPARE(bv::test::named<QLabel>(app(), "accessSummaryLabel")->text(),
+        QCOMPARE(named<QLabel>(app(), "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
     }
 
@@ -152,8 +152,8 @@ private slots:
 
     void update_check_reports_a_newer_release() {
         write_feed(h->workspace.root() / "release_feed.json", "99.0.0");
-        click(bv::test::named<QPushButton>(app(), "updatesButton"));
-        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(), QString("Update available: v99.0.0"));
+        click(named<QPushButton>(app(), "updatesButton"));
+        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Update available: v99.0.0"));
         QCOMPARE(app().workspace().current_update_summary, std::string("Update available: v99.0.0"));
         const QString box = h->dialogs->texts("info").at(0);
         QVERIFY(box.startsWith("A newer Ballvane release is available: v99.0.0\nCurrent version: v"));
@@ -164,7 +164,7 @@ private slots:
     void update_check_reports_up_to_date() {
         write_feed(h->workspace.root() / "release_feed.json", app().workspace().app_version);
         app().check_for_updates_action();
-        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(),
+        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(),
                  QString::fromStdString("Up to date on v" + app().workspace().app_version));
         QVERIFY(h->dialogs->texts("info").at(0).startsWith(QString::fromStdString(
             "Ballvane is already on the latest release: v" + app().workspace().app_version)));
@@ -173,8 +173,7 @@ private slots:
     void update_check_without_a_usable_feed_says_unavailable() {
         std::ofstream(h->workspace.root() / "release_feed.json") << "[1, 2]";
         app().check_for_updates_action();
-        QCOMPARE(bv::test::named<QLabel>(app(), "updateLabel")->text(),
-                 QString("Update check unavailable right now."));
+        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Update check unavailable right now."));
         QCOMPARE(h->dialogs->texts("error"),
                  QStringList{
                      "Could not check for updates:\nCould not load an update feed. Release feed root must be "

@@ -26,6 +26,7 @@ using bv::shell::App;
 using bv::shell::SplashScreen;
 using bv::test::sample_official_record;
 using Clock = std::chrono::steady_clock;
+using bv::test::named;
 
 namespace {
 
@@ -124,7 +125,7 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
                           "Live data synced. Preparing your opening dashboard...",
                           "Generating your opening run with the latest live data...",
                           "Live data ready. Opening dashboard..."}));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Startup headline"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Startup headline"));
     QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
     QCOMPARE(run_log_entries(workspace_->root()), std::size_t{1});
     QVERIFY(app.startup_state().prefetch_started);
@@ -222,11 +223,10 @@ void StartupSequenceTest::a_failing_opening_run_is_reported_and_startup_finishes
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
-    QVERIFY2(bv::test::named<QLabel>(app, "statusLabel")->text().startsWith("Startup run skipped: "),
-             qPrintable(bv::test::named<QLabel>(app, "statusLabel")->text()));
-    QVERIFY(bv::test::named<QLabel>(app, "statusLabel")->text().size() >
-            QString("Startup run skipped: ").size());
-    QVERIFY(bv::test::named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard"));
+    QVERIFY2(named<QLabel>(app, "statusLabel")->text().startsWith("Startup run skipped: "),
+             qPrintable(named<QLabel>(app, "statusLabel")->text()));
+    QVERIFY(named<QLabel>(app, "statusLabel")->text().size() > QString("Startup run skipped: ").size());
+    QVERIFY(named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard"));
     QVERIFY(app.startup_state().finished);
 }
 
@@ -261,8 +261,8 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
         });
     App& app = *app_;
     app.auto_maximize_window = false;
-    bv::test::named<QComboBox>(app, "gameMenu")
-        ->setCurrentIndex(bv::test::named<QComboBox>(app, "gameMenu")->findText("Powerball"));
+    named<QComboBox>(app, "gameMenu")
+        ->setCurrentIndex(named<QComboBox>(app, "gameMenu")->findText("Powerball"));
     const auto draws_before = bv::load_game_history("Powerball").draws.size();
 
     app.start_authenticated_experience();
@@ -273,18 +273,17 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     const auto& record = app.live_data().live_game_cache.at("Powerball");
     QCOMPARE(record.value("workbook_synced", false), true);
     QVERIFY(!record.value("headline", std::string()).empty());
-    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString::fromStdString(record.value("headline", std::string())));
     QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
     QStringList groups;
-    for (auto* group :
-         bv::test::named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup"))
+    for (auto* group : named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup"))
         groups << group->property("groupLabel").toString();
     QCOMPARE(groups, (QStringList{"Latest Numbers", "Powerball"}));
     QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
 
     // The same draw again, by "Refresh": cached and shown, not appended a second time.
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
     QVERIFY(app.live_data().snapshot.current_latest_numbers.empty());
     QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").value("workbook_synced", true),
                              5000);

@@ -20,19 +20,20 @@
 using bv::shell::App;
 using bv::shell::FigureCanvas;
 using bv::shell::PanelView;
+using bv::test::named;
 
 namespace {
 
 FigureCanvas* canvas_of(App& app, const std::string& tab) {
-    return bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")
+    return named<bv::shell::ChartTabs>(app, "chartTabs")
         ->chart_tab_frame(tab)
         ->findChild<FigureCanvas*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void select_tab(App& app, const QString& name) {
-    for (int i = 0; i < bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i) {
-        if (bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i) == name)
-            bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->setCurrentIndex(i);
+    for (int i = 0; i < named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i) {
+        if (named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i) == name)
+            named<bv::shell::ChartTabs>(app, "chartTabs")->setCurrentIndex(i);
     }
 }
 
@@ -90,7 +91,7 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     QPointer<FigureCanvas> overview = canvas_of(app, "Overview");
     QVERIFY(overview);
     QCOMPARE(overview->figure().panels.size(), std::size_t{4});
-    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              std::set<std::string>{"Overview"});
 
     select_tab(app, "Trend");
@@ -102,17 +103,17 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     select_tab(app, "Trend");
     QTest::qWait(300);
     QCOMPARE(canvas_of(app, "Trend"), trend.data());
-    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              (std::set<std::string>{"Overview", "Trend"}));
 
     app.run();
-    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              std::set<std::string>{"Trend"});
     QVERIFY(canvas_of(app, "Trend") && canvas_of(app, "Trend") != trend.data());
     QVERIFY(!canvas_of(app, "Overview"));
     select_tab(app, "Overview");
     QTRY_VERIFY(canvas_of(app, "Overview"));
-    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              (std::set<std::string>{"Overview", "Trend"}));
 }
 

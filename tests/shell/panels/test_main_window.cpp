@@ -25,14 +25,15 @@
 
 using bv::shell::App;
 using bv::test::choose_option;
+using bv::test::named;
 
 namespace {
 
 // The section headings and card titles of the results area, in display order.
 QStringList results_outline(App& app) {
     QStringList outline;
-    for (auto* child : bv::test::named<QWidget>(app, "resultsFrame")
-                           ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto* child :
+         named<QWidget>(app, "resultsFrame")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const QString name = child->objectName();
         if (name == "sectionHeading") {
             outline << "# " + child->property("title").toString();
@@ -49,8 +50,8 @@ QStringList results_outline(App& app) {
 
 QList<QWidget*> result_cards(App& app) {
     QList<QWidget*> cards;
-    for (auto* child : bv::test::named<QWidget>(app, "resultsFrame")
-                           ->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto* child :
+         named<QWidget>(app, "resultsFrame")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->objectName() == "resultCard" || child->objectName() == "bestResultCard")
             cards << child;
     }
@@ -121,36 +122,35 @@ void MainWindowTest::construction_shows_the_initial_texts() {
     QCOMPARE(app.size(), QSize(1340, 820));
     QCOMPARE(app.minimumSize(), QSize(1180, 720));
     QVERIFY(!app.isVisible());
-    QCOMPARE(bv::test::named<QComboBox>(app, "gameMenu")->currentText(), QString("Saturday Lotto"));
-    QCOMPARE(bv::test::named<QComboBox>(app, "linesMenu")->currentText(), QString("2"));
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
-    QCOMPARE(bv::test::named<QComboBox>(app, "linesMenu")->findText("1"), -1);
-    QVERIFY(!bv::test::named<QCheckBox>(app, "systemOnlyCheckBox")->isChecked());
-    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $69.60"));
-    QCOMPARE(bv::test::named<QLabel>(app, "statusLabel")->text(), QString());
-    QCOMPARE(bv::test::named<QLabel>(app, "updateLabel")->text(), QString("Updates not checked yet."));
-    QVERIFY(bv::test::named<QLabel>(app, "releaseLabel")->text().startsWith("Release v"));
+    QCOMPARE(named<QComboBox>(app, "gameMenu")->currentText(), QString("Saturday Lotto"));
+    QCOMPARE(named<QComboBox>(app, "linesMenu")->currentText(), QString("2"));
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
+    QCOMPARE(named<QComboBox>(app, "linesMenu")->findText("1"), -1);
+    QVERIFY(!named<QCheckBox>(app, "systemOnlyCheckBox")->isChecked());
+    QCOMPARE(named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $69.60"));
+    QCOMPARE(named<QLabel>(app, "statusLabel")->text(), QString());
+    QCOMPARE(named<QLabel>(app, "updateLabel")->text(), QString("Updates not checked yet."));
+    QVERIFY(named<QLabel>(app, "releaseLabel")->text().startsWith("Release v"));
     QCOMPARE(app.live_data().current_official_snapshot, std::string("Refreshing official The Lott data..."));
-    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "snapshotMetaLabel")->text(),
              QString("Pulling the latest official public pages..."));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString("Saturday Lotto official headline loading..."));
-    QCOMPARE(bv::test::named<QLabel>(app, "brandTitleLabel")->text(), QString("Ready for Saturday Lotto"));
-    QVERIFY(bv::test::named<QLabel>(app, "vaultSummaryLabel")
-                ->text()
-                .startsWith("Saved lines: 0\nAuto checks logged: 0"));
+    QCOMPARE(named<QLabel>(app, "brandTitleLabel")->text(), QString("Ready for Saturday Lotto"));
+    QVERIFY(
+        named<QLabel>(app, "vaultSummaryLabel")->text().startsWith("Saved lines: 0\nAuto checks logged: 0"));
     QCOMPARE(
-        bv::test::named<QLabel>(app, "analyticsSummaryLabel")->text(),
+        named<QLabel>(app, "analyticsSummaryLabel")->text(),
         QString("Generate a run to populate the heatmap, hot/cold view, frequency charts, overdue view, and "
                 "trend tabs."));
     QCOMPARE(results_outline(app), QStringList{"(empty state)"});
     QStringList tabs;
-    for (int i = 0; i < bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i)
-        tabs << bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i);
+    for (int i = 0; i < named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i)
+        tabs << named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i);
     QCOMPARE(tabs, (QStringList{"Overview", "Frequency", "Hot/Cold", "Heatmap", "Overdue", "Trend"}));
-    QCOMPARE(bv::test::named<bv::shell::ChartTabs>(app, "chartTabs")->currentIndex(), 0);
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->currentIndex(), 0);
     QVERIFY(app.run_session().last_results.empty());
     QVERIFY(fetch_.seen().empty());
 }
@@ -188,59 +188,59 @@ void MainWindowTest::cost_line_prices_lines_and_system_games() {
     QFETCH(bool, systems_only);
     QFETCH(QString, expected);
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), game);
-    choose_option(bv::test::named<QComboBox>(app, "linesMenu"), lines);
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), size);
-    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), count);
+    choose_option(named<QComboBox>(app, "gameMenu"), game);
+    choose_option(named<QComboBox>(app, "linesMenu"), lines);
+    choose_option(named<QComboBox>(app, "systemsMenu"), size);
+    choose_option(named<QComboBox>(app, "systemGameCountMenu"), count);
     if (systems_only)
-        QTest::mouseClick(bv::test::named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
-    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), "Generated Estimate: " + expected);
+        QTest::mouseClick(named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "costLabel")->text(), "Generated Estimate: " + expected);
 }
 
 void MainWindowTest::system_menus_keep_each_other_consistent() {
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "10");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
-    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "4");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
-    QCOMPARE(bv::test::named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $136.80"));
+    choose_option(named<QComboBox>(app, "systemsMenu"), "0");
+    QCOMPARE(named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
+    choose_option(named<QComboBox>(app, "systemsMenu"), "10");
+    QCOMPARE(named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("2"));
+    choose_option(named<QComboBox>(app, "systemsMenu"), "0");
+    choose_option(named<QComboBox>(app, "systemGameCountMenu"), "4");
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(named<QLabel>(app, "costLabel")->text(), QString("Generated Estimate: $136.80"));
 }
 
 void MainWindowTest::switching_games_keeps_or_resets_the_system_size() {
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->itemText(1), QString("8"));
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->itemText(1), QString("7"));
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "7");
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "7");
-    choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "0");
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemsMenu")->currentText(), QString("0"));
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->itemText(1), QString("8"));
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->itemText(1), QString("7"));
+    choose_option(named<QComboBox>(app, "systemsMenu"), "7");
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->currentText(), QString("8"));
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    choose_option(named<QComboBox>(app, "systemsMenu"), "7");
+    choose_option(named<QComboBox>(app, "systemGameCountMenu"), "0");
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QCOMPARE(named<QComboBox>(app, "systemsMenu")->currentText(), QString("0"));
 }
 
 void MainWindowTest::values_set_from_code_fire_no_change_action() {
     App& app = *app_;
-    QSignalSpy size_changes(bv::test::named<QComboBox>(app, "systemsMenu"), &QComboBox::activated);
-    QSignalSpy count_changes(bv::test::named<QComboBox>(app, "systemGameCountMenu"), &QComboBox::activated);
-    choose_option(bv::test::named<QComboBox>(app, "systemsMenu"),
-                  "0");  // sets the system games to "0" from code
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Oz Lotto");  // reloads the sizes from code
+    QSignalSpy size_changes(named<QComboBox>(app, "systemsMenu"), &QComboBox::activated);
+    QSignalSpy count_changes(named<QComboBox>(app, "systemGameCountMenu"), &QComboBox::activated);
+    choose_option(named<QComboBox>(app, "systemsMenu"),
+                  "0");                                            // sets the system games to "0" from code
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");  // reloads the sizes from code
     QCOMPARE(size_changes.count(), 1);
     QCOMPARE(count_changes.count(), 0);
-    QCOMPARE(bv::test::named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
+    QCOMPARE(named<QComboBox>(app, "systemGameCountMenu")->currentText(), QString("0"));
 }
 
 void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     App& app = *app_;
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const QStringList outline = results_outline(app);
     QCOMPARE(outline.size(), 10);
     QCOMPARE(outline[0], QString("# Predictions"));
@@ -258,7 +258,7 @@ void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     QVERIFY(app.run_session().last_run_dna.has_value());
     QCOMPARE(app.run_session().last_run_dna_cards.size(), std::size_t{3});
     // The insight cards show the bodies of the run's Draw DNA cards, line feeds kept.
-    const auto bodies = bv::test::named<QWidget>(app, "resultsFrame")->findChildren<QLabel*>("insightBody");
+    const auto bodies = named<QWidget>(app, "resultsFrame")->findChildren<QLabel*>("insightBody");
     QCOMPARE(bodies.size(), 3);
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(
@@ -273,15 +273,13 @@ void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     QCOMPARE((*log)[0]["game"].get<std::string>(), std::string("Saturday Lotto"));
     QCOMPARE((*log)[0]["lines"].size(), std::size_t{4});
     QVERIFY(app.run_session().current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
-    QVERIFY(bv::test::named<QLabel>(app, "analyticsSummaryLabel")
-                ->text()
-                .contains("Current generated numbers: 28"));
+    QVERIFY(named<QLabel>(app, "analyticsSummaryLabel")->text().contains("Current generated numbers: 28"));
 }
 
 void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "linesMenu"), "6");
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    choose_option(named<QComboBox>(app, "linesMenu"), "6");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto cards = result_cards(app);
     QCOMPARE(cards.size(), 8);
     int best_score = 0;
@@ -307,8 +305,8 @@ void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
 
 void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto cards = result_cards(app);
     QCOMPARE(cards.size(), 4);
     for (int i = 0; i < 2; ++i) {
@@ -339,20 +337,20 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QFETCH(QString, case_name);
     QFETCH(QString, message);
     App& app = *app_;
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     QVERIFY(!app.run_session().last_results.empty());
     if (case_name == "systems-only") {
-        choose_option(bv::test::named<QComboBox>(app, "systemGameCountMenu"), "0");
-        QTest::mouseClick(bv::test::named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
+        choose_option(named<QComboBox>(app, "systemGameCountMenu"), "0");
+        QTest::mouseClick(named<QCheckBox>(app, "systemOnlyCheckBox"), Qt::LeftButton);
     } else if (case_name == "nothing") {
-        choose_option(bv::test::named<QComboBox>(app, "linesMenu"), "0");
-        choose_option(bv::test::named<QComboBox>(app, "systemsMenu"), "0");
+        choose_option(named<QComboBox>(app, "linesMenu"), "0");
+        choose_option(named<QComboBox>(app, "systemsMenu"), "0");
     } else {
         // The menus never offer this pair to a user; a caller can still set it.
-        bv::test::named<QComboBox>(app, "systemsMenu")->setCurrentIndex(0);
+        named<QComboBox>(app, "systemsMenu")->setCurrentIndex(0);
     }
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
-    QCOMPARE(bv::test::named<QLabel>(app, "statusLabel")->text(), message);
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "statusLabel")->text(), message);
     QCOMPARE(results_outline(app), QStringList{"(empty state)"});
     QVERIFY(app.run_session().last_results.empty());
     const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
@@ -363,16 +361,16 @@ void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
     App& app = *app_;
     app.resize(1180, 720);
     app.show();
-    auto* card = bv::test::named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard");
+    auto* card = named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard");
     QTRY_VERIFY(card->isVisible());
     QTest::qWait(50);
     // The results column has no horizontal scroll bar: anything wider is cut off.
-    const int visible_width = bv::test::named<QScrollArea>(app, "resultsScroll")->viewport()->width();
+    const int visible_width = named<QScrollArea>(app, "resultsScroll")->viewport()->width();
     QVERIFY2(
-        card->mapTo(bv::test::named<QScrollArea>(app, "resultsScroll")->viewport(), QPoint(card->width(), 0))
-                .x() <= visible_width,
+        card->mapTo(named<QScrollArea>(app, "resultsScroll")->viewport(), QPoint(card->width(), 0)).x() <=
+            visible_width,
         qPrintable(QString("card ends at %1 of %2")
-                       .arg(card->mapTo(bv::test::named<QScrollArea>(app, "resultsScroll")->viewport(),
+                       .arg(card->mapTo(named<QScrollArea>(app, "resultsScroll")->viewport(),
                                         QPoint(card->width(), 0))
                                 .x())
                        .arg(visible_width)));
@@ -403,7 +401,7 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
     app.live_data().snapshot.current_latest_numbers.assign(numbers.begin(), numbers.end());
     app.render_snapshot();
     const auto group_widgets =
-        bv::test::named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup");
+        named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup");
     QStringList labels;
     QList<int> counts;
     for (auto* group : group_widgets) {
@@ -413,9 +411,8 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
     QCOMPARE(labels, groups);
     QCOMPARE(counts, chip_counts);
     if (numbers.isEmpty()) {
-        QCOMPARE(
-            bv::test::named<QWidget>(app, "heroNumbersFrame")->findChild<QLabel*>("heroNumbersEmpty")->text(),
-            QString("Latest result numbers will appear here when the official page exposes them."));
+        QCOMPARE(named<QWidget>(app, "heroNumbersFrame")->findChild<QLabel*>("heroNumbersEmpty")->text(),
+                 QString("Latest result numbers will appear here when the official page exposes them."));
     } else {
         QCOMPARE(chip_texts(group_widgets.front()).front(), QString::number(numbers.front()));
     }
@@ -428,16 +425,16 @@ void MainWindowTest::snapshot_panel_follows_the_state_fields() {
     app.live_data().snapshot.current_how_to_play_url = "https://example.invalid/rules";
     app.live_data().snapshot.current_results_url = "https://example.invalid/results";
     app.render_snapshot();
-    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(), QString("Updated for Oz Lotto"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroGameLabel")->text(), QString("Oz Lotto"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroOfferLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "snapshotMetaLabel")->text(), QString("Updated for Oz Lotto"));
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QCOMPARE(named<QLabel>(app, "heroGameLabel")->text(), QString("Oz Lotto"));
+    QCOMPARE(named<QLabel>(app, "heroOfferLabel")->text(),
              QString("Official offer not exposed in public page markup"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroScheduleLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "heroScheduleLabel")->text(),
              QString("Refreshing draw schedule and entry timing from The Lott..."));
-    QVERIFY(!bv::test::named<QPushButton>(app, "openPlayButton")->isEnabled());
-    QVERIFY(bv::test::named<QPushButton>(app, "openRulesButton")->isEnabled());
-    QVERIFY(bv::test::named<QPushButton>(app, "openResultsButton")->isEnabled());
+    QVERIFY(!named<QPushButton>(app, "openPlayButton")->isEnabled());
+    QVERIFY(named<QPushButton>(app, "openRulesButton")->isEnabled());
+    QVERIFY(named<QPushButton>(app, "openResultsButton")->isEnabled());
 
     app.live_data().snapshot.current_site_time = "2026-03-10 08:30:00";
     app.live_data().snapshot.current_headline = "Oz Lotto $30 Million";
@@ -445,15 +442,15 @@ void MainWindowTest::snapshot_panel_follows_the_state_fields() {
     app.live_data().snapshot.current_draw_schedule = "Draws every Tuesday night";
     app.run_session().current_analytics_snapshot = "Game: Oz Lotto";
     app.render_snapshot();
-    QCOMPARE(bv::test::named<QLabel>(app, "snapshotMetaLabel")->text(),
+    QCOMPARE(named<QLabel>(app, "snapshotMetaLabel")->text(),
              QString("Updated for Oz Lotto | Site time: 2026-03-10 08:30:00"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $30 Million"));
-    QCOMPARE(bv::test::named<QLabel>(app, "heroScheduleLabel")->text(), QString("Draws every Tuesday night"));
-    QCOMPARE(bv::test::named<QLabel>(app, "brandTitleLabel")->text(), QString("Tuesday's Draw Ready"));
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
+    QCOMPARE(named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $30 Million"));
+    QCOMPARE(named<QLabel>(app, "heroScheduleLabel")->text(), QString("Draws every Tuesday night"));
+    QCOMPARE(named<QLabel>(app, "brandTitleLabel")->text(), QString("Tuesday's Draw Ready"));
     QCOMPARE(
-        bv::test::named<QLabel>(app, "analyticsSummaryLabel")->text(),
+        named<QLabel>(app, "analyticsSummaryLabel")->text(),
         QString("Headline: Oz Lotto $30 Million\nPublic offer: Division 1: $30 Million\n\nGame: Oz Lotto"));
 }
 
@@ -461,14 +458,14 @@ void MainWindowTest::link_buttons_open_the_official_pages() {
     App& app = *app_;
     app.live_data().snapshot.current_how_to_play_url = "https://example.invalid/rules";
     app.render_snapshot();
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->opened_urls, std::vector<QString>{"https://example.invalid/rules"});
     app.open_external_link("");
     QCOMPARE(dialogs_->shown.back().kind, QString("info"));
     QCOMPARE(dialogs_->shown.back().text,
              QString("This official page is not available for the current game yet."));
     dialogs_->open_url_error = "no browser";
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "openRulesButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QCOMPARE(dialogs_->shown.back().text, QString("Could not open link:\nno browser"));
     QCOMPARE(dialogs_->shown.back().title, QString("Ballvane AI Pro"));
@@ -476,13 +473,13 @@ void MainWindowTest::link_buttons_open_the_official_pages() {
 
 void MainWindowTest::export_writes_what_the_core_writer_writes() {
     App& app = *app_;
-    choose_option(bv::test::named<QComboBox>(app, "gameMenu"), "Powerball");
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     const auto target = workspace_->root() / "exports" / "run.csv";
     std::filesystem::create_directories(target.parent_path());
     bv::test::write_text_file(target, "old content that must go\n");
     dialogs_->save_answer = QString::fromStdString(target.string());
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
 
     QCOMPARE(bv::test::read_text_file(target),
              bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards));
@@ -497,18 +494,18 @@ void MainWindowTest::export_writes_what_the_core_writer_writes() {
 
 void MainWindowTest::export_without_results_or_cancelled_writes_nothing() {
     App& app = *app_;
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->last_text(), QString("Generate some results before exporting."));
     QVERIFY(dialogs_->file_requests.empty());
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     dialogs_->save_answer.reset();
     const auto messages = dialogs_->shown.size();
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->file_requests.size(), std::size_t{1});
     QCOMPARE(dialogs_->shown.size(), messages);
     const auto unwritable = workspace_->root() / "missing-folder" / "run.csv";
     dialogs_->save_answer = QString::fromStdString(unwritable.string());
-    QTest::mouseClick(bv::test::named<QPushButton>(app, "exportButton"), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QVERIFY(!std::filesystem::exists(unwritable));
 }

@@ -242,7 +242,8 @@ void PanelsTest::live_data_session_requests_and_shows_records() {
     QCOMPARE(live.snapshot.current_snapshot_game, std::string("Powerball"));
     QVERIFY(live.snapshot.current_headline.empty());
     QVERIFY(live.snapshot.current_latest_numbers.empty());
-    QCOMPARE(live.current_official_snapshot, std::string("Refreshing official public pages from The Lott..."));
+    QCOMPARE(live.current_official_snapshot,
+             std::string("Refreshing official public pages from The Lott..."));
 }
 
 void PanelsTest::startup_sequence_runs_each_step_once_in_order() {

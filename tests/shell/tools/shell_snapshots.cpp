@@ -12,6 +12,8 @@
 #include "shell/support/theme.h"
 #include "shell_test_support.h"
 
+using bv::test::named;
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: shell_snapshots OUTPUT_FOLDER\n";
@@ -32,18 +34,16 @@ int main(int argc, char** argv) {
         app->show();
         QTest::qWait(50);
         app->run();
-        for (int tab = 0; tab < bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->count(); ++tab) {
-            bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(tab);
+        for (int tab = 0; tab < named<bv::shell::ChartTabs>(*app, "chartTabs")->count(); ++tab) {
+            named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(tab);
             QTest::qWait(300);
-            const auto name = bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")
-                                  ->tabText(tab)
-                                  .replace('/', '-')
-                                  .toStdString();
+            const auto name =
+                named<bv::shell::ChartTabs>(*app, "chartTabs")->tabText(tab).replace('/', '-').toStdString();
             const auto file =
                 out / (std::to_string(width) + "x" + std::to_string(height) + "-" + name + ".png");
             app->grab().save(QString::fromStdString(file.string()));
         }
-        bv::test::named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(0);
+        named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(0);
         QTest::qWait(200);
     }
     std::cout << "snapshots in " << out.string() << "\n";

@@ -213,7 +213,7 @@ private slots:
         QVERIFY(app.access_window);
         QVERIFY(!app.isVisible());
         QVERIFY(!app.startup_state().started);
-        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
+        QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
         auto* gate = app.access_window.data();
         QTest::keyClicks(gate->name_entry, "Riley Stone");
@@ -223,10 +223,10 @@ private slots:
         click(gate->submit_button);
         QVERIFY(!app.access_window);
         QVERIFY(app.startup_state().started);
-        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
+        QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Signed in as Riley Stone.\nriley@example.com\nOwner access | Studio Owner"));
-        QCOMPARE(bv::test::named<QPushButton>(app, "accessOpenButton")->text(), QString("Open Account"));
-        QVERIFY(bv::test::named<QPushButton>(app, "accessSignOutButton")->isEnabled());
+        QCOMPARE(named<QPushButton>(app, "accessOpenButton")->text(), QString("Open Account"));
+        QVERIFY(named<QPushButton>(app, "accessSignOutButton")->isEnabled());
         finish_startup(app);
     }
 
@@ -249,7 +249,7 @@ private slots:
         QPointer<QWidget> windows[] = {app.help_window.data(), app.vault_window.data(),
                                        app.check_window.data(), app.account_window.data()};
         h->dialogs->yes_answer = true;
-        click(bv::test::named<QPushButton>(app, "accessSignOutButton"));
+        click(named<QPushButton>(app, "accessSignOutButton"));
         QCOMPARE(h->dialogs->texts("question").back(), QString("Sign out of Ballvane on this desktop now?"));
         for (auto& window : windows)
             QTRY_VERIFY(window.isNull());
@@ -258,9 +258,9 @@ private slots:
         QVERIFY(app.access_window);
         QVERIFY(app.access_window->has_accounts());
         QVERIFY(!bv::get_current_account(h->access_file()));
-        QCOMPARE(bv::test::named<QLabel>(app, "accessSummaryLabel")->text(),
+        QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Login required. Sign in to unlock live data, vault tracking, and exports."));
-        QVERIFY(!bv::test::named<QPushButton>(app, "accessSignOutButton")->isEnabled());
+        QVERIFY(!named<QPushButton>(app, "accessSignOutButton")->isEnabled());
 
         auto* gate = app.access_window.data();
         QTest::keyClicks(gate->email_entry, "riley@example.com");

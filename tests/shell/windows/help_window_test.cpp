@@ -45,7 +45,7 @@ private slots:
 
     void powerball_guide_names_the_powerball_and_sizes_8_to_18() {
         h->start();
-        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), "Powerball");
+        choose_option(named<QComboBox>(app(), "gameMenu"), "Powerball");
         const QString guide = section(app().build_help_text(), "Draw Guide");
         QVERIFY(
             guide.contains("Selected game: Powerball\nLocal history workbook: Powerball.xlsx\n"
@@ -58,7 +58,7 @@ private slots:
 
     void oz_lotto_guide_names_three_supplementaries_and_sizes_from_7() {
         h->start();
-        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), "Oz Lotto");
+        choose_option(named<QComboBox>(app(), "gameMenu"), "Oz Lotto");
         const QString guide = section(app().build_help_text(), "Draw Guide");
         QVERIFY(guide.contains("System game sizes for this draw: 7, 8, 9,"));
         QVERIFY(guide.contains("Supplementary numbers per draw: 3 from the same 1 to 47 pool"));
@@ -93,7 +93,7 @@ private slots:
 
     void opening_twice_keeps_one_window_on_the_first_tab_with_fresh_texts() {
         h->start();
-        click(bv::test::named<QPushButton>(app(), "helpButton"));
+        click(named<QPushButton>(app(), "helpButton"));
         QPointer<bv::shell::HelpWindow> window = app().help_window.data();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("Ballvane AI Pro Help"));
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(window->tabview()->count(), 9);
         window->tabview()->setCurrentIndex(7);
         app().set_update_summary("Up to date on v9.9.9");
-        click(bv::test::named<QPushButton>(app(), "helpButton"));
+        click(named<QPushButton>(app(), "helpButton"));
         QCOMPARE(app().help_window.data(), window.data());
         QCOMPARE(app().findChildren<bv::shell::HelpWindow*>().size(), 1);
         QCOMPARE(window->tabview()->currentIndex(), 0);

@@ -16,8 +16,8 @@ class NumberCheckWindowTest : public QObject {
     bv::shell::App& app() { return *h->app; }
 
     bv::shell::NumberCheckWindow& open_for(const QString& game) {
-        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), game);
-        click(bv::test::named<QPushButton>(app(), "checkNumbersButton"));
+        choose_option(named<QComboBox>(app(), "gameMenu"), game);
+        click(named<QPushButton>(app(), "checkNumbersButton"));
         return *app().check_window;
     }
 
@@ -110,13 +110,11 @@ private slots:
         QCOMPARE(app().run_session().last_results[0].type, std::string("Custom Check"));
         QCOMPARE(app().run_session().last_results[0].numbers, (bv::Numbers{3, 12, 18, 24, 31, 38}));
         QVERIFY(!app().run_session().last_run_dna);
-        const auto texts = visible_label_texts(bv::test::named<QWidget>(app(), "resultsFrame"));
+        const auto texts = visible_label_texts(named<QWidget>(app(), "resultsFrame"));
         QVERIFY(texts.contains("My Number Check"));
         QVERIFY(texts.contains("Check Results"));
-        QVERIFY(bv::test::named<QLabel>(app(), "statusLabel")
-                    ->text()
-                    .startsWith("Checked your numbers against "));
-        QVERIFY(bv::test::named<QLabel>(app(), "statusLabel")->text().contains("using history only"));
+        QVERIFY(named<QLabel>(app(), "statusLabel")->text().startsWith("Checked your numbers against "));
+        QVERIFY(named<QLabel>(app(), "statusLabel")->text().contains("using history only"));
         QVERIFY(app().run_session().current_analytics_snapshot.find("Checked entry score: ") !=
                 std::string::npos);
         QVERIFY(app().run_session().analytics_context.has_data);
@@ -136,7 +134,7 @@ private slots:
 
     void the_window_keeps_the_game_it_was_opened_for() {
         auto& window = open_for("Powerball");
-        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), "Saturday Lotto");
+        choose_option(named<QComboBox>(app(), "gameMenu"), "Saturday Lotto");
         QTest::keyClicks(window.main_entry, "1 2 3 4 5 6");
         click(buttons_with_text(&window, "Check Numbers").front());
         QCOMPARE(h->dialogs->texts("error"),
@@ -147,7 +145,7 @@ private slots:
         auto& window = open_for("Saturday Lotto");
         QPointer<bv::shell::NumberCheckWindow> first(&window);
         QTest::keyClicks(window.main_entry, "1 2");
-        click(bv::test::named<QPushButton>(app(), "checkNumbersButton"));
+        click(named<QPushButton>(app(), "checkNumbersButton"));
         QTRY_VERIFY(first.isNull());
         QVERIFY(app().check_window);
         QVERIFY(app().check_window->main_entry->text().isEmpty());

@@ -77,7 +77,7 @@ private slots:
     void a_run_of_five_is_saved_under_the_proposed_name() {
         app().run_session().last_results = run_of(5);
         h->dialogs->text_answers = {QString("Saturday Lotto 01 Mar 20:00")};
-        click(bv::test::named<QPushButton>(app(), "saveRunButton"));
+        click(named<QPushButton>(app(), "saveRunButton"));
         QCOMPARE(h->dialogs->prompts.at(0).text, QString("Optional vault name for this saved set:"));
         QCOMPARE(h->dialogs->prompts.at(0).initial, QString("Saturday Lotto 01 Mar 20:00"));
         QCOMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 line(s) to My Line Vault."});
@@ -89,7 +89,7 @@ private slots:
         names.sort();
         QCOMPARE(names.first(), QString("Saturday Lotto 01 Mar 20:00 - Line 1"));
         QCOMPARE(names.last(), QString("Saturday Lotto 01 Mar 20:00 - Line 5"));
-        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 5\n"));
+        QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 5\n"));
     }
 
     void an_emptied_name_names_lines_by_title_and_time() {
@@ -113,7 +113,7 @@ private slots:
         app().run_session().last_results = run_of(2);
         h->dialogs->text_answers = {QString("Weekend")};
         app().save_current_run_to_vault();
-        click(bv::test::named<QPushButton>(app(), "lineVaultButton"));
+        click(named<QPushButton>(app(), "lineVaultButton"));
         auto& window = *app().vault_window;
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro My Line Vault"));
         QCOMPARE(window.size(), QSize(920, 780));
@@ -147,7 +147,7 @@ private slots:
             "Saturday Lotto", record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4}));
         QCOMPARE(updates.size(), std::size_t{1});
         QTRY_VERIFY(lane_texts(window, "Live Route Updates").contains("Weekend"));
-        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")
+        QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")
                     ->text()
                     .contains("Latest live sync: Weekend -> 3/6 main (Draw 4500)"));
         QVERIFY(lane_texts(window, "Hit Watch").contains("Weekend"));
@@ -161,12 +161,12 @@ private slots:
     void a_tracking_of_another_game_redraws_nothing() {
         app().open_vault();
         auto& window = *app().vault_window;
-        const QString before = bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text();
+        const QString before = named<QLabel>(app(), "vaultSummaryLabel")->text();
         bv::add_saved_lines("Oz Lotto", run_of(1), h->vault_file(), "Oz");
         app().process_vault_tracking("Oz Lotto",
                                      record_with_draw("Oz Lotto", 1600, {1, 10, 20, 30, 35, 40, 2}));
         QCOMPARE(bv::get_game_snapshot("Oz Lotto", h->vault_file()).total_tracked_results, 1);
-        QCOMPARE(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text(), before);
+        QCOMPARE(named<QLabel>(app(), "vaultSummaryLabel")->text(), before);
         QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
     }
 
@@ -174,13 +174,13 @@ private slots:
         bv::add_saved_lines("Saturday Lotto", run_of(1), h->vault_file(), "Quiet");
         bv::OfficialGameData error_record = {{"game", "Saturday Lotto"}, {"status", "error"}};
         QVERIFY(app().process_vault_tracking("Saturday Lotto", error_record).empty());
-        QVERIFY(bv::test::named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1\n"));
+        QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1\n"));
     }
 
     void changing_the_game_switches_the_open_window() {
         bv::add_saved_lines("Powerball", run_of(1), h->vault_file(), "PB set");
         app().open_vault();
-        choose_option(bv::test::named<QComboBox>(app(), "gameMenu"), "Powerball");
+        choose_option(named<QComboBox>(app(), "gameMenu"), "Powerball");
         auto& window = *app().vault_window;
         QCOMPARE(window.title_label->text(), QString("My Line Vault: Powerball"));
         QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
@@ -208,7 +208,7 @@ private slots:
     void opening_twice_keeps_one_window() {
         app().open_vault();
         QPointer<bv::shell::VaultWindow> first = app().vault_window.data();
-        click(bv::test::named<QPushButton>(app(), "vaultOpenButton"));
+        click(named<QPushButton>(app(), "vaultOpenButton"));
         QCOMPARE(app().vault_window.data(), first.data());
         QCOMPARE(app().findChildren<bv::shell::VaultWindow*>().size(), 1);
         QVERIFY(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
