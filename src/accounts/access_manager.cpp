@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/errors.h"
+#include "common/file_lock.h"
 #include "common/random.h"
 #include "common/text.h"
 
@@ -313,6 +314,7 @@ AccountView create_account(std::string_view display_name, std::string_view email
                            const fs::path& file_path, std::string_view role, std::string_view plan) {
     auto identity = validate_identity(display_name, email);
     validate_password(password);
+    DocumentLock lock(file_path);
     Json payload = load_payload(file_path);
     ensure_email_free(payload, identity.email);
     Json record = new_account_record(identity, password, role, plan);
@@ -322,6 +324,7 @@ AccountView create_account(std::string_view display_name, std::string_view email
 }
 
 AccountView sign_in(std::string_view email, std::string_view password, const fs::path& file_path) {
+    DocumentLock lock(file_path);
     Json payload = load_payload(file_path);
     Json* record = find_account_by_email(payload, email);
     // An unknown address pays the same single derivation as a wrong password.
@@ -338,6 +341,7 @@ AccountView sign_in(std::string_view email, std::string_view password, const fs:
 }
 
 void sign_out(const fs::path& file_path) {
+    DocumentLock lock(file_path);
     Json payload = load_payload(file_path);
     payload["session"] = Json::object();
     save_payload(file_path, payload);
@@ -381,6 +385,7 @@ std::vector<AccountView> list_accounts(const fs::path& file_path) {
 }
 
 bool delete_account(std::string_view account_id, const fs::path& file_path) {
+    DocumentLock lock(file_path);
     Json payload = load_payload(file_path);
     const Json* record = find_account(payload, account_id);
     if (!record)
@@ -405,6 +410,7 @@ bool delete_account(std::string_view account_id, const fs::path& file_path) {
 
 AccountView bootstrap_owner_account(std::string_view display_name, std::string_view email,
                                     std::string_view password, const fs::path& file_path) {
+    DocumentLock lock(file_path);
     Json payload = load_payload(file_path);
     if (holds_accounts(payload))
         throw ValueError("Owner setup has already been completed.");

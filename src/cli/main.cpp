@@ -6,7 +6,9 @@
 
 #include "cli/command.h"
 #include "cli/verbs.h"
+#include "common/app_paths.h"
 #include "engine/game_rules.h"
+#include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
 
 namespace {
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
         return bv::cli::EXIT_OK;
     }
     try {
+        bv::recover_workspace(bv::runtime_base_path());
         return command->run(rest, std::cout, std::cerr);
     } catch (const bv::cli::UsageError& error) {
         std::cerr << "ballvane-cli " << command->name << ": " << error.message << "\n"

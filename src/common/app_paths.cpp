@@ -3,13 +3,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "common/random.h"
 #include "common/text.h"
 
 namespace bv {
@@ -28,11 +31,24 @@ std::optional<fs::path>& executable_dir_override() {
     return value;
 }
 
-// Probes of one folder may run on the GUI thread and on workers at the same moment;
-// with one fixed probe name, one probe must not delete the file another just wrote.
-std::mutex& probe_mutex() {
+// The root found first for a program folder and user data folder, kept for the rest of
+// the process so that every document of one run lands in one place.
+std::mutex& root_mutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+std::map<std::pair<fs::path, fs::path>, fs::path>& decided_roots() {
+    static std::map<std::pair<fs::path, fs::path>, fs::path> roots;
+    return roots;
+}
+
+// A name no other probe uses, in this process or another, so no probe can delete the
+// file another one just wrote.
+std::string probe_name() {
+    static std::atomic<unsigned long> attempt{0};
+    return ".write-test-" + std::to_string(::getpid()) + "-" + std::to_string(++attempt) + "-" +
+           hex_encode(secure_random_bytes(4));
 }
 
 std::string env_text(const char* name) {
@@ -127,12 +143,11 @@ fs::path preferred_user_data_root() {
 }
 
 bool is_writable_directory(const fs::path& path) {
-    std::lock_guard lock(probe_mutex());
     std::error_code error;
     fs::create_directories(path, error);
     if (error)
         return false;
-    fs::path probe = path / ".write-test";
+    fs::path probe = path / probe_name();
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         if (!out)
@@ -155,11 +170,19 @@ bool is_installed_layout() {
 
 fs::path runtime_base_path() {
     fs::path candidate = executable_dir();
-    if (!is_installed_layout() && detail::is_writable_directory(candidate))
-        return candidate;
     fs::path fallback = detail::preferred_user_data_root();
-    fs::create_directories(fallback);
-    return fallback;
+    std::lock_guard lock(root_mutex());
+    auto& roots = decided_roots();
+    auto decided = roots.find({candidate, fallback});
+    if (decided != roots.end())
+        return decided->second;
+    fs::path root = candidate;
+    if (is_installed_layout() || !detail::is_writable_directory(candidate)) {
+        fs::create_directories(fallback);
+        root = fallback;
+    }
+    roots.emplace(std::pair(candidate, fallback), root);
+    return root;
 }
 
 fs::path runtime_path(std::initializer_list<std::string> components) {

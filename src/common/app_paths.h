@@ -9,7 +9,9 @@ namespace bv {
 inline constexpr const char* APP_STORAGE_DIRNAME = "Ballvane";
 
 // The folder everything is written to: the executable's folder when it is writable and
-// not an installed layout, otherwise the per-user data folder. Decided anew on every call.
+// not an installed layout, otherwise the per-user data folder. Decided once per process
+// for each pair of program folder and user data folder, so concurrent probes never
+// split one run's documents.
 std::filesystem::path runtime_base_path();
 
 // runtime_base_path() joined with the components; creates nothing for them.

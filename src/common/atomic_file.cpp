@@ -1,11 +1,13 @@
 #include "common/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "common/clock.h"
@@ -17,72 +19,191 @@ namespace bv {
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace detail {
 
-std::string errno_text() {
-    return std::strerror(errno);
+FileSystemCalls real_file_system_calls() {
+    return {[](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }, ::write,
+            ::fsync, ::fchmod, ::rename};
 }
 
-void write_all(int fd, std::string_view bytes, const fs::path& temp) {
+FileSystemCalls& file_system_calls() {
+    static FileSystemCalls calls = real_file_system_calls();
+    return calls;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr const char* TEMP_MARK = ".tmp-";
+constexpr std::size_t TEMP_HEX_DIGITS = 12;
+
+detail::FileSystemCalls& sys() {
+    return detail::file_system_calls();
+}
+
+std::string errno_text(int code) {
+    return std::strerror(code);
+}
+
+[[noreturn]] void fail(const fs::path& target, const std::string& what, int code, const fs::path& temp = {}) {
+    std::string message = "Could not save " + target.string() + ": " + what + errno_text(code);
+    if (!temp.empty())
+        message += " (temporary file " + temp.string() + ")";
+    throw IoError(message);
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no link);
+// a dangling link gives the file it would create.
+fs::path resolve_links(const fs::path& target) {
+    fs::path current = target;
+    for (int depth = 0; depth < 40; ++depth) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error)) || error)
+            return current;
+        fs::path next = fs::read_symlink(current, error);
+        if (error)
+            return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    throw IoError("Could not save " + target.string() + ": too many levels of symbolic links");
+}
+
+void write_all(int fd, std::string_view bytes, const fs::path& target, const fs::path& temp) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        ssize_t written = sys().write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError("Could not write " + temp.string() + ": " + errno_text());
+            fail(target, "", errno, temp);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
 void sync_folder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = sys().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    sys().fsync(fd);
     ::close(fd);
 }
 
-}  // namespace
+// Root may write anything, so the permission bits decide too: a file nobody may
+// write is read-only for this program as well.
+bool is_writable(const fs::path& path, const struct stat& info) {
+    return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
 
-void write_file_atomic(const fs::path& target, std::string_view bytes) {
-    fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temp =
-        folder / ("." + target.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+bool rename_impossible(int code) {
+    return code == EACCES || code == EPERM || code == EROFS || code == EXDEV || code == EBUSY;
+}
+
+void overwrite_in_place(const fs::path& destination, std::string_view bytes, const fs::path& target) {
+    int fd = sys().open(destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0);
     if (fd < 0)
-        throw IoError("Could not create " + temp.string() + ": " + errno_text());
+        fail(target, "", errno);
     try {
-        write_all(fd, bytes, temp);
-        if (::fsync(fd) != 0)
-            throw IoError("Could not flush " + temp.string() + ": " + errno_text());
+        write_all(fd, bytes, target, {});
+        if (sys().fsync(fd) != 0)
+            fail(target, "", errno);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        fail(target, "", errno);
+}
+
+void write_temp(int fd, std::string_view bytes, std::optional<mode_t> mode, const fs::path& target,
+                const fs::path& temp) {
+    try {
+        write_all(fd, bytes, target, temp);
+        if (mode && sys().fchmod(fd, *mode) != 0)
+            fail(target, "could not keep its permissions: ", errno, temp);
+        if (sys().fsync(fd) != 0)
+            fail(target, "", errno, temp);
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
         throw;
     }
     if (::close(fd) != 0) {
+        int code = errno;
         ::unlink(temp.c_str());
-        throw IoError("Could not close " + temp.string() + ": " + errno_text());
+        fail(target, "", code, temp);
     }
-    // Keep the permission bits of the document being replaced.
-    std::error_code error;
-    auto status = fs::status(target, error);
-    if (!error && fs::exists(status))
-        fs::permissions(temp, status.permissions(), error);
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        std::string reason = errno_text();
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& target, std::string_view bytes) {
+    const fs::path destination = resolve_links(target);
+    struct stat info {};
+    const bool exists = ::stat(destination.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
+        throw IoError("Could not save " + target.string() + ": it is not a regular file");
+    if (exists && !is_writable(destination, info))
+        throw IoError("Could not save " + target.string() + ": the file is read-only");
+    // A new file gets the usual bits less the umask; a replaced one keeps its own.
+    std::optional<mode_t> mode;
+    if (exists)
+        mode = info.st_mode & 07777;
+
+    fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+    fs::path temp = folder / ("." + destination.filename().string() + TEMP_MARK +
+                              hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
+    int fd = sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0) {
+        int code = errno;
+        if (exists && rename_impossible(code)) {
+            overwrite_in_place(destination, bytes, target);
+            return;
+        }
+        fail(target, "", code, temp);
+    }
+    write_temp(fd, bytes, mode, target, temp);
+    if (sys().rename(temp.c_str(), destination.c_str()) != 0) {
+        int code = errno;
         ::unlink(temp.c_str());
-        throw IoError("Could not replace " + target.string() + " with " + temp.string() + ": " + reason);
+        if (exists && rename_impossible(code)) {
+            overwrite_in_place(destination, bytes, target);
+            return;
+        }
+        fail(target, "", code, temp);
     }
     sync_folder(folder);
+}
+
+bool is_atomic_temp_name(const std::string& file_name) {
+    auto mark = file_name.rfind(TEMP_MARK);
+    if (file_name.size() < 2 || file_name.front() != '.' || mark == std::string::npos || mark < 2)
+        return false;
+    std::string_view digits = std::string_view(file_name).substr(mark + std::strlen(TEMP_MARK));
+    if (digits.size() != TEMP_HEX_DIGITS)
+        return false;
+    for (char c : digits) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+std::string atomic_temp_target_name(const std::string& file_name) {
+    return file_name.substr(1, file_name.rfind(TEMP_MARK) - 1);
 }
 
 std::string read_file_bytes(const fs::path& path, std::size_t max_bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw IoError("Could not open " + path.string());
+    std::error_code error;
+    auto size = fs::file_size(path, error);
+    if (!error && size > max_bytes)
+        throw IoError(path.string() + " is larger than " + std::to_string(max_bytes) + " bytes");
     std::string data;
+    if (!error)
+        data.reserve(static_cast<std::size_t>(size));
     char buffer[65536];
     while (in) {
         in.read(buffer, sizeof buffer);

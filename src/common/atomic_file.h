@@ -1,14 +1,21 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace bv {
 
-// Writes a temporary file in the target's folder, flushes and fsyncs it, renames it
-// over the target and fsyncs the folder. Throws IoError (naming the temporary file
-// when the rename fails); on failure the target is left as it was.
+// Saves the bytes as the target's new content in one step: a temporary file in the
+// folder of the file the target names (through symbolic links), flushed and fsynced,
+// given the target's permission bits, renamed over it, and the folder fsynced. A
+// read-only target is refused. Only where no rename is possible (a folder without write
+// access, a target on its own mount) and the target itself is writable is it
+// overwritten in place. Throws IoError naming the target; the temporary file appears
+// only as detail. On failure the target keeps its previous content.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
 
 // Reads a whole file; throws IoError when it cannot be opened or is larger than max_bytes.
@@ -17,5 +24,23 @@ std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_b
 // Copies an unreadable document aside as "<name>.corrupt-<YYYYmmdd-HHMMSS>" (a
 // numbered suffix when that name is taken) and returns the new path.
 std::filesystem::path keep_corrupt_copy(const std::filesystem::path& path);
+
+// Whether a file name is a temporary file of write_file_atomic: ".<name>.tmp-<hex>".
+bool is_atomic_temp_name(const std::string& file_name);
+// The document a temporary file of write_file_atomic was written for.
+std::string atomic_temp_target_name(const std::string& file_name);
+
+namespace detail {
+// The system calls of a save, replaceable in tests to watch or fail them.
+struct FileSystemCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    int (*fsync)(int fd);
+    int (*fchmod)(int fd, mode_t mode);
+    int (*rename)(const char* from, const char* to);
+};
+FileSystemCalls& file_system_calls();
+FileSystemCalls real_file_system_calls();
+}  // namespace detail
 
 }  // namespace bv

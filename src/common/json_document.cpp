@@ -7,8 +7,14 @@
 
 namespace bv {
 
-namespace {
-constexpr std::size_t MAX_DOCUMENT_BYTES = 64u << 20;
+void refuse_oversized_document(const std::filesystem::path& path) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(path, error);
+    if (error || size <= MAX_DOCUMENT_BYTES)
+        return;
+    throw DocumentTooLargeError(path.string() + " holds " + std::to_string(size >> 20) +
+                                " MiB, more than the " + std::to_string(MAX_DOCUMENT_BYTES >> 20) +
+                                " MiB Ballvane reads; it was left unchanged.");
 }
 
 std::string dump_json_document(const Json& value) {
@@ -26,9 +32,10 @@ std::optional<Json> parse_json_text(std::string_view text) {
 }
 
 std::optional<Json> read_json_document(const std::filesystem::path& path) {
+    refuse_oversized_document(path);
     std::string text;
     try {
-        text = read_file_bytes(path, MAX_DOCUMENT_BYTES);
+        text = read_file_bytes(path, static_cast<std::size_t>(MAX_DOCUMENT_BYTES));
     } catch (const IoError&) {
         return std::nullopt;
     }

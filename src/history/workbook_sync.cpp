@@ -6,17 +6,15 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
 #include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/errors.h"
-#include "common/random.h"
+#include "common/file_lock.h"
 #include "common/text.h"
 #include "history/game_history.h"
 #include "xlsx/sheet_edit.h"
@@ -27,22 +25,6 @@ namespace bv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Seeding and appending of one workbook are serialised per file; different workbooks
-// proceed in parallel.
-std::shared_ptr<std::mutex> workbook_mutex(const fs::path& path) {
-    static std::mutex registry_mutex;
-    static std::unordered_map<std::string, std::shared_ptr<std::mutex>> registry;
-    std::error_code error;
-    fs::path key = fs::weakly_canonical(fs::absolute(path, error), error);
-    if (error)
-        key = fs::absolute(path).lexically_normal();
-    std::lock_guard lock(registry_mutex);
-    auto& slot = registry[key.string()];
-    if (!slot)
-        slot = std::make_shared<std::mutex>();
-    return slot;
-}
 
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code error;
@@ -55,26 +37,12 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return left == right;
 }
 
-// The seed is copied whole to a temporary file beside the working copy, given the
-// seed's permissions and modification time, and only then renamed into place: the
-// working copy never exists half-written.
+// The seed is saved whole as the working copy (the atomic save makes it appear
+// complete), then given the seed's permissions and modification time.
 void copy_seed(const fs::path& seed, const fs::path& target) {
-    std::string bytes = read_file_bytes(seed, xlsx::MAX_WORKBOOK_FILE_BYTES);
-    std::string temp_name = ".";
-    temp_name += target.filename().string();
-    temp_name += ".seed-";
-    temp_name += new_record_id();
-    fs::path temp = target.parent_path() / temp_name;
-    try {
-        write_file_atomic(temp, bytes);
-        fs::permissions(temp, fs::status(seed).permissions());
-        fs::last_write_time(temp, fs::last_write_time(seed));
-        fs::rename(temp, target);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw;
-    }
+    write_file_atomic(target, read_file_bytes(seed, xlsx::MAX_WORKBOOK_FILE_BYTES));
+    fs::permissions(target, fs::status(seed).permissions());
+    fs::last_write_time(target, fs::last_write_time(seed));
 }
 
 // ---- Reading the result ---------------------------------------------------------------
@@ -466,11 +434,10 @@ fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::p
     // means it is ready.
     if (fs::exists(runtime_file_path))
         return runtime_file_path;
-    auto mutex = workbook_mutex(runtime_file_path);
-    std::lock_guard lock(*mutex);
+    fs::create_directories(runtime_file_path.parent_path());
+    DocumentLock lock(runtime_file_path);
     if (fs::exists(runtime_file_path))
         return runtime_file_path;
-    fs::create_directories(runtime_file_path.parent_path());
     if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
         copy_seed(bundled_file_path, runtime_file_path);
     }
@@ -481,8 +448,9 @@ bool append_latest_result_to_workbook(const fs::path& file_path, const LatestRes
     if (!appendable(latest_result))
         return false;
     std::vector<Request> requests{request_of(latest_result)};
-    auto mutex = workbook_mutex(file_path);
-    std::lock_guard lock(*mutex);
+    // Held across the read, the change and the replace, against other threads and other
+    // processes (a window and a scheduled command line on one workspace).
+    DocumentLock lock(file_path);
     return append_locked(file_path, requests) > 0;
 }
 
@@ -494,8 +462,7 @@ std::size_t append_results_to_workbook(const fs::path& file_path, const std::vec
     }
     if (requests.empty())
         return 0;
-    auto mutex = workbook_mutex(file_path);
-    std::lock_guard lock(*mutex);
+    DocumentLock lock(file_path);
     return append_locked(file_path, requests);
 }
 

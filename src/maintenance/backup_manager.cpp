@@ -1,9 +1,12 @@
 #include "maintenance/backup_manager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -12,6 +15,8 @@
 
 #include "common/atomic_file.h"
 #include "common/clock.h"
+#include "common/document_update.h"
+#include "common/file_lock.h"
 #include "common/json_document.h"
 #include "common/text.h"
 #include "maintenance/release_info.h"
@@ -25,6 +30,8 @@ namespace {
 const std::string READ_FAILED = "Could not read backup archive: ";
 const std::string RESTORE_FAILED = "Could not restore backup archive: ";
 constexpr std::size_t MAX_MANIFEST_BYTES = 16u << 20;
+constexpr const char* STAGING_DIR = ".restore-staging";
+constexpr const char* JOURNAL_NAME = ".restore-journal.json";
 
 std::string path_text(const fs::path& path) {
     auto text = path.u8string();
@@ -153,12 +160,20 @@ bool same_file(const fs::path& left, const fs::path& right) {
     return fs::equivalent(left, right, error) && !error;
 }
 
+// Our own lock files and the temporaries of interrupted saves are no workspace files.
+bool is_bookkeeping_name(const std::string& name) {
+    return is_document_lock_name(name) || is_atomic_temp_name(name);
+}
+
+// Links are never followed: a link in the workspace could name any file of the user's.
 std::vector<fs::path> data_files(const fs::path& data_dir, const fs::path& skip) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(data_dir)) {
         // The archive being replaced must not be collected into itself.
-        if (entry.is_regular_file() && !same_file(entry.path(), skip))
-            files.push_back(entry.path());
+        if (entry.is_symlink() || !fs::is_regular_file(entry.symlink_status()) ||
+            is_bookkeeping_name(entry.path().filename().string()) || same_file(entry.path(), skip))
+            continue;
+        files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end(), path_less);
     return files;
@@ -166,7 +181,8 @@ std::vector<fs::path> data_files(const fs::path& data_dir, const fs::path& skip)
 
 void add_file(ArchiveBuilder& builder, const fs::path& file, const std::string& name,
               std::vector<std::string>& archived) {
-    builder.add(name, read_file_bytes(file), modification_time(file));
+    builder.add(name, read_file_bytes(file, static_cast<std::size_t>(MAX_MEMBER_BYTES)),
+                modification_time(file));
     archived.push_back(name);
 }
 
@@ -286,40 +302,219 @@ fs::path restore_destination(const fs::path& root, const std::string& relative) 
     return target;
 }
 
-struct RestoreItem {
-    std::string relative;
-    fs::path target;
-    std::string bytes;
-};
+// Inflates one member straight into a new file, with the checks of read_member, so a
+// restore never holds a member in memory. Throws the reason as text.
+std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint64_t cap,
+                             const fs::path& destination) {
+    zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_GUESS);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
+        throw std::runtime_error(zip_strerror(archive));
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        throw std::runtime_error("member " + name + " does not state its size");
+    if (stat.size > cap)
+        throw std::runtime_error("member " + name + " is larger than the limit of " + std::to_string(cap) +
+                                 " bytes");
+    std::unique_ptr<zip_file_t, ZipFileClose> file(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+    if (!file)
+        throw std::runtime_error(zip_strerror(archive));
+    fs::create_directories(destination.parent_path());
+    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw std::runtime_error("could not write " + destination.string() + ": " + std::strerror(errno));
+    std::uint64_t total = 0;
+    char chunk[65536];
+    bool written = true;
+    while (written) {
+        zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
+        if (read < 0) {
+            ::close(fd);
+            throw std::runtime_error(zip_file_strerror(file.get()));
+        }
+        if (read == 0)
+            break;
+        total += static_cast<std::uint64_t>(read);
+        if (total > stat.size) {
+            ::close(fd);
+            throw std::runtime_error("member " + name + " inflates to more than the " +
+                                     std::to_string(stat.size) + " bytes its header states");
+        }
+        written = ::write(fd, chunk, static_cast<std::size_t>(read)) == read;
+    }
+    written = written && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written)
+        throw std::runtime_error("could not write " + destination.string() + ": " + std::strerror(errno));
+    if (total != stat.size)
+        throw std::runtime_error("member " + name + " inflates to " + std::to_string(total) +
+                                 " bytes, not the " + std::to_string(stat.size) + " its header states");
+    return total;
+}
 
-std::vector<RestoreItem> read_restore_items(const fs::path& backup_path, const fs::path& root,
-                                            const std::vector<std::string>& paths) {
+// Every member is inflated into the staging folder and checked before the workspace
+// is touched, so a damaged or hostile archive changes nothing.
+void stage_members(const fs::path& backup_path, const fs::path& root, const std::vector<std::string>& paths) {
     ZipHandle archive = open_archive(backup_path);
-    std::vector<RestoreItem> items;
     std::uint64_t total = 0;
     for (const auto& relative : paths) {
         fs::path target = restore_destination(root, relative);
-        std::string bytes;
+        std::error_code error;
+        if (fs::is_directory(fs::symlink_status(target, error)))
+            throw BackupError(RESTORE_FAILED + relative + " is a folder in the workspace");
         try {
-            bytes =
-                read_member(archive.get(), relative, std::min(MAX_MEMBER_BYTES, MAX_RESTORE_BYTES - total));
+            total +=
+                extract_member(archive.get(), relative, std::min(MAX_MEMBER_BYTES, MAX_RESTORE_BYTES - total),
+                               root / STAGING_DIR / from_utf8(relative));
         } catch (const std::exception& error) {
             throw BackupError(RESTORE_FAILED + std::string(error.what()));
         }
-        total += bytes.size();
-        items.push_back({relative, std::move(target), std::move(bytes)});
     }
-    return items;
 }
 
-void write_restore_item(const fs::path& root, const RestoreItem& item) {
-    restore_destination(root, item.relative);
-    try {
-        fs::create_directories(item.target.parent_path());
-        write_file_atomic(item.target, item.bytes);
-    } catch (const std::exception& error) {
-        throw BackupError(RESTORE_FAILED + std::string(error.what()));
+// Moves every staged member that is still staged over its live file; run again after
+// an interruption it finishes the rest. Locks are held by the caller.
+void swap_staged(const fs::path& root, const std::vector<std::string>& paths) {
+    for (const auto& relative : paths) {
+        fs::path staged = root / STAGING_DIR / from_utf8(relative);
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(staged, error)))
+            continue;
+        fs::path target = restore_destination(root, relative);
+        fs::create_directories(target.parent_path());
+        fs::rename(staged, target);
     }
+    fs::path data = root / "data";
+    std::error_code ignored;
+    int fd = ::open(data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::vector<FileLock> lock_documents(const fs::path& root, const std::vector<std::string>& paths) {
+    std::vector<std::string> sorted = paths;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<FileLock> locks;
+    for (const auto& relative : sorted)
+        locks.emplace_back(document_lock_path(root / from_utf8(relative)));
+    return locks;
+}
+
+std::vector<std::string> journal_paths(const fs::path& root) {
+    auto journal = read_json_document(root / JOURNAL_NAME);
+    std::vector<std::string> paths;
+    if (!journal || !journal->is_object() || !journal->contains("paths") || !(*journal)["paths"].is_array())
+        return paths;
+    for (const auto& item : (*journal)["paths"]) {
+        if (!item.is_string())
+            continue;
+        std::string safe = detail::normalize_archive_path(item.get<std::string>());
+        if (!safe.empty() && detail::is_restorable_path(safe))
+            paths.push_back(safe);
+    }
+    return paths;
+}
+
+void clear_staging(const fs::path& root) {
+    std::error_code ignored;
+    fs::remove_all(root / STAGING_DIR, ignored);
+}
+
+// Finishes a recorded swap (its members are all staged, so it can always go forward)
+// or drops an unrecorded staging. The caller holds the restore lock.
+bool finish_interrupted_restore(const fs::path& root) {
+    std::error_code error;
+    const bool recorded = fs::exists(root / JOURNAL_NAME, error);
+    if (!recorded && !fs::exists(root / STAGING_DIR, error))
+        return false;
+    if (recorded) {
+        auto paths = journal_paths(root);
+        auto locks = lock_documents(root, paths);
+        swap_staged(root, paths);
+        fs::remove(root / JOURNAL_NAME, error);
+    }
+    clear_staging(root);
+    return true;
+}
+
+// The restore of one workspace at a time; a start-up check does not interfere with it.
+fs::path restore_lock_path(const fs::path& root) {
+    return root / ".restore.lock";
+}
+
+// The safety backup's name, claimed by creating the file, so two restores in one second
+// never write the same archive.
+fs::path claim_safety_backup_path(const fs::path& root, const std::string& version) {
+    fs::path folder = root / "backups";
+    fs::create_directories(folder);
+    std::string base = default_backup_filename(version, "pre-restore-" + file_stamp(now()));
+    std::string stem = base.substr(0, base.size() - 4);
+    for (int n = 1;; ++n) {
+        fs::path candidate = folder / (n == 1 ? base : stem + "-" + std::to_string(n) + ".zip");
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            throw IoError("Could not create " + candidate.string() + ": " + std::strerror(errno));
+    }
+}
+
+// Every archived path that lies below another one: such an archive would need one name
+// to be both a file and a folder.
+std::optional<std::string> file_and_folder_conflict(const std::vector<std::string>& paths) {
+    std::set<std::string> files(paths.begin(), paths.end());
+    for (const auto& path : paths) {
+        for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            if (files.count(path.substr(0, slash)))
+                return path.substr(0, slash);
+        }
+    }
+    return std::nullopt;
+}
+
+// What a restore would refuse is refused before a backup is written.
+void check_restorable(const std::vector<fs::path>& files, const fs::path& root) {
+    if (files.size() + 1 > MAX_ARCHIVE_MEMBERS)
+        throw IoError("the workspace holds " + std::to_string(files.size()) +
+                      " files; a restore accepts at most " + std::to_string(MAX_ARCHIVE_MEMBERS - 1));
+    std::uint64_t total = 0;
+    for (const auto& file : files) {
+        std::string name = generic_text(file.lexically_relative(root));
+        if (detail::normalize_archive_path(name) != name || !detail::is_restorable_path(name))
+            throw IoError(path_text(file) + " has a name a restore could not put back");
+        auto size = fs::file_size(file);
+        if (size > MAX_MEMBER_BYTES)
+            throw IoError(path_text(file) + " is larger than the " + std::to_string(MAX_MEMBER_BYTES >> 20) +
+                          " MiB a restore accepts for one file");
+        total += size;
+    }
+    if (total > MAX_RESTORE_BYTES)
+        throw IoError("the workspace holds " + std::to_string(total >> 20) +
+                      " MiB; a restore accepts at most " + std::to_string(MAX_RESTORE_BYTES >> 20) + " MiB");
+}
+
+// A backup written over a live document would destroy what it is meant to keep.
+void refuse_workspace_destination(const fs::path& destination, const fs::path& root) {
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(fs::absolute(destination), error);
+    fs::path data = fs::weakly_canonical(root / "data", error);
+    fs::path inside = real.lexically_relative(data);
+    bool in_data = !inside.empty() && *inside.begin() != "..";
+    bool is_document = std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(), [&](const char* name) {
+        return real == fs::weakly_canonical(root / name, error);
+    });
+    if (in_data || is_document)
+        throw IoError(path_text(destination) + " is a workspace file; choose another name for the backup");
 }
 
 }  // namespace
@@ -363,11 +558,13 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
     std::vector<fs::path> paths;
     for (const char* name : BACKUP_FILES) {
         fs::path document = runtime_root / name;
-        if (fs::is_regular_file(document))
+        std::error_code error;
+        if (fs::is_regular_file(fs::symlink_status(document, error)))
             paths.push_back(document);
     }
     fs::path data_dir = runtime_root / "data";
-    if (fs::is_directory(data_dir))
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(data_dir, error)))
         paths.push_back(data_dir);
     return paths;
 }
@@ -375,7 +572,17 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
 BackupSummary create_workspace_backup(const fs::path& destination, const fs::path& runtime_root,
                                       const std::optional<std::string>& version) {
     try {
-        auto paths = collect_backup_paths(runtime_root);
+        refuse_workspace_destination(destination, runtime_root);
+        std::vector<fs::path> files;
+        for (const auto& path : collect_backup_paths(runtime_root)) {
+            if (!fs::is_directory(path)) {
+                files.push_back(path);
+                continue;
+            }
+            for (const auto& file : data_files(path, destination))
+                files.push_back(file);
+        }
+        check_restorable(files, runtime_root);
         if (destination.has_parent_path())
             fs::create_directories(destination.parent_path());
         Json manifest = {{"created_at", local_iso_timestamp()},
@@ -384,18 +591,22 @@ BackupSummary create_workspace_backup(const fs::path& destination, const fs::pat
                          {"archived_paths", Json::array()}};
         ArchiveBuilder builder;
         std::vector<std::string> archived;
-        for (const auto& path : paths) {
-            if (!fs::is_directory(path)) {
-                add_file(builder, path, path_text(path.filename()), archived);
-                continue;
-            }
-            for (const auto& file : data_files(path, destination))
-                add_file(builder, file, generic_text(file.lexically_relative(runtime_root)), archived);
+        std::vector<std::string> relatives;
+        for (const auto& file : files)
+            relatives.push_back(generic_text(file.lexically_relative(runtime_root)));
+        {
+            // The documents are read as no writer has them half-changed; the archive's own
+            // lock keeps a start-up clean-up away from its temporary file.
+            auto locks = lock_documents(runtime_root, relatives);
+            for (std::size_t i = 0; i < files.size(); ++i)
+                add_file(builder, files[i], relatives[i], archived);
         }
         for (const auto& name : archived)
             manifest["archived_paths"].push_back(name);
         builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
-        write_file_atomic(destination, builder.finish());
+        std::string bytes = builder.finish();
+        DocumentLock lock(destination);
+        write_file_atomic(destination, bytes);
         return {destination, static_cast<int>(archived.size()), archived};
     } catch (const fs::filesystem_error& error) {
         throw IoError(error.what());
@@ -437,6 +648,8 @@ BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
     }
     if (inspection.archived_paths.empty())
         throw BackupError("This backup does not contain any Ballvane workspace files that can be restored.");
+    if (auto conflict = file_and_folder_conflict(inspection.archived_paths))
+        throw BackupError(READ_FAILED + "the archive holds " + *conflict + " both as a file and as a folder");
     inspection.file_count = static_cast<int>(inspection.archived_paths.size());
     return inspection;
 }
@@ -449,27 +662,60 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
     if (error)
         throw BackupError(RESTORE_FAILED + error.message());
     BackupInspection inspection = inspect_workspace_backup(backup_path);
-    // Every member is inflated and checked before the workspace is touched, so a damaged
-    // or hostile archive changes nothing.
-    auto items = read_restore_items(backup_path, runtime_root, inspection.archived_paths);
+    FileLock restore_lock(restore_lock_path(runtime_root));
+    finish_interrupted_restore(runtime_root);
+    try {
+        stage_members(backup_path, runtime_root, inspection.archived_paths);
+    } catch (...) {
+        clear_staging(runtime_root);
+        throw;
+    }
 
     std::string app_version = version ? *version : get_app_version();
-    fs::path safety = safety_backup_path
-                          ? *safety_backup_path
-                          : runtime_root / "backups" /
-                                default_backup_filename(app_version, "pre-restore-" + file_stamp(now()));
-    create_workspace_backup(safety, runtime_root, app_version);
+    fs::path safety =
+        safety_backup_path ? *safety_backup_path : claim_safety_backup_path(runtime_root, app_version);
+    try {
+        create_workspace_backup(safety, runtime_root, app_version);
+    } catch (...) {
+        clear_staging(runtime_root);
+        if (!safety_backup_path)
+            fs::remove(safety, error);
+        throw;
+    }
+
+    // From the journal on the swap is decided: a restore interrupted after it is finished
+    // by the next start, one interrupted before it leaves the workspace as it was.
+    try {
+        auto locks = lock_documents(runtime_root, inspection.archived_paths);
+        write_json_document(runtime_root / JOURNAL_NAME, Json{{"paths", inspection.archived_paths}});
+        swap_staged(runtime_root, inspection.archived_paths);
+        fs::remove(runtime_root / JOURNAL_NAME);
+    } catch (const std::exception& failure) {
+        throw BackupError(RESTORE_FAILED + std::string(failure.what()) +
+                          "\nThe workspace before the restore is kept in " + path_text(safety));
+    }
+    clear_staging(runtime_root);
 
     RestoreSummary summary;
     summary.destination_root = runtime_root;
     summary.backup_version = inspection.version;
     summary.safety_backup_path = safety;
-    for (const auto& item : items) {
-        write_restore_item(runtime_root, item);
-        summary.restored_paths.push_back(item.relative);
-    }
+    summary.restored_paths = inspection.archived_paths;
     summary.file_count = static_cast<int>(summary.restored_paths.size());
     return summary;
+}
+
+int recover_workspace(const fs::path& runtime_root) {
+    int removed = 0;
+    std::error_code error;
+    if (!fs::is_directory(runtime_root, error))
+        return removed;
+    if (auto lock = FileLock::try_acquire(restore_lock_path(runtime_root)))
+        finish_interrupted_restore(runtime_root);
+    removed += remove_stale_temporaries(runtime_root);
+    if (fs::is_directory(runtime_root / "data", error))
+        removed += remove_stale_temporaries(runtime_root / "data");
+    return removed;
 }
 
 std::string backup_created_message(const BackupSummary& summary) {

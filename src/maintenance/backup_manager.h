@@ -60,7 +60,8 @@ std::string default_backup_filename(const std::optional<std::string>& version = 
 // The existing documents of BACKUP_FILES in list order, then the data folder when it exists.
 std::vector<std::filesystem::path> collect_backup_paths(const std::filesystem::path& runtime_root);
 
-// Writes the archive (replacing an existing file). Throws IoError with the system's
+// Writes the archive (replacing an existing file, never a workspace document), refusing
+// with IoError what a restore would refuse. Links are never followed. Throws IoError with the system's
 // description when a file cannot be read or the archive cannot be written; callers
 // show it after BACKUP_FAILED_PREFIX.
 BackupSummary create_workspace_backup(const std::filesystem::path& destination,
@@ -69,12 +70,19 @@ BackupSummary create_workspace_backup(const std::filesystem::path& destination,
 
 BackupInspection inspect_workspace_backup(const std::filesystem::path& backup_path);
 
-// Inspects, writes the safety backup (an IoError from it propagates unchanged, before
-// anything is replaced), then replaces the workspace files of the archive.
+// Inspects, inflates every member into a staging folder, writes the safety backup
+// under a name no other backup has (an IoError from it propagates unchanged, before
+// anything is replaced), records the swap and moves the staged files into place. A
+// failure during the swap names the safety backup; the next start finishes the swap.
 RestoreSummary restore_workspace_backup(
     const std::filesystem::path& backup_path, const std::filesystem::path& runtime_root,
     const std::optional<std::string>& version = std::nullopt,
     const std::optional<std::filesystem::path>& safety_backup_path = std::nullopt);
+
+// What every start does first: finishes or drops an interrupted restore and removes the
+// temporaries of interrupted saves in the root and its data folder. Gives how many
+// temporaries were removed.
+int recover_workspace(const std::filesystem::path& runtime_root);
 
 inline constexpr const char* BACKUP_FAILED_PREFIX = "Could not create workspace backup:\n";
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "common/atomic_file.h"
 #include "common/clock.h"
+#include "common/document_update.h"
 #include "common/random.h"
 #include "common/regex.h"
 #include "common/text.h"
@@ -58,14 +60,20 @@ Json load_payload(const fs::path& path) {
     return document ? coerce_payload(std::move(*document)) : default_payload();
 }
 
-void save_payload(const fs::path& path, const Json& payload) {
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path());
-    // The write replaces lists of the wrong kind with the empty ones the operation
-    // worked on; the user's values are kept aside first, as for an unreadable file.
-    if (auto existing = read_json_document(path); existing && has_wrong_kind_lists(*existing))
-        keep_corrupt_copy(path);
-    write_json_document(path, payload);
+// One change of the vault under its lock, from the read to the replace; `change`
+// returns whether to save. Lists of the wrong kind are replaced by the empty lists the
+// change worked on, so the user's values are kept aside first, as for an unreadable file.
+void update_vault(const fs::path& path, const std::function<bool(Json&)>& change) {
+    update_json_document(path, [&](std::optional<Json>& document) {
+        const bool wrong_kind = document && has_wrong_kind_lists(*document);
+        Json payload = document ? coerce_payload(std::move(*document)) : default_payload();
+        if (!change(payload))
+            return false;
+        if (wrong_kind)
+            keep_corrupt_copy(path);
+        document = std::move(payload);
+        return true;
+    });
 }
 
 std::optional<long long> whole_number(const Json& value) {
@@ -388,7 +396,6 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
                                        const fs::path& file_path, std::string_view batch_name,
                                        std::string_view draw_schedule,
                                        const std::vector<std::string>& draw_days) {
-    Json payload = load_payload(file_path);
     const std::string created_at = local_iso_timestamp();
     std::string stamp = created_at;
     std::replace(stamp.begin(), stamp.end(), 'T', ' ');
@@ -400,28 +407,34 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
     for (const auto& result : results) {
         auto name = line_name(result, batch, results.size(), stamp);
         added.push_back(run_result_to_saved_line(result, game_name, name, created_at, schedule, days));
-        payload["saved_lines"].push_back(added.back());
     }
-    save_payload(file_path, payload);
+    update_vault(file_path, [&](Json& payload) {
+        for (const auto& line : added)
+            payload["saved_lines"].push_back(line);
+        return true;
+    });
     return added;
 }
 
 bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path) {
-    Json payload = load_payload(file_path);
-    auto& lines = payload["saved_lines"];
-    auto& tracked = payload["tracked_results"];
-    auto has_id = [&](const char* key) {
-        return [&, key](const Json& entry) {
-            return entry.is_object() && json_string(entry, key) == saved_line_id;
+    bool found = false;
+    update_vault(file_path, [&](Json& payload) {
+        auto& lines = payload["saved_lines"];
+        auto& tracked = payload["tracked_results"];
+        auto has_id = [&](const char* key) {
+            return [&, key](const Json& entry) {
+                return entry.is_object() && json_string(entry, key) == saved_line_id;
+            };
         };
-    };
-    auto kept_lines = std::remove_if(lines.begin(), lines.end(), has_id("id"));
-    if (kept_lines == lines.end())
-        return false;
-    lines.erase(kept_lines, lines.end());
-    tracked.erase(std::remove_if(tracked.begin(), tracked.end(), has_id("saved_line_id")), tracked.end());
-    save_payload(file_path, payload);
-    return true;
+        auto kept_lines = std::remove_if(lines.begin(), lines.end(), has_id("id"));
+        found = kept_lines != lines.end();
+        if (!found)
+            return false;
+        lines.erase(kept_lines, lines.end());
+        tracked.erase(std::remove_if(tracked.begin(), tracked.end(), has_id("saved_line_id")), tracked.end());
+        return true;
+    });
+    return found;
 }
 
 std::vector<TrackedResult> track_latest_result(std::string_view game_name, const LatestResult& latest_result,
@@ -441,39 +454,38 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     draw.weekday = detail::get_draw_weekday_name(latest_result);
     const std::string draw_key = draw_number_text(draw.number);
 
-    Json payload = load_payload(file_path);
-    const auto checked = existing_check_keys(payload["tracked_results"], game_name);
     const std::string fallback_schedule = trim(default_draw_schedule);
     const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
-
     std::vector<TrackedResult> added;
-    bool lines_filled = false;
-    for (auto& line : payload["saved_lines"]) {
-        if (!is_for_game(line, game_name))
-            continue;
-        std::string schedule = trim(json_string(line, "draw_schedule"));
-        auto days = detail::normalize_draw_days(schedule, member(line, "draw_days"));
-        if (schedule.empty() && !fallback_schedule.empty()) {
-            line["draw_schedule"] = schedule = fallback_schedule;
-            lines_filled = true;
+    update_vault(file_path, [&](Json& payload) {
+        const auto checked = existing_check_keys(payload["tracked_results"], game_name);
+        bool lines_filled = false;
+        for (auto& line : payload["saved_lines"]) {
+            if (!is_for_game(line, game_name))
+                continue;
+            std::string schedule = trim(json_string(line, "draw_schedule"));
+            auto days = detail::normalize_draw_days(schedule, member(line, "draw_days"));
+            if (schedule.empty() && !fallback_schedule.empty()) {
+                line["draw_schedule"] = schedule = fallback_schedule;
+                lines_filled = true;
+            }
+            if (days.empty() && !fallback_days.empty()) {
+                days = fallback_days;
+                line["draw_days"] = days;
+                lines_filled = true;
+            }
+            bool plays_that_day = days.empty() || draw.weekday.empty() ||
+                                  std::find(days.begin(), days.end(), draw.weekday) != days.end();
+            if (!plays_that_day || checked.count({json_string(line, "id"), draw_key}))
+                continue;
+            added.push_back(check_line(game_name, line, draw, schedule, days));
         }
-        if (days.empty() && !fallback_days.empty()) {
-            days = fallback_days;
-            line["draw_days"] = days;
-            lines_filled = true;
+        for (auto& result : added) {
+            add_division_fields(result, latest_result);
+            payload["tracked_results"].push_back(result);
         }
-        bool plays_that_day = days.empty() || draw.weekday.empty() ||
-                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
-        if (!plays_that_day || checked.count({json_string(line, "id"), draw_key}))
-            continue;
-        added.push_back(check_line(game_name, line, draw, schedule, days));
-    }
-    for (auto& result : added) {
-        add_division_fields(result, latest_result);
-        payload["tracked_results"].push_back(result);
-    }
-    if (!added.empty() || lines_filled)
-        save_payload(file_path, payload);
+        return !added.empty() || lines_filled;
+    });
     return added;
 }
 

@@ -2,9 +2,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include <QApplication>
 
+#include "common/app_paths.h"
+#include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
 #include "shell/app/app.h"
 #include "shell/support/theme.h"
@@ -19,6 +22,11 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QString::fromStdString(bv::get_app_display_name()));
         QApplication::setApplicationVersion(QString::fromStdString(bv::get_app_version()));
         bv::shell::apply_dark_theme(application);
+        try {
+            bv::recover_workspace(bv::runtime_base_path());
+        } catch (const std::exception&) {
+            // A workspace that cannot be tidied still opens; the next save reports the fault.
+        }
         bv::shell::App window;
         code = QApplication::exec();
     }

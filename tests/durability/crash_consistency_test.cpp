@@ -1,0 +1,326 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/json_document.h"
+#include "official/official_site.h"
+#include "support/cli_sandbox.h"
+#include "support/temp_dir.h"
+
+// Kills ballvane-cli with SIGKILL at random moments of each kind of write and checks,
+// after every kill and the next start, that each document is its old or its new
+// version, valid, holding every entry of the completed writes, with no temporary file
+// left. BV_CRASH_KILLS sets the kills per writer (a short run by default).
+namespace bv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_text_file;
+
+int kills_per_writer() {
+    const char* text = std::getenv("BV_CRASH_KILLS");
+    return text ? std::max(1, std::atoi(text)) : 12;
+}
+
+struct Outcome {
+    bool completed = false;  // the process ended by itself, successfully
+    bool killed = false;
+};
+
+struct Tally {
+    int runs = 0;
+    int kills = 0;
+    int corruptions = 0;
+    int losses = 0;
+    int leftovers = 0;
+};
+
+class CrashConsistency : public ::testing::Test {
+protected:
+    test::CliSandbox sandbox{{"data"}};
+    test::OfficialSite site;
+    std::mt19937 random{20261221};
+    std::vector<std::string> environment;
+
+    CrashConsistency() {
+        site.serve_powerball_pages();
+        environment = {"BALLVANE_DATA_DIR=" + sandbox.user_dir().string(),
+                       "BALLVANE_SITE_URL=" + site.server.url(),
+                       "BALLVANE_RESULTS_API_URL=" + site.server.url(),
+                       "BALLVANE_HTTP_TIMEOUT_MS=4000",
+                       "TZ=Australia/Sydney",
+                       "PATH=/usr/bin:/bin"};
+        if (const char* options = std::getenv("ASAN_OPTIONS"))
+            environment.push_back(std::string("ASAN_OPTIONS=") + options);
+    }
+
+    fs::path root() const { return sandbox.app(); }
+
+    // Starts the command and kills it after `delay` unless it ended before.
+    Outcome run(const std::vector<std::string>& args, std::chrono::microseconds delay,
+                const std::string& stdin_text = {}) {
+        int input[2];
+        if (::pipe(input) != 0)
+            return {};
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(input[0], 0);
+            ::close(input[1]);
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            std::string program = (sandbox.app() / "ballvane-cli").string();
+            std::vector<char*> argv{program.data()};
+            std::vector<std::string> words = args;
+            for (auto& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            std::vector<std::string> env = environment;
+            std::vector<char*> envp;
+            for (auto& entry : env)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        if (!stdin_text.empty())
+            (void)!::write(input[1], stdin_text.data(), stdin_text.size());
+        ::close(input[1]);
+        auto deadline = std::chrono::steady_clock::now() + delay;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return {WIFEXITED(status) && WEXITSTATUS(status) == 0, false};
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        bool killed = WIFSIGNALED(status);
+        return {!killed && WIFEXITED(status) && WEXITSTATUS(status) == 0, killed};
+    }
+
+    // How long an uninterrupted run takes, to spread the kills over it.
+    std::chrono::microseconds duration_of(const std::vector<std::string>& args, const std::string& stdin_text = {}) {
+        auto start = std::chrono::steady_clock::now();
+        Outcome outcome = run(args, std::chrono::seconds(120), stdin_text);
+        EXPECT_TRUE(outcome.completed);
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    }
+
+    std::chrono::microseconds random_delay(std::chrono::microseconds span) {
+        std::uniform_int_distribution<long long> pick(0, span.count() * 11 / 10);
+        return std::chrono::microseconds(pick(random));
+    }
+
+    // The next start tidies up; then no temporary of ours may remain anywhere.
+    int leftovers() {
+        run({"vault", "--game", "Powerball"}, std::chrono::seconds(120));
+        int found = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            std::string name = entry.path().filename().string();
+            found += name.find(".tmp-") != std::string::npos || name == ".restore-staging" ||
+                     name == ".restore-journal.json";
+        }
+        return found;
+    }
+
+    void report(const char* writer, const Tally& tally) {
+        std::cout << "[crash] " << writer << ": runs " << tally.runs << ", kills " << tally.kills
+                  << ", corruptions " << tally.corruptions << ", losses " << tally.losses << ", leftovers "
+                  << tally.leftovers << std::endl;
+        EXPECT_EQ(tally.corruptions, 0) << writer;
+        EXPECT_EQ(tally.losses, 0) << writer;
+        EXPECT_EQ(tally.leftovers, 0) << writer;
+        EXPECT_GT(tally.kills, 0) << writer << ": no run was interrupted";
+    }
+
+    // Entries of a JSON list document: -1 when the file is not valid JSON of that shape.
+    long long list_size(const fs::path& path, const char* key) {
+        if (!fs::exists(path))
+            return 0;
+        auto document = parse_json_text(read_text_file(path));
+        if (!document)
+            return -1;
+        const Json* list = key ? (document->contains(key) ? &(*document)[key] : nullptr) : &*document;
+        return list && list->is_array() ? static_cast<long long>(list->size()) : -1;
+    }
+
+    template <class Count>
+    void kill_repeatedly(const char* writer, const std::vector<std::string>& args, Count count, long long step,
+                         const std::function<void(int)>& before = {}, const std::string& stdin_text = {}) {
+        Tally tally;
+        if (before)
+            before(-1);
+        auto span = duration_of(args, stdin_text);
+        long long expected = count();
+        for (int i = 0; i < kills_per_writer(); ++i) {
+            if (before)
+                before(i);
+            Outcome outcome = run(args, random_delay(span), stdin_text);
+            ++tally.runs;
+            tally.kills += outcome.killed;
+            long long now = count();
+            if (now < 0) {
+                ++tally.corruptions;
+            } else if (now != expected && now != expected + step) {
+                ++tally.losses;
+            } else if (outcome.completed && now != expected + step) {
+                ++tally.losses;
+            }
+            if (now >= 0)
+                expected = now;
+            tally.leftovers += leftovers();
+        }
+        report(writer, tally);
+    }
+};
+
+TEST_F(CrashConsistency, VaultSaveAndRunLog) {
+    fs::path vault = root() / "line_vault.json";
+    fs::path log = root() / "auto_history.json";
+    kill_repeatedly(
+        "vault save", {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0", "--save-to-vault"},
+        [&] { return list_size(vault, "saved_lines"); }, 2);
+    kill_repeatedly(
+        "run log", {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0"},
+        [&] { return list_size(log, nullptr); }, 1);
+}
+
+TEST_F(CrashConsistency, AccountAdd) {
+    fs::path store = root() / "account_access.json";
+    int serial = 0;
+    std::vector<std::string> args;
+    auto count = [&] { return list_size(store, "accounts"); };
+    Tally tally;
+    auto add = [&](std::chrono::microseconds delay) {
+        ++serial;
+        std::string n = std::to_string(serial);
+        return run({"accounts", "add", "--name", "Player " + n, "--email", "p" + n + "@example.com"}, delay,
+                   "long-enough-password-" + n + "\n");
+    };
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(add(std::chrono::seconds(120)).completed);
+    auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    long long expected = count();
+    for (int i = 0; i < kills_per_writer(); ++i) {
+        Outcome outcome = add(random_delay(span));
+        ++tally.runs;
+        tally.kills += outcome.killed;
+        long long now = count();
+        tally.corruptions += now < 0;
+        tally.losses += now >= 0 && (now < expected || now > expected + 1 || (outcome.completed && now != expected + 1));
+        expected = std::max(expected, now);
+        tally.leftovers += leftovers();
+    }
+    report("account add", tally);
+}
+
+// Sheet rows as openpyxl counts them; -1 when it cannot load the workbook.
+long long openpyxl_rows(const fs::path& workbook) {
+    std::string command = std::string(BV_PYTHON3) +
+                          " -c 'import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
+                          "print(sum(ws.max_row for ws in wb.worksheets))' '" +
+                          workbook.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[64] = {};
+    bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    int status = ::pclose(pipe);
+    return read && status == 0 ? std::atoll(buffer) : -1;
+}
+
+TEST_F(CrashConsistency, WorkbookAppend) {
+    fs::path workbook = root() / "data" / "Powerball.xlsx";
+    long long draw = 990000;
+    auto serve_next_draw = [&](int) {
+        ++draw;
+        site.server.answer("POST", test::API_PATH,
+                           test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" +
+                                             std::to_string(draw) + R"(, "DrawDate": "2031-05-08T00:00:00",
+            "PrimaryNumbers": [2, 4, 6, 8, 10, 12, )" + std::to_string(13 + draw % 20) +
+                                             R"(], "SecondaryNumbers": [19]}]})"));
+    };
+    kill_repeatedly(
+        "workbook append", {"official", "--game", "Powerball", "--persist"}, [&] { return openpyxl_rows(workbook); },
+        1, serve_next_draw);
+}
+
+// A zip archive as Python's zipfile sees it: its member count, -1 when damaged.
+long long zip_members(const fs::path& archive) {
+    if (!fs::exists(archive))
+        return 0;
+    std::string command = std::string(BV_PYTHON3) +
+                          " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                          "assert z.testzip() is None; print(len(z.namelist()))' '" +
+                          archive.string() + "' 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[64] = {};
+    bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    int status = ::pclose(pipe);
+    return read && status == 0 ? std::atoll(buffer) : -1;
+}
+
+TEST_F(CrashConsistency, BackupAndRestore) {
+    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120)).completed);
+    test::TempDir out;
+    fs::path archive = out / "workspace.zip";
+    Tally backup;
+    auto span = duration_of({"backup", "--output", archive.string()});
+    fs::remove(archive);
+    for (int i = 0; i < kills_per_writer(); ++i) {
+        Outcome outcome = run({"backup", "--output", archive.string()}, random_delay(span));
+        ++backup.runs;
+        backup.kills += outcome.killed;
+        long long members = zip_members(archive);
+        backup.corruptions += members < 0;
+        backup.losses += outcome.completed && members <= 0;
+        backup.leftovers += leftovers();
+        fs::remove(archive);
+    }
+    report("backup", backup);
+
+    // Two workspace states told apart by their vault; after any kill the workspace is
+    // wholly one of them.
+    ASSERT_TRUE(run({"backup", "--output", (out / "a.zip").string()}, std::chrono::seconds(120)).completed);
+    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120)).completed);
+    ASSERT_TRUE(run({"backup", "--output", (out / "b.zip").string()}, std::chrono::seconds(120)).completed);
+    const std::string vault_a_size = std::to_string(list_size(root() / "line_vault.json", "saved_lines") - 2);
+    Tally restore;
+    std::string current = "b";
+    auto restore_span = duration_of({"restore", (out / "a.zip").string(), "--yes"});
+    current = "a";
+    for (int i = 0; i < kills_per_writer(); ++i) {
+        std::string next = current == "a" ? "b" : "a";
+        Outcome outcome = run({"restore", (out / (next + ".zip")).string(), "--yes"}, random_delay(restore_span));
+        ++restore.runs;
+        restore.kills += outcome.killed;
+        restore.leftovers += leftovers();  // the next start finishes or drops the restore
+        long long lines = list_size(root() / "line_vault.json", "saved_lines");
+        std::string state = lines < 0 ? "?" : std::to_string(lines) == vault_a_size ? "a" : "b";
+        restore.corruptions += state == "?";
+        restore.losses += outcome.completed && state != next;
+        if (state != "?")
+            current = state;
+    }
+    report("restore", restore);
+}
+
+}  // namespace
+}  // namespace bv
