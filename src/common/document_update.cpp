@@ -68,8 +68,8 @@ void append_to_json_array_document(const fs::path& path, const Json& entry) {
         stored = read_file_bytes(path, static_cast<std::size_t>(MAX_DOCUMENT_BYTES));
     }
     // Validating without building the document keeps one append cheap in memory.
-    const bool is_array = !stored.empty() && Json::accept(stored) &&
-                          stored[stored.find_first_not_of(" \t\r\n")] == '[';
+    const bool is_array =
+        !stored.empty() && Json::accept(stored) && stored[stored.find_first_not_of(" \t\r\n")] == '[';
     if (!is_array) {
         if (file_exists(path))
             keep_corrupt_copy(path);

@@ -353,6 +353,22 @@ std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint6
     return total;
 }
 
+// A live folder where a member's file goes, or a live file where its folder goes,
+// would stop the swap half-way; it is refused before anything is written.
+void refuse_blocked_destination(const fs::path& root, const std::string& relative) {
+    std::error_code error;
+    fs::path target = root / from_utf8(relative);
+    if (fs::is_directory(fs::symlink_status(target, error)))
+        throw BackupError(RESTORE_FAILED + relative + " is a folder in the workspace");
+    for (fs::path folder = target.parent_path(); folder != root && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        auto status = fs::symlink_status(folder, error);
+        if (fs::exists(status) && !fs::is_directory(fs::status(folder, error)))
+            throw BackupError(RESTORE_FAILED + path_text(folder.lexically_relative(root)) +
+                              " is a file in the workspace where the archive has a folder");
+    }
+}
+
 // Every member is inflated into the staging folder and checked before the workspace
 // is touched, so a damaged or hostile archive changes nothing.
 void stage_members(const fs::path& backup_path, const fs::path& root, const std::vector<std::string>& paths) {
@@ -360,9 +376,7 @@ void stage_members(const fs::path& backup_path, const fs::path& root, const std:
     std::uint64_t total = 0;
     for (const auto& relative : paths) {
         fs::path target = restore_destination(root, relative);
-        std::error_code error;
-        if (fs::is_directory(fs::symlink_status(target, error)))
-            throw BackupError(RESTORE_FAILED + relative + " is a folder in the workspace");
+        refuse_blocked_destination(root, relative);
         try {
             total +=
                 extract_member(archive.get(), relative, std::min(MAX_MEMBER_BYTES, MAX_RESTORE_BYTES - total),
@@ -509,7 +523,9 @@ void refuse_workspace_destination(const fs::path& destination, const fs::path& r
     fs::path real = fs::weakly_canonical(fs::absolute(destination), error);
     fs::path data = fs::weakly_canonical(root / "data", error);
     fs::path inside = real.lexically_relative(data);
-    bool in_data = !inside.empty() && *inside.begin() != "..";
+    // An earlier archive in the data folder may be replaced; anything else there is a workbook or
+    // another file of the workspace.
+    bool in_data = !inside.empty() && *inside.begin() != ".." && real.extension() != ".zip";
     bool is_document = std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(), [&](const char* name) {
         return real == fs::weakly_canonical(root / name, error);
     });
@@ -605,7 +621,12 @@ BackupSummary create_workspace_backup(const fs::path& destination, const fs::pat
             manifest["archived_paths"].push_back(name);
         builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
         std::string bytes = builder.finish();
-        DocumentLock lock(destination);
+        // In the root, a start-up clean-up must not take the archive's temporary file.
+        std::optional<DocumentLock> lock;
+        std::error_code error;
+        if (fs::weakly_canonical(fs::absolute(destination).parent_path(), error) ==
+            fs::weakly_canonical(runtime_root, error))
+            lock.emplace(destination);
         write_file_atomic(destination, bytes);
         return {destination, static_cast<int>(archived.size()), archived};
     } catch (const fs::filesystem_error& error) {
@@ -710,8 +731,13 @@ int recover_workspace(const fs::path& runtime_root) {
     std::error_code error;
     if (!fs::is_directory(runtime_root, error))
         return removed;
-    if (auto lock = FileLock::try_acquire(restore_lock_path(runtime_root)))
-        finish_interrupted_restore(runtime_root);
+    // A swap that cannot be finished now stays recorded for the next start; the
+    // workspace's other files remain usable meanwhile.
+    try {
+        if (auto lock = FileLock::try_acquire(restore_lock_path(runtime_root)))
+            finish_interrupted_restore(runtime_root);
+    } catch (const std::exception&) {
+    }
     removed += remove_stale_temporaries(runtime_root);
     if (fs::is_directory(runtime_root / "data", error))
         removed += remove_stale_temporaries(runtime_root / "data");

@@ -32,7 +32,7 @@ struct CallLog {
     std::map<int, std::string> open_paths;
     std::vector<std::string> fsynced;
     std::vector<mode_t> modes;
-    std::string fail_call;       // "open-temp", "write", "rename"
+    std::string fail_call;  // "open-temp", "write", "rename"
     int fail_errno = 0;
 };
 
@@ -200,7 +200,8 @@ TEST_P(FailedSave, NamesTheUsersFileLeavesItAndNoTemporary) {
         write_file_atomic(target, "new");
         FAIL() << "the save reported success";
     } catch (const IoError& error) {
-        std::string prefix = "Could not save " + target.string() + ": " + std::strerror(GetParam().fail_errno);
+        std::string prefix =
+            "Could not save " + target.string() + ": " + std::strerror(GetParam().fail_errno);
         EXPECT_EQ(std::string(error.what()).substr(0, prefix.size()), prefix) << error.what();
     }
     EXPECT_EQ(fs::exists(target), GetParam().target_exists);
@@ -213,7 +214,8 @@ TEST_P(FailedSave, NamesTheUsersFileLeavesItAndNoTemporary) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedSave,
                          ::testing::Values(FailureCase{"DiskFull", "write", ENOSPC, true},
                                            FailureCase{"RenameFailsWithAnIoError", "rename", EIO, true},
-                                           FailureCase{"NewFileInAReadOnlyFolder", "open-temp", EACCES, false}),
+                                           FailureCase{"NewFileInAReadOnlyFolder", "open-temp", EACCES,
+                                                       false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileLock, ExcludesAnotherProcessUntilReleased) {

@@ -82,11 +82,12 @@ protected:
 TEST_F(ConcurrentWriters, NoSavedVaultLineIsLost) {
     fs::path vault = workspace.root() / "line_vault.json";
     for (int round = 0; round < ROUNDS; ++round) {
-        ASSERT_EQ(run_writers(WRITERS,
-                              [&](int i) {
-                                  add_saved_lines("Saturday Lotto", {line(round * WRITERS + i), line(-1)}, vault);
-                              }),
-                  0);
+        ASSERT_EQ(
+            run_writers(WRITERS,
+                        [&](int i) {
+                            add_saved_lines("Saturday Lotto", {line(round * WRITERS + i), line(-1)}, vault);
+                        }),
+            0);
     }
     const Json saved_lines = load_vault(vault)["saved_lines"];
     std::set<std::string> names;
@@ -100,7 +101,8 @@ TEST_F(ConcurrentWriters, NoSavedVaultLineIsLost) {
 
 TEST_F(ConcurrentWriters, NoRunLogEntryIsLost) {
     for (int round = 0; round < ROUNDS; ++round)
-        ASSERT_EQ(run_writers(WRITERS, [&](int i) { save_run("Game " + std::to_string(round * WRITERS + i), {{1}}); }),
+        ASSERT_EQ(run_writers(WRITERS,
+                              [&](int i) { save_run("Game " + std::to_string(round * WRITERS + i), {{1}}); }),
                   0);
     auto log = read_json_document(runtime_path({"auto_history.json"}));
     ASSERT_TRUE(log && log->is_array());
@@ -131,13 +133,14 @@ TEST_F(ConcurrentWriters, NoAppendedWorkbookRowIsLost) {
     fs::copy_file(fs::path(BV_BIN_DIR) / "data" / "Powerball.xlsx", workbook);
     const long long first = 900000;
     for (int round = 0; round < ROUNDS; ++round) {
-        ASSERT_EQ(run_writers(WRITERS,
-                              [&](int i) {
-                                  int serial = round * WRITERS + i;
-                                  if (!append_latest_result_to_workbook(workbook, draw(first + serial, serial)))
-                                      throw std::runtime_error("not appended");
-                              }),
-                  0);
+        ASSERT_EQ(
+            run_writers(WRITERS,
+                        [&](int i) {
+                            int serial = round * WRITERS + i;
+                            if (!append_latest_result_to_workbook(workbook, draw(first + serial, serial)))
+                                throw std::runtime_error("not appended");
+                        }),
+            0);
     }
     int missing = 0;
     for (int serial = 0; serial < WRITERS * ROUNDS; ++serial)
@@ -163,7 +166,8 @@ TEST_F(ConcurrentWriters, AnAppendNeverUndoesARestoredWorkbook) {
                                   if (i == 0)
                                       restore_workspace_backup(archives / "restored.zip", root, "1.0");
                                   else
-                                      append_latest_result_to_workbook(workbook, draw(800000 + round * 10 + i, round * WRITERS + i));
+                                      append_latest_result_to_workbook(
+                                          workbook, draw(800000 + round * 10 + i, round * WRITERS + i));
                               }),
                   0);
         EXPECT_FALSE(append_latest_result_to_workbook(workbook, draw(777777, 95))) << "round " << round;

@@ -46,6 +46,7 @@ struct Tally {
     int corruptions = 0;
     int losses = 0;
     int leftovers = 0;
+    int mid_write = 0;  // kills that left a temporary or a staged restore behind
 };
 
 class CrashConsistency : public ::testing::Test {
@@ -72,6 +73,19 @@ protected:
     // Starts the command and kills it after `delay` unless it ended before.
     Outcome run(const std::vector<std::string>& args, std::chrono::microseconds delay,
                 const std::string& stdin_text = {}) {
+        // Everything the child needs is built before the fork: the server's threads may
+        // hold the allocator's lock at that moment.
+        std::string program = (sandbox.app() / "ballvane-cli").string();
+        std::vector<std::string> words = args;
+        std::vector<char*> argv{program.data()};
+        for (auto& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        std::vector<char*> envp;
+        for (auto& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
         int input[2];
         if (::pipe(input) != 0)
             return {};
@@ -82,17 +96,6 @@ protected:
             int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            std::string program = (sandbox.app() / "ballvane-cli").string();
-            std::vector<char*> argv{program.data()};
-            std::vector<std::string> words = args;
-            for (auto& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            std::vector<std::string> env = environment;
-            std::vector<char*> envp;
-            for (auto& entry : env)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(127);
         }
@@ -114,11 +117,13 @@ protected:
     }
 
     // How long an uninterrupted run takes, to spread the kills over it.
-    std::chrono::microseconds duration_of(const std::vector<std::string>& args, const std::string& stdin_text = {}) {
+    std::chrono::microseconds duration_of(const std::vector<std::string>& args,
+                                          const std::string& stdin_text = {}) {
         auto start = std::chrono::steady_clock::now();
         Outcome outcome = run(args, std::chrono::seconds(120), stdin_text);
         EXPECT_TRUE(outcome.completed);
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                     start);
     }
 
     std::chrono::microseconds random_delay(std::chrono::microseconds span) {
@@ -126,9 +131,7 @@ protected:
         return std::chrono::microseconds(pick(random));
     }
 
-    // The next start tidies up; then no temporary of ours may remain anywhere.
-    int leftovers() {
-        run({"vault", "--game", "Powerball"}, std::chrono::seconds(120));
+    int unfinished_writes() {
         int found = 0;
         for (const auto& entry : fs::recursive_directory_iterator(root())) {
             std::string name = entry.path().filename().string();
@@ -138,10 +141,17 @@ protected:
         return found;
     }
 
+    // The next start tidies up; then no temporary of ours may remain anywhere.
+    int leftovers(Tally& tally) {
+        tally.mid_write += unfinished_writes() > 0;
+        run({"vault", "--game", "Powerball"}, std::chrono::seconds(120));
+        return unfinished_writes();
+    }
+
     void report(const char* writer, const Tally& tally) {
-        std::cout << "[crash] " << writer << ": runs " << tally.runs << ", kills " << tally.kills
-                  << ", corruptions " << tally.corruptions << ", losses " << tally.losses << ", leftovers "
-                  << tally.leftovers << std::endl;
+        std::cout << "[crash] " << writer << ": runs " << tally.runs << ", kills " << tally.kills << " ("
+                  << tally.mid_write << " mid-write), corruptions " << tally.corruptions << ", losses "
+                  << tally.losses << ", leftovers " << tally.leftovers << std::endl;
         EXPECT_EQ(tally.corruptions, 0) << writer;
         EXPECT_EQ(tally.losses, 0) << writer;
         EXPECT_EQ(tally.leftovers, 0) << writer;
@@ -160,8 +170,9 @@ protected:
     }
 
     template <class Count>
-    void kill_repeatedly(const char* writer, const std::vector<std::string>& args, Count count, long long step,
-                         const std::function<void(int)>& before = {}, const std::string& stdin_text = {}) {
+    void kill_repeatedly(const char* writer, const std::vector<std::string>& args, Count count,
+                         long long step, const std::function<void(int)>& before = {},
+                         const std::string& stdin_text = {}) {
         Tally tally;
         if (before)
             before(-1);
@@ -183,7 +194,7 @@ protected:
             }
             if (now >= 0)
                 expected = now;
-            tally.leftovers += leftovers();
+            tally.leftovers += leftovers(tally);
         }
         report(writer, tally);
     }
@@ -193,7 +204,8 @@ TEST_F(CrashConsistency, VaultSaveAndRunLog) {
     fs::path vault = root() / "line_vault.json";
     fs::path log = root() / "auto_history.json";
     kill_repeatedly(
-        "vault save", {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0", "--save-to-vault"},
+        "vault save",
+        {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0", "--save-to-vault"},
         [&] { return list_size(vault, "saved_lines"); }, 2);
     kill_repeatedly(
         "run log", {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0"},
@@ -214,7 +226,8 @@ TEST_F(CrashConsistency, AccountAdd) {
     };
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(add(std::chrono::seconds(120)).completed);
-    auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     long long expected = count();
     for (int i = 0; i < kills_per_writer(); ++i) {
         Outcome outcome = add(random_delay(span));
@@ -222,9 +235,10 @@ TEST_F(CrashConsistency, AccountAdd) {
         tally.kills += outcome.killed;
         long long now = count();
         tally.corruptions += now < 0;
-        tally.losses += now >= 0 && (now < expected || now > expected + 1 || (outcome.completed && now != expected + 1));
+        tally.losses +=
+            now >= 0 && (now < expected || now > expected + 1 || (outcome.completed && now != expected + 1));
         expected = std::max(expected, now);
-        tally.leftovers += leftovers();
+        tally.leftovers += leftovers(tally);
     }
     report("account add", tally);
 }
@@ -249,15 +263,16 @@ TEST_F(CrashConsistency, WorkbookAppend) {
     long long draw = 990000;
     auto serve_next_draw = [&](int) {
         ++draw;
-        site.server.answer("POST", test::API_PATH,
-                           test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" +
-                                             std::to_string(draw) + R"(, "DrawDate": "2031-05-08T00:00:00",
-            "PrimaryNumbers": [2, 4, 6, 8, 10, 12, )" + std::to_string(13 + draw % 20) +
-                                             R"(], "SecondaryNumbers": [19]}]})"));
+        site.server.answer(
+            "POST", test::API_PATH,
+            test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
+                              R"(, "DrawDate": "2031-05-08T00:00:00",
+            "PrimaryNumbers": [2, 4, 6, 8, 10, 12, )" +
+                              std::to_string(13 + draw % 20) + R"(], "SecondaryNumbers": [19]}]})"));
     };
     kill_repeatedly(
-        "workbook append", {"official", "--game", "Powerball", "--persist"}, [&] { return openpyxl_rows(workbook); },
-        1, serve_next_draw);
+        "workbook append", {"official", "--game", "Powerball", "--persist"},
+        [&] { return openpyxl_rows(workbook); }, 1, serve_next_draw);
 }
 
 // A zip archive as Python's zipfile sees it: its member count, -1 when damaged.
@@ -278,7 +293,8 @@ long long zip_members(const fs::path& archive) {
 }
 
 TEST_F(CrashConsistency, BackupAndRestore) {
-    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120)).completed);
+    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120))
+                    .completed);
     test::TempDir out;
     fs::path archive = out / "workspace.zip";
     Tally backup;
@@ -291,7 +307,7 @@ TEST_F(CrashConsistency, BackupAndRestore) {
         long long members = zip_members(archive);
         backup.corruptions += members < 0;
         backup.losses += outcome.completed && members <= 0;
-        backup.leftovers += leftovers();
+        backup.leftovers += leftovers(backup);
         fs::remove(archive);
     }
     report("backup", backup);
@@ -299,7 +315,8 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     // Two workspace states told apart by their vault; after any kill the workspace is
     // wholly one of them.
     ASSERT_TRUE(run({"backup", "--output", (out / "a.zip").string()}, std::chrono::seconds(120)).completed);
-    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120)).completed);
+    ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120))
+                    .completed);
     ASSERT_TRUE(run({"backup", "--output", (out / "b.zip").string()}, std::chrono::seconds(120)).completed);
     const std::string vault_a_size = std::to_string(list_size(root() / "line_vault.json", "saved_lines") - 2);
     Tally restore;
@@ -308,10 +325,11 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     current = "a";
     for (int i = 0; i < kills_per_writer(); ++i) {
         std::string next = current == "a" ? "b" : "a";
-        Outcome outcome = run({"restore", (out / (next + ".zip")).string(), "--yes"}, random_delay(restore_span));
+        Outcome outcome =
+            run({"restore", (out / (next + ".zip")).string(), "--yes"}, random_delay(restore_span));
         ++restore.runs;
         restore.kills += outcome.killed;
-        restore.leftovers += leftovers();  // the next start finishes or drops the restore
+        restore.leftovers += leftovers(restore);  // the next start finishes or drops the restore
         long long lines = list_size(root() / "line_vault.json", "saved_lines");
         std::string state = lines < 0 ? "?" : std::to_string(lines) == vault_a_size ? "a" : "b";
         restore.corruptions += state == "?";

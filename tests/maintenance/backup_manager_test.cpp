@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/clock.h"
+#include "common/file_lock.h"
 #include "common/json_document.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -57,7 +60,7 @@ std::vector<std::string> member_names(const fs::path& archive_path) {
 std::vector<std::string> files_below(const fs::path& folder) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory())
+        if (!entry.is_directory() && !is_document_lock_name(entry.path().filename().string()))
             files.push_back(entry.path().lexically_relative(folder).generic_string());
     }
     std::sort(files.begin(), files.end());
@@ -385,7 +388,7 @@ TEST_F(BackupTest, ASafetyBackupThatCannotBeWrittenStopsBeforeAnyFileIsReplaced)
     EXPECT_EQ(get("line_vault.json"), "v2");
 }
 
-TEST_F(BackupTest, AFileThatCannotBeWrittenStopsTheRestoreAndKeepsWhatWasWritten) {
+TEST_F(BackupTest, AFileWhereTheArchiveHasAFolderStopsTheRestoreBeforeAnythingIsWritten) {
     TempDir source;
     write_text_file(source / "line_vault.json", "restored");
     write_text_file(source / "data/Oz.xlsx", "oz");
@@ -397,11 +400,12 @@ TEST_F(BackupTest, AFileThatCannotBeWrittenStopsTheRestoreAndKeepsWhatWasWritten
         restore_workspace_backup(backup.destination, root(), "1.0");
         FAIL();
     } catch (const BackupError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Could not restore backup archive: ", 0), 0u)
-            << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not restore backup archive: data is a file in the workspace where the archive has a "
+                  "folder");
     }
-    EXPECT_EQ(get("line_vault.json"), "restored");
-    EXPECT_EQ(files_below(root() / "backups").size(), 1u);
+    EXPECT_EQ(get("line_vault.json"), "current");
+    EXPECT_EQ(files_below(root()), (std::vector<std::string>{"data", "line_vault.json"}));
 }
 
 TEST_F(BackupTest, ADataFolderLinkedOutsideTheWorkspaceIsNeverWrittenThrough) {
@@ -421,6 +425,129 @@ TEST_F(BackupTest, ADataFolderLinkedOutsideTheWorkspaceIsNeverWrittenThrough) {
     }
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
     EXPECT_FALSE(fs::exists(root() / "backups"));
+}
+
+// --- agreement between backup and restore, and interrupted restores -------------------
+
+void write_archive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : members) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+TEST_F(BackupTest, AnArchiveWithOneNameAsFileAndFolderIsRefusedAtInspection) {
+    put("line_vault.json", "original");
+    write_archive(outer_ / "crafted.zip",
+                  {{"data/a", "file"}, {"data/a/b", "inside"}, {"line_vault.json", "x"}});
+    try {
+        inspect_workspace_backup(outer_ / "crafted.zip");
+        FAIL() << "the archive passed inspection";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not read backup archive: the archive holds data/a both as a file and as a folder");
+    }
+    EXPECT_THROW(restore_workspace_backup(outer_ / "crafted.zip", root(), "1.0"), BackupError);
+    EXPECT_EQ(files_below(root()), std::vector<std::string>{"line_vault.json"});
+    EXPECT_EQ(get("line_vault.json"), "original");
+}
+
+class WorkspaceDestination : public BackupTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WorkspaceDestination, IsRefusedAndLeftAsItWas) {
+    put("account_access.json", "accounts");
+    put("data/Saturday.xlsx", "sat");
+    fs::path destination = root() / GetParam();
+    bool existed = fs::exists(destination);
+    try {
+        create_workspace_backup(destination, root(), "1.0");
+        FAIL() << "a workspace file became the archive";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find("is a workspace file"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(fs::exists(destination), existed);
+    EXPECT_EQ(get("account_access.json"), "accounts");
+    EXPECT_EQ(get("data/Saturday.xlsx"), "sat");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WorkspaceDestination,
+                         ::testing::Values("account_access.json", "data/Saturday.xlsx", "data/new.xlsx",
+                                           "line_vault.json"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+TEST_F(BackupTest, LinksTemporariesAndLockFilesAreNeverArchived) {
+    TempDir outside;
+    write_text_file(outside / "private.txt", "not the workspace's");
+    put("data/Saturday.xlsx", "sat");
+    put("data/.Saturday.xlsx.tmp-0123456789ab", "half-written");
+    put("data/.Saturday.xlsx.lock", "");
+    put(".line_vault.json.lock", "");
+    fs::create_symlink(outside / "private.txt", root() / "data" / "linked.xlsx");
+    fs::create_symlink(outside / "private.txt", root() / "line_vault.json");
+    fs::create_directory_symlink(outside.path(), root() / "data" / "linked-folder");
+
+    auto summary = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+
+    EXPECT_EQ(summary.archived_paths, std::vector<std::string>{"data/Saturday.xlsx"});
+    EXPECT_EQ(member_names(summary.destination),
+              (std::vector<std::string>{"data/Saturday.xlsx", "backup_manifest.json"}));
+}
+
+TEST_F(BackupTest, AWorkspaceARestoreWouldRefuseIsNotBackedUp) {
+    fs::create_directories(root() / "data");
+    for (std::size_t i = 0; i < MAX_ARCHIVE_MEMBERS; ++i)
+        write_text_file(root() / "data" / ("f" + std::to_string(i) + ".xlsx"), "");
+    try {
+        create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+        FAIL() << "an archive restore refuses was written";
+    } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the workspace holds 10000 files; a restore accepts at most 9999");
+    }
+    EXPECT_FALSE(fs::exists(outer_ / "b.zip"));
+}
+
+TEST_F(BackupTest, TheNextStartFinishesARecordedSwapAndDropsAnUnrecordedOne) {
+    put("line_vault.json", "old vault");
+    put("data/Saturday.xlsx", "old sat");
+    // Killed during the swap: the vault is already in place, the workbook still staged.
+    put(".restore-staging/data/Saturday.xlsx", "new sat");
+    put(".restore-journal.json", R"({"paths": ["line_vault.json", "data/Saturday.xlsx"]})");
+    put("line_vault.json", "new vault");
+    recover_workspace(root());
+    EXPECT_EQ(get("line_vault.json"), "new vault");
+    EXPECT_EQ(get("data/Saturday.xlsx"), "new sat");
+    EXPECT_FALSE(fs::exists(root() / ".restore-staging"));
+    EXPECT_FALSE(fs::exists(root() / ".restore-journal.json"));
+
+    // Killed while staging: nothing live was touched, so the staging is dropped.
+    put(".restore-staging/line_vault.json", "half a vault");
+    recover_workspace(root());
+    EXPECT_EQ(get("line_vault.json"), "new vault");
+    EXPECT_FALSE(fs::exists(root() / ".restore-staging"));
+}
+
+TEST_F(BackupTest, TwoRestoresInOneSecondKeepBothSafetyBackups) {
+    ScopedClock clock(std::chrono::system_clock::now());
+    put("line_vault.json", "v1");
+    auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+    put("line_vault.json", "v2");
+
+    auto first = restore_workspace_backup(backup.destination, root(), "1.0");
+    auto second = restore_workspace_backup(backup.destination, root(), "1.0");
+
+    EXPECT_NE(first.safety_backup_path, second.safety_backup_path);
+    EXPECT_EQ(read_members(first.safety_backup_path).at(0).content, "v2");
+    EXPECT_EQ(read_members(second.safety_backup_path).at(0).content, "v1");
 }
 
 // --- other tools ---------------------------------------------------------------------
