@@ -91,7 +91,9 @@ const fs::path& workspace() {
             bv::write_file_atomic(folder / "auto_history.json", bv::dump_json_document(log));
         });
         fs::copy_file(fs::path(BV_SEED_DIR) / "Powerball.xlsx", folder / "data" / "Powerball.xlsx");
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("bv-bench-workspace-" + std::to_string(::getpid()))); });
+        std::atexit([] {
+            fs::remove_all(fs::temp_directory_path() / ("bv-bench-workspace-" + std::to_string(::getpid())));
+        });
         return folder;
     }();
     return root;
@@ -113,7 +115,9 @@ void report(benchmark::State& state, const std::function<void()>& work) {
 
 // `vault`: the snapshot the vault verb and window show.
 void BM_VaultSnapshot(benchmark::State& state) {
-    report(state, [] { benchmark::DoNotOptimize(bv::get_game_snapshot("Powerball", workspace() / "line_vault.json")); });
+    report(state, [] {
+        benchmark::DoNotOptimize(bv::get_game_snapshot("Powerball", workspace() / "line_vault.json"));
+    });
 }
 BENCHMARK(BM_VaultSnapshot)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

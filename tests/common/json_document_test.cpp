@@ -126,7 +126,8 @@ TEST(AtomicFile, WritingIntoAMissingFolderFailsWithAClearError) {
         write_file_atomic(dir / "nope" / "doc.json", "x");
         FAIL() << "expected IoError";
     } catch (const IoError& error) {
-        EXPECT_NE(std::string(error.what()).find("Could not create"), std::string::npos);
+        std::string expected = "Could not save " + (dir / "nope" / "doc.json").string() + ": ";
+        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
     }
 }
 

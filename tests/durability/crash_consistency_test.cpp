@@ -126,8 +126,9 @@ protected:
                                                                      start);
     }
 
+    // The writes come at the end of a run, so most kills land in its later part.
     std::chrono::microseconds random_delay(std::chrono::microseconds span) {
-        std::uniform_int_distribution<long long> pick(0, span.count() * 11 / 10);
+        std::uniform_int_distribution<long long> pick(span.count() * 3 / 10, span.count() * 11 / 10);
         return std::chrono::microseconds(pick(random));
     }
 
@@ -261,14 +262,17 @@ long long openpyxl_rows(const fs::path& workbook) {
 TEST_F(CrashConsistency, WorkbookAppend) {
     fs::path workbook = root() / "data" / "Powerball.xlsx";
     long long draw = 990000;
+    // Draw numbers and winning numbers distinct for 121 draws, so every run has a row to add.
     auto serve_next_draw = [&](int) {
         ++draw;
+        long long k = draw - 990000;
+        std::string numbers =
+            "2, 4, 6, 8, 10, " + std::to_string(13 + k % 11) + ", " + std::to_string(24 + (k / 11) % 11);
         site.server.answer(
             "POST", test::API_PATH,
             test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
-                              R"(, "DrawDate": "2031-05-08T00:00:00",
-            "PrimaryNumbers": [2, 4, 6, 8, 10, 12, )" +
-                              std::to_string(13 + draw % 20) + R"(], "SecondaryNumbers": [19]}]})"));
+                              R"(, "DrawDate": "2031-05-08T00:00:00", "PrimaryNumbers": [)" + numbers +
+                              R"(], "SecondaryNumbers": [19]}]})"));
     };
     kill_repeatedly(
         "workbook append", {"official", "--game", "Powerball", "--persist"},
