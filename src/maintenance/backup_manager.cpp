@@ -464,23 +464,17 @@ fs::path restore_lock_path(const fs::path& root) {
     return root / ".restore.lock";
 }
 
-// The safety backup's name, claimed by creating the file, so two restores in one second
-// never write the same archive.
-fs::path claim_safety_backup_path(const fs::path& root, const std::string& version) {
+// A safety backup's name that no earlier one has. Restores of one workspace run one at a
+// time under the restore lock, so a name seen free stays free until it is written.
+fs::path new_safety_backup_path(const fs::path& root, const std::string& version) {
     fs::path folder = root / "backups";
-    fs::create_directories(folder);
     std::string base = default_backup_filename(version, "pre-restore-" + file_stamp(now()));
     std::string stem = base.substr(0, base.size() - 4);
-    for (int n = 1;; ++n) {
-        fs::path candidate = folder / (n == 1 ? base : stem + "-" + std::to_string(n) + ".zip");
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            throw IoError("Could not create " + candidate.string() + ": " + std::strerror(errno));
-    }
+    fs::path candidate = folder / base;
+    std::error_code error;
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, error)); ++n)
+        candidate = folder / (stem + "-" + std::to_string(n) + ".zip");
+    return candidate;
 }
 
 // Every archived path that lies below another one: such an archive would need one name
@@ -621,11 +615,13 @@ BackupSummary create_workspace_backup(const fs::path& destination, const fs::pat
             manifest["archived_paths"].push_back(name);
         builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
         std::string bytes = builder.finish();
-        // In the root, a start-up clean-up must not take the archive's temporary file.
+        // In the folders a start-up clean-up looks at, it must not take the archive's
+        // temporary file.
         std::optional<DocumentLock> lock;
         std::error_code error;
-        if (fs::weakly_canonical(fs::absolute(destination).parent_path(), error) ==
-            fs::weakly_canonical(runtime_root, error))
+        fs::path folder = fs::weakly_canonical(fs::absolute(destination).parent_path(), error);
+        if (folder == fs::weakly_canonical(runtime_root, error) ||
+            folder == fs::weakly_canonical(runtime_root / "backups", error))
             lock.emplace(destination);
         write_file_atomic(destination, bytes);
         return {destination, static_cast<int>(archived.size()), archived};
@@ -694,13 +690,11 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
 
     std::string app_version = version ? *version : get_app_version();
     fs::path safety =
-        safety_backup_path ? *safety_backup_path : claim_safety_backup_path(runtime_root, app_version);
+        safety_backup_path ? *safety_backup_path : new_safety_backup_path(runtime_root, app_version);
     try {
         create_workspace_backup(safety, runtime_root, app_version);
     } catch (...) {
         clear_staging(runtime_root);
-        if (!safety_backup_path)
-            fs::remove(safety, error);
         throw;
     }
 
@@ -739,8 +733,10 @@ int recover_workspace(const fs::path& runtime_root) {
     } catch (const std::exception&) {
     }
     removed += remove_stale_temporaries(runtime_root);
-    if (fs::is_directory(runtime_root / "data", error))
-        removed += remove_stale_temporaries(runtime_root / "data");
+    for (const char* folder : {"data", "backups"}) {
+        if (fs::is_directory(runtime_root / folder, error))
+            removed += remove_stale_temporaries(runtime_root / folder);
+    }
     return removed;
 }
 

@@ -80,7 +80,7 @@ RestoreSummary restore_workspace_backup(
     const std::optional<std::filesystem::path>& safety_backup_path = std::nullopt);
 
 // What every start does first: finishes or drops an interrupted restore and removes the
-// temporaries of interrupted saves in the root and its data folder. Gives how many
+// temporaries of interrupted saves in the root and its data and backups folders. Gives how many
 // temporaries were removed.
 int recover_workspace(const std::filesystem::path& runtime_root);
 

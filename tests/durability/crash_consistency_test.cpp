@@ -55,6 +55,10 @@ protected:
     test::OfficialSite site;
     std::mt19937 random{20261221};
     std::vector<std::string> environment;
+    // Every other run is killed the moment a write shows (a temporary file or a staged
+    // restore appears), so kills land inside the short write windows too.
+    bool kill_on_write = false;
+    fs::path also_watch;
 
     CrashConsistency() {
         site.serve_powerball_pages();
@@ -108,7 +112,9 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             if (::waitpid(pid, &status, WNOHANG) == pid)
                 return {WIFEXITED(status) && WEXITSTATUS(status) == 0, false};
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (kill_on_write && writing())
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
@@ -132,19 +138,27 @@ protected:
         return std::chrono::microseconds(pick(random));
     }
 
-    int unfinished_writes() {
+    static int unfinished_writes_in(const fs::path& folder) {
         int found = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(root())) {
-            std::string name = entry.path().filename().string();
+        std::error_code error;
+        for (auto entry = fs::recursive_directory_iterator(folder, error); !error && entry != fs::end(entry);
+             entry.increment(error)) {
+            std::string name = entry->path().filename().string();
             found += name.find(".tmp-") != std::string::npos || name == ".restore-staging" ||
                      name == ".restore-journal.json";
         }
         return found;
     }
 
+    int unfinished_writes() { return unfinished_writes_in(root()); }
+
+    bool writing() {
+        return unfinished_writes() > 0 || (!also_watch.empty() && unfinished_writes_in(also_watch) > 0);
+    }
+
     // The next start tidies up; then no temporary of ours may remain anywhere.
-    int leftovers(Tally& tally) {
-        tally.mid_write += unfinished_writes() > 0;
+    int leftovers(Tally& tally, bool killed) {
+        tally.mid_write += killed && writing();
         run({"vault", "--game", "Powerball"}, std::chrono::seconds(120));
         return unfinished_writes();
     }
@@ -182,7 +196,9 @@ protected:
         for (int i = 0; i < kills_per_writer(); ++i) {
             if (before)
                 before(i);
+            kill_on_write = i % 2 == 1;
             Outcome outcome = run(args, random_delay(span), stdin_text);
+            kill_on_write = false;
             ++tally.runs;
             tally.kills += outcome.killed;
             long long now = count();
@@ -195,7 +211,7 @@ protected:
             }
             if (now >= 0)
                 expected = now;
-            tally.leftovers += leftovers(tally);
+            tally.leftovers += leftovers(tally, outcome.killed);
         }
         report(writer, tally);
     }
@@ -231,7 +247,9 @@ TEST_F(CrashConsistency, AccountAdd) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     long long expected = count();
     for (int i = 0; i < kills_per_writer(); ++i) {
+        kill_on_write = i % 2 == 1;
         Outcome outcome = add(random_delay(span));
+        kill_on_write = false;
         ++tally.runs;
         tally.kills += outcome.killed;
         long long now = count();
@@ -239,7 +257,7 @@ TEST_F(CrashConsistency, AccountAdd) {
         tally.losses +=
             now >= 0 && (now < expected || now > expected + 1 || (outcome.completed && now != expected + 1));
         expected = std::max(expected, now);
-        tally.leftovers += leftovers(tally);
+        tally.leftovers += leftovers(tally, outcome.killed);
     }
     report("account add", tally);
 }
@@ -305,13 +323,16 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     auto span = duration_of({"backup", "--output", archive.string()});
     fs::remove(archive);
     for (int i = 0; i < kills_per_writer(); ++i) {
+        also_watch = out.path();
+        kill_on_write = i % 2 == 1;
         Outcome outcome = run({"backup", "--output", archive.string()}, random_delay(span));
+        kill_on_write = false;
         ++backup.runs;
         backup.kills += outcome.killed;
         long long members = zip_members(archive);
         backup.corruptions += members < 0;
         backup.losses += outcome.completed && members <= 0;
-        backup.leftovers += leftovers(backup);
+        backup.leftovers += leftovers(backup, outcome.killed);
         fs::remove(archive);
     }
     report("backup", backup);
@@ -319,10 +340,11 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     // Two workspace states told apart by their vault; after any kill the workspace is
     // wholly one of them.
     ASSERT_TRUE(run({"backup", "--output", (out / "a.zip").string()}, std::chrono::seconds(120)).completed);
+    const std::string vault_a_size = std::to_string(list_size(root() / "line_vault.json", "saved_lines"));
     ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120))
                     .completed);
     ASSERT_TRUE(run({"backup", "--output", (out / "b.zip").string()}, std::chrono::seconds(120)).completed);
-    const std::string vault_a_size = std::to_string(list_size(root() / "line_vault.json", "saved_lines") - 2);
+    also_watch.clear();
     Tally restore;
     std::string current = "b";
     auto restore_span = duration_of({"restore", (out / "a.zip").string(), "--yes"});
@@ -333,7 +355,8 @@ TEST_F(CrashConsistency, BackupAndRestore) {
             run({"restore", (out / (next + ".zip")).string(), "--yes"}, random_delay(restore_span));
         ++restore.runs;
         restore.kills += outcome.killed;
-        restore.leftovers += leftovers(restore);  // the next start finishes or drops the restore
+        restore.leftovers +=
+            leftovers(restore, outcome.killed);  // the next start finishes or drops the restore
         long long lines = list_size(root() / "line_vault.json", "saved_lines");
         std::string state = lines < 0 ? "?" : std::to_string(lines) == vault_a_size ? "a" : "b";
         restore.corruptions += state == "?";
