@@ -132,6 +132,12 @@ void BM_SaveOneRun(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOneRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The run log's part of one saved run alone.
+void BM_LogOneRun(benchmark::State& state) {
+    report(state, [] { bv::save_run("Powerball", {{1, 2, 3, 4, 5, 6, 7}}); });
+}
+BENCHMARK(BM_LogOneRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // `official --persist`: one tracking step of the vault and one appended workbook row.
 void BM_PersistOneDraw(benchmark::State& state) {
     static long long next_draw = FIRST_DRAW + CHECKED_DRAWS;

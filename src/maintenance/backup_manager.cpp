@@ -459,9 +459,10 @@ bool finish_interrupted_restore(const fs::path& root) {
     return true;
 }
 
-// The restore of one workspace at a time; a start-up check does not interfere with it.
-fs::path restore_lock_path(const fs::path& root) {
-    return root / ".restore.lock";
+// One backup or restore of a workspace at a time; while one runs, a start-up leaves the
+// restore and the temporary files alone.
+fs::path backup_lock_path(const fs::path& root) {
+    return root / ".backup-restore.lock";
 }
 
 // A safety backup's name that no earlier one has. Restores of one workspace run one at a
@@ -579,8 +580,12 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
     return paths;
 }
 
-BackupSummary create_workspace_backup(const fs::path& destination, const fs::path& runtime_root,
-                                      const std::optional<std::string>& version) {
+namespace {
+
+// The backup itself; the caller holds the workspace's backup lock, which also keeps a
+// start-up clean-up away from the archive's temporary file.
+BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_root,
+                           const std::optional<std::string>& version) {
     try {
         refuse_workspace_destination(destination, runtime_root);
         std::vector<fs::path> files;
@@ -614,22 +619,23 @@ BackupSummary create_workspace_backup(const fs::path& destination, const fs::pat
         for (const auto& name : archived)
             manifest["archived_paths"].push_back(name);
         builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
-        std::string bytes = builder.finish();
-        // In the folders a start-up clean-up looks at, it must not take the archive's
-        // temporary file.
-        std::optional<DocumentLock> lock;
-        std::error_code error;
-        fs::path folder = fs::weakly_canonical(fs::absolute(destination).parent_path(), error);
-        if (folder == fs::weakly_canonical(runtime_root, error) ||
-            folder == fs::weakly_canonical(runtime_root / "backups", error))
-            lock.emplace(destination);
-        write_file_atomic(destination, bytes);
+        write_file_atomic(destination, builder.finish());
         return {destination, static_cast<int>(archived.size()), archived};
     } catch (const fs::filesystem_error& error) {
         throw IoError(error.what());
     } catch (const Json::exception& error) {
         throw IoError(error.what());
     }
+}
+
+}  // namespace
+
+BackupSummary create_workspace_backup(const fs::path& destination, const fs::path& runtime_root,
+                                      const std::optional<std::string>& version) {
+    std::error_code error;
+    fs::create_directories(runtime_root, error);
+    FileLock lock(backup_lock_path(runtime_root));
+    return write_backup(destination, runtime_root, version);
 }
 
 BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
@@ -679,7 +685,7 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
     if (error)
         throw BackupError(RESTORE_FAILED + error.message());
     BackupInspection inspection = inspect_workspace_backup(backup_path);
-    FileLock restore_lock(restore_lock_path(runtime_root));
+    FileLock restore_lock(backup_lock_path(runtime_root));
     finish_interrupted_restore(runtime_root);
     try {
         stage_members(backup_path, runtime_root, inspection.archived_paths);
@@ -692,7 +698,7 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
     fs::path safety =
         safety_backup_path ? *safety_backup_path : new_safety_backup_path(runtime_root, app_version);
     try {
-        create_workspace_backup(safety, runtime_root, app_version);
+        write_backup(safety, runtime_root, app_version);
     } catch (...) {
         clear_staging(runtime_root);
         throw;
@@ -725,11 +731,13 @@ int recover_workspace(const fs::path& runtime_root) {
     std::error_code error;
     if (!fs::is_directory(runtime_root, error))
         return removed;
+    auto lock = FileLock::try_acquire(backup_lock_path(runtime_root));
+    if (!lock)
+        return removed;
     // A swap that cannot be finished now stays recorded for the next start; the
     // workspace's other files remain usable meanwhile.
     try {
-        if (auto lock = FileLock::try_acquire(restore_lock_path(runtime_root)))
-            finish_interrupted_restore(runtime_root);
+        finish_interrupted_restore(runtime_root);
     } catch (const std::exception&) {
     }
     removed += remove_stale_temporaries(runtime_root);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "engine/game_rules.h"
 #include "history/history_sync.h"
 #include "history/workbook_fixtures.h"
@@ -236,7 +237,9 @@ TEST(Seeding, TheFirstReadCopiesTheSeedWithItsTimeAndPermissions) {
     EXPECT_EQ(fs::status(working).permissions(), fs::status(seed).permissions());
     EXPECT_EQ(bv::test::read_text_file(working), bv::test::read_text_file(seed));
     for (const auto& entry : fs::directory_iterator(working.parent_path())) {
-        EXPECT_EQ(entry.path().filename(), "Saturday.xlsx") << "no temporary file is left behind";
+        if (!bv::is_document_lock_name(entry.path().filename().string())) {
+            EXPECT_EQ(entry.path().filename(), "Saturday.xlsx") << "no temporary file is left behind";
+        }
     }
 }
 
