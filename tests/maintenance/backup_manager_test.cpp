@@ -537,7 +537,7 @@ TEST_F(BackupTest, TheNextStartFinishesARecordedSwapAndDropsAnUnrecordedOne) {
 }
 
 TEST_F(BackupTest, TwoRestoresInOneSecondKeepBothSafetyBackups) {
-    ScopedClock clock(std::chrono::system_clock::now());
+    test::FakeClock clock(std::chrono::system_clock::now());
     put("line_vault.json", "v1");
     auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
     put("line_vault.json", "v2");
