@@ -69,6 +69,8 @@ void save_payload(const fs::path& path, const Json& payload) {
 }
 
 std::optional<long long> whole_number(const Json& value) {
+    if (value.is_number_unsigned() && value.get<unsigned long long>() > INT64_MAX)
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<long long>();
     if (value.is_number_float()) {
@@ -341,7 +343,7 @@ std::string draw_number_text(const Json& draw_number) {
         return std::to_string(*number);
     if (draw_number.is_number_float())
         return format_real_shortest(draw_number.get<double>());
-    return draw_number.dump();
+    return dump_json_compact(draw_number);
 }
 
 namespace detail {
