@@ -78,7 +78,8 @@ TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
     site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
         "DrawNumber": -7, "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [0, 99, -3, 1, 1, 1, 1],
         "SecondaryNumbers": [20]}]})"));
-    OfficialGameData record = fetch_and_persist_official_data("Powerball", site.sources);
+    OfficialGameData record =
+        fetch_and_persist_official_data("Powerball", site.sources, default_http_client());
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_FALSE(record.contains("latest_result"));
     EXPECT_EQ(record["notes"], "latest result rejected: main number 0 is outside 1 to 35");
