@@ -1,7 +1,7 @@
 # The two commands of the README; everything else is CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release asan tsan bench fuzz fuzz-smoke format format-check clean
+.PHONY: run test deps release asan tsan bench fuzz fuzz-smoke format format-check clean package package-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -19,6 +19,13 @@ asan: deps
 
 test: asan format-check
 	ctest --preset asan-ubsan -j $(JOBS)
+
+# The Debian package of the release build, then the same package unpacked and run.
+package: release
+	cmake --build --preset release --target package
+
+package-check: package
+	bash scripts/check-package.sh build/release
 
 tsan: deps
 	cmake --preset tsan

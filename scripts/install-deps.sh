@@ -12,6 +12,7 @@ PACKAGES=(
   python3 python3-openpyxl python3-xlsxwriter zip unzip
   fonts-liberation clang-format
   clang libclang-rt-14-dev
+  lintian desktop-file-utils appstream man-db
 )
 
 missing=()

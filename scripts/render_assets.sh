@@ -13,6 +13,10 @@
 #   assets/Icon.png     256x256 application icon, the brand mark
 #   assets/Icon.ico     16, 24, 32, 48, 64, 128 and 256 px frames; the three smallest come from
 #                       src/icon_small.svg because the full mark turns to noise below 48 px
+#   packaging/linux/icons/<size>.png
+#                       the desktop icon theme sizes 16 to 128 px (the same small-size rule); the
+#                       theme's 256 and 512 px icons are Icon.png and logo.png, its scalable one
+#                       src/logo.svg
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -49,6 +53,15 @@ for name in "${icons[@]}"; do
 done
 render "$src/logo.svg" 512 "$out/logo.png"
 render "$src/logo.svg" 256 "$out/Icon.png"
+
+themed="$root/packaging/linux/icons"
+mkdir -p "$themed"
+for size in 16 22 24 32; do
+  render "$src/icon_small.svg" "$size" "$themed/$size.png"
+done
+for size in 48 64 128; do
+  render "$src/logo.svg" "$size" "$themed/$size.png"
+done
 
 frames="$(mktemp -d)"
 trap 'rm -rf "$frames"' EXIT

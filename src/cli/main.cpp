@@ -6,12 +6,16 @@
 
 #include "cli/command.h"
 #include "cli/verbs.h"
+#include "engine/game_rules.h"
 #include "maintenance/release_info.h"
 
 namespace {
 
+// The manual page and the shell completion are generated from this text and the verbs'
+// usages, so every option, exit code and environment setting is described here.
 void print_help(std::ostream& out) {
     out << "Usage: ballvane-cli VERB [OPTIONS]\n\n"
+           "Runs the operations of the Ballvane desktop app headless, on the same workspace.\n\n"
            "Verbs:\n";
     for (const auto& command : bv::cli::verbs()) {
         out << "  " << command.name
@@ -19,7 +23,32 @@ void print_help(std::ostream& out) {
             << "\n";
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
-           "  --version     the version alone\n";
+           "  --version     the version alone\n"
+           "  --game NAME   the game of a verb that takes one (default Saturday Lotto)\n"
+           "\nGames:\n";
+    for (const auto name : bv::GAME_NAMES)
+        out << "  " << name << "\n";
+    out << "\nExit status:\n"
+           "  0  success\n"
+           "  1  the operation refused or failed\n"
+           "  2  a usage error or an unknown game\n"
+           "\nEnvironment:\n"
+           "  BALLVANE_DATA_DIR         the workspace folder when the program folder is not one (an\n"
+           "                            installed program or a read-only folder); used as given\n"
+           "  XDG_DATA_HOME             without BALLVANE_DATA_DIR the workspace is\n"
+           "                            $XDG_DATA_HOME/Ballvane, else ~/.local/share/Ballvane\n"
+           "  BALLVANE_UPDATE_URL       a release feed (web address or file) the update check tries first\n"
+           "  BALLVANE_UPDATE_FILE      a release feed the update check tries second\n"
+           "  BALLVANE_SITE_URL         the operator's website host (scheme://host[:port])\n"
+           "  BALLVANE_RESULTS_API_URL  the latest-results service host (scheme://host[:port])\n"
+           "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
+           "\nFiles:\n"
+           "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
+           "             data/ (the five history workbooks) and backups/; the program's folder when\n"
+           "             it holds the resources and is writable (a portable copy), else the folder\n"
+           "             named under Environment\n"
+           "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
+           "             <prefix>/share/ballvane when installed, else beside the program\n";
 }
 
 const bv::cli::Command* find_command(const std::string& name) {

@@ -69,6 +69,17 @@ fs::path join(fs::path base, std::initializer_list<std::string> components) {
     return base;
 }
 
+// Only shipped files mark a resource folder: "data" also appears wherever a portable
+// workspace has been written.
+bool holds_resources(const fs::path& dir) {
+    std::error_code error;
+    return fs::is_directory(dir / "assets", error) || fs::is_regular_file(dir / "VERSION", error);
+}
+
+fs::path installed_resource_dir(const fs::path& exe_dir) {
+    return exe_dir.parent_path() / "share" / "ballvane";
+}
+
 }  // namespace
 
 fs::path executable_dir() {
@@ -136,9 +147,15 @@ bool is_writable_directory(const fs::path& path) {
 
 }  // namespace detail
 
+bool is_installed_layout() {
+    fs::path exe = executable_dir();
+    std::error_code error;
+    return !holds_resources(exe) && fs::is_directory(installed_resource_dir(exe), error);
+}
+
 fs::path runtime_base_path() {
     fs::path candidate = executable_dir();
-    if (detail::is_writable_directory(candidate))
+    if (!is_installed_layout() && detail::is_writable_directory(candidate))
         return candidate;
     fs::path fallback = detail::preferred_user_data_root();
     fs::create_directories(fallback);
@@ -151,14 +168,7 @@ fs::path runtime_path(std::initializer_list<std::string> components) {
 
 fs::path bundled_path(std::initializer_list<std::string> components) {
     fs::path exe = executable_dir();
-    std::error_code error;
-    fs::path base = exe;
-    if (!fs::exists(exe / "VERSION", error)) {
-        fs::path shared = exe.parent_path() / "share" / "ballvane";
-        if (fs::exists(shared / "VERSION", error))
-            base = shared;
-    }
-    return join(base, components);
+    return join(is_installed_layout() ? installed_resource_dir(exe) : exe, components);
 }
 
 }  // namespace bv

@@ -124,16 +124,57 @@ TEST_F(AppPaths, ConcurrentProbesOfOneFolderNeverSendACallerToTheFallback) {
     EXPECT_EQ(fallbacks.load(), 0);
 }
 
-TEST_F(AppPaths, BundledPathFindsAnInstalledShareFolder) {
-    TempDir prefix;
+// A prefix laid out with the given files (a trailing slash makes a folder), with the
+// program in <prefix>/bin.
+struct LayoutCase {
+    const char* name;
+    std::vector<const char*> files;
+    const char* resource_dir;  // relative to the prefix
+    bool installed;
+};
+
+class ProgramLayouts : public AppPaths, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ProgramLayouts, DecideTheResourceFolderAndWhetherBinIsAWorkspace) {
+    const auto& param = GetParam();
+    TempDir prefix, data;
+    ScopedEnv env("BALLVANE_DATA_DIR", data.path().string());
     fs::create_directories(prefix / "bin");
-    bv::test::write_text_file(prefix / "share" / "ballvane" / "VERSION", "1.0.0\n");
+    for (const std::string file : param.files) {
+        if (file.back() == '/')
+            fs::create_directories(prefix / file);
+        else
+            bv::test::write_text_file(prefix / file, "1.0.0\n");
+    }
     set_executable_dir_for_tests(prefix / "bin");
+
+    EXPECT_EQ(is_installed_layout(), param.installed);
     EXPECT_EQ(bundled_path({"data", "Saturday.xlsx"}),
-              prefix / "share" / "ballvane" / "data" / "Saturday.xlsx");
-    bv::test::write_text_file(prefix / "bin" / "VERSION", "1.0.0\n");
-    EXPECT_EQ(bundled_path({"VERSION"}), prefix / "bin" / "VERSION");
+              prefix.path() / param.resource_dir / "data" / "Saturday.xlsx");
+    EXPECT_EQ(runtime_base_path(), param.installed ? data.path() : prefix / "bin");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, ProgramLayouts,
+    ::testing::Values(
+        LayoutCase{"installed_share_folder",
+                   {"share/ballvane/VERSION", "share/ballvane/data/"},
+                   "share/ballvane",
+                   true},
+        // Without VERSION the shipped workbooks and images must still be found.
+        LayoutCase{"installed_without_version",
+                   {"share/ballvane/data/", "share/ballvane/assets/"},
+                   "share/ballvane",
+                   true},
+        // A data folder in bin is a workspace written there by an older program, not resources.
+        LayoutCase{"installed_with_stale_workspace_in_bin",
+                   {"share/ballvane/", "bin/data/"},
+                   "share/ballvane",
+                   true},
+        LayoutCase{"build_tree_with_assets", {"bin/assets/", "bin/data/", "share/ballvane/"}, "bin", false},
+        LayoutCase{"build_tree_with_version_only", {"bin/VERSION", "share/ballvane/"}, "bin", false},
+        LayoutCase{"bare_program_folder", {}, "bin", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bv

@@ -126,7 +126,7 @@ TEST(GameHistory, NoWorkingCopyAndNoSeedGivesTheNoDataStatus) {
     EXPECT_EQ(history.history_numbers, one_to(47));
     EXPECT_TRUE(history.draws.empty());
     EXPECT_EQ(history.status, "No data file found for Oz Lotto. Using fallback numbers.");
-    EXPECT_TRUE(fs::is_directory(workspace.root() / "bin" / "data"));
+    EXPECT_TRUE(fs::is_directory(workspace.root() / "user" / "data"));
 }
 
 // ---- Hostile workbooks -------------------------------------------------------------------

@@ -14,6 +14,7 @@ SeedWorkspace::SeedWorkspace() {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "bin");
     write_text_file(root_ / "share" / "ballvane" / "VERSION", "0.1.0\n");
+    data_dir_.emplace("BALLVANE_DATA_DIR", (root_ / "user").string());
     set_executable_dir_for_tests(root_ / "bin");
 }
 
@@ -28,7 +29,7 @@ std::filesystem::path SeedWorkspace::seed(const std::string& file_name) const {
 }
 
 std::filesystem::path SeedWorkspace::working(const std::string& file_name) const {
-    return root_ / "bin" / "data" / file_name;
+    return root_ / "user" / "data" / file_name;
 }
 
 }  // namespace bv::test

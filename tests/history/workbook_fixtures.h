@@ -1,14 +1,17 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "xlsx/xlsx_fixtures.h"
 
 namespace bv::test {
 
-// A program folder whose resource directory is a separate folder: the runtime root is
-// <root>/bin and the seeds live in <root>/share/ballvane/data.
+// An installed layout, so the seeds and the working copies are separate files: the
+// program is in <root>/bin, the seeds in <root>/share/ballvane/data and the runtime root
+// is the per-user folder <root>/user (BALLVANE_DATA_DIR).
 class SeedWorkspace {
 public:
     SeedWorkspace();
@@ -22,6 +25,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    std::optional<ScopedEnv> data_dir_;
 };
 
 }  // namespace bv::test

@@ -445,9 +445,12 @@ TEST_F(UpdateTest, WhenEverySourceFailsTheMessagesAreJoined) {
                   NO_MATCH);
 }
 
-// The program folder is the workspace; the shipped resources lie in share/ballvane.
+// An installed layout: the shipped resources lie in share/ballvane and the workspace is
+// the per-user folder.
 class ShippedFeedTest : public UpdateTest {
 protected:
+    ScopedEnv data_dir_{"BALLVANE_DATA_DIR", (dir_ / "user").string()};
+
     ShippedFeedTest() {
         fs::create_directories(dir_ / "bin");
         write_text_file(dir_ / "share/ballvane/VERSION", "1.0\n");
@@ -463,9 +466,9 @@ TEST_F(ShippedFeedTest, TheShippedFeedAnswersWhenTheWorkspaceHasNone) {
 }
 
 TEST_F(ShippedFeedTest, AWorkspaceFeedComesBeforeTheShippedOne) {
-    write_text_file(dir_ / "bin/release_feed.json", R"({"releases": [{"version": "3.0"}]})");
+    write_text_file(dir_ / "user/release_feed.json", R"({"releases": [{"version": "3.0"}]})");
     auto result = check_for_updates("1.0", default_feed_sources(), "linux", "stable", http_);
-    EXPECT_EQ(result.source, (dir_ / "bin/release_feed.json").string());
+    EXPECT_EQ(result.source, (dir_ / "user/release_feed.json").string());
     EXPECT_EQ(result.latest_version, "3.0");
 }
 

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "shell/models/draw_history_model.h"
-#include "shell/theme.h"
-#include "shell/ui_images.h"
-#include "shell/window_support.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/support/window_support.h"
 
 namespace bv::shell {
 

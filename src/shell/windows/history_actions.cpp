@@ -7,8 +7,8 @@
 #include <QProgressDialog>
 
 #include "history/history_import.h"
-#include "shell/dialog_provider.h"
-#include "shell/window_support.h"
+#include "shell/support/dialog_provider.h"
+#include "shell/support/window_support.h"
 #include "workflows/backfill.h"
 
 namespace bv::shell {

@@ -1,0 +1,163 @@
+#include "shell/app/app.h"
+
+#include <QHBoxLayout>
+#include <QWidget>
+
+#include "common/app_paths.h"
+#include "engine/game_rules.h"
+#include "maintenance/release_info.h"
+#include "shell/app/window_mode.h"
+#include "shell/panels/access_card.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
+#include "shell/panels/snapshot_panel.h"
+#include "shell/panels/vault_card.h"
+#include "shell/state/official_mailbox.h"
+#include "shell/support/dashboard_text.h"
+#include "shell/support/theme.h"
+#include "workflows/fetch_official.h"
+
+namespace bv::shell {
+
+App::App(AppServices services)
+    : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
+      fetch_official_data_(services.fetch_official_data
+                               ? std::move(services.fetch_official_data)
+                               : OfficialFetch([](const std::string& game) {
+                                     return fetch_and_persist_official_data(
+                                         game, official_sources_from_environment(), default_http_client());
+                                 })),
+      mailbox_(std::make_shared<OfficialMailbox>(this)),
+      workspace_(WorkspaceInfo::read()),
+      access_(bv::runtime_path({"account_access.json"})),
+      vault_(bv::runtime_path({"line_vault.json"})) {
+    setObjectName("mainWindow");
+    setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
+    resize(APP_WIDTH, APP_HEIGHT);
+    setMinimumSize(APP_MIN_WIDTH, APP_MIN_HEIGHT);
+    setStyleSheet(QString("QMainWindow#mainWindow { background: %1; }").arg(APP_BACKGROUND));
+    auto_maximize_window = should_auto_maximize_main_window();
+
+    hide();
+    apply_window_icon();
+    build_panels();
+    connect_panels();
+
+    refresh_access_ui();
+    refresh_vault_ui();
+    render_snapshot();
+    show_empty_state();
+    if (services.begin_session)
+        begin_session();
+}
+
+App::~App() {
+    mailbox_->close();
+}
+
+void App::build_panels() {
+    auto* central = new QWidget(this);
+    central->setObjectName("centralArea");
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(12);
+    setCentralWidget(central);
+    sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
+    row->addWidget(sidebar_);
+
+    auto* content = new QWidget(central);
+    content->setObjectName("contentArea");
+    auto* content_row = new QHBoxLayout(content);
+    content_row->setContentsMargins(0, 0, 0, 0);
+    content_row->setSpacing(12);
+    results_ = new ResultsArea(content, ui_images);
+    content_row->addWidget(results_, 1);
+    snapshot_panel_ = new SnapshotPanel(content, ui_images, run_.analytics_context, selected_game(),
+                                        vault_.current_vault_summary, run_.current_analytics_snapshot);
+    content_row->addWidget(snapshot_panel_);
+    row->addWidget(content);
+}
+
+void App::connect_panels() {
+    using Action = Sidebar::Action;
+    connect(sidebar_, &Sidebar::game_changed, this, &App::on_game_change);
+    connect(sidebar_, &Sidebar::action_requested, this, [this](Action action) {
+        switch (action) {
+            case Action::Generate:
+                return generate_picks();
+            case Action::CheckNumbers:
+                return open_number_check();
+            case Action::SaveRun:
+                return save_current_run_to_vault();
+            case Action::OpenVault:
+                return open_vault();
+            case Action::AccountAccess:
+                return open_account_access();
+            case Action::ExportCsv:
+                return export_run_csv();
+            case Action::CheckUpdates:
+                return check_for_updates_action();
+            case Action::Backup:
+                return backup_workspace();
+            case Action::Restore:
+                return restore_workspace();
+            case Action::Refresh:
+                return refresh_official_data(true);
+            case Action::Help:
+                return open_help();
+        }
+    });
+    connect(&sidebar_->access_card(), &AccessCard::open_clicked, this, &App::open_account_access);
+    connect(&sidebar_->access_card(), &AccessCard::sign_out_clicked, this, &App::sign_out_current_account);
+    connect(&snapshot_panel_->vault_card(), &VaultCard::open_vault_clicked, this, &App::open_vault);
+    connect(&snapshot_panel_->vault_card(), &VaultCard::save_run_clicked, this,
+            &App::save_current_run_to_vault);
+    connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
+            [this](const QString& address) { open_external_link(address.toStdString()); });
+}
+
+void App::apply_window_icon() {
+    set_window_icon(this);
+}
+
+std::string App::selected_game() const {
+    return sidebar_ ? sidebar_->selected_game() : std::string(DEFAULT_GAME);
+}
+
+void App::set_status(const std::string& text) {
+    sidebar_->set_status(text);
+}
+
+void App::on_game_change(const QString& value) {
+    Q_UNUSED(value);
+    refresh_vault_ui(selected_game());
+    refresh_official_data(false);
+}
+
+void App::render_snapshot() {
+    const OfficialSnapshot& snapshot = live_.snapshot;
+    const std::string game =
+        snapshot.current_snapshot_game.empty() ? selected_game() : snapshot.current_snapshot_game;
+    sidebar_->set_brand_title(
+        build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
+    snapshot_panel_->render_snapshot(snapshot, selected_game(), run_.current_analytics_snapshot);
+}
+
+void App::show_empty_state() {
+    results_->show_empty_state();
+    set_analytics_snapshot(EMPTY_STATE_ANALYTICS_SNAPSHOT);
+    install_analytics_context(empty_analytics_context());
+}
+
+void App::open_external_link(const std::string& address) {
+    const QString title = windowTitle();
+    if (address.empty()) {
+        dialogs().show_info(this, title, "This official page is not available for the current game yet.");
+        return;
+    }
+    const QString error = dialogs().open_url(QString::fromStdString(address));
+    if (!error.isEmpty())
+        dialogs().show_error(this, title, "Could not open link:\n" + error);
+}
+
+}  // namespace bv::shell

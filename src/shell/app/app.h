@@ -1,0 +1,179 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "insights/analytics.h"
+#include "shell/app/app_services.h"
+#include "shell/state/access_session.h"
+#include "shell/state/live_data_session.h"
+#include "shell/state/run_session.h"
+#include "shell/state/startup_sequence.h"
+#include "shell/state/vault_session.h"
+#include "shell/state/workspace_info.h"
+#include "shell/support/ui_images.h"
+#include "vault/vault_manager.h"
+#include "workflows/run_report.h"
+
+namespace bv::shell {
+
+class AccessWindow;
+class AccountWindow;
+class HelpWindow;
+class NumberCheckWindow;
+class OfficialMailbox;
+class ResultsArea;
+class Sidebar;
+class SnapshotPanel;
+class SplashScreen;
+class VaultWindow;
+struct HelpSection;
+
+// The main window: composes the sidebar, the results area and the snapshot panel, keeps
+// the running application's state in its sessions, and carries the actions of every
+// subsystem between them. The panels own their widgets; the window owns its geometry,
+// icon, startup and close.
+class App : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit App(AppServices services = {});
+    ~App() override;
+
+    // ---- state of the running application
+    RunSession& run_session() { return run_; }
+    const RunSession& run_session() const { return run_; }
+    LiveDataSession& live_data() { return live_; }
+    const LiveDataSession& live_data() const { return live_; }
+    AccessSession& access() { return access_; }
+    const AccessSession& access() const { return access_; }
+    const VaultSession& vault() const { return vault_; }
+    const WorkspaceInfo& workspace() const { return workspace_; }
+    StartupState startup_state() const { return startup_.state(); }
+    int official_request_id() const { return live_.official_request_id(); }
+    DialogProvider& dialogs() { return *dialogs_; }
+    UiImageCache ui_images;
+    bool auto_maximize_window = false;
+
+    // ---- the open secondary windows, at most one of each
+    QPointer<HelpWindow> help_window;
+    QPointer<NumberCheckWindow> check_window;
+    QPointer<VaultWindow> vault_window;
+    QPointer<AccessWindow> access_window;
+    QPointer<AccountWindow> account_window;
+    QPointer<SplashScreen> startup_splash;
+
+    // ---- window
+    void apply_window_icon();
+    // The user has been let in: today straight into the startup sequence.
+    void begin_session();
+
+    // ---- sidebar
+    std::string selected_game() const;
+    void on_game_change(const QString& value);
+    void set_status(const std::string& text);
+
+    // ---- dashboard
+    // Redraws the snapshot panel and the brand title from the live data.
+    void render_snapshot();
+    void show_empty_state();
+    void open_external_link(const std::string& address);
+
+    // ---- runs, insights and charts
+    // Throws when a step fails part-way; what was shown by then stays.
+    void run();
+    // The "Generate Picks" button: a run whose failures are not shown.
+    void generate_picks();
+    // Shows a run or check as its sections and cards, in order; the result cards
+    // become `last_results`.
+    void render_report(const RunReport& report);
+    void install_analytics_context(AnalyticsContext context);
+    void set_analytics_snapshot(const std::string& text);
+    void export_run_csv();
+
+    // ---- vault card
+    void refresh_vault_ui(const std::string& game_name = {},
+                          const std::vector<TrackedResult>& recent_updates = {});
+    std::vector<TrackedResult> process_vault_tracking(const std::string& game_name,
+                                                      const OfficialGameData& official_data);
+
+    // ---- secondary windows and their actions
+    void refresh_access_ui();
+    void show_access_gate();
+    void on_account_authenticated(const std::optional<AccountView>& account);
+    void close_secondary_windows();
+    void open_account_access();
+    void prompt_add_member_account();
+    void remove_account(const std::string& account_id);
+    void sign_out_current_account();
+    // The gate was closed: the application ends.
+    void close_application();
+    void open_vault();
+    void save_current_run_to_vault();
+    void delete_vault_line(const std::string& saved_line_id);
+    void open_number_check();
+    void run_number_check(const std::string& game_name, const std::string& main_text,
+                          const std::string& powerball_text);
+    std::vector<HelpSection> build_help_text();
+    void open_help();
+    void backup_workspace();
+    void restore_workspace();
+    void check_for_updates_action();
+    void set_update_summary(const std::string& text);
+
+    // ---- live official data
+    void refresh_official_data(bool force = false);
+    void apply_official_data(const OfficialGameData& data);
+    void start_background_official_prefetch();
+
+    // ---- startup sequence
+    void start_authenticated_experience();
+    void show_startup_splash();
+    void mark_startup_splash_complete();
+    void mark_startup_official_data_ready(const std::string& game_name);
+    void start_startup_auto_run();
+    void complete_startup_auto_run();
+    void maybe_finish_startup();
+    void finish_startup();
+
+signals:
+    // Closing the access gate asked the application to end.
+    void application_close_requested();
+    // A foreground fetch or a prefetch record reached the window (cached).
+    void official_data_stored(const QString& game_name);
+    // The startup sequence ended: the splash is gone and the window shown.
+    void startup_finished();
+
+private slots:
+    // A fetch worker left a record in the mailbox.
+    void deliver_official_mail();
+
+private:
+    void build_panels();
+    void connect_panels();
+
+    void _fetch_official_data_worker(const std::string& game_name, int request_id);
+    void _complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
+    void _prefetch_official_data_worker(const std::vector<std::string>& games);
+    void _store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
+    void store_in_cache(const std::string& game_name, const OfficialGameData& data);
+
+    std::shared_ptr<DialogProvider> dialogs_;
+    OfficialFetch fetch_official_data_;
+    std::shared_ptr<OfficialMailbox> mailbox_;
+    WorkspaceInfo workspace_;
+    RunSession run_;
+    LiveDataSession live_;
+    AccessSession access_;
+    VaultSession vault_;
+    StartupSequence startup_;
+    Sidebar* sidebar_ = nullptr;
+    ResultsArea* results_ = nullptr;
+    SnapshotPanel* snapshot_panel_ = nullptr;
+};
+
+}  // namespace bv::shell

@@ -1,0 +1,428 @@
+// The actions of the secondary windows: access, vault, number check, help, backup,
+// restore and the update check.
+#include <array>
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "engine/game_rules.h"
+#include "history/game_history.h"
+#include "maintenance/backup_manager.h"
+#include "maintenance/release_info.h"
+#include "maintenance/update_manager.h"
+#include "shell/app/app.h"
+#include "shell/panels/access_card.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
+#include "shell/support/window_support.h"
+#include "shell/windows/access_gate_window.h"
+#include "shell/windows/account_window.h"
+#include "shell/windows/help_window.h"
+#include "shell/windows/number_check_window.h"
+#include "shell/windows/vault_window.h"
+#include "vault/schedule_days.h"
+#include "workflows/number_check.h"
+#include "workflows/vault_tracking.h"
+
+namespace bv::shell {
+namespace {
+
+constexpr const char* RESTORE_SIGNED_OUT_NOTE =
+    "This backup does not keep you signed in, so Ballvane will return to the access screen.";
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// "{game} {dd} {Mon} {HH:MM}", with English month names whatever the locale.
+std::string proposed_vault_name(const std::string& game) {
+    const LocalDateTime local = to_local(bv::now());
+    char text[32];
+    std::snprintf(text, sizeof text, " %02d %s %02d:%02d", local.day, month_abbreviation(local.month),
+                  local.hour, local.minute);
+    return game + text;
+}
+
+FileDialogRequest zip_request(const QString& title, const std::filesystem::path& start) {
+    FileDialogRequest request;
+    request.title = title;
+    request.start_folder = q(start.string());
+    request.default_suffix = "zip";
+    request.filters = {"Zip Files (*.zip)"};
+    return request;
+}
+
+}  // namespace
+
+// ---- access
+
+void App::refresh_access_ui() {
+    const AccessSnapshot snapshot = access_.refresh();
+    sidebar_->access_card().set_access(access_.current_access_summary, access_.signed_in());
+    if (account_window)
+        account_window->set_snapshot(snapshot);
+}
+
+void App::begin_session() {
+    access_.current_account = get_current_account(access_.access_file);
+    refresh_access_ui();
+    if (access_.signed_in()) {
+        start_authenticated_experience();
+    } else {
+        show_access_gate();
+    }
+}
+
+void App::show_access_gate() {
+    refresh_access_ui();
+    if (access_window) {
+        access_window->bring_to_front();
+        return;
+    }
+    const bool has_accounts = !list_accounts(access_.access_file).empty();
+    access_window = new AccessWindow(
+        this, ui_images, dialogs(), access_.access_file, has_accounts,
+        [this](const AccountView& account) { on_account_authenticated(account); },
+        [this] { close_application(); });
+}
+
+void App::on_account_authenticated(const std::optional<AccountView>& account) {
+    access_.current_account = account;
+    refresh_access_ui();
+    access_window = nullptr;
+    start_authenticated_experience();
+}
+
+void App::close_secondary_windows() {
+    // close() deletes each window later (WA_DeleteOnClose): the caller may be running
+    // inside one of them, such as the account window's "Sign Out".
+    const std::array<QWidget*, 4> windows = {help_window, check_window, vault_window, account_window};
+    for (QWidget* window : windows) {
+        if (window)
+            window->close();
+    }
+    help_window = nullptr;
+    check_window = nullptr;
+    vault_window = nullptr;
+    account_window = nullptr;
+}
+
+void App::close_application() {
+    close_secondary_windows();
+    emit application_close_requested();
+    close();
+    QCoreApplication::exit(0);
+}
+
+void App::open_account_access() {
+    if (!access_.signed_in()) {
+        show_access_gate();
+        return;
+    }
+    const AccessSnapshot snapshot = get_access_snapshot(access_.access_file);
+    refresh_access_ui();
+    if (account_window) {
+        account_window->set_snapshot(snapshot);
+        account_window->bring_to_front();
+        return;
+    }
+    AccountWindow::Callbacks callbacks;
+    callbacks.on_add_member = [this] { prompt_add_member_account(); };
+    callbacks.on_delete_account = [this](const std::string& id) { remove_account(id); };
+    callbacks.on_sign_out = [this] { sign_out_current_account(); };
+    callbacks.on_refresh = [this] { refresh_access_ui(); };
+    account_window = new AccountWindow(this, ui_images, std::move(callbacks));
+    account_window->set_snapshot(snapshot);
+}
+
+void App::prompt_add_member_account() {
+    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    const QString title = app_title();
+    if (!access_.signed_in_as_owner()) {
+        dialogs().show_info(owner, title, "Only an owner account can add members.");
+        return;
+    }
+    const auto name = dialogs().ask_text(owner, title, "Member display name:", {});
+    if (!name)
+        return;
+    const auto email = dialogs().ask_text(owner, title, "Member email:", {});
+    if (!email)
+        return;
+    const auto password = dialogs().ask_password(owner, title, "Temporary password for this member:");
+    if (!password)
+        return;
+    const bool owner_access =
+        dialogs().ask_yes_no(owner, title, "Should this new account also have owner access?");
+    try {
+        create_account(name->toStdString(), email->toStdString(), password->toStdString(),
+                       access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
+    } catch (const std::exception& error) {
+        dialogs().show_error(owner, title, q(error.what()));
+        return;
+    }
+    refresh_access_ui();
+    dialogs().show_info(owner, title, "The new account was added successfully.");
+}
+
+void App::remove_account(const std::string& account_id) {
+    if (account_id.empty())
+        return;
+    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
+        return;
+    bool removed = false;
+    try {
+        removed = delete_account(account_id, access_.access_file);
+    } catch (const std::exception& error) {
+        dialogs().show_error(owner, app_title(), q(error.what()));
+        return;
+    }
+    if (removed)
+        refresh_access_ui();
+}
+
+void App::sign_out_current_account() {
+    if (!access_.signed_in()) {
+        show_access_gate();
+        return;
+    }
+    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    if (!dialogs().ask_yes_no(owner, app_title(), "Sign out of Ballvane on this desktop now?"))
+        return;
+    try {
+        sign_out(access_.access_file);
+    } catch (const std::exception& error) {
+        dialogs().show_error(owner, app_title(), q(error.what()));
+        return;
+    }
+    access_.current_account.reset();
+    close_secondary_windows();
+    hide();
+    refresh_access_ui();
+    show_access_gate();
+}
+
+// ---- vault
+
+void App::open_vault() {
+    const std::string game = selected_game();
+    const VaultSnapshot snapshot = vault_.read_snapshot(game);
+    const std::string summary = build_vault_summary_text(snapshot);
+    if (vault_window) {
+        vault_window->set_vault_data(game, snapshot, summary);
+        vault_window->bring_to_front();
+        return;
+    }
+    VaultWindow::Callbacks callbacks;
+    callbacks.on_save_run = [this] { save_current_run_to_vault(); };
+    callbacks.on_delete_line = [this](const std::string& id) { delete_vault_line(id); };
+    callbacks.on_refresh = [this] { open_vault(); };
+    vault_window = new VaultWindow(this, ui_images, game, std::move(callbacks));
+    vault_window->set_vault_data(game, snapshot, summary);
+}
+
+void App::save_current_run_to_vault() {
+    if (run_.last_results.empty()) {
+        dialogs().show_info(this, app_title(), "Generate or check some numbers before saving to the vault.");
+        return;
+    }
+    const std::string game = selected_game();
+    const auto name = dialogs().ask_text(
+        this, app_title(), "Optional vault name for this saved set:", q(proposed_vault_name(game)));
+    if (!name)
+        return;
+    std::string schedule = live_.snapshot.current_draw_schedule;
+    if (schedule.empty())
+        schedule = live_.cached_text(game, "draw_schedule");
+    std::size_t saved = 0;
+    try {
+        saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
+                                schedule, extract_schedule_days(schedule))
+                    .size();
+    } catch (const std::exception& error) {
+        dialogs().show_error(this, app_title(), q(error.what()));
+        return;
+    }
+    refresh_vault_ui(game);
+    dialogs().show_info(this, app_title(), QString("Saved %1 line(s) to My Line Vault.").arg(saved));
+}
+
+void App::delete_vault_line(const std::string& saved_line_id) {
+    QWidget* owner = vault_window ? static_cast<QWidget*>(vault_window) : this;
+    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this saved line and its tracked history?"))
+        return;
+    bool removed = false;
+    try {
+        removed = delete_saved_line(saved_line_id, vault_.vault_file);
+    } catch (const std::exception& error) {
+        dialogs().show_error(owner, app_title(), q(error.what()));
+        return;
+    }
+    if (removed)
+        refresh_vault_ui();
+}
+
+// ---- number check
+
+void App::open_number_check() {
+    if (check_window)
+        check_window->close();
+    check_window = nullptr;
+    const std::string game = selected_game();
+    check_window =
+        new NumberCheckWindow(this, ui_images, game, game_rules(game),
+                              [this, game](const std::string& main_text, const std::string& powerball) {
+                                  run_number_check(game, main_text, powerball);
+                              });
+}
+
+void App::run_number_check(const std::string& game_name, const std::string& main_text,
+                           const std::string& powerball_text) {
+    NumberEntry entry;
+    try {
+        entry = validate_number_entry(game_name, main_text, powerball_text);
+    } catch (const std::exception& error) {
+        QWidget* owner = check_window ? static_cast<QWidget*>(check_window) : this;
+        dialogs().show_error(owner, app_title(), q(error.what()));
+        return;
+    }
+    if (check_window)
+        check_window->close();
+    check_window = nullptr;
+    results_->clear();
+    run_.clear_results();
+
+    const NumberCheck check = perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name));
+    render_report(check.report);
+    install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));
+    set_analytics_snapshot(check.report.analytics_snapshot);
+    set_status(check.report.status);
+    // A check that could not finish (an unwritable run log, say) must not pass for one that did.
+    if (check.failure)
+        dialogs().show_error(this, app_title(), q(*check.failure));
+    if (!live_.live_game_cache.count(game_name))
+        refresh_official_data(false);
+}
+
+// ---- help
+
+std::vector<HelpSection> App::build_help_text() {
+    HelpInputs in;
+    in.game_name = selected_game();
+    in.rules = game_rules(in.game_name);
+    in.data_file_name = game_data_file(in.game_name);
+    in.draw_schedule = live_.cached_text(in.game_name, "draw_schedule");
+    in.winning_summary = live_.cached_text(in.game_name, "winning_summary");
+    const RuntimeHistory history =
+        load_runtime_history(in.game_name, live_.cached_latest_numbers(in.game_name));
+    in.latest_numbers = history.latest_numbers;
+    in.latest_merged = history.merged;
+    std::tie(in.hot, in.cold) = get_hot_cold(history.history_numbers, 5);
+    in.overdue = get_overdue_numbers(history.draws, in.rules.range);
+    in.site_time = live_.snapshot.current_site_time;
+    in.official_snapshot = live_.current_official_snapshot;
+    in.analytics_snapshot = run_.current_analytics_snapshot;
+    in.vault = vault_.read_snapshot(in.game_name);
+    in.access = get_access_snapshot(access_.access_file);
+    in.app_version = workspace_.app_version;
+    in.platform_label = workspace_.platform_label;
+    in.business_name = get_business_name();
+    in.update_summary = workspace_.current_update_summary;
+    in.runtime_root = workspace_.runtime_root;
+    return bv::shell::build_help_text(in);
+}
+
+void App::open_help() {
+    const auto sections = build_help_text();
+    if (help_window) {
+        help_window->set_help_sections(sections);
+        help_window->bring_to_front();
+        return;
+    }
+    help_window = new HelpWindow(this, ui_images, sections);
+}
+
+// ---- backup and restore
+
+void App::backup_workspace() {
+    FileDialogRequest request = zip_request("Backup Workspace", workspace_.runtime_root);
+    request.proposed_name = q(default_backup_filename(workspace_.app_version));
+    const auto chosen = dialogs().ask_save_file(this, request);
+    if (!chosen)
+        return;
+    BackupSummary summary;
+    try {
+        summary =
+            create_workspace_backup(chosen->toStdString(), workspace_.runtime_root, workspace_.app_version);
+    } catch (const std::exception& error) {
+        dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
+        return;
+    }
+    dialogs().show_info(this, app_title(), q(backup_created_message(summary)));
+}
+
+void App::restore_workspace() {
+    const auto chosen = dialogs().ask_open_file(this, zip_request("Restore Backup", workspace_.runtime_root));
+    if (!chosen)
+        return;
+    const std::filesystem::path archive = chosen->toStdString();
+    BackupInspection inspection;
+    try {
+        inspection = inspect_workspace_backup(archive);
+    } catch (const std::exception& error) {
+        dialogs().show_error(this, app_title(), q(error.what()));
+        return;
+    }
+    if (!dialogs().ask_yes_no(this, app_title(), q(restore_question(inspection))))
+        return;
+    RestoreSummary summary;
+    try {
+        summary = restore_workspace_backup(archive, workspace_.runtime_root, workspace_.app_version);
+    } catch (const BackupError& error) {
+        dialogs().show_error(this, app_title(), q(error.what()));
+        return;
+    } catch (const std::exception& error) {
+        dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
+        return;
+    }
+    access_.current_account = get_current_account(access_.access_file);
+    refresh_access_ui();
+    refresh_vault_ui(selected_game());
+    if (run_.last_results.empty())
+        show_empty_state();
+    render_snapshot();
+    const std::string message = restore_complete_message(summary);
+    if (access_.signed_in()) {
+        dialogs().show_info(this, app_title(), q(message));
+        return;
+    }
+    dialogs().show_info(this, app_title(), q(message + "\n\n" + RESTORE_SIGNED_OUT_NOTE));
+    close_secondary_windows();
+    hide();
+    show_access_gate();
+}
+
+// ---- updates
+
+void App::check_for_updates_action() {
+    UpdateCheckResult result;
+    try {
+        result = check_for_updates(workspace_.app_version, default_feed_sources(), workspace_.platform_key,
+                                   DEFAULT_CHANNEL, default_http_client());
+    } catch (const UpdateError& error) {
+        set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
+        dialogs().show_error(this, app_title(), q(update_error_text(error)));
+        return;
+    }
+    set_update_summary(update_summary_text(result));
+    dialogs().show_info(this, app_title(), q(update_message_text(result, workspace_.app_version)));
+}
+
+void App::set_update_summary(const std::string& text) {
+    workspace_.current_update_summary = text;
+    sidebar_->set_update_summary(text);
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,129 @@
+#include <thread>
+
+#include "engine/game_rules.h"
+#include "official/official_record.h"
+#include "shell/app/app.h"
+#include "shell/app/splash_screen.h"
+#include "shell/panels/snapshot_panel.h"
+#include "shell/panels/vault_card.h"
+#include "shell/state/official_mailbox.h"
+#include "shell/windows/vault_window.h"
+#include "workflows/vault_tracking.h"
+
+namespace bv::shell {
+namespace {
+
+// Runs on a worker thread: nothing here may touch the window or its cache.
+OfficialGameData fetch_or_error(const OfficialFetch& fetch, const std::string& game_name) {
+    try {
+        return fetch(game_name);
+    } catch (const std::exception& error) {
+        return build_official_data_error(game_name, error.what());
+    } catch (...) {
+        return build_official_data_error(game_name, "unknown failure");
+    }
+}
+
+}  // namespace
+
+void App::refresh_official_data(bool force) {
+    const std::string game = selected_game();
+    if (const OfficialGameData* cached = live_.cached_record(game); !force && cached) {
+        apply_official_data(*cached);
+        mark_startup_official_data_ready(game);
+        return;
+    }
+    const int request_id = live_.begin_request(game);
+    render_snapshot();
+    if (startup_splash && !startup_.state().finished) {
+        startup_splash->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
+                                       .arg(QString::fromStdString(game)));
+    }
+    _fetch_official_data_worker(game, request_id);
+}
+void App::_fetch_official_data_worker(const std::string& game_name, int request_id) {
+    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, request_id, this] {
+        OfficialGameData record = fetch_or_error(fetch, game_name);
+        // `this` is only used by the queued call, which Qt drops if the window is gone.
+        mailbox->post([this, game_name, request_id, record = std::move(record)] {
+            _complete_official_fetch(game_name, request_id, record);
+        });
+    }).detach();
+}
+
+void App::deliver_official_mail() {
+    mailbox_->deliver();
+}
+
+void App::store_in_cache(const std::string& game_name, const OfficialGameData& data) {
+    live_.live_game_cache[game_name] = data;
+    mailbox_->mark_cached(game_name);
+}
+
+void App::_complete_official_fetch(const std::string& game_name, int request_id,
+                                   const OfficialGameData& data) {
+    store_in_cache(game_name, data);
+    process_vault_tracking(game_name, data);
+    mark_startup_official_data_ready(game_name);
+    const bool current = live_.is_latest_request(request_id) && game_name == selected_game();
+    if (current)
+        apply_official_data(data);
+    emit official_data_stored(QString::fromStdString(game_name));
+}
+
+void App::apply_official_data(const OfficialGameData& data) {
+    live_.show_record(data, selected_game());
+    render_snapshot();
+}
+
+void App::start_background_official_prefetch() {
+    if (startup_.state().prefetch_started)
+        return;
+    std::vector<std::string> games;
+    for (auto name : GAME_NAMES) {
+        if (name != startup_.state().game_name)
+            games.emplace_back(name);
+    }
+    if (games.empty() || !startup_.take_prefetch())
+        return;
+    _prefetch_official_data_worker(games);
+}
+
+void App::_prefetch_official_data_worker(const std::vector<std::string>& games) {
+    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, games, this] {
+        for (const auto& game_name : games) {
+            if (!mailbox->is_open())
+                return;
+            if (mailbox->is_cached(game_name))
+                continue;
+            OfficialGameData record = fetch_or_error(fetch, game_name);
+            mailbox->post([this, game_name, record = std::move(record)] {
+                _store_prefetched_official_data(game_name, record);
+            });
+        }
+    }).detach();
+}
+
+void App::_store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
+    store_in_cache(game_name, data);
+    process_vault_tracking(game_name, data);
+    emit official_data_stored(QString::fromStdString(game_name));
+}
+
+std::vector<TrackedResult> App::process_vault_tracking(const std::string& game_name,
+                                                       const OfficialGameData& official_data) {
+    auto outcome = bv::process_vault_tracking(game_name, official_data, vault_.vault_file);
+    if (game_name == selected_game())
+        refresh_vault_ui(game_name, outcome.updates);
+    return outcome.updates;
+}
+
+void App::refresh_vault_ui(const std::string& game_name, const std::vector<TrackedResult>& recent_updates) {
+    const std::string game = game_name.empty() ? selected_game() : game_name;
+    const VaultSnapshot snapshot = vault_.refresh(game, recent_updates);
+    snapshot_panel_->vault_card().set_summary(vault_.current_vault_summary);
+    if (vault_window)
+        vault_window->set_vault_data(game, snapshot, vault_.current_vault_summary, recent_updates);
+}
+
+}  // namespace bv::shell

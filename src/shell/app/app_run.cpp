@@ -1,0 +1,126 @@
+// The runs and number checks of the main window: the results area, the analytics and
+// the CSV export of the current run.
+#include <stdexcept>
+
+#include "maintenance/csv_export.h"
+#include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
+#include "shell/panels/results_area.h"
+#include "shell/panels/sidebar.h"
+#include "shell/panels/snapshot_panel.h"
+#include "workflows/generation_run.h"
+#include "workflows/run_insights.h"
+
+namespace bv::shell {
+namespace {
+
+// A run that ended part-way; the startup sequence shows its message.
+class RunFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
+
+void App::run() {
+    results_->clear();
+    run_.clear_results();
+
+    const RunChoices sidebar_choices = sidebar_->run_choices();
+    GenerationChoices choices;
+    choices.game = sidebar_choices.game;
+    choices.line_count = sidebar_choices.line_count;
+    choices.system_size = sidebar_choices.system_size;
+    choices.system_count = sidebar_choices.system_count;
+    choices.systems_only = sidebar_choices.systems_only;
+    choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
+
+    GenerationRun outcome = compute_generation_run(choices);
+    if (outcome.report.stopped) {
+        show_empty_state();
+        set_status(outcome.report.status);
+        return;
+    }
+    if (!outcome.failure && outcome.inputs) {
+        try {
+            add_run_insights(outcome.report, *outcome.inputs);
+        } catch (const std::exception& error) {
+            outcome.failure = error.what();
+        }
+    }
+    render_report(outcome.report);
+    if (outcome.failure)
+        throw RunFailure(*outcome.failure);
+    run_.last_run_dna = outcome.report.dna;
+    run_.last_run_dna_cards = outcome.report.dna_cards;
+    install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
+    set_analytics_snapshot(outcome.report.analytics_snapshot);
+
+    finish_generation_run(outcome);
+    set_status(outcome.report.status);
+    if (outcome.failure)
+        throw RunFailure(*outcome.failure);
+    if (!live_.live_game_cache.count(choices.game))
+        refresh_official_data(false);
+}
+
+void App::generate_picks() {
+    try {
+        run();
+    } catch (const std::exception&) {
+        // The cards made before the failure stay on screen; the button reports nothing.
+    }
+}
+
+void App::render_report(const RunReport& report) {
+    for (const auto& section : report.sections) {
+        results_->add_section(section.title, section.icon);
+        for (const auto& card : section.cards) {
+            if (card.kind == ReportCard::Kind::Result) {
+                const auto& r = card.result;
+                const std::string title = r.title.empty() ? r.type : r.title;
+                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers);
+                run_.last_results.push_back(
+                    RunResult{title, r.type, r.numbers, r.bonus_label, r.bonus_numbers, r.score});
+            } else {
+                results_->add_insight_card(card.title, card.body,
+                                           card.icon.empty() ? "results.png" : card.icon);
+            }
+        }
+    }
+}
+
+void App::install_analytics_context(AnalyticsContext context) {
+    run_.analytics_context = std::move(context);
+    snapshot_panel_->chart_tabs().context_changed();
+}
+
+void App::set_analytics_snapshot(const std::string& text) {
+    run_.current_analytics_snapshot = text;
+    render_snapshot();
+}
+
+void App::export_run_csv() {
+    const QString title = windowTitle();
+    if (run_.last_results.empty()) {
+        dialogs().show_info(this, title, "Generate some results before exporting.");
+        return;
+    }
+    FileDialogRequest request;
+    request.title = "Export Run CSV";
+    request.start_folder = QString::fromStdString(workspace_.runtime_root.string());
+    request.default_suffix = "csv";
+    request.filters = {"CSV Files (*.csv)"};
+    const auto target = dialogs().ask_save_file(this, request);
+    if (!target || target->isEmpty())
+        return;
+    try {
+        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards);
+    } catch (const std::exception& error) {
+        dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
+        return;
+    }
+    dialogs().show_info(this, title, "Exported current run to:\n" + *target);
+}
+
+}  // namespace bv::shell

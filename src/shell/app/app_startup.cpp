@@ -1,0 +1,126 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "shell/app/app.h"
+#include "shell/app/splash_screen.h"
+#include "shell/support/theme.h"
+
+namespace bv::shell {
+namespace {
+
+constexpr const char* STARTUP_REFRESH_LABEL =
+    "Updating live official data from The Lott before opening your dashboard.";
+constexpr int STARTUP_AUTO_RUN_DELAY_MS = 40;
+constexpr int ICON_REAPPLY_DELAY_MS = 80;
+
+// The offscreen and minimal platforms have no window manager: no maximised state to
+// ask for and no stacking order to raise in.
+bool has_window_manager() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != "offscreen" && platform != "minimal";
+}
+
+void bring_forward(QWidget* window) {
+    if (!has_window_manager())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+void App::start_authenticated_experience() {
+    refresh_access_ui();
+    if (startup_.state().started) {
+        if (startup_.state().finished) {
+            show();
+            bring_forward(this);
+        }
+        return;
+    }
+    show_startup_splash();
+    startup_.begin(selected_game());
+    refresh_official_data(true);
+    QTimer::singleShot(STARTUP_SPLASH_MIN_MS, this, [this] { mark_startup_splash_complete(); });
+}
+
+void App::show_startup_splash() {
+    auto* splash = new SplashScreen(this, ui_images, STARTUP_SPLASH_MIN_MS);
+    startup_splash = splash;
+    splash->show();
+    splash->set_status(STARTUP_REFRESH_LABEL);
+}
+
+void App::mark_startup_splash_complete() {
+    startup_.mark_splash_complete();
+    maybe_finish_startup();
+}
+
+void App::mark_startup_official_data_ready(const std::string& game_name) {
+    if (!startup_.mark_official_ready(game_name))
+        return;
+    if (startup_splash)
+        startup_splash->set_status("Live data synced. Preparing your opening dashboard...");
+    start_background_official_prefetch();
+    start_startup_auto_run();
+    maybe_finish_startup();
+}
+
+void App::start_startup_auto_run() {
+    if (!startup_.take_auto_run())
+        return;
+    if (startup_splash) {
+        startup_splash->set_status("Generating your opening run with the latest live data...");
+        // The run holds the GUI thread; draw the text now so it shows meanwhile.
+        startup_splash->repaint();
+    }
+    QTimer::singleShot(STARTUP_AUTO_RUN_DELAY_MS, this, [this] { complete_startup_auto_run(); });
+}
+
+void App::complete_startup_auto_run() {
+    try {
+        run();
+    } catch (const std::exception& error) {
+        show_empty_state();
+        set_status(std::string("Startup run skipped: ") + error.what());
+    } catch (...) {
+        show_empty_state();
+        set_status("Startup run skipped: unknown error");
+    }
+    startup_.mark_auto_run_complete();
+    if (startup_splash)
+        startup_splash->set_status("Live data ready. Opening dashboard...");
+    maybe_finish_startup();
+}
+
+void App::maybe_finish_startup() {
+    if (startup_.ready_to_finish())
+        finish_startup();
+}
+
+void App::finish_startup() {
+    if (!startup_.finish())
+        return;
+    if (startup_splash) {
+        startup_splash->finish();
+        startup_splash = nullptr;
+    }
+    show();
+    if (auto_maximize_window) {
+        if (has_window_manager()) {
+            showMaximized();
+        } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            // move() places the frame, setGeometry() would place the client area.
+            move(0, 0);
+            resize(screen->size());
+        }
+    }
+    bring_forward(this);
+    QTimer::singleShot(ICON_REAPPLY_DELAY_MS, this, [this] { apply_window_icon(); });
+    emit startup_finished();
+}
+
+}  // namespace bv::shell

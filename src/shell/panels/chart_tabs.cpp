@@ -1,0 +1,97 @@
+#include "shell/panels/chart_tabs.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shell/support/theme.h"
+#include "shell/support/widget_factories.h"
+#include "shell/widgets/chart_canvas.h"
+
+namespace bv::shell {
+namespace {
+
+QString tab_style() {
+    return QString(
+               "QTabWidget#chartTabs::pane { background: %1; border: 1px solid #2a3344; border-radius: 10px;"
+               " top: -1px; }"
+               "QTabWidget#chartTabs QTabBar { background: #232a33; }"
+               "QTabWidget#chartTabs QTabBar::tab { background: #2e3540; color: %2; font: %5;"
+               " padding: 6px 9px; margin: 3px 2px; border-radius: 6px; }"
+               "QTabWidget#chartTabs QTabBar::tab:hover { background: #3e4756; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: %4; }"
+               "QTabWidget#chartTabs QTabBar::tab:disabled { color: %6; }")
+        .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true),
+             TEXT_MUTED);
+}
+
+}  // namespace
+
+ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context)
+    : QTabWidget(parent), context_(context) {
+    setObjectName("chartTabs");
+    setDocumentMode(true);
+    setUsesScrollButtons(false);
+    setStyleSheet(tab_style());
+    for (auto name : CHART_TABS) {
+        const QString title = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+        auto* frame = new QWidget(this);
+        frame->setObjectName(QString("chartFrame%1").arg(count()));
+        frame->setProperty("tabName", title);
+        frame->setAttribute(Qt::WA_StyledBackground, true);
+        frame->setStyleSheet(
+            QString("#%1 { background: %2; }").arg(frame->objectName(), CARD_BACKGROUND_ALT));
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        addTab(frame, title);
+        chart_tab_frames_[std::string(name)] = frame;
+    }
+    setCurrentIndex(0);
+    schedule_chart_poll();
+}
+
+std::string ChartTabs::get_active_chart_tab_name() const {
+    if (currentIndex() < 0)
+        return "Overview";
+    return tabText(currentIndex()).toStdString();
+}
+
+QWidget* ChartTabs::chart_tab_frame(const std::string& tab_name) const {
+    const auto frame = chart_tab_frames_.find(tab_name);
+    return frame == chart_tab_frames_.end() ? nullptr : frame->second;
+}
+
+void ChartTabs::render_chart_tab(const std::optional<std::string>& tab_name) {
+    const std::string name = tab_name.value_or(get_active_chart_tab_name());
+    if (name.empty() || rendered_chart_tabs_.count(name))
+        return;
+    const auto frame = chart_tab_frames_.find(name);
+    if (frame == chart_tab_frames_.end())
+        return;
+    const AnalyticsTabFigure tab = analytics_tab_figure(name, &context_);
+    draw_figure(frame->second, tab.figure);
+    rendered_chart_tabs_.insert(name);
+}
+
+void ChartTabs::context_changed() {
+    rendered_chart_tabs_.clear();
+    for (auto& [name, frame] : chart_tab_frames_)
+        clear_frame(frame);
+    render_chart_tab();
+}
+
+void ChartTabs::schedule_chart_poll() {
+    // The timer belongs to the tabs, so the poll ends for good with them.
+    QTimer::singleShot(CHART_TAB_POLL_MS, this, [this] { poll_chart_tab_selection(); });
+}
+
+void ChartTabs::poll_chart_tab_selection() {
+    const std::string name = get_active_chart_tab_name();
+    if (name != last_chart_tab_name_) {
+        last_chart_tab_name_ = name;
+        render_chart_tab(name);
+    }
+    schedule_chart_poll();
+}
+
+}  // namespace bv::shell

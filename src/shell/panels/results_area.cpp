@@ -1,0 +1,86 @@
+#include "shell/panels/results_area.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shell/support/panel_layout.h"
+#include "shell/support/theme.h"
+#include "shell/support/widget_factories.h"
+#include "shell/support/window_support.h"
+#include "shell/widgets/result_card.h"
+
+namespace bv::shell {
+
+ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(parent), images_(images) {
+    setObjectName("resultsScroll");
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QString("QScrollArea#resultsScroll { background: %1; border: 1px solid #272c35; }")
+                      .arg(PANEL_BACKGROUND));
+    results_frame_ = make_scroll_body(this, "resultsFrame");
+    results_frame_->setStyleSheet(results_frame_->styleSheet() + ResultCard::style_sheet());
+    results_layout_ = new QVBoxLayout(results_frame_);
+    results_layout_->setContentsMargins(18, 18, 18, 18);
+    results_layout_->setSpacing(12);
+    results_layout_->addStretch(1);
+}
+
+void ResultsArea::clear() {
+    clear_frame(results_frame_);
+}
+
+void ResultsArea::append(QWidget* widget) {
+    results_layout_->insertWidget(results_layout_->count() - 1, widget);
+    if (results_frame_->isVisible())
+        widget->show();
+}
+
+void ResultsArea::show_empty_state() {
+    clear();
+    auto* card = make_card(results_frame_, "emptyStateCard", CARD_BACKGROUND, 18, "#36465d");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(22, 20, 22, 22);
+    layout->setSpacing(10);
+    auto* title = make_icon_label(card, images_, "Ready For The Next Draw?", "star.png", 24, arial(22, true),
+                                  TEXT_PRIMARY);
+    // At the smallest window the results column is narrower than this title on one line.
+    title->findChild<QLabel*>("iconText")->setWordWrap(true);
+    layout->addWidget(title);
+    layout->addWidget(
+        make_panel_text(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
+                        "emptyStateLine", arial(14), TEXT_MUTED, 680));
+    layout->addWidget(make_panel_text(
+        card, "1. Pick a game\n2. Generate or check a line\n3. Review heat, overdue, and trend tabs",
+        "emptyStateSteps", arial(13), "#d3dae4"));
+    append(card);
+}
+
+void ResultsArea::add_section(const std::string& title, const std::string& icon_file) {
+    auto* heading = make_icon_label(results_frame_, images_, QString::fromStdString(title), icon_file, 22,
+                                    arial(18, true), TEXT_PRIMARY);
+    heading->setObjectName("sectionHeading");
+    heading->setProperty("title", QString::fromStdString(title));
+    append(heading);
+}
+
+void ResultsArea::add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
+                                  const std::string& bonus_label, const Numbers& bonus_numbers) {
+    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers));
+}
+
+void ResultsArea::add_insight_card(const std::string& title, const std::string& body,
+                                   const std::string& icon_file) {
+    auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, "#36465d");
+    card->setProperty("title", QString::fromStdString(title));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 12, 16, 14);
+    layout->setSpacing(8);
+    layout->addWidget(make_icon_label(card, images_, QString::fromStdString(title), icon_file, 22,
+                                      arial(16, true), TEXT_PRIMARY));
+    layout->addWidget(
+        make_panel_text(card, QString::fromStdString(body), "insightBody", arial(13), "#d8dee8", 760));
+    append(card);
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,252 @@
+#include "shell/panels/snapshot_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "engine/game_rules.h"
+#include "shell/panels/chart_tabs.h"
+#include "shell/panels/vault_card.h"
+#include "shell/state/live_data_session.h"
+#include "shell/support/panel_layout.h"
+#include "shell/support/theme.h"
+#include "shell/support/widget_factories.h"
+#include "shell/support/window_support.h"
+#include "shell/widgets/chip_row.h"
+
+namespace bv::shell {
+namespace {
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+std::string meta_text(const OfficialSnapshot& snapshot) {
+    std::vector<std::string> meta;
+    if (!snapshot.current_snapshot_game.empty())
+        meta.push_back("Updated for " + snapshot.current_snapshot_game);
+    if (!snapshot.current_site_time.empty())
+        meta.push_back("Site time: " + snapshot.current_site_time);
+    if (meta.empty())
+        return "Pulling the latest official public pages...";
+    std::string text;
+    for (std::size_t i = 0; i < meta.size(); ++i)
+        text += (i ? " | " : "") + meta[i];
+    return text;
+}
+
+std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::string& analytics_snapshot) {
+    std::vector<std::string> lines;
+    if (!snapshot.current_headline.empty())
+        lines.push_back("Headline: " + snapshot.current_headline);
+    if (!snapshot.current_offer_label.empty())
+        lines.push_back("Public offer: " + snapshot.current_offer_label);
+    if (!lines.empty())
+        lines.emplace_back();
+    lines.push_back(analytics_snapshot);
+    return join_lines(lines);
+}
+
+}  // namespace
+
+SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const AnalyticsContext& analytics_context,
+                             const std::string& game_name, const std::string& vault_summary,
+                             const std::string& analytics_snapshot)
+    : QFrame(parent) {
+    setObjectName("sidePanel");
+    setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, "#272c35"));
+    setFixedWidth(470);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(build_header(images, game_name, vault_summary, analytics_snapshot));
+    chart_tabs_ = new ChartTabs(this, analytics_context);
+    layout->addWidget(chart_tabs_, 1);
+}
+
+QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& game_name,
+                                     const std::string& vault_summary,
+                                     const std::string& analytics_snapshot) {
+    auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, "#4b4f57");
+    auto* header_layout = new QVBoxLayout(header);
+    header_layout->setContentsMargins(6, 8, 4, 8);
+    auto* scroll = make_panel_scroll(header, "snapshotScroll", "transparent", {});
+    scroll->setFixedHeight(370);
+    auto* body = make_scroll_body(scroll, "snapshotBody");
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(8, 4, 8, 8);
+    layout->setSpacing(10);
+    layout->addWidget(
+        make_icon_label(body, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
+    snapshot_meta_label_ = make_panel_text(body, "Pulling the latest official public pages...",
+                                           "snapshotMetaLabel", arial(12), TEXT_MUTED, 352);
+    layout->addWidget(snapshot_meta_label_);
+    layout->addWidget(build_hero_card(body, game_name));
+    layout->addWidget(build_link_row(body, images));
+    vault_card_ = new VaultCard(body, images, vault_summary);
+    layout->addWidget(vault_card_);
+    layout->addWidget(build_analytics_card(body, images, analytics_snapshot));
+    header_layout->addWidget(scroll);
+    return header;
+}
+
+QWidget* SnapshotPanel::build_hero_card(QWidget* parent, const std::string& game_name) {
+    auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, "#574522");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    hero_live_badge_ = new QLabel("LIVE OFFICIAL SNAPSHOT", card);
+    hero_live_badge_->setObjectName("heroLiveBadge");
+    hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
+    hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
+                                       arial(13, true), ACCENT_GOLD);
+    hero_game_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(hero_live_badge_);
+    top->addStretch(1);
+    top->addWidget(hero_game_label_);
+    layout->addLayout(top);
+    hero_headline_label_ = make_panel_text(card, "Refreshing official jackpot and draw details...",
+                                           "heroHeadlineLabel", arial(23, true), TEXT_PRIMARY, 336);
+    layout->addWidget(hero_headline_label_);
+    hero_offer_label_ = new QLabel("Offer details loading", card);
+    hero_offer_label_->setObjectName("heroOfferLabel");
+    hero_offer_label_->setMaximumWidth(336);
+    hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+    layout->addWidget(hero_offer_label_, 0, Qt::AlignLeft);
+    hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
+                                           arial(13), TEXT_MUTED, 336);
+    layout->addWidget(hero_schedule_label_);
+    hero_numbers_frame_ = new QWidget(card);
+    hero_numbers_frame_->setObjectName("heroNumbersFrame");
+    auto* numbers_layout = new QVBoxLayout(hero_numbers_frame_);
+    numbers_layout->setContentsMargins(0, 2, 0, 0);
+    numbers_layout->setSpacing(8);
+    layout->addWidget(hero_numbers_frame_);
+    return card;
+}
+
+QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
+    auto* row = new QWidget(parent);
+    row->setObjectName("linkRow");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const auto link = [this](std::string SnapshotPanel::*address) {
+        return [this, address] { emit link_clicked(QString::fromStdString(this->*address)); };
+    };
+    open_play_button_ =
+        make_panel_button(row, images, "Open Play", link(&SnapshotPanel::play_url_), "game.png");
+    open_rules_button_ =
+        make_panel_button(row, images, "Open Rules", link(&SnapshotPanel::how_to_play_url_), "results.png");
+    open_results_button_ =
+        make_panel_button(row, images, "Open Results", link(&SnapshotPanel::results_url_), "chart.png");
+    open_play_button_->setObjectName("openPlayButton");
+    open_rules_button_->setObjectName("openRulesButton");
+    open_results_button_->setObjectName("openResultsButton");
+    for (auto* button : {open_play_button_, open_rules_button_, open_results_button_})
+        layout->addWidget(button, 1);
+    return row;
+}
+
+QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& images,
+                                             const std::string& analytics_snapshot) {
+    auto* card = make_card(parent, "analyticsCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(8);
+    layout->addWidget(
+        make_icon_label(card, images, "Analytics Snapshot", "score.png", 22, arial(16, true), TEXT_PRIMARY));
+    layout->addWidget(make_panel_text(card,
+                                      "Balance, frequency, heat, overdue movement, and current-run signals.",
+                                      "analyticsNote", arial(12), TEXT_MUTED, 356));
+    analytics_summary_label_ = make_panel_text(card, QString::fromStdString(analytics_snapshot),
+                                               "analyticsSummaryLabel", arial(13), TEXT_PRIMARY, 356);
+    layout->addWidget(analytics_summary_label_);
+    return card;
+}
+
+void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std::string& menu_game,
+                                    const std::string& analytics_snapshot) {
+    const std::string game =
+        snapshot.current_snapshot_game.empty() ? menu_game : snapshot.current_snapshot_game;
+    snapshot_meta_label_->setText(QString::fromStdString(meta_text(snapshot)));
+    hero_game_label_->setText(QString::fromStdString(game));
+    if (!snapshot.current_site_time.empty()) {
+        hero_live_badge_->setText("LIVE OFFICIAL SNAPSHOT");
+        hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
+    } else {
+        hero_live_badge_->setText("REFRESHING LIVE DATA");
+        hero_live_badge_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 11, 11, true, "4px 10px"));
+    }
+    hero_headline_label_->setText(QString::fromStdString(snapshot.current_headline.empty()
+                                                             ? menu_game + " official headline loading..."
+                                                             : snapshot.current_headline));
+    if (!snapshot.current_offer_label.empty()) {
+        hero_offer_label_->setText(QString::fromStdString(snapshot.current_offer_label));
+        hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+    } else {
+        hero_offer_label_->setText("Official offer not exposed in public page markup");
+        hero_offer_label_->setStyleSheet(label_css("#303641", TEXT_MUTED, 12, 12, true, "5px 10px"));
+    }
+    hero_schedule_label_->setText(
+        QString::fromStdString(snapshot.current_draw_schedule.empty()
+                                   ? std::string("Refreshing draw schedule and entry timing from The Lott...")
+                                   : snapshot.current_draw_schedule));
+    render_hero_numbers(snapshot.current_latest_numbers, game);
+    play_url_ = snapshot.current_play_url;
+    how_to_play_url_ = snapshot.current_how_to_play_url;
+    results_url_ = snapshot.current_results_url;
+    open_play_button_->setEnabled(!play_url_.empty());
+    open_rules_button_->setEnabled(!how_to_play_url_.empty());
+    open_results_button_->setEnabled(!results_url_.empty());
+    analytics_summary_label_->setText(
+        QString::fromStdString(analytics_card_text(snapshot, analytics_snapshot)));
+}
+
+void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::string& game) {
+    clear_frame(hero_numbers_frame_);
+    const GameRules* rules = is_known_game(game) ? &game_rules(game) : nullptr;
+    if (numbers.empty()) {
+        auto* empty =
+            make_panel_text(hero_numbers_frame_,
+                            "Latest result numbers will appear here when the official page exposes them.",
+                            "heroNumbersEmpty", arial(12), TEXT_MUTED, 380);
+        add_shown(hero_numbers_frame_, empty);
+        invalidate_upwards(hero_numbers_frame_);
+        return;
+    }
+    const std::size_t main_count =
+        rules ? std::min<std::size_t>(static_cast<std::size_t>(rules->main), numbers.size()) : numbers.size();
+    const Numbers main(numbers.begin(), numbers.begin() + static_cast<long>(main_count));
+    const Numbers rest(numbers.begin() + static_cast<long>(main_count), numbers.end());
+    render_hero_number_group("Latest Numbers", main, "#236a9f");
+    if (!rest.empty())
+        render_hero_number_group(rules && rules->has_powerball() ? "Powerball" : "Supp", rest, "#946b21");
+    invalidate_upwards(hero_numbers_frame_);
+}
+
+void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers& numbers,
+                                             const QString& chip_colour) {
+    auto* group = new QWidget(hero_numbers_frame_);
+    group->setObjectName("heroNumberGroup");
+    group->setProperty("groupLabel", label);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(make_panel_text(group, label, "heroGroupLabel", arial(12, true), TEXT_MUTED));
+    // At most eight chips: they always fit one row of the hero card, so the row needs
+    // no height-for-width (which Qt would not pass up through the snapshot panel).
+    auto* chips = new ChipRow(group, numbers, 30, QColor(chip_colour));
+    chips->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    chips->setFixedHeight(30);
+    layout->addWidget(chips);
+    add_shown(hero_numbers_frame_, group);
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+
+#include <QFrame>
+#include <QString>
+
+#include "common/records.h"
+#include "insights/analytics.h"
+
+class QLabel;
+class QPushButton;
+
+namespace bv::shell {
+
+class ChartTabs;
+class UiImageCache;
+class VaultCard;
+struct OfficialSnapshot;
+
+// The side panel: "The Lott Today!" with the official snapshot of the chosen game, the
+// links to its official pages, the vault card, the analytics snapshot card and, below
+// them, the chart tabs.
+class SnapshotPanel : public QFrame {
+    Q_OBJECT
+public:
+    SnapshotPanel(QWidget* parent, UiImageCache& images, const AnalyticsContext& analytics_context,
+                  const std::string& game_name, const std::string& vault_summary,
+                  const std::string& analytics_snapshot);
+
+    // Redraws the snapshot and the analytics card; `menu_game` stands in for a snapshot
+    // without its game.
+    void render_snapshot(const OfficialSnapshot& snapshot, const std::string& menu_game,
+                         const std::string& analytics_snapshot);
+
+    VaultCard& vault_card() { return *vault_card_; }
+    ChartTabs& chart_tabs() { return *chart_tabs_; }
+
+signals:
+    // A link button was clicked; the address is empty when the page is not known.
+    void link_clicked(const QString& address);
+
+private:
+    QWidget* build_header(UiImageCache& images, const std::string& game_name,
+                          const std::string& vault_summary, const std::string& analytics_snapshot);
+    QWidget* build_hero_card(QWidget* parent, const std::string& game_name);
+    QWidget* build_link_row(QWidget* parent, UiImageCache& images);
+    QWidget* build_analytics_card(QWidget* parent, UiImageCache& images,
+                                  const std::string& analytics_snapshot);
+    void render_hero_numbers(const Numbers& numbers, const std::string& game);
+    void render_hero_number_group(const QString& label, const Numbers& numbers, const QString& chip_colour);
+
+    QLabel* snapshot_meta_label_ = nullptr;
+    QLabel* hero_live_badge_ = nullptr;
+    QLabel* hero_game_label_ = nullptr;
+    QLabel* hero_headline_label_ = nullptr;
+    QLabel* hero_offer_label_ = nullptr;
+    QLabel* hero_schedule_label_ = nullptr;
+    QWidget* hero_numbers_frame_ = nullptr;
+    QPushButton* open_play_button_ = nullptr;
+    QPushButton* open_rules_button_ = nullptr;
+    QPushButton* open_results_button_ = nullptr;
+    QLabel* analytics_summary_label_ = nullptr;
+    VaultCard* vault_card_ = nullptr;
+    ChartTabs* chart_tabs_ = nullptr;
+    // The page addresses of the snapshot on show, opened as they were at the click.
+    std::string play_url_;
+    std::string how_to_play_url_;
+    std::string results_url_;
+};
+
+}  // namespace bv::shell

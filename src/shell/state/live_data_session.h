@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "common/records.h"
+
+namespace bv::shell {
+
+// What the snapshot panel shows of the selected game's official record.
+struct OfficialSnapshot {
+    std::string current_snapshot_game;
+    std::string current_site_time;
+    std::string current_headline;
+    std::string current_offer_label;
+    std::string current_draw_schedule;
+    Numbers current_latest_numbers;
+    std::string current_play_url;
+    std::string current_how_to_play_url;
+    std::string current_results_url;
+};
+
+// The live official data of one program run: the per-game cache, the latest foreground
+// request and the snapshot on show. GUI thread only; workers reach it through the mailbox.
+class LiveDataSession {
+public:
+    std::map<std::string, OfficialGameData> live_game_cache;
+    OfficialSnapshot snapshot;
+    std::string current_official_snapshot = "Refreshing official The Lott data...";
+
+    // The game's cached record when it holds anything, else null.
+    const OfficialGameData* cached_record(const std::string& game_name) const;
+    // The cached record's latest numbers (integers only), empty without a record.
+    Numbers cached_latest_numbers(const std::string& game_name) const;
+    // A text field of the cached record, empty when absent or not a text.
+    std::string cached_text(const std::string& game_name, const char* key) const;
+
+    // A new foreground request for the game: its id, and the snapshot emptied to the
+    // refreshing state until the record arrives.
+    int begin_request(const std::string& game_name);
+    bool is_latest_request(int request_id) const { return request_id == official_request_id_; }
+    int official_request_id() const { return official_request_id_; }
+
+    // Shows a record: the snapshot fields and the snapshot text come from it; a record
+    // without its game is taken for the selected one.
+    void show_record(const OfficialGameData& data, const std::string& selected_game);
+
+private:
+    int official_request_id_ = 0;
+};
+
+}  // namespace bv::shell

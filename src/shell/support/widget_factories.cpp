@@ -1,0 +1,105 @@
+#include "shell/support/widget_factories.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+
+namespace bv::shell {
+namespace {
+
+constexpr const char* RETIRED_WIDGETS = "retiredWidgets";
+
+void put_icon(UiImageCache& images, QPushButton* button, const std::string& icon_file, int size) {
+    if (auto pixmap = images.load_ui_image(icon_file, QSize(size, size))) {
+        button->setIcon(QIcon(*pixmap));
+        button->setIconSize(QSize(size, size));
+    }
+}
+
+void connect_action(QPushButton* button, std::function<void()> action) {
+    if (action)
+        QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
+}
+
+}  // namespace
+
+QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& text,
+                         const std::string& icon_file, int icon_size, const QFont& font,
+                         const QString& colour) {
+    auto* row = new QWidget(parent);
+    row->setObjectName("iconLabel");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (!icon_file.empty()) {
+        if (auto pixmap = images.load_ui_image(icon_file, QSize(icon_size, icon_size))) {
+            auto* icon = new QLabel(row);
+            icon->setObjectName("iconImage");
+            icon->setPixmap(*pixmap);
+            icon->setFixedSize(icon_size, icon_size);
+            icon->setStyleSheet("background: transparent;");
+            layout->addWidget(icon);
+        }
+    }
+    auto* label = new QLabel(text, row);
+    label->setObjectName("iconText");
+    label->setFont(font);
+    label->setStyleSheet(text_css(colour));
+    layout->addWidget(label, 1);
+    return row;
+}
+
+QWidget* make_sidebar_label(QWidget* parent, UiImageCache& images, const QString& text,
+                            const std::string& icon_file) {
+    return make_icon_label(parent, images, text, icon_file, 20, arial(14, true), TEXT_PRIMARY);
+}
+
+QPushButton* make_action_button(QWidget* parent, UiImageCache& images, const QString& text,
+                                std::function<void()> action, const std::string& icon_file,
+                                const QString& face, const QString& hover, const QString& text_colour) {
+    auto* button = new QPushButton(text, parent);
+    button->setFixedHeight(40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(button_css(
+        face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString("#4a5668") : hover,
+        text_colour.isEmpty() ? QString(TEXT_PRIMARY) : text_colour, 14, 14, true));
+    put_icon(images, button, icon_file, 20);
+    connect_action(button, std::move(action));
+    return button;
+}
+
+QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QString& text,
+                               std::function<void()> action, const std::string& icon_file) {
+    auto* button = new QPushButton(text, parent);
+    button->setFixedHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
+    put_icon(images, button, icon_file, 18);
+    connect_action(button, std::move(action));
+    return button;
+}
+
+void clear_frame(QWidget* frame) {
+    if (!frame)
+        return;
+    QWidget* window = frame->window();
+    auto* retired = window->findChild<QWidget*>(RETIRED_WIDGETS, Qt::FindDirectChildrenOnly);
+    if (!retired) {
+        retired = new QWidget(window);
+        retired->setObjectName(RETIRED_WIDGETS);
+        retired->hide();
+    }
+    for (auto* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == retired)
+            continue;
+        child->hide();
+        child->setParent(retired);
+        child->deleteLater();
+    }
+}
+
+}  // namespace bv::shell

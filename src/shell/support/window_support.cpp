@@ -1,0 +1,174 @@
+#include "shell/support/window_support.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLayoutItem>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "maintenance/release_info.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+
+namespace bv::shell {
+
+QString app_title() {
+    return QString::fromStdString(bv::get_app_display_name());
+}
+
+void init_secondary_window(QWidget* window, const QString& title, int width, int height, int min_width,
+                           int min_height, bool resizable) {
+    window->setWindowFlag(Qt::Window, true);
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    window->setWindowTitle(title);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(APP_BACKGROUND));
+    window->setPalette(palette);
+    if (resizable) {
+        window->resize(width, height);
+        window->setMinimumSize(min_width, min_height);
+    } else {
+        window->setFixedSize(width, height);
+    }
+}
+
+void bring_window_to_front(QWidget* window) {
+    if (!window)
+        return;
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->setFocus(Qt::ActiveWindowFocusReason);
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(BRING_TO_FRONT_MS, window, [guard] {
+        if (!guard || !guard->isVisible())
+            return;
+        guard->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        guard->show();
+    });
+}
+
+QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
+                  const QString& border) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(object_name);
+    card->setStyleSheet(frame_css(object_name, face, radius, border));
+    return card;
+}
+
+QFrame* make_header_card(QWidget* parent) {
+    return make_card(parent, "headerCard", "#1b2532", 16, "#2c3b4d");
+}
+
+QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size) {
+    auto pixmap = images.load_ui_image(file_name, QSize(size, size));
+    if (!pixmap)
+        return nullptr;
+    auto* label = new QLabel(parent);
+    label->setObjectName("imageLabel");
+    label->setPixmap(*pixmap);
+    label->setFixedSize(size, size);
+    label->setStyleSheet("background: transparent;");
+    return label;
+}
+
+QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
+                        const QString& colour, int wrap, Qt::Alignment alignment) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(object_name);
+    label->setFont(font);
+    label->setStyleSheet(text_css(colour));
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    if (wrap > 0) {
+        label->setWordWrap(true);
+        // A centred block keeps its wrap width, so its height is measured for the width
+        // it is drawn at; a left-aligned one may narrow with its window.
+        if (alignment & Qt::AlignHCenter) {
+            label->setFixedWidth(wrap);
+        } else {
+            label->setMaximumWidth(wrap);
+        }
+    }
+    return label;
+}
+
+QPushButton* make_window_button(QWidget* parent, UiImageCache& images, const QString& text,
+                                const QString& object_name, int height, int radius, int font_size,
+                                const QString& face, const QString& hover, const QString& text_colour,
+                                const std::string& icon_file) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(object_name);
+    button->setFixedHeight(height);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(button_css(face, hover, text_colour, radius, font_size, false));
+    if (!icon_file.empty()) {
+        if (auto pixmap = images.load_ui_image(icon_file, QSize(18, 18))) {
+            button->setIcon(QIcon(*pixmap));
+            button->setIconSize(QSize(18, 18));
+        }
+    }
+    return button;
+}
+
+QScrollArea* make_scroll_list(QWidget* parent, const QString& object_name, const QString& face,
+                              const QString& border, QWidget** content) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(object_name);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    const QString edge = border.isEmpty() ? QString("none") : QString("1px solid %1").arg(border);
+    scroll->setStyleSheet(QString("QScrollArea#%1 { background: %2; border: %3; border-radius: 10px; }")
+                              .arg(object_name, face, edge));
+    auto* body = new QWidget(scroll);
+    body->setObjectName(object_name + "Body");
+    body->setStyleSheet(QString("#%1Body { background: transparent; }").arg(object_name));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    scroll->viewport()->setStyleSheet("background: transparent;");
+    *content = body;
+    return scroll;
+}
+
+void style_tab_view(QTabWidget* tabs, const QString& object_name) {
+    tabs->setObjectName(object_name);
+    tabs->setDocumentMode(false);
+    tabs->tabBar()->setExpanding(false);
+    tabs->setStyleSheet(
+        QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
+                " border-radius: 10px; top: -1px; }"
+                "QTabWidget#%1::tab-bar { alignment: left; }"
+                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
+                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
+                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
+                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
+                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; }"
+                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
+            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD, ACCENT_GOLD_HOVER));
+}
+
+void clear_layout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Out of the tree at once, so the window shows only the new content,
+            // but deleted later: the clicked button may be among these widgets.
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+}  // namespace bv::shell

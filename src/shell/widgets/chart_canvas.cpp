@@ -1,0 +1,475 @@
+#include "shell/widgets/chart_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsTextItem>
+#include <QGridLayout>
+#include <QLayout>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
+
+#include "shell/support/theme.h"
+
+namespace bv::shell {
+namespace {
+
+constexpr int TICK_FONT_PX = 9;
+constexpr int AXIS_TITLE_FONT_PX = 9;
+constexpr int PANEL_TITLE_FONT_PX = 11;
+constexpr double BAR_WIDTH = 0.8;
+
+QColor colour(const std::string& name, double opacity = 1.0) {
+    QColor value(QString::fromStdString(name));
+    value.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return value;
+}
+
+struct Range {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+    bool from_zero = false;  // bar values grow from a zero baseline
+    bool empty() const { return low > high; }
+    void take(double value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+};
+
+// Data ranges of the two axes, widened the way a plotting library pads its views.
+struct PanelRanges {
+    Range x;
+    Range y;
+    bool x_is_category = false;  // bars sit on x: half a slot of room at both ends
+    bool y_is_category = false;
+    bool y_reversed = false;
+};
+
+PanelRanges measure(const bv::ChartPanel& panel) {
+    PanelRanges ranges;
+    for (const auto& series : panel.series) {
+        if (const auto* bars = std::get_if<bv::BarSeries>(&series)) {
+            const bool vertical = bars->orientation == bv::BarOrientation::Vertical;
+            Range& slot_count = vertical ? ranges.x : ranges.y;
+            Range& values = vertical ? ranges.y : ranges.x;
+            (vertical ? ranges.x_is_category : ranges.y_is_category) = true;
+            for (double position : bars->positions)
+                slot_count.take(position);
+            values.take(0.0);
+            values.from_zero = true;
+            for (double value : bars->values)
+                values.take(value);
+        } else if (const auto* line = std::get_if<bv::LineSeries>(&series)) {
+            for (double x : line->x)
+                ranges.x.take(x);
+            for (double y : line->y)
+                ranges.y.take(y);
+        } else if (const auto* cells = std::get_if<bv::CellImage>(&series)) {
+            const auto rows = static_cast<double>(cells->rows.size());
+            const auto columns = static_cast<double>(cells->rows.empty() ? 0 : cells->rows.front().size());
+            ranges.x.take(-0.5);
+            ranges.x.take(columns - 0.5);
+            ranges.y.take(-0.5);
+            ranges.y.take(rows - 0.5);
+            ranges.y_reversed = true;
+        }
+    }
+    return ranges;
+}
+
+std::pair<double, double> padded(const Range& range, bool category, bool exact) {
+    if (range.empty())
+        return {0.0, 1.0};
+    if (exact)
+        return {range.low, range.high};
+    if (category)
+        return {range.low - 0.6, range.high + 0.6};
+    double span = range.high - range.low;
+    if (span == 0.0)
+        span = std::max(1.0, std::abs(range.high));
+    const double low = range.from_zero && range.low >= 0.0 ? 0.0 : range.low - (span * 0.06);
+    return {low, range.high + (span * 0.06)};
+}
+
+double nice_step(double span) {
+    if (span <= 0.0)
+        return 1.0;
+    const double raw = span / 5.0;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (raw <= factor * magnitude)
+            return std::max(factor * magnitude, 1.0);
+    }
+    return 10.0 * magnitude;
+}
+
+void style_axis(QValueAxis* axis, const bv::ChartPanel& panel, const std::string& label, bool grid) {
+    axis->setLabelsFont(arial(TICK_FONT_PX));
+    axis->setLabelsColor(colour(panel.muted_color));
+    axis->setLinePenColor(colour(panel.frame_color));
+    axis->setTitleText(QString::fromStdString(label));
+    axis->setTitleFont(arial(AXIS_TITLE_FONT_PX));
+    axis->setTitleBrush(colour(panel.muted_color));
+    axis->setGridLineVisible(grid);
+    QPen grid_pen(colour(panel.grid.color, panel.grid.opacity));
+    grid_pen.setWidthF(panel.grid.width);
+    axis->setGridLinePen(grid_pen);
+    axis->setMinorGridLineVisible(false);
+    axis->setTruncateLabels(false);
+    axis->setShadesVisible(false);
+}
+
+QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& description,
+                      std::pair<double, double> range, bool reversed) {
+    QValueAxis* axis = nullptr;
+    if (description.ticks) {
+        auto* category = new QCategoryAxis;
+        category->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        category->setStartValue(range.first);
+        // Category bounds must grow; the ticks of horizontal bars come top first.
+        auto ticks = *description.ticks;
+        std::sort(ticks.begin(), ticks.end(),
+                  [](const auto& a, const auto& b) { return a.position < b.position; });
+        for (const auto& tick : ticks)
+            category->append(QString::fromStdString(tick.label), tick.position);
+        axis = category;
+    } else {
+        axis = new QValueAxis;
+        const double step = nice_step(range.second - range.first);
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0.0);
+        axis->setTickInterval(step);
+        axis->setLabelFormat(step >= 1.0 ? "%.0f" : "%.1f");
+    }
+    axis->setRange(range.first, range.second);
+    axis->setReverse(reversed);
+    style_axis(axis, panel, description.label, panel.show_ticks);
+    axis->setLabelsVisible(panel.show_ticks);
+    return axis;
+}
+
+void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    chart->addSeries(series);
+    if (x)
+        series->attachAxis(x);
+    if (y)
+        series->attachAxis(y);
+}
+
+// Qt places bar i at value i of its category axis, so the bars are laid out densely
+// by position, and one stacked set per colour gives every bar its own colour.
+QAbstractBarSeries* make_bar_series(const bv::BarSeries& bars) {
+    QAbstractBarSeries* series = nullptr;
+    if (bars.orientation == bv::BarOrientation::Vertical) {
+        series = new QStackedBarSeries;
+    } else {
+        series = new QHorizontalStackedBarSeries;
+    }
+    series->setBarWidth(BAR_WIDTH);
+    int slot_count = 0;
+    for (double position : bars.positions)
+        slot_count = std::max(slot_count, static_cast<int>(std::lround(position)) + 1);
+    std::vector<std::string> colour_order;
+    std::map<std::string, QBarSet*> sets;
+    for (std::size_t i = 0; i < bars.values.size() && i < bars.positions.size(); ++i) {
+        const std::string& name = i < bars.colors.size() ? bars.colors[i] : std::string(bv::CHART_ACCENT);
+        if (!sets.count(name)) {
+            auto* set = new QBarSet(QString());
+            for (int slot = 0; slot < slot_count; ++slot)
+                set->append(0.0);
+            set->setColor(colour(name, bars.opacity));
+            set->setBorderColor(Qt::transparent);
+            sets[name] = set;
+            colour_order.push_back(name);
+        }
+        sets[name]->replace(static_cast<int>(std::lround(bars.positions[i])), bars.values[i]);
+    }
+    for (const auto& name : colour_order)
+        series->append(sets[name]);
+    return series;
+}
+
+QPieSeries* make_pie_layer(const bv::PieSeries& pie, bool value_layer) {
+    auto* series = new QPieSeries;
+    series->setPieSize(0.72);
+    QFont font("Arial");
+    font.setPointSizeF(pie.font_size);
+    for (std::size_t i = 0; i < pie.values.size(); ++i) {
+        const auto& texts = value_layer ? pie.value_labels : pie.labels;
+        auto* slice =
+            series->append(i < texts.size() ? QString::fromStdString(texts[i]) : QString(), pie.values[i]);
+        if (value_layer) {
+            slice->setBrush(Qt::transparent);
+            slice->setPen(Qt::NoPen);
+            slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        } else {
+            slice->setBrush(colour(i < pie.colors.size() ? pie.colors[i] : std::string(bv::CHART_ACCENT)));
+            slice->setPen(QPen(colour(bv::CHART_PANEL), 1.0));
+            slice->setLabelPosition(QPieSlice::LabelOutside);
+            slice->setLabelArmLengthFactor(0.08);
+        }
+        slice->setLabelVisible(true);
+        slice->setLabelColor(colour(pie.text_color));
+        slice->setLabelFont(font);
+    }
+    return series;
+}
+
+QLineSeries* make_line_series(const bv::LineSeries& line) {
+    auto* series = new QLineSeries;
+    for (std::size_t i = 0; i < line.x.size() && i < line.y.size(); ++i)
+        series->append(line.x[i], line.y[i]);
+    QPen pen(colour(line.color));
+    pen.setWidthF(line.line_width * 1.3);
+    series->setPen(pen);
+    series->setName(QString::fromStdString(line.legend_label));
+    if (line.marker == bv::LineMarker::Circle) {
+        series->setPointsVisible(true);
+        series->setMarkerSize(5.0);
+    }
+    return series;
+}
+
+// Hidden markers lose their label too, so the legend's size counts only labelled ones.
+void hide_legend_entries(QChart* chart, QAbstractSeries* series) {
+    for (auto* marker : chart->legend()->markers(series)) {
+        marker->setVisible(false);
+        marker->setLabel(QString());
+    }
+}
+
+// Only series with a legend label take part in the legend; a bar series shows one
+// entry whose swatch is its first bar's colour.
+void label_legend(QChart* chart, QAbstractSeries* series, const std::string& label) {
+    const auto markers = chart->legend()->markers(series);
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        const bool shown = !label.empty() && i == 0;
+        markers[i]->setVisible(shown);
+        markers[i]->setLabel(shown ? QString::fromStdString(label) : QString());
+    }
+}
+
+void add_centered_text(QChart* chart, const bv::ChartPanel& panel) {
+    auto* item = new QGraphicsTextItem(chart);
+    item->setDefaultTextColor(colour(panel.muted_color));
+    item->setFont(arial(12));
+    item->setPlainText(QString::fromStdString(*panel.centered_text));
+    QTextOption option = item->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    option.setWrapMode(panel.wrap_centered_text ? QTextOption::WordWrap : QTextOption::NoWrap);
+    item->document()->setDefaultTextOption(option);
+    const bool wrap = panel.wrap_centered_text;
+    auto place = [chart, item, wrap](const QRectF& area) {
+        item->setTextWidth(wrap ? std::max(40.0, area.width() - 16.0) : -1.0);
+        if (!wrap)
+            item->setTextWidth(item->boundingRect().width());
+        const QRectF box = item->boundingRect();
+        item->setPos(area.center().x() - (box.width() / 2.0), area.center().y() - (box.height() / 2.0));
+        Q_UNUSED(chart);
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, item, place);
+    place(chart->plotArea());
+}
+
+}  // namespace
+
+QColor ylorrd_color(double fraction) {
+    static constexpr std::array<QRgb, 9> STOPS = {0xffffcc, 0xffeda0, 0xfed976, 0xfeb24c, 0xfd8d3c,
+                                                  0xfc4e2a, 0xe31a1c, 0xbd0026, 0x800026};
+    const double scaled = std::clamp(fraction, 0.0, 1.0) * (STOPS.size() - 1);
+    const auto index = std::min(static_cast<std::size_t>(scaled), STOPS.size() - 2);
+    const double t = scaled - static_cast<double>(index);
+    const QColor a(STOPS[index]);
+    const QColor b(STOPS[index + 1]);
+    const auto mix = [t](int from, int to) {
+        return static_cast<int>(std::lround(from + ((to - from) * t)));
+    };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+}
+
+QImage cell_image_to_qimage(const bv::CellImage& cells) {
+    const int rows = static_cast<int>(cells.rows.size());
+    const int columns = rows == 0 ? 0 : static_cast<int>(cells.rows.front().size());
+    if (rows == 0 || columns == 0)
+        return {};
+    QImage image(columns, rows, QImage::Format_RGB32);
+    const double span = cells.value_max - cells.value_min;
+    for (int r = 0; r < rows; ++r) {
+        const auto& row = cells.rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns; ++c) {
+            const double value =
+                c < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c)] : cells.value_min;
+            const double fraction = span == 0.0 ? 0.0 : (value - cells.value_min) / span;
+            image.setPixel(c, r, ylorrd_color(fraction).rgb());
+        }
+    }
+    return image;
+}
+
+// The view is built around its chart: QChartView(parent) would make a default chart
+// that a later setChart() releases without deleting.
+PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
+    : QChartView(new QChart, parent), panel_(panel) {
+    setRenderHint(QPainter::Antialiasing);
+    setFrameShape(QFrame::NoFrame);
+    setMinimumSize(80, 80);
+    QChart* chart = this->chart();
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->setPlotAreaBackgroundBrush(colour(panel.background));
+    chart->setPlotAreaBackgroundPen(QPen(colour(panel.frame_color), 1.0));
+    chart->setTitle(QString::fromStdString(panel.title));
+    chart->setTitleFont(arial(PANEL_TITLE_FONT_PX, true));
+    chart->setTitleBrush(colour(panel.title_color));
+    chart->legend()->setVisible(panel.legend.has_value());
+    if (panel.legend) {
+        // Floating in the plot's top right corner, sized to its entries, as a plotting
+        // library places a legend; docked, Qt would stretch it over the full width.
+        chart->legend()->detachFromChart();
+        QLegend* legend = chart->legend();
+        QObject::connect(chart, &QChart::plotAreaChanged, legend, [legend](const QRectF& area) {
+            const QFontMetricsF metrics(legend->font());
+            double width = 0;
+            int entries = 0;
+            // Counted by label: a marker's visibility reads false until the chart is
+            // first shown, which is after its first layout.
+            for (const auto* marker : legend->markers()) {
+                if (marker->label().isEmpty())
+                    continue;
+                width = std::max(width, metrics.horizontalAdvance(marker->label()));
+                ++entries;
+            }
+            const QSizeF size(width + 44.0, (entries * (metrics.height() + 8.0)) + 10.0);
+            legend->setGeometry(
+                QRectF(area.right() - size.width() - 6, area.top() + 6, size.width(), size.height()));
+            legend->update();
+        });
+        chart->legend()->setBackgroundVisible(true);
+        chart->legend()->setBrush(colour(panel.legend->background));
+        chart->legend()->setPen(QPen(colour(panel.legend->edge_color)));
+        chart->legend()->setLabelColor(colour(panel.legend->label_color));
+        chart->legend()->setFont(arial(TICK_FONT_PX));
+    }
+
+    const bool has_cartesian = std::any_of(panel.series.begin(), panel.series.end(), [](const auto& series) {
+        return !std::holds_alternative<bv::PieSeries>(series);
+    });
+    QValueAxis* x_axis = nullptr;
+    QValueAxis* y_axis = nullptr;
+    if (has_cartesian) {
+        const PanelRanges ranges = measure(panel);
+        const bool image = ranges.y_reversed;
+        x_axis = make_axis(panel, panel.x_axis, padded(ranges.x, ranges.x_is_category, image), false);
+        y_axis =
+            make_axis(panel, panel.y_axis, padded(ranges.y, ranges.y_is_category, image), ranges.y_reversed);
+        chart->addAxis(x_axis, Qt::AlignBottom);
+        chart->addAxis(y_axis, Qt::AlignLeft);
+    }
+    for (const auto& series : panel.series) {
+        if (const auto* pie = std::get_if<bv::PieSeries>(&series)) {
+            for (bool value_layer : {false, true}) {
+                auto* layer = make_pie_layer(*pie, value_layer);
+                chart->addSeries(layer);
+                hide_legend_entries(chart, layer);
+            }
+        } else if (const auto* bars = std::get_if<bv::BarSeries>(&series)) {
+            auto* bar_series = make_bar_series(*bars);
+            attach(chart, bar_series, x_axis, y_axis);
+            label_legend(chart, bar_series, bars->legend_label);
+        } else if (const auto* line = std::get_if<bv::LineSeries>(&series)) {
+            auto* line_series = make_line_series(*line);
+            attach(chart, line_series, x_axis, y_axis);
+            label_legend(chart, line_series, line->legend_label);
+        } else if (const auto* cells = std::get_if<bv::CellImage>(&series)) {
+            cells_ = cell_image_to_qimage(*cells);
+            // The axes need a series to follow; this one has no visible points.
+            auto* anchor = new QScatterSeries;
+            anchor->append(x_axis->min(), y_axis->min());
+            anchor->setColor(Qt::transparent);
+            anchor->setBorderColor(Qt::transparent);
+            attach(chart, anchor, x_axis, y_axis);
+            hide_legend_entries(chart, anchor);
+        }
+    }
+    if (panel.centered_text)
+        add_centered_text(chart, panel);
+}
+
+void PanelView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    if (cells_.isNull())
+        return;
+    const QRectF area = chart()->mapToScene(chart()->plotArea()).boundingRect();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(area, cells_);
+    painter->setPen(QPen(colour(panel_.frame_color), 1.0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(area);
+    painter->restore();
+}
+
+FigureCanvas::FigureCanvas(const bv::ChartFigure& figure, QWidget* parent)
+    : QWidget(parent), figure_(figure) {
+    setObjectName("figureCanvas");
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        QString("#figureCanvas { background: %1; }").arg(QString::fromStdString(figure.background)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* grid = new QGridLayout(this);
+    // Padding and gaps count in font heights, as a tightened layout measures them.
+    const double font_height = 10.0;
+    const int padding = static_cast<int>(std::lround(figure.layout_padding.value_or(0.6) * font_height));
+    const int gap = static_cast<int>(std::lround(figure.panel_gap.value_or(0.8) * font_height));
+    grid->setContentsMargins(padding, padding, padding, padding);
+    grid->setSpacing(figure.tight_layout ? gap : gap * 2);
+    for (const auto& panel : figure.panels) {
+        auto* view = new PanelView(panel, this);
+        view->setBackgroundBrush(colour(figure.background));
+        view->chart()->setBackgroundBrush(colour(figure.background));
+        grid->addWidget(view, panel.row, panel.column);
+    }
+    for (int row = 0; row < figure.rows; ++row)
+        grid->setRowStretch(row, 1);
+    for (int column = 0; column < figure.columns; ++column)
+        grid->setColumnStretch(column, 1);
+}
+
+FigureCanvas* draw_figure(QWidget* frame, const bv::ChartFigure& figure) {
+    auto* layout = frame->layout();
+    if (!layout) {
+        layout = new QGridLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    // Deleted at once: nothing of a chart is running while a tab is redrawn.
+    for (auto* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    auto* canvas = new FigureCanvas(figure, frame);
+    layout->addWidget(canvas);
+    // Shown now rather than at the next event-loop turn, so the chart is on screen as
+    // soon as the run that drew it returns.
+    if (frame->isVisible())
+        canvas->show();
+    return canvas;
+}
+
+}  // namespace bv::shell

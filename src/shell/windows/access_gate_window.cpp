@@ -1,0 +1,173 @@
+#include "shell/windows/access_gate_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/errors.h"
+#include "shell/support/dialog_provider.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/support/window_support.h"
+
+namespace bv::shell {
+namespace {
+
+// PBKDF2 runs on the GUI thread; the cursor tells the user the window is working.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+std::string trimmed(const QLineEdit* entry) {
+    return entry->text().trimmed().toStdString();
+}
+
+}  // namespace
+
+AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs,
+                           std::filesystem::path access_file, bool has_accounts,
+                           Authenticated on_authenticated, std::function<void()> on_close_app)
+    : QWidget(owner),
+      images_(images),
+      dialogs_(dialogs),
+      access_file_(std::move(access_file)),
+      has_accounts_(has_accounts),
+      on_authenticated_(std::move(on_authenticated)),
+      on_close_app_(std::move(on_close_app)) {
+    setObjectName("accessWindow");
+    init_secondary_window(this, app_title() + " Access", 540, 700, 500, 640, false);
+    build_content();
+    apply_window_icon();
+    show();
+    bring_to_front();
+    (has_accounts_ ? email_entry : name_entry)->setFocus(Qt::OtherFocusReason);
+}
+
+void AccessWindow::build_content() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(18, 18, 18, 18);
+    auto* frame = make_card(this, "accessFrame", "#161c27", 18, "#314055");
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(26, 18, 26, 18);
+    layout->setSpacing(8);
+    if (auto* logo = make_image_label(frame, images_, "logo.png", 110))
+        layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addWidget(make_text_label(frame, app_title(), "accessTitle", arial(24, true), TEXT_PRIMARY, 0,
+                                      Qt::AlignHCenter));
+    layout->addWidget(
+        make_text_label(frame, has_accounts_ ? "Sign In To Your Desktop Access" : "Create The Owner Account",
+                        "accessHeading", arial(18, true), ACCENT_GOLD, 0, Qt::AlignHCenter));
+    auto* intro = make_text_label(
+        frame,
+        has_accounts_
+            ? "Use your Ballvane account to unlock live data, vault tracking, exports, and future "
+              "cloud-ready access."
+            : "Set up the first owner account for this desktop. Passwords are stored locally with secure "
+              "hashing.",
+        "accessIntro", arial(13), TEXT_MUTED, 380, Qt::AlignHCenter);
+    layout->addWidget(intro, 0, Qt::AlignHCenter);
+    layout->addWidget(build_form(frame));
+    submit_button =
+        make_window_button(frame, images_, has_accounts_ ? "Unlock Ballvane" : "Create Owner Account",
+                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
+    connect(submit_button, &QPushButton::clicked, this, [this] { submit(); });
+    layout->addWidget(submit_button);
+    layout->addWidget(
+        make_text_label(
+            frame,
+            "Desktop access is local in this release, so you can ship now and grow into full SaaS later.",
+            "accessNote", arial(12), "#c5cfda", 380, Qt::AlignHCenter),
+        0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    outer->addWidget(frame);
+}
+
+QWidget* AccessWindow::build_form(QWidget* parent) {
+    auto* form = make_card(parent, "accessForm", "#0f1724", 16, "#2f4054");
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(16, 12, 16, 14);
+    layout->setSpacing(4);
+    if (!has_accounts_)
+        name_entry = add_entry(form, "Display Name", "nameEntry", "Your name", false);
+    email_entry = add_entry(form, "Email", "emailEntry", "you@example.com", false);
+    password_entry = add_entry(form, "Password", "passwordEntry", "Password", true);
+    if (!has_accounts_)
+        confirm_entry = add_entry(form, "Confirm Password", "confirmEntry", "Confirm password", true);
+    return form;
+}
+
+QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QString& object_name,
+                                   const QString& placeholder, bool masked) {
+    form->layout()->addWidget(
+        make_text_label(form, label, object_name + "Label", arial(13, true), TEXT_PRIMARY));
+    auto* entry = new QLineEdit(form);
+    entry->setObjectName(object_name);
+    entry->setPlaceholderText(placeholder);
+    entry->setFixedHeight(36);
+    entry->setFont(arial(13));
+    if (masked) {
+        entry->setEchoMode(QLineEdit::Password);
+        entry->setStyleSheet(MASKED_ENTRY_CSS);
+    }
+    form->layout()->addWidget(entry);
+    return entry;
+}
+
+AccountView AccessWindow::authenticate() {
+    const std::string email = trimmed(email_entry);
+    const std::string password = password_entry->text().toStdString();
+    if (has_accounts_) {
+        BusyCursor busy;
+        return sign_in(email, password, access_file_);
+    }
+    if (password != confirm_entry->text().toStdString())
+        throw ValueError("Passwords do not match.");
+    BusyCursor busy;
+    return bootstrap_owner_account(trimmed(name_entry), email, password, access_file_);
+}
+
+void AccessWindow::submit() {
+    AccountView account;
+    try {
+        account = authenticate();
+    } catch (const std::exception& error) {
+        dialogs_.show_error(this, app_title(), QString::fromStdString(error.what()));
+        return;
+    }
+    authenticated_ = true;
+    QPointer<AccessWindow> self(this);
+    if (on_authenticated_)
+        on_authenticated_(account);
+    if (self)
+        self->close();
+}
+
+void AccessWindow::close_app() {
+    if (on_close_app_)
+        on_close_app_();
+}
+
+void AccessWindow::bring_to_front() {
+    bring_window_to_front(this);
+}
+
+void AccessWindow::apply_window_icon() {
+    set_window_icon(this);
+}
+
+void AccessWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!authenticated_)
+        close_app();
+}
+
+}  // namespace bv::shell

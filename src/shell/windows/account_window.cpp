@@ -1,0 +1,175 @@
+#include "shell/windows/account_window.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "shell/support/dashboard_text.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/support/window_support.h"
+
+namespace bv::shell {
+namespace {
+
+QString capitalized(std::string role) {
+    if (role.empty())
+        role = "member";
+    QString text = QString::fromStdString(role);
+    return text.left(1).toUpper() + text.mid(1);
+}
+
+QString card_title(const AccountView& account) {
+    if (!account.display_name.empty())
+        return QString::fromStdString(account.display_name);
+    if (!account.email.empty())
+        return QString::fromStdString(account.email);
+    return "Account";
+}
+
+QString detail_line(const AccountView& account) {
+    QStringList parts;
+    if (!account.email.empty())
+        parts << QString::fromStdString(account.email);
+    parts << "Role: " + capitalized(account.role);
+    if (!account.plan.empty())
+        parts << "Plan: " + QString::fromStdString(account.plan);
+    if (!account.last_signed_in_at.empty()) {
+        parts << "Last sign-in: " + QString::fromStdString(format_timestamp(account.last_signed_in_at));
+    }
+    return parts.join(" | ");
+}
+
+}  // namespace
+
+AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks callbacks)
+    : QWidget(owner), images_(images), callbacks_(std::move(callbacks)) {
+    setObjectName("accountWindow");
+    init_secondary_window(this, app_title() + " Account Access", 900, 760, 820, 660, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+    build_header();
+    summary_label = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
+                                    TEXT_PRIMARY, 760);
+    layout->addWidget(summary_label);
+    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", "#2f4054", &accounts_frame), 1);
+    accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame->layout());
+    apply_window_icon();
+    show();
+    bring_to_front();
+}
+
+void AccountWindow::build_header() {
+    auto* header = make_header_card(this);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(18, 14, 18, 16);
+    layout->setSpacing(6);
+    if (auto* logo = make_image_label(header, images_, "logo.png", 110))
+        layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addWidget(make_text_label(header, "Account Access", "accountHeading", arial(22, true),
+                                      TEXT_PRIMARY, 0, Qt::AlignHCenter));
+    layout->addWidget(
+        make_text_label(header,
+                        "Manage desktop access, keep track of who is signed in, and grow toward a "
+                        "team-ready SaaS setup.",
+                        "accountIntro", arial(13), TEXT_MUTED, 700, Qt::AlignHCenter),
+        0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    add_member_button = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
+                                           ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
+    auto* refresh = make_window_button(header, images_, "Refresh", "accountRefreshButton", 38, 12, 13,
+                                       "#24344a", "#314660", TEXT_PRIMARY);
+    auto* sign_out = make_window_button(header, images_, "Sign Out", "accountSignOutButton", 38, 12, 13,
+                                        "#6a3940", "#7d4950", TEXT_PRIMARY);
+    const std::pair<QPushButton*, std::function<void()>*> actions[] = {
+        {add_member_button, &callbacks_.on_add_member},
+        {refresh, &callbacks_.on_refresh},
+        {sign_out, &callbacks_.on_sign_out},
+    };
+    for (const auto& [button, action] : actions) {
+        connect(button, &QPushButton::clicked, this, [action] {
+            if (*action)
+                (*action)();
+        });
+        row->addWidget(button, 1);
+    }
+    layout->addLayout(row);
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
+}
+
+void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {
+    const auto& current = snapshot.current_account;
+    const QString name = current && !current->display_name.empty()
+                             ? QString::fromStdString(current->display_name)
+                             : QString("Not signed in");
+    const QString email = current && !current->email.empty() ? QString::fromStdString(current->email)
+                                                             : QString("No active session");
+    const QString role = capitalized(current ? current->role : std::string());
+    const QString plan =
+        current && !current->plan.empty() ? QString::fromStdString(current->plan) : QString("Desktop Pro");
+    const QString workspace = snapshot.workspace_name.empty()
+                                  ? QString("Ballvane Desktop")
+                                  : QString::fromStdString(snapshot.workspace_name);
+    summary_label->setText(
+        QString("Workspace: %1\nCurrent access: %2 (%3)\nRole: %4 | Plan: %5 | Accounts on this "
+                "desktop: %6")
+            .arg(workspace, name, email, role, plan)
+            .arg(snapshot.total_accounts));
+    const bool may_manage = current && current->role == "owner";
+    add_member_button->setEnabled(may_manage);
+
+    clear_layout(accounts_layout_);
+    if (snapshot.accounts.empty()) {
+        accounts_layout_->addWidget(make_text_label(accounts_frame, "No accounts have been created yet.",
+                                                    "noAccountsLabel", arial(13), TEXT_MUTED));
+    }
+    for (const auto& account : snapshot.accounts) {
+        const bool is_current = account.is_current.value_or(current && account.id == current->id);
+        accounts_layout_->addWidget(build_account_card(account, is_current, may_manage));
+    }
+    accounts_layout_->addStretch(1);
+}
+
+QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_current, bool may_manage) {
+    auto* card = make_card(accounts_frame, "accountCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        make_text_label(card, card_title(account), "accountCardTitle", arial(16, true), TEXT_PRIMARY), 1);
+    header->addWidget(
+        make_text_label(card, is_current ? QString("Current Session") : capitalized(account.role),
+                        "accountCardBadge", arial(12, true), is_current ? ACCENT_GOLD : TEXT_MUTED));
+    layout->addLayout(header);
+    layout->addWidget(
+        make_text_label(card, detail_line(account), "accountCardDetail", arial(12), TEXT_MUTED, 620));
+    if (may_manage && !is_current) {
+        auto* remove = make_window_button(card, images_, "Remove Account", "removeAccountButton", 34, 12, 12,
+                                          "#24344a", "#314660", TEXT_PRIMARY);
+        remove->setProperty("account_id", QString::fromStdString(account.id));
+        remove->setFixedWidth(160);
+        const std::string id = account.id;
+        connect(remove, &QPushButton::clicked, this, [this, id] {
+            if (callbacks_.on_delete_account)
+                callbacks_.on_delete_account(id);
+        });
+        layout->addWidget(remove, 0, Qt::AlignLeft);
+    }
+    return card;
+}
+
+void AccountWindow::bring_to_front() {
+    bring_window_to_front(this);
+}
+
+void AccountWindow::apply_window_icon() {
+    set_window_icon(this);
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,114 @@
+#include "shell/windows/number_check_window.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/support/window_support.h"
+
+namespace bv::shell {
+
+NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
+                                     const GameRules& rules, Submit on_submit)
+    : QWidget(owner),
+      images_(images),
+      game_name_(game_name),
+      rules_(rules),
+      on_submit_(std::move(on_submit)) {
+    setObjectName("numberCheckWindow");
+    init_secondary_window(this, app_title() + " Number Check", 520, 430, 520, 430, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(6);
+    build_header(this);
+    main_entry = add_entry("Main Numbers", "mainNumbersEntry", "Example: 3, 12, 18, 24, 31, 38");
+    if (rules_.has_powerball())
+        powerball_entry = add_entry("Powerball", "powerballEntry", "Example: 15");
+    layout->addStretch(1);
+    build_buttons();
+    apply_window_icon();
+    show();
+    bring_to_front();
+    main_entry->setFocus(Qt::OtherFocusReason);
+}
+
+void NumberCheckWindow::build_header(QWidget* parent) {
+    auto* header = make_header_card(parent);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(4);
+    if (auto* image = make_image_label(header, images_, "match.png", 74))
+        layout->addWidget(image, 0, Qt::AlignHCenter);
+    layout->addWidget(make_text_label(header, QString::fromStdString("Check My Numbers: " + game_name_),
+                                      "checkTitleLabel", arial(20, true), TEXT_PRIMARY, 0, Qt::AlignHCenter));
+    QStringList lines;
+    lines << QString("Enter %1 main numbers between 1 and %2.").arg(rules_.main).arg(rules_.range);
+    lines << "You can separate numbers with spaces or commas.";
+    if (rules_.has_powerball()) {
+        lines << QString("Add one Powerball number between 1 and %1.").arg(*rules_.powerball_range);
+    } else {
+        lines << "Supplementary numbers are drawn by The Lott and do not need to be entered.";
+    }
+    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), "#aeb6bf",
+                                      420, Qt::AlignHCenter),
+                      0, Qt::AlignHCenter);
+    parent->layout()->addWidget(header);
+}
+
+QLineEdit* NumberCheckWindow::add_entry(const QString& label, const QString& object_name,
+                                        const QString& placeholder) {
+    layout()->addWidget(make_text_label(this, label, object_name + "Label", arial(14, true), TEXT_PRIMARY));
+    auto* entry = new QLineEdit(this);
+    entry->setObjectName(object_name);
+    entry->setPlaceholderText(placeholder);
+    entry->setFixedHeight(38);
+    entry->setFont(arial(13));
+    layout()->addWidget(entry);
+    return entry;
+}
+
+void NumberCheckWindow::build_buttons() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* check = make_window_button(this, images_, "Check Numbers", "checkNumbersSubmit", 40, 14, 14,
+                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_PRIMARY, "match.png");
+    auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14, "#425466",
+                                      "#516578", TEXT_PRIMARY);
+    connect(check, &QPushButton::clicked, this, [this] { submit(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    row->addWidget(check, 1);
+    row->addWidget(cancel, 1);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void NumberCheckWindow::submit() {
+    if (!on_submit_)
+        return;
+    const std::string powerball = powerball_entry ? powerball_entry->text().toStdString() : std::string();
+    on_submit_(main_entry->text().toStdString(), powerball);
+}
+
+void NumberCheckWindow::keyPressEvent(QKeyEvent* event) {
+    // The entries and buttons leave Return to their window, so it submits from anywhere.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        submit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NumberCheckWindow::bring_to_front() {
+    bring_window_to_front(this);
+}
+
+void NumberCheckWindow::apply_window_icon() {
+    set_window_icon(this);
+}
+
+}  // namespace bv::shell

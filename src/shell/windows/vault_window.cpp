@@ -1,0 +1,329 @@
+#include "shell/windows/vault_window.h"
+
+#include <algorithm>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/game_rules.h"
+#include "shell/support/dashboard_text.h"
+#include "shell/support/theme.h"
+#include "shell/support/ui_images.h"
+#include "shell/support/window_support.h"
+
+namespace bv::shell {
+namespace {
+
+std::string text_of(const Json& record, const char* key) {
+    if (!record.is_object())
+        return {};
+    const auto found = record.find(key);
+    if (found == record.end() || found->is_null())
+        return {};
+    if (found->is_string())
+        return found->get<std::string>();
+    return found->dump();
+}
+
+Numbers numbers_of(const Json& record, const char* key) {
+    Numbers numbers;
+    if (!record.is_object() || !record.contains(key) || !record[key].is_array())
+        return numbers;
+    for (const auto& value : record[key]) {
+        if (value.is_number_integer())
+            numbers.push_back(value.get<int>());
+    }
+    return numbers;
+}
+
+bool has_record(const Json& record, const char* key) {
+    return record.is_object() && record.contains(key) && record[key].is_object();
+}
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// "{match_label} on draw {draw_number}"
+std::string check_text(const TrackedResult& check) {
+    return text_of(check, "match_label") + " on draw " + draw_number_text(check.value("draw_number", Json()));
+}
+
+QVBoxLayout* column_of(QWidget* frame) {
+    return static_cast<QVBoxLayout*>(frame->layout());
+}
+
+// A tab's content sits above the stretch that keeps it at the top.
+void add_to_column(QWidget* frame, QWidget* widget) {
+    auto* layout = column_of(frame);
+    layout->insertWidget(layout->count() - 1, widget);
+}
+
+void reset_column(QWidget* frame) {
+    clear_layout(column_of(frame));
+    column_of(frame)->addStretch(1);
+}
+
+}  // namespace
+
+VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
+                         Callbacks callbacks)
+    : QWidget(owner), images_(images), game_name_(game_name), callbacks_(std::move(callbacks)) {
+    setObjectName("vaultWindow");
+    init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(12);
+    build_header();
+    summary_label =
+        make_text_label(this, "Loading vault summary...", "vaultSummaryLabel", arial(13), TEXT_PRIMARY, 820);
+    layout->addWidget(summary_label);
+    build_tabs();
+    apply_window_icon();
+    show();
+    bring_to_front();
+}
+
+void VaultWindow::build_header() {
+    auto* header = make_header_card(this);
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(18, 14, 18, 16);
+    layout->setSpacing(6);
+    if (auto* logo = make_image_label(header, images_, "logo.png", 110))
+        layout->addWidget(logo, 0, Qt::AlignHCenter);
+    title_label = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
+                                  arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
+    layout->addWidget(title_label);
+    layout->addWidget(
+        make_text_label(header,
+                        "Save your strongest sets and let the app auto-check them against every new "
+                        "official result.",
+                        "vaultIntro", arial(13), TEXT_MUTED, 700, Qt::AlignHCenter),
+        0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* save = make_window_button(header, images_, "Save Current Run", "vaultSaveButton", 40, 14, 14,
+                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b", "export.png");
+    auto* refresh = make_window_button(header, images_, "Refresh Vault", "vaultRefreshButton", 40, 14, 14,
+                                       "#24344a", "#314660", TEXT_PRIMARY, "chart.png");
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (callbacks_.on_save_run)
+            callbacks_.on_save_run();
+    });
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        if (callbacks_.on_refresh)
+            callbacks_.on_refresh();
+    });
+    row->addWidget(save, 1);
+    row->addWidget(refresh, 1);
+    layout->addLayout(row);
+    column_of(this)->addWidget(header);
+}
+
+void VaultWindow::build_tabs() {
+    tabview = new QTabWidget(this);
+    style_tab_view(tabview, "vaultTabs");
+    auto add_tab = [this](const QString& name, const QString& object_name) {
+        QWidget* content = nullptr;
+        auto* scroll = make_scroll_list(tabview, object_name, "transparent", {}, &content);
+        tabview->addTab(scroll, name);
+        return content;
+    };
+    saved_lines_frame = add_tab("Saved Lines", "savedLinesFrame");
+    tracker_frame = add_tab("Route Board", "trackerFrame");
+    column_of(this)->addWidget(tabview, 1);
+}
+
+void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,
+                                 const std::string& summary_text,
+                                 const std::vector<TrackedResult>& recent_updates) {
+    game_name_ = game_name;
+    title_label->setText(q("My Line Vault: " + game_name));
+    summary_label->setText(q(summary_text));
+    reset_column(saved_lines_frame);
+    if (snapshot.saved_lines.empty()) {
+        add_to_column(
+            saved_lines_frame,
+            make_text_label(saved_lines_frame,
+                            "No saved lines yet. Save your current run and the app will auto-check it on "
+                            "each live refresh.",
+                            "noSavedLinesLabel", arial(13), TEXT_MUTED, 760));
+    }
+    for (const auto& line : snapshot.saved_lines)
+        add_to_column(saved_lines_frame, build_saved_line_card(line));
+    render_route_board(snapshot, recent_updates);
+}
+
+QWidget* VaultWindow::build_saved_line_card(const Json& line) {
+    auto* card = make_card(saved_lines_frame, "savedLineCard", CARD_BACKGROUND, 14, "#36465d");
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(6);
+    auto* title_row = new QHBoxLayout;
+    title_row->addWidget(
+        make_text_label(card, q(text_of(line, "name")), "savedLineTitle", arial(16, true), TEXT_PRIMARY), 1);
+    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, "#5a2b2b",
+                                      "#6f3737", TEXT_PRIMARY);
+    remove->setFixedWidth(90);
+    const std::string id = text_of(line, "id");
+    remove->setProperty("saved_line_id", q(id));
+    connect(remove, &QPushButton::clicked, this, [this, id] {
+        if (callbacks_.on_delete_line)
+            callbacks_.on_delete_line(id);
+    });
+    title_row->addWidget(remove);
+    layout->addLayout(title_row);
+
+    QStringList lines;
+    lines << q("Numbers: " + format_numbers(numbers_of(line, "numbers")));
+    lines << q("Saved: " + format_timestamp(text_of(line, "created_at")));
+    const std::string source = text_of(line, "result_type");
+    lines << q("Source: " + (source.empty() ? std::string("Saved Line") : source));
+    lines << q("Auto checks logged: " + text_of(line, "checks_count"));
+    if (const auto schedule = text_of(line, "draw_schedule"); !schedule.empty()) {
+        lines << q("Draw schedule: " + schedule);
+    }
+    if (const auto bonus = numbers_of(line, "bonus_numbers"); !bonus.empty()) {
+        const std::string label = text_of(line, "bonus_label");
+        lines << q((label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus));
+    }
+    if (has_record(line, "latest_result"))
+        lines << q("Latest live check: " + check_text(line["latest_result"]));
+    if (has_record(line, "best_result"))
+        lines << q("Best tracked hit: " + check_text(line["best_result"]));
+    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), "#d8dee8", 760));
+    return card;
+}
+
+QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const QString& fill,
+                                   const QString& text_colour) {
+    auto* pill = new QLabel(text, parent);
+    pill->setObjectName("factPill");
+    pill->setStyleSheet(label_css(fill, text_colour, 11, 12, true, "5px 10px"));
+    if (parent->layout())
+        parent->layout()->addWidget(pill);
+    return pill;
+}
+
+QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, const QString& accent,
+                                       const std::string& icon_name) {
+    auto* card = make_card(parent, "boardCard", "#101827", 16, "#2c3b4d");
+    card->setProperty("board_title", title);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 14);
+    layout->setSpacing(8);
+    auto* title_row = new QHBoxLayout;
+    title_row->setSpacing(8);
+    if (auto* icon = make_image_label(card, images_, icon_name, 18))
+        title_row->addWidget(icon);
+    title_row->addWidget(make_text_label(card, title, "boardCardTitle", arial(16, true), TEXT_PRIMARY), 1);
+    layout->addLayout(title_row);
+    auto* bar = new QFrame(card);
+    bar->setObjectName("boardCardBar");
+    bar->setFixedHeight(3);
+    bar->setStyleSheet(
+        QString("#boardCardBar { background: %1; border: none; border-radius: 1px; }").arg(accent));
+    layout->addWidget(bar);
+    auto* body = new QWidget(card);
+    body->setObjectName("boardCardBody");
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setContentsMargins(0, 0, 0, 0);
+    body_layout->setSpacing(8);
+    layout->addWidget(body);
+    if (parent == tracker_frame) {
+        add_to_column(parent, card);
+    } else if (parent->layout()) {
+        parent->layout()->addWidget(card);
+    }
+    return body;
+}
+
+QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
+                                     const std::vector<LaneEntry>& entries, const QString& empty_text,
+                                     const QString& accent, const std::string& icon_name) {
+    QWidget* body = build_board_card(parent, lane_title, accent, icon_name);
+    if (entries.empty()) {
+        body->layout()->addWidget(
+            make_text_label(body, empty_text, "laneEmptyText", arial(13), TEXT_MUTED, 740));
+        return body;
+    }
+    for (const auto& [title, detail] : entries) {
+        auto* item = make_card(body, "laneItem", "#152234", 14, "#24384d");
+        auto* item_layout = new QVBoxLayout(item);
+        item_layout->setContentsMargins(12, 8, 12, 8);
+        item_layout->setSpacing(2);
+        item_layout->addWidget(
+            make_text_label(item, q(title), "laneItemTitle", arial(14, true), TEXT_PRIMARY));
+        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), "#d8dee8", 720));
+        body->layout()->addWidget(item);
+    }
+    return body;
+}
+
+void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
+                                     const std::vector<TrackedResult>& recent_updates) {
+    reset_column(tracker_frame);
+    QWidget* body = build_board_card(tracker_frame, "Route Board Snapshot", ACCENT_GOLD, "star.png");
+    auto* pills = new QWidget(body);
+    pills->setObjectName("factPills");
+    auto* pill_row = new QHBoxLayout(pills);
+    pill_row->setContentsMargins(0, 0, 0, 0);
+    pill_row->setSpacing(8);
+    add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), "#27341e");
+    add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), "#1a3044");
+    if (!snapshot.recent_hits.empty()) {
+        add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), "#3a2d16", "#f0cc82");
+    }
+    pill_row->addStretch(1);
+    body->layout()->addWidget(pills);
+
+    std::string best = "Best route: save a run to start building tracked history.";
+    if (snapshot.best_hit) {
+        const auto& hit = *snapshot.best_hit;
+        best = "Best route: " + text_of(hit, "saved_line_name") + " reached " + text_of(hit, "match_label") +
+               " on draw " + draw_number_text(hit.value("draw_number", Json())) + ".";
+    }
+    const TrackedResult* latest = !recent_updates.empty()             ? &recent_updates.front()
+                                  : !snapshot.tracked_results.empty() ? &snapshot.tracked_results.front()
+                                                                      : nullptr;
+    std::string stop = "Latest stop: no live checks logged for this game yet.";
+    if (latest) {
+        stop = "Latest stop: " + text_of(*latest, "saved_line_name") + " checked against draw " +
+               draw_number_text(latest->value("draw_number", Json())) + ".";
+    }
+    body->layout()->addWidget(
+        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), "#d8dee8", 740));
+
+    auto entries = [](const std::vector<TrackedResult>& checks, std::size_t limit, bool with_time) {
+        std::vector<LaneEntry> out;
+        for (std::size_t i = 0; i < std::min(limit, checks.size()); ++i) {
+            std::string detail = check_text(checks[i]);
+            if (with_time)
+                detail += " | " + format_timestamp(text_of(checks[i], "checked_at"));
+            out.emplace_back(text_of(checks[i], "saved_line_name"), detail);
+        }
+        return out;
+    };
+    add_board_lane(tracker_frame, "Live Route Updates", entries(recent_updates, 6, false),
+                   "New live checks will land here after the next official sync.", ACCENT_CYAN, "chart.png");
+    add_board_lane(tracker_frame, "Hit Watch", entries(snapshot.recent_hits, 8, false),
+                   "No 3+ main hits or Powerball highlights have been logged yet.", ACCENT_GOLD, "star.png");
+    add_board_lane(tracker_frame, "Recent Checkpoints", entries(snapshot.tracked_results, 10, true),
+                   "Tracked results will appear here once saved lines start cycling through live draws.",
+                   ACCENT_GREEN, "results.png");
+}
+
+void VaultWindow::bring_to_front() {
+    bring_window_to_front(this);
+}
+
+void VaultWindow::apply_window_icon() {
+    set_window_icon(this);
+}
+
+}  // namespace bv::shell

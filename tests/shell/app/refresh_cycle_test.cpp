@@ -1,0 +1,258 @@
+// The live-data refresh cycle with a fetch the test releases by hand: cache, request
+// ids, stale answers, the prefetch, failures and a window that closes mid-fetch.
+#include <chrono>
+#include <memory>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "shell/app/app.h"
+#include "shell_test_support.h"
+#include "vault/vault_manager.h"
+
+using bv::shell::App;
+using bv::test::choose_option;
+using bv::test::named;
+using bv::test::sample_official_record;
+
+namespace {
+
+std::string cached_headline(const App& app, const std::string& game) {
+    const auto found = app.live_data().live_game_cache.find(game);
+    return found == app.live_data().live_game_cache.end() ? std::string()
+                                                          : found->second.value("headline", std::string());
+}
+
+}  // namespace
+
+class RefreshCycleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void selecting_a_cached_game_shows_it_without_a_request();
+    void refresh_empties_the_panel_and_keeps_the_old_entry_until_the_answer();
+    void switching_games_mid_fetch_caches_but_does_not_show_the_old_game();
+    void of_two_refreshes_only_the_second_is_shown();
+    void prefetch_skips_the_startup_game_and_cached_games_and_runs_once();
+    void failed_fetch_is_cached_shown_as_error_and_counts_as_arrived();
+    void a_run_refreshes_only_games_without_a_cache_entry();
+    void every_stored_record_is_tracked_and_redraws_the_card_of_its_game();
+    void an_answer_after_the_window_closed_is_dropped();
+
+private:
+    void start_app();
+    std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    std::shared_ptr<bv::test::FakeDialogs> dialogs_;
+    std::unique_ptr<bv::test::GatedFetch> fetch_;
+    std::unique_ptr<App> app_;
+};
+
+void RefreshCycleTest::init() {
+    QTest::failOnWarning(QRegularExpression(".*"));
+    workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    dialogs_ = std::make_shared<bv::test::FakeDialogs>();
+    fetch_ = std::make_unique<bv::test::GatedFetch>();
+    app_ = bv::test::make_test_app(dialogs_, fetch_->function());
+}
+
+void RefreshCycleTest::cleanup() {
+    app_.reset();
+    // Workers still waiting end now; their answers find no window.
+    fetch_->release_all_with_failure("test over");
+    QTest::qWait(20);
+    workspace_.reset();
+}
+
+void RefreshCycleTest::selecting_a_cached_game_shows_it_without_a_request() {
+    App& app = *app_;
+    app.live_data().live_game_cache["Oz Lotto"] =
+        sample_official_record("Oz Lotto", "Oz Lotto $30 Million", {1, 2, 3, 4, 5, 6, 7});
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
+    QCOMPARE(app.live_data().snapshot.current_snapshot_game, std::string("Oz Lotto"));
+    QVERIFY(app.live_data().current_official_snapshot.find("Headline: Oz Lotto $30 Million") == 0);
+    QTest::qWait(50);
+    QVERIFY(fetch_->games().empty());
+    QCOMPARE(app.official_request_id(), 0);
+}
+
+void RefreshCycleTest::refresh_empties_the_panel_and_keeps_the_old_entry_until_the_answer() {
+    App& app = *app_;
+    const auto old_record = sample_official_record("Saturday Lotto", "Old headline");
+    app.live_data().live_game_cache["Saturday Lotto"] = old_record;
+    app.apply_official_data(old_record);
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QCOMPARE(app.live_data().current_official_snapshot,
+             std::string("Refreshing official public pages from The Lott..."));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Saturday Lotto official headline loading..."));
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QVERIFY(!named<QPushButton>(app, "openPlayButton")->isEnabled());
+    QVERIFY(fetch_->wait_for_requests(1));
+    QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("Old headline"));
+    fetch_->release(0, sample_official_record("Saturday Lotto", "New headline"));
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("New headline"));
+    QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("New headline"));
+}
+
+void RefreshCycleTest::switching_games_mid_fetch_caches_but_does_not_show_the_old_game() {
+    App& app = *app_;
+    QSignalSpy stored(&app, &App::official_data_stored);
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    QVERIFY(fetch_->wait_for_requests(1));
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QVERIFY(fetch_->wait_for_requests(2));
+    QCOMPARE(fetch_->games(), (std::vector<std::string>{"Oz Lotto", "Powerball"}));
+    fetch_->release(0, sample_official_record("Oz Lotto", "Oz answer"));
+    QTRY_COMPARE(stored.count(), 1);
+    QCOMPARE(cached_headline(app, "Oz Lotto"), std::string("Oz answer"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Powerball official headline loading..."));
+    fetch_->release(1, sample_official_record("Powerball", "Powerball answer"));
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Powerball answer"));
+}
+
+void RefreshCycleTest::of_two_refreshes_only_the_second_is_shown() {
+    App& app = *app_;
+    QSignalSpy stored(&app, &App::official_data_stored);
+    // Each press waits for its request, so request 0 is the first press's.
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(2));
+    QCOMPARE(app.official_request_id(), 2);
+    fetch_->release(1, sample_official_record("Saturday Lotto", "Second answer"));
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Second answer"));
+    fetch_->release(0, sample_official_record("Saturday Lotto", "First answer"));
+    QTRY_COMPARE(stored.count(), 2);
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Second answer"));
+    QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("First answer"));
+}
+
+void RefreshCycleTest::prefetch_skips_the_startup_game_and_cached_games_and_runs_once() {
+    App& app = *app_;
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(0, sample_official_record("Oz Lotto"));
+    QTRY_VERIFY(app.live_data().live_game_cache.count("Oz Lotto"));
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(3));
+    QVERIFY(!app.startup_state().prefetch_started);
+    fetch_->release(1, sample_official_record("Saturday Lotto"));
+    fetch_->release(2, sample_official_record("Saturday Lotto", "Startup answer"));
+    QTRY_VERIFY(app.startup_state().prefetch_started);
+    QVERIFY(fetch_->wait_for_requests(4));
+    fetch_->release(3, sample_official_record("Weekday Windfall"));
+    QVERIFY(fetch_->wait_for_requests(5));
+    // Selecting the game the prefetch is fetching starts a foreground request; the
+    // prefetched answer is cached but leaves the panel alone.
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QVERIFY(fetch_->wait_for_requests(6));
+    fetch_->release(4, sample_official_record("Powerball", "Prefetched Powerball"));
+    QTRY_COMPARE(cached_headline(app, "Powerball"), std::string("Prefetched Powerball"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Powerball official headline loading..."));
+    QVERIFY(fetch_->wait_for_requests(7));
+    fetch_->release(6, sample_official_record("Set for Life"));
+    fetch_->release(5, sample_official_record("Powerball", "Foreground Powerball"));
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Foreground Powerball"));
+    QTRY_VERIFY(app.live_data().live_game_cache.count("Set for Life"));
+
+    app.start_background_official_prefetch();
+    QTest::qWait(100);
+    QCOMPARE(fetch_->games(),
+             (std::vector<std::string>{"Oz Lotto", "Saturday Lotto", "Saturday Lotto", "Weekday Windfall",
+                                       "Powerball", "Powerball", "Set for Life"}));
+}
+
+void RefreshCycleTest::failed_fetch_is_cached_shown_as_error_and_counts_as_arrived() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release_all_with_failure("network is down");
+    QTRY_VERIFY(app.startup_state().official_ready);
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Saturday Lotto official data unavailable"));
+    QCOMPARE(app.live_data().current_official_snapshot,
+             std::string(
+                 "Headline: Saturday Lotto official data unavailable\n"
+                 "Public offer: not exposed in static page markup\nStatus: error\nNotes: network is down"));
+    QTRY_VERIFY(app.startup_state().finished || app.startup_state().auto_run_complete);
+    const auto requests = fetch_->games().size();
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Saturday Lotto official data unavailable"));
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QTest::qWait(50);
+    // Oz Lotto was fetched once on selection; Saturday Lotto never again.
+    std::size_t saturday = 0;
+    for (const auto& game : fetch_->games())
+        saturday += game == "Saturday Lotto";
+    QCOMPARE(saturday, std::size_t{1});
+    QVERIFY(fetch_->games().size() >= requests);
+}
+
+void RefreshCycleTest::a_run_refreshes_only_games_without_a_cache_entry() {
+    App& app = *app_;
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    QCOMPARE(fetch_->games(), std::vector<std::string>{"Saturday Lotto"});
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY(app.live_data().live_game_cache.count("Saturday Lotto"));
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(fetch_->games().size(), std::size_t{1});
+    QCOMPARE(app.official_request_id(), 1);
+}
+
+void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_its_game() {
+    App& app = *app_;
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    bv::add_saved_lines("Saturday Lotto", app.run_session().last_results, app.vault().vault_file,
+                        "Saved set");
+    bv::add_saved_lines("Oz Lotto",
+                        {bv::RunResult{"Game 1", "Game", {1, 2, 3, 4, 5, 6, 7}, "Supp", {8, 9, 10}, 70}},
+                        app.vault().vault_file, "Oz set");
+    app.refresh_vault_ui();
+    QVERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().startsWith("Saved lines: 4\n"));
+    QVERIFY(fetch_->wait_for_requests(1));
+
+    auto record = sample_official_record("Saturday Lotto");
+    record["latest_result"] = {{"draw_number", 4567},
+                               {"draw_date", "2026-03-14"},
+                               {"main_numbers", app.run_session().last_results.front().numbers},
+                               {"secondary_numbers", {7, 30}}};
+    fetch_->release(0, record);
+    QTRY_VERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().contains("Auto checks logged: 4"));
+    QVERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().contains("Latest live sync: Saved set"));
+
+    // A record of another game is tracked too, but the card keeps the selected game.
+    const QString before = named<QLabel>(app, "vaultSummaryLabel")->text();
+    auto oz = sample_official_record("Oz Lotto");
+    oz["latest_result"] = {
+        {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}};
+    app.process_vault_tracking("Oz Lotto", oz);
+    QCOMPARE(named<QLabel>(app, "vaultSummaryLabel")->text(), before);
+    QCOMPARE(bv::get_game_snapshot("Oz Lotto", app.vault().vault_file).total_tracked_results, 1);
+}
+
+void RefreshCycleTest::an_answer_after_the_window_closed_is_dropped() {
+    QTest::mouseClick(named<QPushButton>(*app_, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    const auto closing = std::chrono::steady_clock::now();
+    app_.reset();
+    QVERIFY(std::chrono::steady_clock::now() - closing < std::chrono::seconds(1));
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTest::qWait(100);
+}
+
+BV_SHELL_TEST_MAIN(RefreshCycleTest)
+#include "refresh_cycle_test.moc"

@@ -1,0 +1,299 @@
+// The startup sequence: splash, forced refresh, opening run and the moment the main
+// window appears, with the official fetch released by the test.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common/json_document.h"
+#include "history/game_history.h"
+#include "official/official_site.h"
+#include "shell/app/app.h"
+#include "shell/app/splash_screen.h"
+#include "shell_test_support.h"
+#include "workflows/fetch_official.h"
+
+using bv::shell::App;
+using bv::shell::SplashScreen;
+using bv::test::sample_official_record;
+using Clock = std::chrono::steady_clock;
+using bv::test::named;
+
+namespace {
+
+long long ms_since(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A Powerball draw that no seed workbook holds.
+const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 99999,
+    "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
+
+std::size_t run_log_entries(const std::filesystem::path& root) {
+    const auto log = bv::read_json_document(root / "auto_history.json");
+    return log && log->is_array() ? log->size() : 0;
+}
+
+}  // namespace
+
+class StartupSequenceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void window_opens_at_the_minimum_time_after_data_and_run();
+    void late_data_opens_the_window_right_after_the_opening_run();
+    void splash_progress_steps_every_163_ms();
+    void splash_texts_are_shown_whole_at_their_wrap_widths();
+    void ready_mark_counts_only_the_startup_game_once();
+    void a_second_sign_in_only_shows_the_window();
+    void a_failing_opening_run_is_reported_and_startup_finishes();
+    void maximise_rule_takes_the_full_screen_without_a_window_manager();
+    void is_startup_ready_needs_all_three_and_no_finish();
+    void the_real_fetch_appends_the_startup_draw_once_and_shows_it();
+
+private:
+    std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    std::unique_ptr<bv::test::GatedFetch> fetch_;
+    std::unique_ptr<App> app_;
+};
+
+void StartupSequenceTest::init() {
+    QTest::failOnWarning(QRegularExpression(".*"));
+    workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    fetch_ = std::make_unique<bv::test::GatedFetch>();
+    app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_->function());
+    app_->auto_maximize_window = false;
+}
+
+void StartupSequenceTest::cleanup() {
+    app_.reset();
+    fetch_->release_all_with_failure("test over");
+    QTest::qWait(20);
+    workspace_.reset();
+}
+
+void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() {
+    App& app = *app_;
+    QStringList statuses;
+    QPointer<SplashScreen> splash;
+    const auto start = Clock::now();
+    long long shown_at = -1;
+    connect(&app, &App::startup_finished, this, [&] {
+        shown_at = ms_since(start);
+        if (splash)
+            statuses = splash->status_history();
+    });
+    app.start_authenticated_experience();
+    splash = app.startup_splash;
+    QVERIFY(splash && splash->isVisible());
+    QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(splash->size(), QSize(560, 560));
+    QVERIFY(!app.isVisible());
+    QCOMPARE(app.startup_state().game_name, std::string("Saturday Lotto"));
+    QVERIFY(fetch_->wait_for_requests(1));
+    QTest::qWait(300);
+    fetch_->release(
+        0, sample_official_record("Saturday Lotto", "Startup headline", {3, 11, 19, 27, 35, 42, 7, 30}));
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, 5000);
+    const auto run_done_at = ms_since(start);
+    // A quick opening run waits for the minimum time; a slow one (sanitizers) opens
+    // the window as soon as it ends. The margin allows for a busy event loop under a
+    // sanitizer; waiting for a second minimum time would still exceed it.
+    if (run_done_at < 1700)
+        QVERIFY(!app.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(app.startup_state().finished);
+    QVERIFY2(shown_at >= 1800 && shown_at <= std::max<long long>(1800, run_done_at) + 1500,
+             qPrintable(QString("shown after %1 ms, run done after %2 ms").arg(shown_at).arg(run_done_at)));
+    QTRY_VERIFY(!splash);
+    QCOMPARE(statuses,
+             (QStringList{"Preparing your dashboard. Please wait while Ballvane AI Pro finishes loading.",
+                          "Updating live official data from The Lott before opening your dashboard.",
+                          "Refreshing the latest Saturday Lotto data from The Lott before opening.",
+                          "Live data synced. Preparing your opening dashboard...",
+                          "Generating your opening run with the latest live data...",
+                          "Live data ready. Opening dashboard..."}));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Startup headline"));
+    QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
+    QCOMPARE(run_log_entries(workspace_->root()), std::size_t{1});
+    QVERIFY(app.startup_state().prefetch_started);
+    QVERIFY(fetch_->wait_for_requests(2));
+    QCOMPARE(fetch_->games()[1], std::string("Weekday Windfall"));
+    QCOMPARE(app.size(), QSize(1340, 820));
+}
+
+void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    QTest::qWait(2200);
+    QVERIFY(app.startup_state().splash_complete);
+    QVERIFY(!app.isVisible());
+    const auto released = Clock::now();
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY(app.isVisible());
+    const auto after = ms_since(released);
+    QVERIFY2(after >= 40 && after < 1500, qPrintable(QString("shown %1 ms after the data").arg(after)));
+}
+
+void StartupSequenceTest::splash_progress_steps_every_163_ms() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QPointer<SplashScreen> splash = app.startup_splash;
+    QCOMPARE(splash->step_interval_ms(), 163);
+    QCOMPARE(splash->progress(), 0.0);
+    QTRY_COMPARE_WITH_TIMEOUT(splash->progress(), 0.08, 400);
+    QTRY_COMPARE_WITH_TIMEOUT(splash->progress(), 0.95, 2000);
+    QCOMPARE(splash->next_step(), std::size_t{9});
+    QTest::qWait(400);
+    QCOMPARE(splash->progress(), 0.95);
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY(app.isVisible());
+}
+
+void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QPointer<SplashScreen> splash = app.startup_splash;
+    QVERIFY(fetch_->wait_for_requests(1));
+    QTest::qWait(50);
+    for (auto [name, wrap] : {std::pair{"splashMessage", 420}, std::pair{"splashStatus", 400}}) {
+        auto* label = splash->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->width(), wrap);
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+    }
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+}
+
+void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
+    App& app = *app_;
+    app.mark_startup_official_data_ready("Saturday Lotto");
+    QVERIFY(!app.startup_state().official_ready);
+    app.start_authenticated_experience();
+    app.mark_startup_official_data_ready("Oz Lotto");
+    QVERIFY(!app.startup_state().official_ready);
+    QVERIFY(app.startup_state().auto_run_pending);
+    app.mark_startup_official_data_ready("Saturday Lotto");
+    QVERIFY(app.startup_state().official_ready);
+    QVERIFY(!app.startup_state().auto_run_pending);
+    QVERIFY(app.startup_state().prefetch_started);
+    QTRY_VERIFY(app.startup_state().auto_run_complete);
+    const auto entries = run_log_entries(workspace_->root());
+    app.mark_startup_official_data_ready("Saturday Lotto");
+    QTest::qWait(100);
+    QCOMPARE(run_log_entries(workspace_->root()), entries);
+}
+
+void StartupSequenceTest::a_second_sign_in_only_shows_the_window() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(fetch_->wait_for_requests(2));
+    const auto requests = fetch_->games().size();
+    app.hide();
+    app.start_authenticated_experience();
+    QVERIFY(app.isVisible());
+    QVERIFY(!app.startup_splash);
+    QTest::qWait(100);
+    QCOMPARE(fetch_->games().size(), requests);
+    QCOMPARE(run_log_entries(workspace_->root()), std::size_t{1});
+}
+
+void StartupSequenceTest::a_failing_opening_run_is_reported_and_startup_finishes() {
+    App& app = *app_;
+    // A folder where the run log belongs: the run cannot append its entry.
+    std::filesystem::create_directories(workspace_->root() / "auto_history.json" / "blocked");
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY2(named<QLabel>(app, "statusLabel")->text().startsWith("Startup run skipped: "),
+             qPrintable(named<QLabel>(app, "statusLabel")->text()));
+    QVERIFY(named<QLabel>(app, "statusLabel")->text().size() > QString("Startup run skipped: ").size());
+    QVERIFY(named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard"));
+    QVERIFY(app.startup_state().finished);
+}
+
+void StartupSequenceTest::maximise_rule_takes_the_full_screen_without_a_window_manager() {
+    App& app = *app_;
+    app.auto_maximize_window = true;
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QCOMPARE(app.frameGeometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(app.size(), screen.expandedTo(app.minimumSize()));
+}
+
+void StartupSequenceTest::is_startup_ready_needs_all_three_and_no_finish() {
+    QVERIFY(bv::shell::StartupSequence::is_startup_ready(true, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, true, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(false, true, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, false, true));
+    QVERIFY(!bv::shell::StartupSequence::is_startup_ready(true, true, false));
+}
+
+void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows_it() {
+    bv::test::OfficialSite site;
+    site.serve_powerball_pages();
+    site.server.answer("POST", bv::test::API_PATH, bv::test::json_answer(UNSEEN_POWERBALL_DRAW));
+    const auto sources = site.sources;
+    app_ = bv::test::make_test_app(
+        std::make_shared<bv::test::FakeDialogs>(), [sources](const std::string& game) {
+            return bv::fetch_and_persist_official_data(game, sources, bv::default_http_client());
+        });
+    App& app = *app_;
+    app.auto_maximize_window = false;
+    named<QComboBox>(app, "gameMenu")
+        ->setCurrentIndex(named<QComboBox>(app, "gameMenu")->findText("Powerball"));
+    const auto draws_before = bv::load_game_history("Powerball").draws.size();
+
+    app.start_authenticated_experience();
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 5000);
+    auto history = bv::load_game_history("Powerball");
+    QCOMPARE(history.draws.size(), draws_before + 1);
+    QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));
+    const auto& record = app.live_data().live_game_cache.at("Powerball");
+    QCOMPARE(record.value("workbook_synced", false), true);
+    QVERIFY(!record.value("headline", std::string()).empty());
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString::fromStdString(record.value("headline", std::string())));
+    QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QStringList groups;
+    for (auto* group : named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup"))
+        groups << group->property("groupLabel").toString();
+    QCOMPARE(groups, (QStringList{"Latest Numbers", "Powerball"}));
+    QCOMPARE(app.run_session().last_results.size(), std::size_t{4});
+
+    // The same draw again, by "Refresh": cached and shown, not appended a second time.
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(app.live_data().snapshot.current_latest_numbers.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").value("workbook_synced", true),
+                             5000);
+    QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
+    QCOMPARE(bv::load_game_history("Powerball").draws.size(), draws_before + 1);
+    // The prefetch has stored the other four games before the server goes away, so no
+    // worker is left talking to it.
+    QTRY_COMPARE_WITH_TIMEOUT(app.live_data().live_game_cache.size(), std::size_t{5}, 10000);
+    app_.reset();
+}
+
+BV_SHELL_TEST_MAIN(StartupSequenceTest)
+#include "startup_sequence_test.moc"

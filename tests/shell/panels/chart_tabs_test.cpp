@@ -1,0 +1,186 @@
+// The chart tab view: lazy drawing found by the 120 ms poll, once per context, and
+// each figure drawn as panels of Qt charts.
+#include <memory>
+
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+
+#include "shell/app/app.h"
+#include "shell/panels/chart_tabs.h"
+#include "shell/widgets/chart_canvas.h"
+#include "shell_test_support.h"
+
+using bv::shell::App;
+using bv::shell::FigureCanvas;
+using bv::shell::PanelView;
+using bv::test::named;
+
+namespace {
+
+FigureCanvas* canvas_of(App& app, const std::string& tab) {
+    return named<bv::shell::ChartTabs>(app, "chartTabs")
+        ->chart_tab_frame(tab)
+        ->findChild<FigureCanvas*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void select_tab(App& app, const QString& name) {
+    for (int i = 0; i < named<bv::shell::ChartTabs>(app, "chartTabs")->count(); ++i) {
+        if (named<bv::shell::ChartTabs>(app, "chartTabs")->tabText(i) == name)
+            named<bv::shell::ChartTabs>(app, "chartTabs")->setCurrentIndex(i);
+    }
+}
+
+}  // namespace
+
+class ChartTabsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void before_a_run_every_tab_shows_the_placeholder_once_selected();
+    void a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_the_active_tab();
+    void each_figure_is_drawn_as_its_panels_data();
+    void each_figure_is_drawn_as_its_panels();
+    void heatmap_cells_follow_the_ylorrd_map();
+    void frequency_legend_names_both_series_and_fits_them();
+
+private:
+    std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    bv::test::InstantFetch fetch_;
+    std::unique_ptr<App> app_;
+};
+
+void ChartTabsTest::init() {
+    QTest::failOnWarning(QRegularExpression(".*"));
+    workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    fetch_ = bv::test::InstantFetch{};
+    app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_.function());
+}
+
+void ChartTabsTest::cleanup() {
+    app_.reset();
+    workspace_.reset();
+}
+
+void ChartTabsTest::before_a_run_every_tab_shows_the_placeholder_once_selected() {
+    App& app = *app_;
+    QVERIFY(canvas_of(app, "Overview"));
+    QVERIFY(!canvas_of(app, "Heatmap"));
+    for (const char* tab : {"Frequency", "Hot/Cold", "Heatmap", "Overdue", "Trend"}) {
+        select_tab(app, tab);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas_of(app, tab), 1000);
+        const auto& figure = canvas_of(app, tab)->figure();
+        QCOMPARE(figure.panels.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(figure.panels[0].centered_text.value_or("")),
+                 QString("Generate a run to populate analytics."));
+    }
+}
+
+void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_the_active_tab() {
+    App& app = *app_;
+    QTest::qWait(200);
+    app.run();
+    QPointer<FigureCanvas> overview = canvas_of(app, "Overview");
+    QVERIFY(overview);
+    QCOMPARE(overview->figure().panels.size(), std::size_t{4});
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             std::set<std::string>{"Overview"});
+
+    select_tab(app, "Trend");
+    QTRY_VERIFY(canvas_of(app, "Trend"));
+    QPointer<FigureCanvas> trend = canvas_of(app, "Trend");
+    select_tab(app, "Overview");
+    QTest::qWait(300);
+    QCOMPARE(canvas_of(app, "Overview"), overview.data());
+    select_tab(app, "Trend");
+    QTest::qWait(300);
+    QCOMPARE(canvas_of(app, "Trend"), trend.data());
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             (std::set<std::string>{"Overview", "Trend"}));
+
+    app.run();
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             std::set<std::string>{"Trend"});
+    QVERIFY(canvas_of(app, "Trend") && canvas_of(app, "Trend") != trend.data());
+    QVERIFY(!canvas_of(app, "Overview"));
+    select_tab(app, "Overview");
+    QTRY_VERIFY(canvas_of(app, "Overview"));
+    QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
+             (std::set<std::string>{"Overview", "Trend"}));
+}
+
+void ChartTabsTest::each_figure_is_drawn_as_its_panels_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("overview") << "Overview"
+                              << QStringList{"Historical Even / Odd", "Historical Range Spread",
+                                             "Current Run Scores", "Recent Draw Sum Trend"};
+    QTest::newRow("frequency") << "Frequency" << QStringList{"Number Frequency"};
+    QTest::newRow("hot and cold") << "Hot/Cold" << QStringList{"Hot Numbers", "Cold Numbers"};
+    QTest::newRow("heatmap") << "Heatmap" << QStringList{"Recent Draw Heatmap"};
+    QTest::newRow("overdue") << "Overdue" << QStringList{"Most Overdue Numbers"};
+    QTest::newRow("trend") << "Trend" << QStringList{"Recent Draw Sums", "Odd Numbers Per Draw"};
+}
+
+void ChartTabsTest::each_figure_is_drawn_as_its_panels() {
+    QFETCH(QString, tab);
+    QFETCH(QStringList, titles);
+    App& app = *app_;
+    app.show();
+    app.run();
+    select_tab(app, tab);
+    QTRY_VERIFY(canvas_of(app, tab.toStdString()));
+    QStringList drawn;
+    const auto views = canvas_of(app, tab.toStdString())->findChildren<PanelView*>();
+    for (auto* view : views) {
+        drawn << view->chart()->title();
+        if (!view->panel().series.empty())
+            QVERIFY(!view->chart()->series().isEmpty());
+        QVERIFY(view->isVisible());
+        QVERIFY(view->width() > 100 && view->height() > 80);
+    }
+    QCOMPARE(drawn, titles);
+}
+
+void ChartTabsTest::heatmap_cells_follow_the_ylorrd_map() {
+    bv::CellImage cells;
+    cells.rows = {{0, 1, 0}, {1, 0, 1}};
+    const QImage image = bv::shell::cell_image_to_qimage(cells);
+    QCOMPARE(image.size(), QSize(3, 2));
+    QCOMPARE(image.pixelColor(0, 0), QColor("#ffffcc"));
+    QCOMPARE(image.pixelColor(1, 0), QColor("#800026"));
+    QCOMPARE(image.pixelColor(0, 1), QColor("#800026"));
+    QCOMPARE(bv::shell::ylorrd_color(0.5), QColor("#fd8d3c"));
+}
+
+void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
+    App& app = *app_;
+    app.show();
+    app.run();
+    select_tab(app, "Frequency");
+    QTRY_VERIFY(canvas_of(app, "Frequency"));
+    auto* view = canvas_of(app, "Frequency")->findChild<PanelView*>();
+    QVERIFY(view);
+    QLegend* legend = view->chart()->legend();
+    QStringList labels;
+    for (auto* marker : legend->markers()) {
+        if (!marker->label().isEmpty())
+            labels << marker->label();
+    }
+    QCOMPARE(labels, (QStringList{"Historical", "Current run"}));
+    // The floating box is sized on the first layout, before the chart is on screen.
+    const QFontMetricsF metrics(legend->font());
+    QTRY_VERIFY(legend->geometry().width() > metrics.horizontalAdvance("Current run"));
+    QVERIFY(legend->geometry().height() > 2 * metrics.height());
+}
+
+BV_SHELL_TEST_MAIN(ChartTabsTest)
+#include "chart_tabs_test.moc"
