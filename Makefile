@@ -1,7 +1,7 @@
 # The two commands of the README; everything else is CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release asan tsan bench format format-check clean package package-check
+.PHONY: run test deps release asan tsan bench fuzz fuzz-smoke format format-check clean package package-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -41,6 +41,15 @@ bench: deps
 	cd build/bench/tests/shell && TZ=Australia/Sydney QT_QPA_PLATFORM=offscreen ../../bin/bench_generate_picks 2>&1 \
 	  | grep -E "core:|window:|median"
 	@echo "  target: Generate Picks to cards and chart, 20 lines + 20 System 18 games, < 50 ms"
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS on its corpus, as CI runs them after the tests.
+FUZZ_SECONDS ?= 20
+fuzz-smoke: fuzz
+	bash scripts/run-fuzz.sh $(FUZZ_SECONDS)
 
 format:
 	bash scripts/format.sh

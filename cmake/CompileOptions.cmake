@@ -7,9 +7,14 @@ if(BALLVANE_WERROR)
 endif()
 target_include_directories(bv_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
-set(BALLVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, asan-ubsan or tsan")
+set(BALLVANE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, asan-ubsan, tsan or fuzz")
 if(BALLVANE_SANITIZE STREQUAL "asan-ubsan")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(BALLVANE_SANITIZE STREQUAL "fuzz")
+  # Coverage for libFuzzer in every library; only the fuzz targets link its main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(BALLVANE_SANITIZE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -13,6 +13,7 @@
 #include "common/file_lock.h"
 #include "common/random.h"
 #include "common/text.h"
+#include "common/unicode.h"
 
 namespace bv {
 
@@ -75,7 +76,7 @@ void save_payload(const fs::path& path, const Json& payload) {
 }
 
 std::string normalize_email(std::string_view email) {
-    return detail::lower_text(trim(email));
+    return lower_unicode(strip_unicode_whitespace(email));
 }
 
 AccountView sanitize_account(const Json& record) {
@@ -123,7 +124,7 @@ struct Identity {
 };
 
 Identity validate_identity(std::string_view display_name, std::string_view email) {
-    Identity identity{trim(display_name), normalize_email(email)};
+    Identity identity{strip_unicode_whitespace(display_name), normalize_email(email)};
     if (identity.display_name.empty())
         throw ValueError("Display name is required.");
     auto at = identity.email.rfind('@');
@@ -168,48 +169,6 @@ void record_sign_in(Json& payload, Json& record) {
     session["account_id"] = json_string(record, "id");
     session["signed_in_at"] = now;
     payload["session"] = std::move(session);
-}
-
-// The code point at pos and its length in bytes; nullopt (length 1) for a byte that
-// does not start a well-formed sequence.
-std::optional<char32_t> decode_at(std::string_view text, std::size_t pos, std::size_t& length) {
-    auto byte = static_cast<unsigned char>(text[pos]);
-    length = 1;
-    if (byte < 0x80)
-        return byte;
-    std::size_t extra = byte >= 0xC2 && byte <= 0xDF   ? 1
-                        : byte >= 0xE0 && byte <= 0xEF ? 2
-                        : byte >= 0xF0 && byte <= 0xF4 ? 3
-                                                       : 0;
-    if (extra == 0 || pos + extra >= text.size())
-        return std::nullopt;
-    char32_t value = byte & (0x3F >> extra);
-    for (std::size_t i = 1; i <= extra; ++i) {
-        auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        value = (value << 6) | (next & 0x3F);
-    }
-    length = extra + 1;
-    return value;
-}
-
-char32_t lower_code_point(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 32;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
-        return c + 32;
-    if (c >= 0x410 && c <= 0x42F)
-        return c + 32;
-    if (c >= 0x400 && c <= 0x40F)
-        return c + 80;
-    if (c == 0x178)
-        return 0xFF;
-    bool even_upper = (c >= 0x100 && c <= 0x137 && c != 0x130) || (c >= 0x14A && c <= 0x177);
-    bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if ((even_upper && c % 2 == 0) || (odd_upper && c % 2 == 1))
-        return c + 1;
-    return c;
 }
 
 }  // namespace
@@ -287,23 +246,6 @@ ScopedPasswordHashIterations::~ScopedPasswordHashIterations() {
     hash_iterations().store(previous_);
 }
 
-std::string lower_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t length = 1;
-        auto code_point = decode_at(text, pos, length);
-        char32_t lowered = code_point ? lower_code_point(*code_point) : 0;
-        if (code_point && lowered != *code_point) {
-            append_utf8(out, lowered);
-        } else {
-            out.append(text.substr(pos, length));
-        }
-        pos += length;
-    }
-    return out;
-}
-
 }  // namespace detail
 
 bool has_accounts(const fs::path& file_path) {
@@ -372,7 +314,7 @@ std::vector<AccountView> listing(Json& payload) {
     std::stable_sort(views.begin(), views.end(), [](const AccountView& a, const AccountView& b) {
         if (a.is_owner() != b.is_owner())
             return a.is_owner();
-        return detail::lower_text(a.display_name) < detail::lower_text(b.display_name);
+        return lower_unicode(a.display_name) < lower_unicode(b.display_name);
     });
     return views;
 }

@@ -113,9 +113,6 @@ private:
     int previous_;
 };
 
-// Lower case for ordering and e-mail keys: ASCII and the common European scripts.
-std::string lower_text(std::string_view text);
-
 }  // namespace detail
 
 }  // namespace bv

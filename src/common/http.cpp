@@ -90,8 +90,11 @@ std::string http_status_description(long status, const std::string& reason) {
 
 // Runs the transfer on its own multi handle so the wait for data can be timed
 // to the millisecond (libcurl's low-speed limit only counts whole seconds).
-CURLcode run_transfer(CURL* easy, Transfer& transfer, std::chrono::milliseconds read_timeout,
-                      bool& read_timed_out) {
+enum class TimedOut { no, read, total };
+
+CURLcode run_transfer(CURL* easy, Transfer& transfer, const HttpRequestOptions& options,
+                      TimedOut& timed_out) {
+    const auto deadline = Clock::now() + options.total_timeout;
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi)
         throw HttpError("could not start an HTTP transfer");
@@ -104,15 +107,21 @@ CURLcode run_transfer(CURL* easy, Transfer& transfer, std::chrono::milliseconds 
             break;
         if (!running)
             break;
-        auto idle = Clock::now() - transfer.last_activity;
-        if (transfer.connected && idle >= read_timeout) {
-            read_timed_out = true;
+        auto now = Clock::now();
+        auto idle = now - transfer.last_activity;
+        if (transfer.connected && idle >= options.read_timeout) {
+            timed_out = TimedOut::read;
             break;
         }
-        long long left = 200;
+        if (now >= deadline) {
+            timed_out = TimedOut::total;
+            break;
+        }
+        auto left = deadline - now;
         if (transfer.connected)
-            left = std::chrono::duration_cast<std::chrono::milliseconds>(read_timeout - idle).count();
-        int wait_ms = static_cast<int>(std::clamp<long long>(left, 1, 200));
+            left = std::min(left, options.read_timeout - idle);
+        long long left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        int wait_ms = static_cast<int>(std::clamp<long long>(left_ms, 1, 200));
         curl_multi_poll(multi.get(), nullptr, 0, wait_ms, nullptr);
     }
     int queued = 0;
@@ -183,11 +192,15 @@ private:
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
         }
 
-        bool read_timed_out = false;
-        CURLcode code = run_transfer(h, transfer, options.read_timeout, read_timed_out);
-        if (read_timed_out) {
+        TimedOut timed_out = TimedOut::no;
+        CURLcode code = run_transfer(h, transfer, options, timed_out);
+        if (timed_out == TimedOut::read) {
             throw HttpError("timed out after " + std::to_string(options.read_timeout.count()) +
                             " ms without data from " + url);
+        }
+        if (timed_out == TimedOut::total) {
+            throw HttpError("timed out after " + std::to_string(options.total_timeout.count()) +
+                            " ms before the whole response from " + url + " had arrived");
         }
         if (transfer.body_too_large || code == CURLE_FILESIZE_EXCEEDED) {
             throw HttpError("response body exceeds the limit of " + std::to_string(options.max_body_bytes) +

@@ -20,6 +20,9 @@ struct HttpRequestOptions {
     std::chrono::milliseconds connect_timeout{10000};
     // Longest wait for the next data of the response.
     std::chrono::milliseconds read_timeout{10000};
+    // Longest time for the whole request, redirects included, however steadily the
+    // server trickles its answer.
+    std::chrono::milliseconds total_timeout{30000};
     std::size_t max_body_bytes = 8u << 20;
     long max_redirects = 5;
 };

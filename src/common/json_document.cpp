@@ -1,6 +1,9 @@
 #include "common/json_document.h"
 
+#include <cstdint>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
@@ -17,18 +20,203 @@ void refuse_oversized_document(const std::filesystem::path& path) {
                                 " MiB Ballvane reads; it was left unchanged.");
 }
 
-std::string dump_json_document(const Json& value) {
-    // nlohmann's indented, ASCII-escaped form is the same layout as the widespread
-    // json.dumps(indent=2, ensure_ascii=True): bare commas at line ends, ": " after
-    // keys, lowercase \u escapes with surrogate pairs, [] and {} for empty containers.
-    return value.dump(2, ' ', true, Json::error_handler_t::replace);
+namespace {
+
+// Marks a binary value as the digits of a number kept as written.
+constexpr std::uint64_t RAW_NUMBER_SUBTYPE = 0x6e756d;
+
+std::string depth_message() {
+    return "nesting deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels";
+}
+
+// The library's "[json.exception.parse_error.101] " tag says nothing to a reader.
+std::string plain_reason(const char* what) {
+    std::string text = what;
+    if (text.rfind("[json.exception.", 0) == 0) {
+        auto close = text.find("] ");
+        if (close != std::string::npos)
+            text.erase(0, close + 2);
+    }
+    return text;
+}
+
+bool is_integer_literal(const std::string& token) {
+    return !token.empty() && token.find_first_of(".eE") == std::string::npos;
+}
+
+Json raw_number(const std::string& digits) {
+    return Json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()), RAW_NUMBER_SUBTYPE);
+}
+
+// Builds the value from the parser's events with an explicit stack of the open
+// containers, refusing to open one more than MAX_JSON_DEPTH.
+class BoundedDomBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return put(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return put(Json(value)) != nullptr; }
+    bool number_integer(number_integer_t value) { return put(Json(value)) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) { return put(Json(value)) != nullptr; }
+    bool number_float(number_float_t value, const string_t& token) {
+        // The library reads a whole number beyond 64 bits as a double, losing digits.
+        return put(is_integer_literal(token) ? raw_number(token) : Json(value)) != nullptr;
+    }
+    bool string(string_t& value) { return put(Json(std::move(value))) != nullptr; }
+    bool binary(binary_t& value) { return put(Json::binary(std::move(value))) != nullptr; }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(string_t& key) {
+        key_ = std::move(key);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        error_ = plain_reason(error.what());
+        return false;
+    }
+
+    Json take_root() { return std::move(root_); }
+    const std::string& error() const { return error_; }
+
+private:
+    Json* put(Json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        // A repeated key keeps its first place and takes the last value.
+        Json& slot = container[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool open(Json container) {
+        if (open_.size() >= MAX_JSON_DEPTH) {
+            error_ = depth_message();
+            return false;
+        }
+        open_.push_back(put(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Json root_;
+    std::vector<Json*> open_;
+    string_t key_;
+    std::string error_;
+};
+
+void append_scalar(std::string& out, const Json& value) {
+    if (is_raw_json_number(value)) {
+        const auto& digits = value.get_binary();
+        out.append(digits.begin(), digits.end());
+        return;
+    }
+    // A scalar is written by the library without recursion.
+    out += value.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+void append_key(std::string& out, const std::string& key) {
+    append_scalar(out, Json(key));
+}
+
+struct OpenContainer {
+    const Json* value;
+    Json::const_iterator next;
+};
+
+// indent < 0 gives the compact form.
+std::string dump_iteratively(const Json& root, int indent) {
+    std::string out;
+    std::vector<OpenContainer> open;
+    auto line_break = [&] {
+        if (indent >= 0) {
+            out += '\n';
+            out.append(open.size() * static_cast<std::size_t>(indent), ' ');
+        }
+    };
+    auto begin_value = [&](const Json& value) {
+        bool container = value.is_array() || value.is_object();
+        if (!container) {
+            append_scalar(out, value);
+        } else if (value.empty()) {
+            out += value.is_array() ? "[]" : "{}";
+        } else {
+            if (open.size() >= MAX_JSON_DEPTH)
+                throw IoError("A JSON value with " + depth_message() + " cannot be written.");
+            out += value.is_array() ? '[' : '{';
+            open.push_back({&value, value.cbegin()});
+        }
+    };
+    begin_value(root);
+    while (!open.empty()) {
+        OpenContainer& top = open.back();
+        if (top.next == top.value->cend()) {
+            bool array = top.value->is_array();
+            open.pop_back();
+            line_break();
+            out += array ? ']' : '}';
+            continue;
+        }
+        if (top.next != top.value->cbegin())
+            out += ',';
+        auto item = top.next++;
+        bool in_object = top.value->is_object();
+        line_break();
+        if (in_object) {
+            append_key(out, item.key());
+            out += indent >= 0 ? ": " : ":";
+        }
+        begin_value(*item);
+    }
+    return out;
+}
+
+}  // namespace
+
+JsonParseResult parse_untrusted_json(std::string_view text) {
+    BoundedDomBuilder builder;
+    try {
+        if (Json::sax_parse(text.begin(), text.end(), &builder))
+            return {builder.take_root(), {}};
+    } catch (const std::exception& error) {
+        return {std::nullopt, plain_reason(error.what())};
+    }
+    return {std::nullopt, builder.error().empty() ? std::string("not valid JSON") : builder.error()};
 }
 
 std::optional<Json> parse_json_text(std::string_view text) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    return parse_untrusted_json(text).value;
+}
+
+bool is_raw_json_number(const Json& value) {
+    return value.is_binary() && value.get_binary().has_subtype() &&
+           value.get_binary().subtype() == RAW_NUMBER_SUBTYPE;
+}
+
+std::string dump_json_document(const Json& value) {
+    // Laid out as the widespread json.dumps(indent=2, ensure_ascii=True): bare commas at
+    // line ends, ": " after keys, lowercase \u escapes with surrogate pairs, [] and {}.
+    return dump_iteratively(value, 2);
+}
+
+std::string dump_json_compact(const Json& value) {
+    return dump_iteratively(value, -1);
 }
 
 std::optional<Json> read_json_document(const std::filesystem::path& path) {
@@ -43,11 +231,12 @@ std::optional<Json> read_json_document(const std::filesystem::path& path) {
 }
 
 void write_json_document(const std::filesystem::path& path, const Json& value) {
+    std::string text = dump_json_document(value);
     std::error_code error;
     if (std::filesystem::exists(path, error) && !read_json_document(path)) {
         keep_corrupt_copy(path);
     }
-    write_file_atomic(path, dump_json_document(value));
+    write_file_atomic(path, text);
 }
 
 std::string json_string(const Json& object, const char* key, const std::string& fallback) {
@@ -73,9 +262,12 @@ bool json_truthy(const Json& value) {
         return value.get<bool>();
     if (value.is_number())
         return value.get<double>() != 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
+    if (value.is_string())
+        return !value.get_ref<const std::string&>().empty();
+    if (value.is_array() || value.is_object())
         return !value.empty();
-    return false;
+    // Only a number too large for 64 bits is kept raw: never zero.
+    return is_raw_json_number(value);
 }
 
 }  // namespace bv

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,16 +24,45 @@ public:
     using IoError::IoError;
 };
 
+// Deepest nesting of arrays and objects read or written. Real documents stay below ten
+// levels; the limit keeps the library's recursive copies, comparisons and destructors
+// of hostile input far from the end of any thread's stack.
+inline constexpr std::size_t MAX_JSON_DEPTH = 256;
+
+struct JsonParseResult {
+    std::optional<Json> value;
+    // Why the text is not valid JSON, as a plain sentence; empty on success.
+    std::string error;
+};
+
+// The one reader of JSON text from outside the program: pages, service answers, feeds,
+// manifests and every workspace document. Never throws. Nesting beyond MAX_JSON_DEPTH
+// and numbers beyond the range of a double are "not valid JSON". A whole number too
+// large for 64 bits keeps its original text (see is_raw_json_number), so an unknown
+// value survives a rewrite digit for digit.
+JsonParseResult parse_untrusted_json(std::string_view text);
+
+// The same without the reason; nullopt when the text is not valid JSON.
+std::optional<Json> parse_json_text(std::string_view text);
+
+// A whole number kept as written because no JSON number type holds it exactly. It is
+// no number to the typed readers (is_number() is false), so they use their defaults;
+// the writers put its digits back unchanged.
+bool is_raw_json_number(const Json& value);
+
 // The stored form: indent 2, ", " never used (items end lines with a bare comma),
 // ": " after keys, every non-ASCII character as a \u escape, reals in shortest
 // round-trip form with at least one digit after the point. Ends without a newline.
+// Walks the value without recursion; a value nested deeper than MAX_JSON_DEPTH is
+// refused with IoError, so everything written can be read back.
 std::string dump_json_document(const Json& value);
+
+// The one-line form without blanks ({"a":[1,2]}), ASCII-escaped like the stored form:
+// the text form of a value inside a message or a cell.
+std::string dump_json_compact(const Json& value);
 
 // Throws DocumentTooLargeError when the file is past MAX_DOCUMENT_BYTES.
 void refuse_oversized_document(const std::filesystem::path& path);
-
-// Parses UTF-8 JSON text; nullopt when it is not valid JSON.
-std::optional<Json> parse_json_text(std::string_view text);
 
 // Reads a stored document whole. nullopt when the file is missing, cannot be read
 // or is not valid JSON: the caller then uses its defaults. Throws DocumentTooLargeError
@@ -49,7 +80,7 @@ void write_json_document(const std::filesystem::path& path, const Json& value);
 std::string json_string(const Json& object, const char* key, const std::string& fallback = {});
 bool json_bool(const Json& object, const char* key, bool fallback = false);
 // Truthiness as loosely typed documents mean it: true, a non-zero number, or a
-// non-empty text, list or object.
+// non-empty text, list or object. null, false, 0, 0.0, "", [] and {} are false.
 bool json_truthy(const Json& value);
 
 }  // namespace bv

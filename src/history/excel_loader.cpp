@@ -3,8 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "common/text.h"
+#include "common/unicode.h"
 #include "xlsx/xlsx_workbook.h"
 
 namespace bv {
@@ -18,41 +21,71 @@ void append_whole(Numbers& out, std::int64_t value) {
     }
 }
 
-bool is_list_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+// Length of the white-space character at pos, 0 when there is none; ASCII first, as
+// nearly every cell holds only ASCII.
+std::size_t list_blank_length(std::string_view text, std::size_t pos) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c < 0x80)
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) ? 1 : 0;
+    std::size_t length = 1;
+    auto code_point = decode_utf8_at(text, pos, length);
+    return code_point && is_unicode_space(*code_point) ? length : 0;
+}
+
+// The value of the decimal digit of any script at pos and its length in bytes.
+std::optional<int> list_digit_at(std::string_view text, std::size_t pos, std::size_t& length) {
+    const char c = text[pos];
+    length = 1;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (static_cast<unsigned char>(c) < 0x80)
+        return std::nullopt;
+    auto code_point = decode_utf8_at(text, pos, length);
+    return code_point ? decimal_digit_value(*code_point) : std::nullopt;
 }
 
 // A text of whole numbers separated by commas, blanks allowed around each ("1, 5 ,10"),
-// contributes its numbers; any other text contributes none. Checked and read in one pass.
+// contributes its numbers; any other text contributes none. This is the pattern
+// "^\s*\d+(?:\s*,\s*\d+)*\s*$" with Unicode blanks and digits, as text copied from web
+// pages carries U+00A0. Checked and read in one pass.
 void append_number_list(Numbers& out, std::string_view text) {
     const std::size_t kept = out.size();
-    const char* cursor = text.data();
-    const char* const end = cursor + text.size();
+    std::size_t pos = 0;
     auto skip_blanks = [&] {
-        while (cursor < end && is_list_blank(*cursor))
-            ++cursor;
+        while (pos < text.size()) {
+            std::size_t blank = list_blank_length(text, pos);
+            if (blank == 0)
+                return;
+            pos += blank;
+        }
     };
     skip_blanks();
     for (;;) {
-        const char* digits = cursor;
-        while (cursor < end && *cursor >= '0' && *cursor <= '9')
-            ++cursor;
-        if (cursor == digits) {
+        std::string digits;
+        std::size_t length = 1;
+        while (pos < text.size()) {
+            auto digit = list_digit_at(text, pos, length);
+            if (!digit)
+                break;
+            digits += static_cast<char>('0' + *digit);
+            pos += length;
+        }
+        if (digits.empty()) {
             out.resize(kept);
             return;
         }
         std::int64_t value = 0;
         // An overlong run fails to convert and is dropped whole, as a number no game uses.
-        if (std::from_chars(digits, cursor, value).ec == std::errc())
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
             append_whole(out, value);
         skip_blanks();
-        if (cursor == end)
+        if (pos == text.size())
             return;
-        if (*cursor != ',') {
+        if (text[pos] != ',') {
             out.resize(kept);
             return;
         }
-        ++cursor;
+        ++pos;
         skip_blanks();
     }
 }

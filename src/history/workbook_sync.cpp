@@ -54,7 +54,7 @@ std::string json_scalar_text(const Json& value) {
         return format_real_shortest(value.get<double>());
     if (value.is_string())
         return value.get<std::string>();
-    return value.dump();
+    return dump_json_compact(value);
 }
 
 std::vector<Json> json_list(const LatestResult& result, const char* key) {
@@ -301,7 +301,7 @@ xlsx::NewCellValue format_draw_date(const Json& draw_date, const xlsx::Cell* sam
     std::string text = draw_date.is_string() ? draw_date.get<std::string>() : std::string();
     if (draw_date.is_null() || text.empty()) {
         if (!draw_date.is_null() && !draw_date.is_string())
-            throw ValueError("Invalid draw date: " + draw_date.dump());
+            throw ValueError("Invalid draw date: " + dump_json_compact(draw_date));
         return std::monostate{};
     }
     text.erase(std::remove(text.begin(), text.end(), 'Z'), text.end());

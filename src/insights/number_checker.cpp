@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/unicode.h"
 #include "insights/number_sets.h"
 
 namespace bv {
@@ -15,35 +18,54 @@ using detail::contains;
 using detail::hits_in;
 using detail::list_or_none;
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+// A typed number as its digits, so that numbers of any length compare exactly.
+using DigitRun = std::string;
+
+bool numerically_less(const DigitRun& a, const DigitRun& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-void check_main_numbers(const std::string& game_name, const Numbers& numbers, const GameRules& rules) {
-    if (static_cast<int>(numbers.size()) != rules.main) {
+// The run's value when it lies in 1 to `limit`; nullopt for anything outside.
+std::optional<int> value_within(const DigitRun& run, int limit) {
+    if (run.size() > 9)
+        return std::nullopt;
+    int value = std::stoi(run);
+    if (value < 1 || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+Numbers check_main_numbers(const std::string& game_name, std::vector<DigitRun> runs, const GameRules& rules) {
+    if (static_cast<int>(runs.size()) != rules.main) {
         throw ValueError("Enter exactly " + std::to_string(rules.main) + " main numbers between 1 and " +
                          std::to_string(rules.range) + " for " + game_name + ".");
     }
-    if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) {
+    std::sort(runs.begin(), runs.end(), numerically_less);
+    if (std::adjacent_find(runs.begin(), runs.end()) != runs.end()) {
         throw ValueError("Use unique main numbers only.");
     }
-    for (int number : numbers) {
-        if (number < 1 || number > rules.range) {
+    Numbers numbers;
+    for (const auto& run : runs) {
+        auto value = value_within(run, rules.range);
+        if (!value)
             throw ValueError("Main numbers must stay between 1 and " + std::to_string(rules.range) + ".");
-        }
+        numbers.push_back(*value);
     }
+    return numbers;
 }
 
 Numbers check_powerball(std::string_view powerball_text, const GameRules& rules) {
     if (!rules.has_powerball())
         return {};
-    Numbers powerball = parse_number_tokens(powerball_text);
-    if (powerball.size() > 1)
+    std::vector<DigitRun> runs = decimal_digit_runs(powerball_text);
+    if (runs.size() > 1)
         throw ValueError("Enter only one Powerball number.");
-    if (!powerball.empty() && (powerball[0] < 1 || powerball[0] > *rules.powerball_range)) {
+    if (runs.empty())
+        return {};
+    auto value = value_within(runs.front(), *rules.powerball_range);
+    if (!value)
         throw ValueError("Powerball must stay between 1 and " + std::to_string(*rules.powerball_range) + ".");
-    }
-    return powerball;
+    return {*value};
 }
 
 int count_held(const Numbers& entry, const Numbers& draw) {
@@ -58,20 +80,10 @@ int count_held(const Numbers& entry, const Numbers& draw) {
 }  // namespace
 
 Numbers parse_number_tokens(std::string_view text) {
-    constexpr long long CAP = std::numeric_limits<int>::max();
+    constexpr int CAP = std::numeric_limits<int>::max();
     Numbers numbers;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!is_digit(text[i])) {
-            ++i;
-            continue;
-        }
-        long long value = 0;
-        for (; i < text.size() && is_digit(text[i]); ++i) {
-            value = std::min(value * 10 + (text[i] - '0'), CAP);
-        }
-        numbers.push_back(static_cast<int>(value));
-    }
+    for (const auto& run : decimal_digit_runs(text))
+        numbers.push_back(run.size() > 9 ? CAP : std::stoi(run));
     return numbers;
 }
 
@@ -79,9 +91,7 @@ NumberEntry validate_number_entry(const std::string& game_name, std::string_view
                                   std::string_view powerball_text) {
     const GameRules& rules = game_rules(game_name);
     NumberEntry entry;
-    entry.main_numbers = parse_number_tokens(main_text);
-    std::sort(entry.main_numbers.begin(), entry.main_numbers.end());
-    check_main_numbers(game_name, entry.main_numbers, rules);
+    entry.main_numbers = check_main_numbers(game_name, decimal_digit_runs(main_text), rules);
     entry.powerball = check_powerball(powerball_text, rules);
     return entry;
 }

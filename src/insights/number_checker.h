@@ -31,9 +31,9 @@ struct NumberEntry {
     Numbers powerball;     // empty or one number
 };
 
-// Every maximal run of ASCII digits is one number (base 10, leading zeros allowed);
-// anything else separates. A run too long for an int reads as the largest int, so it
-// fails any range test instead of wrapping round.
+// Every maximal run of decimal digits of any script is one number (base 10, leading
+// zeros allowed); anything else separates. A run too long for an int reads as the
+// largest int; validation compares the digits themselves, never this stand-in.
 Numbers parse_number_tokens(std::string_view text);
 
 // Throws ValueError with the user-facing message of the first failing test.

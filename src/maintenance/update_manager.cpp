@@ -58,7 +58,7 @@ std::string text_form(const Json& value) {
         return value.get<std::string>();
     if (value.is_null())
         return {};
-    return value.dump();
+    return dump_json_compact(value);
 }
 
 std::string member_text(const Json& object, const char* key) {
@@ -80,7 +80,7 @@ bool is_empty_value(const Json& value) {
 
 std::string release_version(const Json& release) {
     auto found = release.find("version");
-    if (found == release.end() || !(found->is_string() || found->is_number()))
+    if (found == release.end() || !(found->is_string() || found->is_number() || is_raw_json_number(*found)))
         return {};
     return trim(text_form(*found));
 }
@@ -109,6 +109,8 @@ std::string fetch_web_feed(const std::string& source, HttpClient& http) {
     options.headers = {{"User-Agent", UPDATE_USER_AGENT}};
     options.connect_timeout = std::chrono::seconds(DEFAULT_TIMEOUT_SECONDS);
     options.read_timeout = std::chrono::seconds(DEFAULT_TIMEOUT_SECONDS);
+    // The window waits for the check: the whole request, not only each silence, ends in time.
+    options.total_timeout = std::chrono::seconds(DEFAULT_TIMEOUT_SECONDS);
     options.max_body_bytes = MAX_FEED_BYTES;
     try {
         return http.get(source, options).body;
@@ -130,17 +132,10 @@ std::string read_file_feed(const std::string& source) {
 }
 
 Json parse_feed(const std::string& text) {
-    Json feed;
-    try {
-        feed = Json::parse(text);
-    } catch (const Json::parse_error& error) {
-        // Drop the library's "[json.exception.parse_error.N] " tag; the rest reads plainly.
-        std::string reason = error.what();
-        auto tag_end = reason.find("] ");
-        if (reason.rfind("[json.exception.", 0) == 0 && tag_end != std::string::npos)
-            reason.erase(0, tag_end + 2);
-        throw UpdateError("Release feed is not valid JSON: " + reason);
-    }
+    JsonParseResult parsed = parse_untrusted_json(text);
+    if (!parsed.value)
+        throw UpdateError("Release feed is not valid JSON: " + parsed.error);
+    Json feed = std::move(*parsed.value);
     if (!feed.is_object())
         throw UpdateError("Release feed root must be a JSON object.");
     auto releases = feed.find("releases");
@@ -336,6 +331,9 @@ UpdateCheckResult check_for_updates(const std::string& current_version,
             return result;
         } catch (const UpdateError& error) {
             failures.emplace_back(error.what());
+        } catch (const Json::exception& error) {
+            // A feed shaped in a way no check above foresaw fails this source only.
+            failures.push_back("Release feed " + source + " could not be read: " + error.what());
         }
     }
     throw UpdateError("Could not load an update feed. " + join(failures, " | "));

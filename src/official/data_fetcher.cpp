@@ -79,9 +79,9 @@ TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSo
     try {
         outcome.latest = detail::fetch_latest_results(game_name, sources, http);
     } catch (const std::exception& error) {
-        outcome.latest = {Json::object(), error.what()};
+        outcome.latest = {Json::object(), error.what(), {}};
     } catch (...) {
-        outcome.latest = {Json::object(), "unknown failure"};
+        outcome.latest = {Json::object(), "unknown failure", {}};
     }
     return outcome;
 }
@@ -96,6 +96,7 @@ std::string fetch_page(const std::string& url, const OfficialSources& sources, H
         options.headers.emplace_back(name, value);
     options.connect_timeout = sources.timeout;
     options.read_timeout = sources.timeout;
+    options.total_timeout = sources.deadline;
     return http.get(url, options).body;
 }
 
@@ -200,6 +201,9 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
         record["latest_result"] = latest.result;
     } else if (record["latest_numbers"].empty() && !latest.error.empty()) {
         failures.push_back("latest results failed: " + latest.error);
+    } else if (!latest.rejection.empty()) {
+        // A refused draw is reported even when the page gave numbers: it looked like data.
+        failures.push_back("latest result rejected: " + latest.rejection);
     }
 
     bool anything_arrived = !record["latest_numbers"].empty();

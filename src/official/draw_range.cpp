@@ -68,12 +68,10 @@ std::string draw_range_request_body(std::string_view product_id, std::int64_t mi
 DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_view body,
                                        std::int64_t min_draw, std::int64_t max_draw) {
     const std::string what = "The results service's answer for draws " + span_text(min_draw, max_draw);
-    Json payload;
-    try {
-        payload = Json::parse(body);
-    } catch (const Json::parse_error&) {
+    JsonParseResult parsed = parse_untrusted_json(body);
+    if (!parsed.value)
         throw DrawRangeError(what + " is not JSON.");
-    }
+    Json payload = std::move(*parsed.value);
     if (!payload.is_object() || !payload.contains("Draws") || !payload["Draws"].is_array())
         throw DrawRangeError(what + " has no \"Draws\" list.");
 
@@ -116,6 +114,7 @@ DrawRangeAnswer fetch_draw_range(std::string_view game_name, std::int64_t min_dr
     HttpRequestOptions options;
     options.connect_timeout = sources.timeout;
     options.read_timeout = sources.timeout;
+    options.total_timeout = sources.deadline;
     std::string url = sources.results_api_url;
     while (!url.empty() && url.back() == '/')
         url.pop_back();

@@ -2,6 +2,7 @@
 
 #include "common/regex.h"
 #include "common/text.h"
+#include "common/unicode.h"
 #include "official/html_entities.h"
 
 namespace bv {
@@ -11,29 +12,6 @@ namespace {
 // Q in the attribute patterns: one double or one single quote.
 constexpr std::string_view Q = "[\"']";
 constexpr unsigned CI_DOTALL = Regex::CaseInsensitive | Regex::DotAll;
-
-// Length of the white-space character at `pos`, 0 when there is none. The set is
-// what str.isspace() accepts, so "&nbsp;" and the other Unicode blanks split too.
-std::size_t whitespace_length(std::string_view text, std::size_t pos) {
-    auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    unsigned char c = byte(pos);
-    if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20))
-        return 1;
-    if (c == 0xC2 && (byte(pos + 1) == 0x85 || byte(pos + 1) == 0xA0))
-        return 2;
-    if (c == 0xE1 && byte(pos + 1) == 0x9A && byte(pos + 2) == 0x80)
-        return 3;
-    if (c == 0xE2 && byte(pos + 1) == 0x80) {
-        unsigned char d = byte(pos + 2);
-        if ((d >= 0x80 && d <= 0x8A) || d == 0xA8 || d == 0xA9 || d == 0xAF)
-            return 3;
-    }
-    if (c == 0xE2 && byte(pos + 1) == 0x81 && byte(pos + 2) == 0x9F)
-        return 3;
-    if (c == 0xE3 && byte(pos + 1) == 0x80 && byte(pos + 2) == 0x80)
-        return 3;
-    return 0;
-}
 
 std::string first_group_cleaned(const Regex& pattern, std::string_view html_text) {
     auto match = pattern.search(html_text);
@@ -48,47 +26,6 @@ std::string_view through_last_paragraph_end(std::string_view html_text) {
 }
 
 }  // namespace
-
-std::vector<std::string> split_unicode_whitespace(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t pos = 0;
-    std::size_t word_start = std::string_view::npos;
-    while (pos < text.size()) {
-        std::size_t blank = whitespace_length(text, pos);
-        if (blank > 0) {
-            if (word_start != std::string_view::npos)
-                words.emplace_back(text.substr(word_start, pos - word_start));
-            word_start = std::string_view::npos;
-            pos += blank;
-        } else {
-            if (word_start == std::string_view::npos)
-                word_start = pos;
-            ++pos;
-        }
-    }
-    if (word_start != std::string_view::npos)
-        words.emplace_back(text.substr(word_start));
-    return words;
-}
-
-std::string strip_unicode_whitespace(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t blank = whitespace_length(text, begin);
-        if (blank == 0)
-            break;
-        begin += blank;
-    }
-    std::size_t end = begin;
-    std::size_t pos = begin;
-    while (pos < text.size()) {
-        std::size_t blank = whitespace_length(text, pos);
-        pos += blank > 0 ? blank : 1;
-        if (blank == 0)
-            end = pos;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
 
 namespace detail {
 

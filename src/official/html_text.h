@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "common/json_document.h"
+#include "common/unicode.h"
 
 namespace bv {
 
 class Regex;
-
-// Unicode white space as the page texts use it (including U+00A0 from "&nbsp;").
-std::vector<std::string> split_unicode_whitespace(std::string_view text);
-std::string strip_unicode_whitespace(std::string_view text);
 
 namespace detail {
 

@@ -1,5 +1,6 @@
 #include "official/latest_results.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "common/http.h"
 #include "common/regex.h"
 #include "common/text.h"
+#include "common/unicode.h"
+#include "engine/game_rules.h"
 #include "official/dividends.h"
 #include "official/html_text.h"
 #include "official/sources.h"
@@ -102,17 +105,6 @@ std::string request_body(int company_id, std::string_view product_id) {
     body["MaxDrawCountPerProduct"] = 1;
     body["OptionalProductFilter"] = Json::array({std::string(product_id)});
     return body.dump();
-}
-
-std::string json_error_text(const Json::parse_error& error) {
-    std::string text = error.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (!text.empty() && text.front() == '[') {
-        auto close = text.find("] ");
-        if (close != std::string::npos)
-            text.erase(0, close + 2);
-    }
-    return text;
 }
 
 }  // namespace
@@ -217,16 +209,68 @@ Numbers extract_latest_numbers(std::string_view results_html) {
     return {};
 }
 
+std::string latest_draw_problem(std::string_view game_name, const Json& draw, const LatestResult& result) {
+    const std::string product_id(game_results_product_id(game_name));
+    if (const Json* product = member(draw, "ProductId"); product && !product->is_null()) {
+        if (!product->is_string() || product->get<std::string>() != product_id)
+            return "product " + dump_json_compact(*product) + " is not " + product_id;
+    }
+    const GameRules& rules = game_rules(game_name);
+    const Json* main_list = member(result, "main_numbers");
+    const Json* secondary_list = member(result, "secondary_numbers");
+    Numbers main_numbers = normalize_numbers(main_list ? *main_list : Json());
+    Numbers secondary = normalize_numbers(secondary_list ? *secondary_list : Json());
+    const std::string game(game_name);
+    if (static_cast<int>(main_numbers.size()) != rules.main) {
+        return std::to_string(main_numbers.size()) + " main numbers where " + game + " draws " +
+               std::to_string(rules.main);
+    }
+    for (int number : main_numbers) {
+        if (number < 1 || number > rules.range)
+            return "main number " + std::to_string(number) + " is outside 1 to " +
+                   std::to_string(rules.range);
+    }
+    const std::string bonus_kind = rules.has_powerball() ? "Powerball" : "supplementary";
+    const int bonus_count = rules.has_powerball() ? 1 : rules.supp.value_or(0);
+    const int bonus_range = rules.has_powerball() ? *rules.powerball_range : rules.range;
+    if (static_cast<int>(secondary.size()) > bonus_count) {
+        return std::to_string(secondary.size()) + " " + bonus_kind + " numbers where " + game + " draws " +
+               std::to_string(bonus_count);
+    }
+    for (int number : secondary) {
+        if (number < 1 || number > bonus_range)
+            return bonus_kind + " number " + std::to_string(number) + " is outside 1 to " +
+                   std::to_string(bonus_range);
+    }
+    // A Powerball comes from its own barrel; supplementaries from the main one.
+    Numbers drawn_together = main_numbers;
+    if (!rules.has_powerball())
+        drawn_together.insert(drawn_together.end(), secondary.begin(), secondary.end());
+    std::sort(drawn_together.begin(), drawn_together.end());
+    if (auto repeated = std::adjacent_find(drawn_together.begin(), drawn_together.end());
+        repeated != drawn_together.end())
+        return "number " + std::to_string(*repeated) + " is drawn twice";
+    if (const Json* number = member(result, "draw_number"); number && !number->is_null()) {
+        auto value = coerce_int(*number);
+        if (!value || *value < 1)
+            return "draw number " + dump_json_compact(*number) + " is not positive";
+    }
+    return {};
+}
+
 LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources,
                                           HttpClient& http) {
     std::string_view product_id = game_results_product_id(game_name);
     if (product_id.empty())
         return {Json::object(),
-                "No latest-results API mapping is configured for " + std::string(game_name) + "."};
+                "No latest-results API mapping is configured for " + std::string(game_name) + ".",
+                {}};
     HttpRequestOptions options;
     options.connect_timeout = sources.timeout;
     options.read_timeout = sources.timeout;
+    options.total_timeout = sources.deadline;
     std::vector<std::string> failures;
+    std::string rejection;
     for (int company_id : LATEST_RESULTS_COMPANY_IDS) {
         std::string company = "company " + std::to_string(company_id) + ": ";
         HttpResponse response;
@@ -237,13 +281,12 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
             failures.push_back(company + error.what());
             continue;
         }
-        Json payload;
-        try {
-            payload = Json::parse(response.body);
-        } catch (const Json::parse_error& error) {
-            failures.push_back(company + "invalid JSON (" + json_error_text(error) + ")");
+        JsonParseResult parsed = parse_untrusted_json(response.body);
+        if (!parsed.value) {
+            failures.push_back(company + "invalid JSON (" + parsed.error + ")");
             continue;
         }
+        const Json& payload = *parsed.value;
         if (!payload.is_object())
             throw std::runtime_error("latest-results response is not a JSON object");
         const Json* success = member(payload, "Success");
@@ -253,11 +296,18 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         }
         LatestResult result = extract_latest_result_from_results_payload(payload);
         const Json* all_numbers = member(result, "all_numbers");
-        if (all_numbers && !all_numbers->empty())
-            return {std::move(result), {}};
-        failures.push_back(company + "no draw results returned");
+        if (!all_numbers || all_numbers->empty()) {
+            failures.push_back(company + "no draw results returned");
+            continue;
+        }
+        std::string problem = latest_draw_problem(game_name, first_draw(payload), result);
+        if (problem.empty())
+            return {std::move(result), {}, {}};
+        failures.push_back(company + "latest result rejected: " + problem);
+        if (rejection.empty())
+            rejection = problem;
     }
-    return {Json::object(), join(failures, "; ")};
+    return {Json::object(), join(failures, "; "), rejection};
 }
 
 }  // namespace detail

@@ -21,6 +21,9 @@ struct LatestResultsOutcome {
     LatestResult result = Json::object();
     // Empty on success; otherwise the failures of every company asked, joined by "; ".
     std::string error;
+    // Why the first draw that arrived but failed the game's rules was refused; empty when
+    // none was refused. Such a draw is never appended or tracked.
+    std::string rejection;
 };
 
 namespace detail {
@@ -33,6 +36,11 @@ std::optional<double> coerce_float(const Json& value);
 Numbers normalize_numbers(const Json& values);
 // division_one_winners / _amount / _total of the first division-1 dividend, those that exist.
 Json extract_division_one_summary(const Json& draw);
+// Why a service draw cannot be the game's latest result, empty when it can: the draw's
+// "ProductId" (when given) is the game's, its main numbers are the game's count, distinct
+// and in range, its supplementary or Powerball numbers fit in count and range, and its
+// draw number (when given) is positive. `result` is what the draw was read into.
+std::string latest_draw_problem(std::string_view game_name, const Json& draw, const LatestResult& result);
 // The fallback numbers scraped from the results page's markup.
 Numbers extract_latest_numbers(std::string_view results_html);
 // Asks the service for company 2, then 1. Throws (ending the task) on a response that

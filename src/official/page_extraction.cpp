@@ -5,6 +5,7 @@
 
 #include "common/regex.h"
 #include "common/text.h"
+#include "common/unicode.h"
 #include "official/html_text.h"
 #include "official/latest_results.h"
 
@@ -18,19 +19,6 @@ std::vector<Regex> compile_all(const std::array<std::string_view, N>& patterns) 
     for (auto pattern : patterns)
         compiled.emplace_back(pattern);
     return compiled;
-}
-
-// A structured-data value counts as an empty offer when it is missing or falsy.
-bool is_falsy(const Json& value) {
-    if (value.is_null())
-        return true;
-    if (value.is_boolean())
-        return !value.get<bool>();
-    if (value.is_number())
-        return value.get<double>() == 0.0;
-    if (value.is_string() || value.is_array() || value.is_object())
-        return value.empty();
-    return false;
 }
 
 // Texts of a kind the extraction does not expect count as empty.
@@ -47,8 +35,8 @@ std::string price_text(const Json& offers) {
         return {};
     if (it->is_string())
         return strip_unicode_whitespace(it->get<std::string>());
-    if (it->is_number_integer())
-        return it->dump();
+    if (it->is_number_integer() || is_raw_json_number(*it))
+        return dump_json_compact(*it);
     if (it->is_number_float())
         return format_real_shortest(it->get<double>());
     return {};
@@ -107,7 +95,8 @@ OfferDetails extract_offer_details(std::string_view play_html) {
         if (!value.is_object())
             continue;
         auto offers_it = value.find("offers");
-        Json offers = offers_it == value.end() || is_falsy(*offers_it) ? Json::object() : *offers_it;
+        // A missing or falsy "offers" counts as an empty offer.
+        Json offers = offers_it == value.end() || !json_truthy(*offers_it) ? Json::object() : *offers_it;
         if (!offers.is_object())
             continue;
         return OfferDetails{text_field(value, "name"), text_field(offers, "name"), price_text(offers),

@@ -17,6 +17,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 2> RE
     {"Accept-Language", "en-AU,en;q=0.9"},
 }};
 inline constexpr int REQUEST_TIMEOUT_SECONDS = 10;
+// The whole of one page or latest-results request, however steadily data trickles in.
+inline constexpr int REQUEST_DEADLINE_SECONDS = 30;
 
 inline constexpr std::string_view DEFAULT_SITE_URL = "https://www.thelott.com";
 inline constexpr std::string_view DEFAULT_RESULTS_API_URL = "https://data.api.thelott.com";
@@ -28,6 +30,7 @@ struct OfficialSources {
     std::string site_url{DEFAULT_SITE_URL};
     std::string results_api_url{DEFAULT_RESULTS_API_URL};
     std::chrono::milliseconds timeout{std::chrono::seconds(REQUEST_TIMEOUT_SECONDS)};
+    std::chrono::milliseconds deadline{std::chrono::seconds(REQUEST_DEADLINE_SECONDS)};
 
     std::string latest_results_api_url() const;
 };

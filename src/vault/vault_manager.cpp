@@ -77,6 +77,8 @@ void update_vault(const fs::path& path, const std::function<bool(Json&)>& change
 }
 
 std::optional<long long> whole_number(const Json& value) {
+    if (value.is_number_unsigned() && value.get<unsigned long long>() > INT64_MAX)
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<long long>();
     if (value.is_number_float()) {
@@ -349,7 +351,7 @@ std::string draw_number_text(const Json& draw_number) {
         return std::to_string(*number);
     if (draw_number.is_number_float())
         return format_real_shortest(draw_number.get<double>());
-    return draw_number.dump();
+    return dump_json_compact(draw_number);
 }
 
 namespace detail {

@@ -157,8 +157,26 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"a_short_password_is_reported_before_a_taken_address", "Ann", "taken@example.com",
                        "short", "Password must be at least 8 characters long."},
         ValidationCase{"a_taken_address_in_another_spelling", "Ann", "  TAKEN@Example.com ", "password1",
-                       "That email is already in use."}),
+                       "That email is already in use."},
+        ValidationCase{"a_name_of_no_break_and_em_spaces_is_blank", "\u00a0\u2003\u3000", "ann@example.com",
+                       "password1", "Display name is required."},
+        ValidationCase{"blanks_copied_from_a_page_around_the_address", "Ann", "\u00a0TAKEN@example.com\u2003",
+                       "password1", "That email is already in use."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccountStore, AddressesThatDifferOnlyInLetterCaseOfAnyScriptAreOneAccount) {
+    const std::vector<std::pair<std::string, std::string>> spellings = {
+        {"\u1ea1nh@example.com", "\u1ea0NH@example.com"},
+        {"\uff41\uff42\uff43@example.com", "\uff21\uff22\uff23@example.com"},
+        {"\u03c3\u03c9@example.com", "\u03a3\u03a9@EXAMPLE.COM"}};
+    for (const auto& [stored, typed] : spellings) {
+        create_account("Ann", stored, "password1", store);
+        EXPECT_EQ(refusal_of([&] { create_account("Other", typed, "password1", store); }),
+                  "That email is already in use.")
+            << typed;
+        EXPECT_EQ(sign_in(typed, "password1", store).email, stored);
+    }
+}
 
 TEST_F(AccountStore, SigningInFindsTheAddressInAnySpellingAndRecordsTheSession) {
     auto ann = create_account("Ann", "ann@example.com", " passwd8", store);
@@ -352,12 +370,17 @@ TEST_P(UnusableAccountDocument, ReadsAsDefaultsAndTheNextWriteReplacesIt) {
     EXPECT_EQ(kept, GetParam().kept_aside ? 1 : 0);
 }
 
+const std::string NESTED_UNDER_AN_UNKNOWN_KEY =
+    R"({"accounts": [], "extra": )" + std::string(150000, '[') + std::string(150000, ']') + "}";
+
 INSTANTIATE_TEST_SUITE_P(Documents, UnusableAccountDocument,
                          ::testing::Values(UnusableDocumentCase{"a_json_list", "[{\"id\": \"x\"}]", false},
                                            UnusableDocumentCase{"text_that_is_not_json", "{\"accounts\": [",
                                                                 true},
                                            UnusableDocumentCase{"accounts_that_are_no_list",
-                                                                R"({"accounts": {"id": "x"}})", false}),
+                                                                R"({"accounts": {"id": "x"}})", false},
+                                           UnusableDocumentCase{"nesting_beyond_the_limit",
+                                                                NESTED_UNDER_AN_UNKNOWN_KEY.c_str(), true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

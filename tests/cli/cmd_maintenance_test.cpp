@@ -167,6 +167,18 @@ TEST_F(MaintenanceCommands, UpdateCheckReportsANewerReleaseFromTheVariableFile) 
     EXPECT_EQ(result["installer_name"], "setup-99");
 }
 
+// The command once stopped on the library's exception instead of asking the shipped feed.
+TEST_F(MaintenanceCommands, UpdateCheckPassesOverAHostileFeedToTheShippedOne) {
+    auto hostile = elsewhere("hostile.json");
+    test::write_text_file(hostile, R"({"releases": [{"version": "99.0", "notes": [1e400]}]})");
+
+    auto result = cli("update-check", "BALLVANE_UPDATE_FILE=" + q(hostile));
+
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("Feed source: " + (app() / "release_feed.json").string()), std::string::npos)
+        << result.out;
+}
+
 TEST_F(MaintenanceCommands, UpdateCheckFailurePrintsTheErrorBoxText) {
     fs::remove(app() / "release_feed.json");
     auto bad = elsewhere("bad.json");

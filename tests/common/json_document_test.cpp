@@ -105,6 +105,104 @@ TEST(JsonDocument, AValidDocumentIsReplacedWithoutACopy) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+std::string nested_arrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// Without a limit, the library's recursive copies and dumps of such a value ran off the
+// end of the stack: a crash of both programs.
+TEST(UntrustedJson, NestingDeeperThanTheLimitIsNotValidJsonWithAPlainReason) {
+    for (std::string text :
+         {nested_arrays(150000), "{\"a\": " + nested_arrays(MAX_JSON_DEPTH) + ", \"b\": 1}"}) {
+        JsonParseResult parsed = parse_untrusted_json(text);
+        EXPECT_FALSE(parsed.value);
+        EXPECT_EQ(parsed.error, "nesting deeper than 256 levels");
+    }
+    JsonParseResult deepest = parse_untrusted_json(nested_arrays(MAX_JSON_DEPTH));
+    ASSERT_TRUE(deepest.value) << deepest.error;
+    EXPECT_EQ(dump_json_compact(*deepest.value), nested_arrays(MAX_JSON_DEPTH));
+}
+
+TEST(UntrustedJson, NoFailureOfTheParserEscapesAsAnException) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case& bad :
+         {Case{"[1e400]", "number overflow parsing '1e400'"},
+          Case{"{\"x\": -1e999}", "number overflow parsing '-1e999'"},
+          Case{"", "syntax error while parsing value - unexpected end of input"},
+          Case{"{\"a\": 1} trailing", "syntax error while parsing value - invalid literal"}}) {
+        JsonParseResult parsed;
+        EXPECT_NO_THROW(parsed = parse_untrusted_json(bad.text)) << bad.text;
+        EXPECT_FALSE(parsed.value) << bad.text;
+        EXPECT_NE(parsed.error.find(bad.reason), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find("[json.exception"), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(UntrustedJson, WholeNumbersBeyondSixtyFourBitsKeepTheirDigitsThroughARewrite) {
+    bv::test::TempDir dir;
+    auto path = dir / "line_vault.json";
+    bv::test::write_text_file(path, R"({"saved_lines": [], "unknown": 123456789012345678901234567890,
+        "negative": [-98765432109876543210987654321], "largest": 18446744073709551615, "real": 1.5e300})");
+    auto document = read_json_document(path);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(is_raw_json_number((*document)["unknown"]));
+    EXPECT_FALSE((*document)["unknown"].is_number()) << "typed readers must not see a rounded number";
+    write_json_document(path, *document);
+    EXPECT_EQ(bv::test::read_text_file(path),
+              "{\n  \"saved_lines\": [],\n  \"unknown\": 123456789012345678901234567890,\n"
+              "  \"negative\": [\n    -98765432109876543210987654321\n  ],\n"
+              "  \"largest\": 18446744073709551615,\n  \"real\": 1.5e+300\n}");
+    EXPECT_EQ(read_json_document(path), document);
+}
+
+TEST(UntrustedJson, WritersRefuseNestingBeyondTheLimitWithoutRecursing) {
+    Json value = Json::array();
+    Json* innermost = &value;
+    for (int level = 0; level < 100000; ++level) {
+        innermost->push_back(Json::array());
+        innermost = &innermost->back();
+    }
+    EXPECT_THROW(dump_json_document(value), IoError);
+    EXPECT_THROW(dump_json_compact(value), IoError);
+    bv::test::TempDir dir;
+    EXPECT_THROW(write_json_document(dir / "doc.json", value), IoError);
+    EXPECT_FALSE(fs::exists(dir / "doc.json"));
+}
+
+TEST(UntrustedJson, TheCompactFormHasNoBlanksAndEscapesLikeTheStoredForm) {
+    Json value = Json::parse(R"({"a": [1, 2.5, {}], "b": "Zo\u00eb", "c": null})");
+    EXPECT_EQ(dump_json_compact(value), R"({"a":[1,2.5,{}],"b":"Zo\u00eb","c":null})");
+    EXPECT_EQ(dump_json_compact(Json("plain")), "\"plain\"");
+}
+
+struct TruthCase {
+    const char* name;
+    const char* json;
+    bool truthy;
+};
+
+class JsonTruthiness : public ::testing::TestWithParam<TruthCase> {};
+
+TEST_P(JsonTruthiness, FollowsLooselyTypedDocuments) {
+    EXPECT_EQ(json_truthy(Json::parse(GetParam().json)), GetParam().truthy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonTruthiness,
+    ::testing::Values(TruthCase{"null", "null", false}, TruthCase{"false", "false", false},
+                      TruthCase{"zero", "0", false}, TruthCase{"real_zero", "0.0", false},
+                      TruthCase{"empty_text", "\"\"", false}, TruthCase{"empty_list", "[]", false},
+                      TruthCase{"empty_object", "{}", false}, TruthCase{"true", "true", true},
+                      TruthCase{"one", "1", true}, TruthCase{"negative_real", "-0.5", true},
+                      TruthCase{"text_zero", "\"0\"", true}, TruthCase{"text_false", "\"false\"", true},
+                      TruthCase{"blank_text", "\" \"", true}, TruthCase{"list_of_zero", "[0]", true},
+                      TruthCase{"object_with_a_key", "{\"a\": 0}", true},
+                      TruthCase{"whole_number_beyond_64_bits", "123456789012345678901234567890", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryBehind) {
     bv::test::TempDir dir;
     auto path = dir / "doc.json";

@@ -55,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"BlankText", CellValue::of_text("   "), {}},
         CellCase{"WordText", CellValue::of_text("Winning Numbers"), {}},
         CellCase{"DateCell", CellValue::of_date_time({2024, 1, 6}), {}},
-        CellCase{"ErrorCell", CellValue::of_error("#N/A"), {}}),
+        CellCase{"ErrorCell", CellValue::of_error("#N/A"), {}},
+        // Text copied from a web page: the whole row was once dropped.
+        CellCase{
+            "NoBreakSpaceAfterAComma", CellValue::of_text("1,\u00a05,10,20,30,40"), {1, 5, 10, 20, 30, 40}},
+        CellCase{"OtherUnicodeBlanksAround", CellValue::of_text("\u3000 7,\u20038\u00a0"), {7, 8}},
+        CellCase{"DigitsOfAnotherScript", CellValue::of_text("\u0663,\uff11\uff12"), {3, 12}},
+        CellCase{"NoBreakSpaceInsideANumber", CellValue::of_text("1\u00a05,10"), {}},
+        CellCase{"ANumberTooLongIsDroppedAlone", CellValue::of_text("7, 99999999999999999999"), {7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class WorkbookNumbers : public ::testing::Test {

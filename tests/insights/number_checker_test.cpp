@@ -28,7 +28,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"decimal_point_splits", "3.5", {3, 5}}, ParseCase{"leading_zeros", "007", {7}},
                     ParseCase{"empty_text", "", {}}, ParseCase{"letters_only", "no numbers here", {}},
                     ParseCase{"non_ascii_separators", "4\xc2\xa0\xe2\x80\x94 9", {4, 9}},
-                    ParseCase{"too_long_for_an_int_saturates", "99999999999999999999999 5", {INT_MAX, 5}}),
+                    ParseCase{"too_long_for_an_int_saturates", "99999999999999999999999 5", {INT_MAX, 5}},
+                    ParseCase{"full_width_digits", "\uff17 \uff11\uff12", {7, 12}},
+                    ParseCase{"arabic_indic_digits", "\u0663\u0661,\u0664", {31, 4}},
+                    ParseCase{"superscripts_are_no_digits", "2\u00b2", {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ValidationCase {
@@ -77,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Enter only one Powerball number."},
                     ValidationCase{"powerball_above_range", "Powerball", "1 2 3 4 5 6 7", "21",
                                    "Powerball must stay between 1 and 20."},
+                    ValidationCase{"full_width_powerball_is_a_number", "Powerball", "1 2 3 4 5 6 7", "\uff17",
+                                   ""},
+                    ValidationCase{"full_width_main_numbers", "Saturday Lotto",
+                                   "\uff13 \uff11\uff12 18 24 31 38", "", ""},
+                    ValidationCase{"two_distinct_huge_numbers_are_out_of_range", "Saturday Lotto",
+                                   "99999999999999999999 99999999999999999998 1 2 3 4", "",
+                                   "Main numbers must stay between 1 and 45."},
+                    ValidationCase{"the_same_huge_number_twice_is_a_repeat", "Saturday Lotto",
+                                   "99999999999999999999 099999999999999999999 1 2 3 4", "",
+                                   "Use unique main numbers only."},
+                    ValidationCase{"huge_powerball_is_out_of_range", "Powerball", "1 2 3 4 5 6 7",
+                                   "99999999999999999999", "Powerball must stay between 1 and 20."},
                     ValidationCase{"powerball_zero", "Powerball", "1 2 3 4 5 6 7", "0",
                                    "Powerball must stay between 1 and 20."},
                     ValidationCase{"main_checked_before_powerball", "Powerball", "1 2 3 4 5 6 36", "5 9",
@@ -90,6 +105,8 @@ TEST(ValidateEntry, ReturnsSortedMainNumbersAndThePowerball) {
     EXPECT_EQ(entry.main_numbers, (Numbers{1, 9, 14, 20, 27, 31, 35}));
     EXPECT_EQ(entry.powerball, (Numbers{7}));
     EXPECT_TRUE(validate_number_entry("Saturday Lotto", "1 2 3 4 5 6", "7").powerball.empty());
+    // A full-width Powerball was once dropped silently: "Your Powerball: not entered".
+    EXPECT_EQ(validate_number_entry("Powerball", "1 9 14 20 27 31 35", "\uff17").powerball, (Numbers{7}));
 }
 
 struct ThresholdCase {

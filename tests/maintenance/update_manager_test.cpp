@@ -175,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "Release feed must include at least one release entry."},
         FeedErrorCase{"not_json", "{\"releases\": [", "Release feed is not valid JSON: "},
         FeedErrorCase{"empty_file", "", "Release feed is not valid JSON: "},
-        FeedErrorCase{"invalid_utf8", "{\"releases\": [\"\xff\"]}", "Release feed is not valid JSON: "}),
+        FeedErrorCase{"invalid_utf8", "{\"releases\": [\"\xff\"]}", "Release feed is not valid JSON: "},
+        FeedErrorCase{"number_beyond_a_double",
+                      "{\"releases\": [{\"version\": \"2.0\", \"notes\": [1e400]}]}",
+                      "Release feed is not valid JSON: number overflow parsing '1e400'"},
+        FeedErrorCase{"nesting_beyond_the_limit",
+                      "{\"releases\": [{\"version\": \"2.0\", \"notes\": " + std::string(150000, '[') +
+                          std::string(150000, ']') + "}]}",
+                      "Release feed is not valid JSON: nesting deeper than 256 levels"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UpdateTest, AJsonErrorReadsWithoutTheLibraryTag) {
@@ -395,6 +402,20 @@ TEST_F(UpdateTest, AnUnreachableAddressGivesWayToTheNextSource) {
 
     EXPECT_EQ(result.source, path.string());
     EXPECT_EQ(http_.requests.size(), 1u);
+}
+
+// A hostile first source once ended the check (and the window) with the library's
+// exception; it must only fail that source.
+TEST_F(UpdateTest, AHostileFeedGivesWayToTheNextSource) {
+    http_.bodies["https://feeds.example/feed.json"] =
+        R"({"releases": [{"version": "9.9", "notes": [1e400]}]})";
+    ScopedEnv url("BALLVANE_UPDATE_URL", "https://feeds.example/feed.json");
+    auto path = feed_file("feed.json", R"({"releases": [{"version": 123456789012345678901234567890}]})");
+
+    auto result = check_for_updates("1.0", {path.string()}, "linux", "stable", http_);
+
+    EXPECT_EQ(result.source, path.string());
+    EXPECT_EQ(result.latest_version, "123456789012345678901234567890") << "a version keeps all its digits";
 }
 
 TEST_F(UpdateTest, TheVariableFileIsTriedBeforeTheExtras) {

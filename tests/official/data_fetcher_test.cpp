@@ -89,7 +89,7 @@ TEST_F(FetchOfficialGameData, AssemblesTheRecordFromPagesAndCompanyTwo) {
     EXPECT_EQ(record["page_timestamp"], "2024-01-05T09:30:00");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
     EXPECT_EQ(record["results_url"], site.url("/powerball/results"));
-    EXPECT_EQ(record["latest_numbers"], Json::parse("[3, 12, 19, 24, 28, 33, 40, 7]"));
+    EXPECT_EQ(record["latest_numbers"], Json::parse("[3, 12, 19, 24, 28, 33, 35, 7]"));
     EXPECT_EQ(record["latest_result"]["division_one_total"], 501.0);
     EXPECT_EQ(site.companies_asked(), (std::vector<int>{2}));
 }
@@ -112,15 +112,29 @@ TEST_F(FetchOfficialGameData, SendsThePageHeadersOnlyWithPageRequests) {
 
 TEST_F(FetchOfficialGameData, FallsBackToCompanyOneAfterFailuresOfCompanyTwo) {
     site.serve_powerball_pages();
-    for (auto first : {html_answer("down", 500), json_answer("{not json"),
-                       service_fixture("latest_results_service_down.json")}) {
+    const std::string deep = std::string(150000, '[') + std::string(150000, ']');
+    const std::vector<HttpAnswer> first_answers = {
+        html_answer("down", 500), json_answer("{not json"),
+        service_fixture("latest_results_service_down.json"),
+        // Hostile answers: a number beyond a double, nesting that once exhausted the stack,
+        // and a draw that is no Powerball draw.
+        json_answer(R"({"Success": true, "DrawResults": [{"PrimaryNumbers": [1, 2, 3, 4, 5, 6, 7],
+            "SecondaryNumbers": [1e999]}]})"),
+        json_answer(R"({"Success": false, "ErrorInfo": {"DisplayMessage": "x", "Detail": )" + deep + "}}"),
+        json_answer(
+            R"({"Success": true, "DrawResults": [{"DrawNumber": 9, "PrimaryNumbers": [1, 2, 3, 4, 5, 6],
+            "SecondaryNumbers": [1]}]})")};
+    for (const auto& first : first_answers) {
         service_answers({first, service_fixture("latest_results_powerball.json")});
         OfficialGameData record = fetch();
         EXPECT_EQ(record["status"], "ok");
         EXPECT_EQ(record["notes"], "");
         EXPECT_TRUE(record.contains("latest_result"));
     }
-    EXPECT_EQ(site.companies_asked(), (std::vector<int>{2, 1, 2, 1, 2, 1}));
+    std::vector<int> companies;
+    for (std::size_t i = 0; i < first_answers.size(); ++i)
+        companies.insert(companies.end(), {2, 1});
+    EXPECT_EQ(site.companies_asked(), companies);
 }
 
 TEST_F(FetchOfficialGameData, ReportsEveryCompanyFailureWhenThePageHasNoNumbers) {
@@ -146,6 +160,33 @@ TEST_F(FetchOfficialGameData, NamesInvalidJsonAndEmptyDrawsPerCompany) {
     std::string notes = fetch()["notes"];
     EXPECT_NE(notes.find("latest results failed: company 2: invalid JSON ("), std::string::npos) << notes;
     EXPECT_NE(notes.find("; company 1: no draw results returned"), std::string::npos) << notes;
+}
+
+TEST_F(FetchOfficialGameData, NamesTheReasonWhenTheServiceAnswerIsTooDeepOrOutOfRange) {
+    site.serve_powerball_pages();
+    site.server.answer("GET", "/powerball/results", html_answer("<title>Results</title>"));
+    service_answers({json_answer("{\"a\": " + std::string(300, '[') + std::string(300, ']') + "}"),
+                     json_answer(R"({"Success": true, "DrawResults": [{"SecondaryNumbers": [1e999]}]})")});
+    std::string notes = fetch()["notes"];
+    EXPECT_EQ(notes,
+              "latest results failed: company 2: invalid JSON (nesting deeper than 256 levels); "
+              "company 1: invalid JSON (number overflow parsing '1e999')");
+}
+
+// Whatever the service sends is checked against the game before it can reach the
+// workbook or the vault; the page data stays and the notes say why.
+TEST_F(FetchOfficialGameData, ADrawThatBreaksTheGameRulesIsRejectedAndThePageNumbersStay) {
+    site.serve_powerball_pages();
+    const HttpAnswer saturday_shaped =
+        json_answer(R"({"Success": true, "DrawResults": [{"ProductId": "Powerball",
+        "DrawNumber": 1501, "PrimaryNumbers": [1, 2, 3, 4, 5, 6], "SecondaryNumbers": [7, 8]}]})");
+    service_answers({saturday_shaped});
+    OfficialGameData record = fetch();
+    EXPECT_FALSE(record.contains("latest_result"));
+    EXPECT_EQ(record["latest_numbers"], Json::parse("[3, 12, 19, 24, 28, 33, 40]")) << "the page's numbers";
+    EXPECT_EQ(record["status"], "partial");
+    EXPECT_EQ(record["notes"], "latest result rejected: 6 main numbers where Powerball draws 7");
+    EXPECT_EQ(site.companies_asked(), (std::vector<int>{2, 1}));
 }
 
 TEST_F(FetchOfficialGameData, AResponseThatIsNoObjectEndsTheServiceTaskAtOnce) {
@@ -258,10 +299,14 @@ TEST_F(FetchOfficialGameData, SurvivesHostilePagesAndServiceFields) {
     service_answers({service_fixture("latest_results_wrong_types.json")});
     OfficialGameData record = fetch("Oz Lotto");
     EXPECT_EQ(record["status"], "partial");
-    EXPECT_EQ(record["notes"], "play_url failed: response body exceeds the limit of 8388608 bytes");
+    // The four numbers that survive the wrong kinds are no Oz Lotto draw.
+    EXPECT_EQ(record["notes"],
+              "play_url failed: response body exceeds the limit of 8388608 bytes; latest results failed: "
+              "company 2: latest result rejected: 4 main numbers where Oz Lotto draws 7; "
+              "company 1: latest result rejected: 4 main numbers where Oz Lotto draws 7");
     EXPECT_EQ(record["headline"], "Oz Lotto official pages loaded");
-    EXPECT_EQ(record["latest_numbers"], Json::parse("[7, 12, 19, 23]"));
-    EXPECT_EQ(record["latest_result"]["draw_number"], 4321);
+    EXPECT_EQ(record["latest_numbers"], Json::array());
+    EXPECT_FALSE(record.contains("latest_result"));
 }
 
 TEST_F(FetchOfficialGameData, AnUnknownGameFailsBeforeAnyRequest) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/game_rules.h"
+#include "history/excel_loader.h"
 #include "official/official_record.h"
 #include "official_site.h"
 #include "workflows/fetch_official.h"
@@ -68,6 +69,21 @@ TEST_F(FetchAndPersist, ARecordWithoutLatestResultIsNotAppended) {
     EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: company 2: HTTP error 500", 0),
               0u);
     EXPECT_EQ(std::filesystem::last_write_time(workbook), before);
+}
+
+// Such draws were once appended and then read back as real history, for good.
+TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
+    use_seed_workbook();
+    const Numbers before = load_structured_draws(workbook).back();
+    site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
+        "DrawNumber": -7, "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [0, 99, -3, 1, 1, 1, 1],
+        "SecondaryNumbers": [20]}]})"));
+    OfficialGameData record =
+        fetch_and_persist_official_data("Powerball", site.sources, default_http_client());
+    EXPECT_EQ(record["workbook_synced"], false);
+    EXPECT_FALSE(record.contains("latest_result"));
+    EXPECT_EQ(record["notes"], "latest result rejected: main number 0 is outside 1 to 35");
+    EXPECT_EQ(load_structured_draws(workbook).back(), before);
 }
 
 TEST_F(FetchAndPersist, AFailedAppendBecomesANoteAndLeavesTheStatus) {

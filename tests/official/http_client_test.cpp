@@ -123,6 +123,23 @@ TEST_F(HttpClientTest, ASilentServerTimesOutAfterTheReadTimeout) {
     EXPECT_GE(elapsed, 190ms);
 }
 
+// Each byte resets the read time-out, so only the overall deadline ends such an answer.
+TEST_F(HttpClientTest, AServerTricklingBytesIsCutOffAtTheTotalDeadline) {
+    HttpAnswer drip = test::html_answer(std::string(200, 'x'));
+    drip.trickle = 50ms;
+    server.answer("GET", "/drip", drip);
+    options.read_timeout = 1000ms;
+    options.total_timeout = 600ms;
+    auto start = std::chrono::steady_clock::now();
+    std::string failure = failure_of("/drip");
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(failure.find("timed out after 600 ms before the whole response from " + server.url() + "/drip"),
+              std::string::npos)
+        << failure;
+    EXPECT_GE(elapsed, 590ms);
+    EXPECT_LT(elapsed, 3s);
+}
+
 TEST(HttpClient, ARefusedConnectionIsATransportFailure) {
     std::string url;
     {

@@ -49,15 +49,77 @@ TEST(LatestResultFromPayload, ReadsTheFirstDrawWithItsDivisionOneSummary) {
         extract_latest_result_from_results_payload(fixture_json("latest_results_powerball.json"));
     Json expected = Json::parse(R"({
         "draw_number": 1500, "draw_date": "2024-01-04T00:00:00", "draw_display_name": "Powerball Draw 1500",
-        "main_numbers": [3, 12, 19, 24, 28, 33, 40], "secondary_numbers": [7],
-        "all_numbers": [3, 12, 19, 24, 28, 33, 40, 7],
+        "main_numbers": [3, 12, 19, 24, 28, 33, 35], "secondary_numbers": [7],
+        "all_numbers": [3, 12, 19, 24, 28, 33, 35, 7],
         "division_one_winners": 2, "division_one_amount": 250.5, "division_one_total": 501.0,
         "dividends": [{"division": 2, "winners": 5, "dividend": 1000.0},
                       {"division": 1, "winners": 2, "dividend": 250.5}]})");
     EXPECT_EQ(result.dump(), expected.dump());
     EXPECT_EQ(extract_latest_numbers_from_results_payload(fixture_json("latest_results_powerball.json")),
-              (Numbers{3, 12, 19, 24, 28, 33, 40, 7}));
+              (Numbers{3, 12, 19, 24, 28, 33, 35, 7}));
 }
+
+struct DrawCheckCase {
+    const char* name;
+    const char* game;
+    const char* draw;
+    const char* problem;
+};
+
+class LatestDrawCheck : public ::testing::TestWithParam<DrawCheckCase> {};
+
+TEST_P(LatestDrawCheck, RefusesDrawsThatAreNotTheGamesWithAReason) {
+    Json draw = Json::parse(GetParam().draw);
+    Json payload = Json::object({{"DrawResults", Json::array({draw})}});
+    LatestResult result = extract_latest_result_from_results_payload(payload);
+    EXPECT_EQ(detail::latest_draw_problem(GetParam().game, draw, result), GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Draws, LatestDrawCheck,
+    ::testing::Values(
+        DrawCheckCase{
+            "a_saturday_draw", "Saturday Lotto",
+            R"({"ProductId": "TattsLotto", "DrawNumber": 4530, "PrimaryNumbers": [1, 5, 10, 20, 30, 40],
+                          "SecondaryNumbers": [7, 8]})",
+            ""},
+        DrawCheckCase{"a_powerball_draw_without_product_or_number", "Powerball",
+                      R"({"PrimaryNumbers": [3, 12, 19, 24, 28, 33, 35], "SecondaryNumbers": [20]})", ""},
+        DrawCheckCase{"another_games_product", "Saturday Lotto",
+                      R"({"ProductId": "Powerball", "PrimaryNumbers": [1, 5, 10, 20, 30, 40]})",
+                      "product \"Powerball\" is not TattsLotto"},
+        DrawCheckCase{"a_powerball_shape_in_saturday_lotto", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [1, 2, 3, 4, 5, 6, 7], "SecondaryNumbers": [8]})",
+                      "7 main numbers where Saturday Lotto draws 6"},
+        DrawCheckCase{"main_number_zero", "Saturday Lotto", R"({"PrimaryNumbers": [0, 5, 10, 20, 30, 40]})",
+                      "main number 0 is outside 1 to 45"},
+        DrawCheckCase{"main_number_too_high", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [1, 5, 10, 20, 30, 99]})", "main number 99 is outside 1 to 45"},
+        DrawCheckCase{"main_number_negative", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [-3, 5, 10, 20, 30, 40]})", "main number -3 is outside 1 to 45"},
+        DrawCheckCase{"six_times_the_number_one", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [1, 1, 1, 1, 1, 1]})", "number 1 is drawn twice"},
+        DrawCheckCase{"a_supplementary_equal_to_a_main_number", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [1, 5, 10, 20, 30, 40], "SecondaryNumbers": [5, 8]})",
+                      "number 5 is drawn twice"},
+        DrawCheckCase{"too_many_supplementaries", "Saturday Lotto",
+                      R"({"PrimaryNumbers": [1, 5, 10, 20, 30, 40], "SecondaryNumbers": [7, 8, 9]})",
+                      "3 supplementary numbers where Saturday Lotto draws 2"},
+        DrawCheckCase{"two_powerballs", "Powerball",
+                      R"({"PrimaryNumbers": [3, 12, 19, 24, 28, 33, 35], "SecondaryNumbers": [1, 2]})",
+                      "2 Powerball numbers where Powerball draws 1"},
+        DrawCheckCase{"powerball_out_of_range", "Powerball",
+                      R"({"PrimaryNumbers": [3, 12, 19, 24, 28, 33, 35], "SecondaryNumbers": [21]})",
+                      "Powerball number 21 is outside 1 to 20"},
+        DrawCheckCase{"powerball_may_equal_a_main_number", "Powerball",
+                      R"({"PrimaryNumbers": [3, 12, 19, 24, 28, 33, 35], "SecondaryNumbers": [3]})", ""},
+        DrawCheckCase{"negative_draw_number", "Saturday Lotto",
+                      R"({"DrawNumber": -7, "PrimaryNumbers": [1, 5, 10, 20, 30, 40]})",
+                      "draw number -7 is not positive"},
+        DrawCheckCase{"zero_draw_number_as_text", "Saturday Lotto",
+                      R"({"DrawNumber": "0", "PrimaryNumbers": [1, 5, 10, 20, 30, 40]})",
+                      "draw number 0 is not positive"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatestResultFromPayload, FieldsOfTheWrongTypesReadAsMissingNotAsFailures) {
     LatestResult result =

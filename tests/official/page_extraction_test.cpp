@@ -41,6 +41,20 @@ TEST(OfferDetails, ValuesOfUnexpectedKindsArePassedOverOrReadAsEmpty) {
     EXPECT_EQ(detail::extract_offer_details("<html></html>"), OfferDetails{});
 }
 
+TEST(OfferDetails, AnEmptyTextOfferCountsAsNoOfferAndDecides) {
+    std::string page = json_ld("{\"name\": \"Lotto\", \"offers\": \"\"}") +
+                       json_ld("{\"name\": \"Later\", \"offers\": {\"name\": \"Std\", \"price\": 1}}");
+    EXPECT_EQ(detail::extract_offer_details(page), (OfferDetails{"Lotto", "", "", ""}));
+}
+
+// A block nested past the limit is skipped like any invalid block; it once crashed both programs.
+TEST(OfferDetails, ADeeplyNestedBlockIsSkippedAndTheNextOneDecides) {
+    std::string deep = std::string(150000, '[') + std::string(150000, ']');
+    std::string page = json_ld("{\"a\": " + deep + ", \"b\": 1}") +
+                       json_ld("{\"name\": \"Powerball\", \"offers\": {\"name\": \"Std\", \"price\": 1.2}}");
+    EXPECT_EQ(detail::extract_offer_details(page), (OfferDetails{"Powerball", "Std", "1.2", ""}));
+}
+
 struct PriceCase {
     const char* name;
     const char* price_json;
@@ -61,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Prices, OfferPriceText,
                                            PriceCase{"whole_real_keeps_one_decimal", "10.0", "10.0"},
                                            PriceCase{"real_shortest_round_trip", "1.35", "1.35"},
                                            PriceCase{"tiny_real", "0.1", "0.1"},
-                                           PriceCase{"null_is_empty", "null", ""}),
+                                           PriceCase{"null_is_empty", "null", ""},
+                                           PriceCase{"whole_number_beyond_64_bits_keeps_its_digits",
+                                                     "123456789012345678901234567890",
+                                                     "123456789012345678901234567890"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HeadingCase {

@@ -70,10 +70,28 @@ struct LocalHttpServer::Impl {
         send(answer, response);
     }
 
+    static void trickle(const HttpAnswer& answer, httplib::Response& response) {
+        auto body = std::make_shared<std::string>(answer.body);
+        auto pause = answer.trickle;
+        response.set_chunked_content_provider(answer.content_type,
+                                              [body, pause](std::size_t offset, httplib::DataSink& sink) {
+                                                  if (offset >= body->size()) {
+                                                      sink.done();
+                                                      return true;
+                                                  }
+                                                  std::this_thread::sleep_for(pause);
+                                                  return sink.write(body->data() + offset, 1);
+                                              });
+    }
+
     static void send(const HttpAnswer& answer, httplib::Response& response) {
         response.status = answer.status;
         for (const auto& [name, value] : answer.headers)
             response.set_header(name, value);
+        if (answer.trickle.count() > 0) {
+            trickle(answer, response);
+            return;
+        }
         if (!answer.chunked) {
             response.set_content(answer.body, answer.content_type);
             return;

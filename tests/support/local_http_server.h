@@ -21,6 +21,8 @@ struct HttpAnswer {
     std::chrono::milliseconds delay{0};
     // Sent in chunks without a Content-Length.
     bool chunked = false;
+    // When set, the body goes out chunked, one byte at a time with this pause before each.
+    std::chrono::milliseconds trickle{0};
 };
 
 // Shorthands for the usual answers; adjust the fields for the rest.

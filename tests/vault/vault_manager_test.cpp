@@ -420,13 +420,19 @@ TEST_P(UnusableDocument, ReadsAsEmptyAndIsKeptAsideWhenReplaced) {
     EXPECT_EQ(kept[0], GetParam().text);
 }
 
+// A restored archive once planted such a vault: every vault operation crashed.
+const std::string NESTED_UNDER_AN_UNKNOWN_KEY = R"({"saved_lines": [], "tracked_results": [], "extra": )" +
+                                                std::string(150000, '[') + std::string(150000, ']') + "}";
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, UnusableDocument,
     ::testing::Values(UnusableDocumentCase{"text_that_is_not_json", "{\"saved_lines\": [ {\"id\": "},
                       UnusableDocumentCase{"a_json_list", "[1, 2, 3]"},
                       UnusableDocumentCase{"lists_of_the_wrong_kind",
                                            R"({"saved_lines": {"a": 1}, "tracked_results": 5})"},
-                      UnusableDocumentCase{"an_empty_file", ""}),
+                      UnusableDocumentCase{"an_empty_file", ""},
+                      UnusableDocumentCase{"nesting_beyond_the_limit_under_an_unknown_key",
+                                           NESTED_UNDER_AN_UNKNOWN_KEY.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

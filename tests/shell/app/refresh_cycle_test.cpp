@@ -255,4 +255,4 @@ void RefreshCycleTest::an_answer_after_the_window_closed_is_dropped() {
 }
 
 BV_SHELL_TEST_MAIN(RefreshCycleTest)
-#include "test_refresh_cycle.moc"
+#include "refresh_cycle_test.moc"

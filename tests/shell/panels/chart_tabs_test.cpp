@@ -183,4 +183,4 @@ void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
 }
 
 BV_SHELL_TEST_MAIN(ChartTabsTest)
-#include "test_chart_tabs.moc"
+#include "chart_tabs_test.moc"

@@ -270,4 +270,4 @@ void PanelsTest::startup_sequence_runs_each_step_once_in_order() {
 }
 
 BV_SHELL_TEST_MAIN(PanelsTest)
-#include "test_panels.moc"
+#include "panels_test.moc"

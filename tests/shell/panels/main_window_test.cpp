@@ -537,4 +537,4 @@ void MainWindowTest::image_cache_keeps_sizes_apart_and_misses_nothing() {
 }
 
 BV_SHELL_TEST_MAIN(MainWindowTest)
-#include "test_main_window.moc"
+#include "main_window_test.moc"

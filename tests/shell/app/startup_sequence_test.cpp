@@ -296,4 +296,4 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
 }
 
 BV_SHELL_TEST_MAIN(StartupSequenceTest)
-#include "test_startup_sequence.moc"
+#include "startup_sequence_test.moc"

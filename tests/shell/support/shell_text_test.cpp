@@ -156,4 +156,4 @@ void ShellTextTest::lanczos_keeps_flat_colours_and_transparency() {
 }
 
 QTEST_GUILESS_MAIN(ShellTextTest)
-#include "test_shell_text.moc"
+#include "shell_text_test.moc"

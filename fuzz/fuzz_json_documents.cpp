@@ -1,0 +1,95 @@
+// Every workspace document as a restore or a hand edit could leave it: the first byte
+// picks the document, the rest is its text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "accounts/access_manager.h"
+#include "common/app_paths.h"
+#include "common/errors.h"
+#include "common/json_document.h"
+#include "engine/autonomous.h"
+#include "engine/learning.h"
+#include "fuzz_support.h"
+#include "vault/vault_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What is parsed is written, and what is written reads back as the same value.
+void check_round_trip(std::string_view text) {
+    auto parsed = bv::parse_json_text(text);
+    if (!parsed)
+        return;
+    auto again = bv::parse_json_text(bv::dump_json_document(*parsed));
+    if (!again || *again != *parsed || bv::dump_json_compact(*again) != bv::dump_json_compact(*parsed))
+        std::abort();
+}
+
+bv::LatestResult sample_draw() {
+    return bv::Json::parse(R"({"draw_number": 4530, "draw_date": "2024-01-06T00:00:00",
+        "draw_display_name": "Saturday Lotto", "main_numbers": [1, 5, 10, 20, 30, 40],
+        "secondary_numbers": [7, 8], "all_numbers": [1, 5, 10, 20, 30, 40, 7, 8]})");
+}
+
+void exercise_vault(const fs::path& path) {
+    static_cast<void>(bv::load_vault(path));
+    static_cast<void>(bv::to_json(bv::get_game_snapshot("Saturday Lotto", path)));
+    static_cast<void>(
+        bv::track_latest_result("Saturday Lotto", sample_draw(), path, "Draws close Saturday", {}));
+    static_cast<void>(bv::delete_saved_line("0123456789ab", path));
+    bv::RunResult line;
+    line.title = "Line 1";
+    line.numbers = {1, 2, 3, 4, 5, 6};
+    static_cast<void>(bv::add_saved_lines("Saturday Lotto", {line}, path));
+    static_cast<void>(bv::to_json(bv::get_game_snapshot("Saturday Lotto", path)));
+}
+
+void exercise_accounts(const fs::path& path) {
+    bv::detail::ScopedPasswordHashIterations quick(1);
+    static_cast<void>(bv::to_json(bv::get_access_snapshot(path)));
+    try {
+        static_cast<void>(bv::sign_in("owner@example.com", "password123", path));
+    } catch (const bv::ValueError&) {
+    }
+    try {
+        static_cast<void>(bv::create_account("Someone", "someone@example.com", "password123", path));
+    } catch (const bv::ValueError&) {
+    }
+    for (const auto& account : bv::list_accounts(path)) {
+        try {
+            static_cast<void>(bv::delete_account(account.id, path));
+        } catch (const bv::ValueError&) {
+        }
+    }
+    bv::sign_out(path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const auto text = bv::fuzz::as_text(data + 1, size - 1);
+    check_round_trip(text);
+    bv::fuzz::reset_scratch_dir();
+    bv::set_executable_dir_for_tests(bv::fuzz::scratch_dir());
+    switch (data[0] % 4) {
+        case 0:
+            exercise_vault(bv::fuzz::write_scratch_file("line_vault.json", text));
+            break;
+        case 1:
+            exercise_accounts(bv::fuzz::write_scratch_file("account_access.json", text));
+            break;
+        case 2:
+            bv::fuzz::write_scratch_file("auto_history.json", text);
+            bv::save_run("Powerball", {{1, 2, 3, 4, 5, 6, 7}});
+            break;
+        default:
+            bv::fuzz::write_scratch_file("learning.json", text);
+            static_cast<void>(bv::load_learning());
+            break;
+    }
+    return 0;
+}
