@@ -141,11 +141,14 @@ void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run
     QTest::qWait(2200);
     QVERIFY(app.startup_state().splash_complete);
     QVERIFY(!app.isVisible());
-    const auto released = Clock::now();
     fetch_->release(0, sample_official_record("Saturday Lotto"));
+    // The window opens as soon as the opening run has ended, without a second minimum
+    // wait; how long the run itself takes depends on the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, 10000);
+    const auto run_done = Clock::now();
     QTRY_VERIFY(app.isVisible());
-    const auto after = ms_since(released);
-    QVERIFY2(after >= 40 && after < 1500, qPrintable(QString("shown %1 ms after the data").arg(after)));
+    const auto after = ms_since(run_done);
+    QVERIFY2(after < 1000, qPrintable(QString("shown %1 ms after the opening run").arg(after)));
 }
 
 void StartupSequenceTest::splash_progress_steps_every_163_ms() {

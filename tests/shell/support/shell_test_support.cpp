@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <QCoreApplication>
+
 namespace bv::test {
 
 void FakeDialogs::show_info(QWidget*, const QString& title, const QString& text) {
@@ -80,9 +82,21 @@ bv::shell::OfficialFetch GatedFetch::function() {
 }
 
 bool GatedFetch::wait_for_requests(std::size_t count, int timeout_ms) {
-    std::unique_lock lock(state_->mutex);
-    return state_->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                    [&] { return state_->requests.size() >= count; });
+    // Events keep flowing while waiting: a request may need a timer or a queued call of
+    // the GUI thread before its worker starts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        {
+            std::unique_lock lock(state_->mutex);
+            if (state_->changed.wait_for(lock, std::chrono::milliseconds(20),
+                                         [&] { return state_->requests.size() >= count; })) {
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        QCoreApplication::processEvents();
+    }
 }
 
 void GatedFetch::release(std::size_t index, const bv::OfficialGameData& record) {

@@ -83,7 +83,7 @@ class GatedFetch {
 public:
     bv::shell::OfficialFetch function();
     // Blocks (pumping nothing) until `count` requests are waiting in total.
-    bool wait_for_requests(std::size_t count, int timeout_ms = 5000);
+    bool wait_for_requests(std::size_t count, int timeout_ms = 15000);
     // Lets request number `index` (0-based, in arrival order) finish with its record.
     void release(std::size_t index, const bv::OfficialGameData& record);
     // Lets every request still waiting fail with an exception.

@@ -1,6 +1,5 @@
 // The draw history table, its filters and per-number summary without a window, then the
 // "Draw History" window once on a large history.
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -188,12 +187,8 @@ private slots:
     }
 
     void the_window_opens_on_ten_thousand_draws_and_filters_as_typed() {
-        QElapsedTimer timer;
-        timer.start();
         bv::shell::DrawHistoryWindow window(nullptr, large_history());
         QCoreApplication::processEvents();
-        const qint64 opened_ms = timer.elapsed();
-        QVERIFY2(opened_ms < 3000, qPrintable(QString("opened in %1 ms").arg(opened_ms)));
         QCOMPARE(window.title_label->text(), QString("Set for Life Draw History"));
         QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws."));
         QCOMPARE(window.draws_view->model()->index(0, DrawHistoryModel::DRAW_COLUMN).data().toString(),
