@@ -1,6 +1,5 @@
 #include "history/excel_loader.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -61,23 +60,24 @@ void append_number_list(Numbers& out, std::string_view text) {
     };
     skip_blanks();
     for (;;) {
-        std::string digits;
+        // Summed by hand; a run past an int's range is dropped whole, as a number no game uses.
+        std::int64_t value = 0;
+        bool any_digit = false;
         std::size_t length = 1;
         while (pos < text.size()) {
             auto digit = list_digit_at(text, pos, length);
             if (!digit)
                 break;
-            digits += static_cast<char>('0' + *digit);
+            if (value <= std::numeric_limits<int>::max())
+                value = value * 10 + *digit;
+            any_digit = true;
             pos += length;
         }
-        if (digits.empty()) {
+        if (!any_digit) {
             out.resize(kept);
             return;
         }
-        std::int64_t value = 0;
-        // An overlong run fails to convert and is dropped whole, as a number no game uses.
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
-            append_whole(out, value);
+        append_whole(out, value);
         skip_blanks();
         if (pos == text.size())
             return;

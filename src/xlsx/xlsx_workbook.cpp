@@ -62,7 +62,27 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
+// Digits only, few enough that no int overflows: summed by hand, as nearly every index,
+// style and row number of a sheet is. Anything else goes through from_chars.
+bool parse_small_digits(std::string_view text, std::int64_t& out) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
 bool parse_int(std::string_view text, int& out) {
+    std::int64_t small = 0;
+    if (parse_small_digits(text, small)) {
+        out = static_cast<int>(small);
+        return true;
+    }
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
@@ -94,6 +114,10 @@ bool truthy(std::string_view text) {
 
 // Stored numbers keep their written kind: "7" is a whole number, "7.0" and "7E0" reals.
 void number_value(std::string_view text, CellValue& out) {
+    if (parse_small_digits(text, out.integer)) {
+        out.kind = CellKind::Integer;
+        return;
+    }
     text = trim_view(text);
     out.kind = CellKind::Empty;
     if (text.empty())
@@ -1167,7 +1191,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     if (kind == "s") {
         int index = -1;
         // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
-        if (parse_int(trim_view(value), index) && index >= 0 &&
+        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0 &&
             static_cast<std::size_t>(index) < shared_strings_.size()) {
             const Span& text = shared_strings_[static_cast<std::size_t>(index)];
             out.kind = CellKind::Text;

@@ -241,6 +241,22 @@ TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
     EXPECT_EQ(cells[9].value.kind, CellKind::Empty);
 }
 
+// Short digit runs are summed by hand and the rest parsed in general: both give one reading.
+TEST_F(WorkbookReading, WholeNumbersReadAlikeWhateverTheirLength) {
+    auto parts = minimal_workbook(
+        R"(<row r="2"><c r="A2"><v>999999999</v></c><c r="B2"><v>1234567890123</v></c><c r="C2"><v> 42 </v></c>)"
+        R"(<c r="D2"><v>-7</v></c><c r="E2"><v>007</v></c><c r="F2" t="s"><v> 0 </v></c></row>)",
+        "<si><t>first</t></si>");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 6u);
+    const std::int64_t expected[] = {999999999, 1234567890123, 42, -7, 7};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(cells[i].value.kind, CellKind::Integer) << i;
+        EXPECT_EQ(cells[i].value.integer, expected[i]) << i;
+    }
+    EXPECT_EQ(cells[5].value.text, "first");
+}
+
 TEST_F(WorkbookReading, NumbersAreDatesOnlyUnderADateFormat) {
     auto parts =
         minimal_workbook(R"(<row r="2"><c r="A2" s="1"><v>45297</v></c><c r="B2" s="2"><v>45297.75</v></c>)"
