@@ -88,7 +88,7 @@ def verdict(ok, why=""):
 
 # What stands between us and a target when it is missed, as last profiled.
 READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is well-formed and decodes "
-            "every cell, at about 3.5x the floor's instructions")
+            "every cell, at about 3.9x the floor's instructions (callgrind)")
 APPEND_GAP = "two fsyncs of the atomic save, then re-reading the sheet and deflating it anew"
 
 
@@ -126,7 +126,8 @@ def main():
         print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok, READ_GAP)}")
         ok = peer / read >= READ_VS_OPENPYXL_MIN
         missed += not ok
-        print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   {verdict(ok)}")
+        print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   "
+              f"{verdict(ok, 'the same work beyond the floor')}")
         ok = per_byte <= MEMORY_PER_XML_BYTE_MAX
         missed += not ok
         print(f"  peak memory {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "
