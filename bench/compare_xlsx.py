@@ -82,8 +82,14 @@ def openpyxl_append(path):
     return (time.perf_counter() - start) * 1000
 
 
-def verdict(ok):
-    return "ok" if ok else "MISSED"
+def verdict(ok, why=""):
+    return "ok" if ok else "MISSED" + (f" ({why})" if why else "")
+
+
+# What stands between us and a target when it is missed, as last profiled.
+READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is well-formed and decodes "
+            "every cell, at about 3.9x the floor's instructions (callgrind)")
+APPEND_GAP = "two fsyncs of the atomic save, then re-reading the sheet and deflating it anew"
 
 
 def main():
@@ -117,10 +123,11 @@ def main():
         print(f"  ours {read:.2f} ms   floor {floor:.2f} ms   openpyxl read_only {peer:.1f} ms")
         ok = read / floor <= READ_VS_FLOOR_MAX
         missed += not ok
-        print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok)}")
+        print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok, READ_GAP)}")
         ok = peer / read >= READ_VS_OPENPYXL_MIN
         missed += not ok
-        print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   {verdict(ok)}")
+        print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   "
+              f"{verdict(ok, 'the same work beyond the floor')}")
         ok = per_byte <= MEMORY_PER_XML_BYTE_MAX
         missed += not ok
         print(f"  peak memory {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "
@@ -138,7 +145,8 @@ def main():
     print(f"  ours {append:.2f} ms   openpyxl load + append + save {peer:.1f} ms")
     ok = peer / append >= APPEND_VS_OPENPYXL_MIN
     missed += not ok
-    print(f"  openpyxl / ours  {peer / append:6.1f}x   target >= {APPEND_VS_OPENPYXL_MIN:.0f}x   {verdict(ok)}")
+    print(f"  openpyxl / ours  {peer / append:6.1f}x   target >= {APPEND_VS_OPENPYXL_MIN:.0f}x   "
+          f"{verdict(ok, APPEND_GAP)}")
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if missed else 0

@@ -1,6 +1,5 @@
 #include "history/excel_loader.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -61,23 +60,24 @@ void append_number_list(Numbers& out, std::string_view text) {
     };
     skip_blanks();
     for (;;) {
-        std::string digits;
+        // Summed by hand; a run past an int's range is dropped whole, as a number no game uses.
+        std::int64_t value = 0;
+        bool any_digit = false;
         std::size_t length = 1;
         while (pos < text.size()) {
             auto digit = list_digit_at(text, pos, length);
             if (!digit)
                 break;
-            digits += static_cast<char>('0' + *digit);
+            if (value <= std::numeric_limits<int>::max())
+                value = value * 10 + *digit;
+            any_digit = true;
             pos += length;
         }
-        if (digits.empty()) {
+        if (!any_digit) {
             out.resize(kept);
             return;
         }
-        std::int64_t value = 0;
-        // An overlong run fails to convert and is dropped whole, as a number no game uses.
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc())
-            append_whole(out, value);
+        append_whole(out, value);
         skip_blanks();
         if (pos == text.size())
             return;
@@ -110,21 +110,26 @@ void append_cell_numbers(Numbers& out, const xlsx::CellValue& cell) {
 }
 
 // Visits the numbers of each data row (every row below the header) of every worksheet,
-// in workbook order.
-template <typename Visit>
-void for_each_data_row(const std::filesystem::path& file_path, Visit&& visit) {
+// in workbook order, gathering into `sink`; a sheet read again from its first row first
+// drops what it gave.
+template <typename Sink, typename Visit>
+void for_each_data_row(const std::filesystem::path& file_path, Sink& sink, Visit&& visit) {
     xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
     Numbers row_numbers;
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        xlsx::Worksheet sheet = workbook.read_worksheet(i);
-        workbook.for_each_row(sheet, [&](const xlsx::SheetRow& row) {
-            if (row.index < 2)
-                return;
-            row_numbers.clear();
-            for (const auto& cell : row)
-                append_cell_numbers(row_numbers, cell.value);
-            visit(row_numbers);
-        });
+        const std::size_t kept = sink.size();
+        workbook.visit_rows(
+            i,
+            [&](const xlsx::SheetRow& row) {
+                if (row.index < 2)
+                    return true;
+                row_numbers.clear();
+                for (const auto& cell : row)
+                    append_cell_numbers(row_numbers, cell.value);
+                visit(row_numbers);
+                return true;
+            },
+            [&] { sink.resize(kept); });
     }
 }
 
@@ -142,7 +147,7 @@ Numbers extract_numbers(const xlsx::CellValue& cell) {
 
 Draws load_structured_draws(const std::filesystem::path& file_path) {
     Draws draws;
-    for_each_data_row(file_path, [&](const Numbers& numbers) {
+    for_each_data_row(file_path, draws, [&](const Numbers& numbers) {
         if (!numbers.empty())
             draws.push_back(numbers);
     });
@@ -151,7 +156,7 @@ Draws load_structured_draws(const std::filesystem::path& file_path) {
 
 Numbers load_excel_data(const std::filesystem::path& file_path) {
     Numbers all;
-    for_each_data_row(file_path,
+    for_each_data_row(file_path, all,
                       [&](const Numbers& numbers) { all.insert(all.end(), numbers.begin(), numbers.end()); });
     return all;
 }

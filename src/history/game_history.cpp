@@ -24,18 +24,16 @@ Numbers full_range(int range) {
 }
 
 void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
-    for (const auto& raw : load_structured_draws(file)) {
-        Numbers draw;
-        draw.reserve(static_cast<std::size_t>(rules.main));
-        for (int number : raw) {
-            if (number < 1 || number > rules.range)
-                continue;
-            draw.push_back(number);
-            if (static_cast<int>(draw.size()) == rules.main)
-                break;
+    for (auto& draw : load_structured_draws(file)) {
+        // The row's numbers are kept in place: those in range, up to the game's count.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < draw.size() && static_cast<int>(kept) < rules.main; ++i) {
+            if (draw[i] >= 1 && draw[i] <= rules.range)
+                draw[kept++] = draw[i];
         }
-        if (static_cast<int>(draw.size()) != rules.main)
+        if (static_cast<int>(kept) != rules.main)
             continue;
+        draw.resize(kept);
         out.history_numbers.insert(out.history_numbers.end(), draw.begin(), draw.end());
         out.draws.push_back(std::move(draw));
     }

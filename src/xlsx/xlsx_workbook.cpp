@@ -62,7 +62,27 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
+// Digits only, few enough that no int overflows: summed by hand, as nearly every index,
+// style and row number of a sheet is. Anything else goes through from_chars.
+bool parse_small_digits(std::string_view text, std::int64_t& out) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
 bool parse_int(std::string_view text, int& out) {
+    std::int64_t small = 0;
+    if (parse_small_digits(text, small)) {
+        out = static_cast<int>(small);
+        return true;
+    }
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
     return result.ec == std::errc() && result.ptr == end;
@@ -94,6 +114,10 @@ bool truthy(std::string_view text) {
 
 // Stored numbers keep their written kind: "7" is a whole number, "7.0" and "7E0" reals.
 void number_value(std::string_view text, CellValue& out) {
+    if (parse_small_digits(text, out.integer)) {
+        out.kind = CellKind::Integer;
+        return;
+    }
     text = trim_view(text);
     out.kind = CellKind::Empty;
     if (text.empty())
@@ -207,7 +231,7 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
         out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
-bool is_fast_blank(char c) {
+[[gnu::always_inline]] inline bool is_fast_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
@@ -217,7 +241,7 @@ bool is_fast_name_char(char c) {
 }
 
 // Whether `text` starts at `at`; names here are a few bytes, where a loop beats memcmp.
-bool starts_with_at(const char* at, const char* end, std::string_view text) {
+[[gnu::always_inline]] inline bool starts_with_at(const char* at, const char* end, std::string_view text) {
     if (static_cast<std::size_t>(end - at) < text.size())
         return false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -227,13 +251,13 @@ bool starts_with_at(const char* at, const char* end, std::string_view text) {
     return true;
 }
 
-void skip_fast_blanks(const char*& at, const char* end) {
+[[gnu::always_inline]] inline void skip_fast_blanks(const char*& at, const char* end) {
     while (at < end && is_fast_blank(*at))
         ++at;
 }
 
 // `name` at `at` followed by a blank, '>' or '/': the name of a tag, not a longer one.
-bool at_name(const char* at, const char* end, std::string_view name) {
+[[gnu::always_inline]] inline bool at_name(const char* at, const char* end, std::string_view name) {
     if (static_cast<std::size_t>(end - at) <= name.size() || !starts_with_at(at, end, name))
         return false;
     const char next = at[name.size()];
@@ -241,7 +265,7 @@ bool at_name(const char* at, const char* end, std::string_view name) {
 }
 
 // "</name>" with blanks allowed before the '>'.
-bool take_end_tag(const char*& at, const char* end, std::string_view name) {
+[[gnu::always_inline]] inline bool take_end_tag(const char*& at, const char* end, std::string_view name) {
     if (end - at < 3 || at[0] != '<' || at[1] != '/')
         return false;
     const char* here = at + 2;
@@ -374,6 +398,77 @@ std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string
         add(value);
     }
     return static_cast<std::size_t>(at - begin);
+}
+
+// The qualified names of the usual row shape under sheetData's prefix; empty when
+// sheetData's shape leaves its rows to the general scanner.
+struct FastNames {
+    std::string row, cell, value, inline_string, inline_open, text, text_open, text_preserve;
+};
+
+FastNames fast_names(std::string_view prefix) {
+    FastNames out;
+    const std::string p(prefix);
+    out.row = p + "row";
+    out.cell = p + "c";
+    out.value = p + "v";
+    out.inline_string = p + "is";
+    out.inline_open = "<" + out.inline_string + ">";
+    out.text = p + "t";
+    out.text_open = "<" + out.text + ">";
+    out.text_preserve = "<" + out.text + " xml:space=\"preserve\">";
+    return out;
+}
+
+// <is><t>text</t></is></c> of an inline string cell, the text plain (no references, no
+// escapes, no runs).
+bool take_plain_inline_string(const char*& at, const char* end, const FastNames& names,
+                              std::string_view& value) {
+    auto take = [&](const std::string& literal) {
+        if (!starts_with_at(at, end, literal))
+            return false;
+        at += literal.size();
+        return true;
+    };
+    skip_fast_blanks(at, end);
+    if (!take(names.inline_open) || !(take(names.text_open) || take(names.text_preserve)))
+        return false;
+    const char* text = at;
+    while (at < end && *at != '<' && *at != '&' && *at != '\r')
+        ++at;
+    value = std::string_view(text, static_cast<std::size_t>(at - text));
+    if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, names.text))
+        return false;
+    skip_fast_blanks(at, end);
+    if (!take_end_tag(at, end, names.inline_string))
+        return false;
+    skip_fast_blanks(at, end);
+    return take_end_tag(at, end, names.cell);
+}
+
+// The <v>text</v> children of a cell up to and including its end tag: the first is the
+// cell's value. False for any other child, which is the general scanner's.
+bool take_plain_values(const char*& at, const char* end, const FastNames& names, std::string_view& value,
+                       bool& has_value) {
+    for (;;) {
+        skip_fast_blanks(at, end);
+        if (take_end_tag(at, end, names.cell))
+            return true;
+        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < names.value.size() + 2 ||
+            !starts_with_at(at + 1, end, names.value) || at[1 + names.value.size()] != '>')
+            return false;
+        at += names.value.size() + 2;
+        const char* text = at;
+        while (at < end && *at != '<' && *at != '&' && *at != '\r')
+            ++at;
+        const std::string_view piece(text, static_cast<std::size_t>(at - text));
+        if (!take_end_tag(at, end, names.value))
+            return false;
+        if (!has_value) {
+            value = piece;
+            has_value = true;
+        }
+    }
 }
 
 }  // namespace
@@ -681,14 +776,16 @@ void Workbook::load_shared_strings(const std::string& part) {
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
     std::string prefix;
-    shared_text_.reserve(bytes.size() / 2);
     auto add = [&](std::string_view text) {
+        if (text.find("_x") == std::string_view::npos) {
+            shared_strings_.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
+                                       static_cast<std::uint32_t>(text.size()), false});
+            return;
+        }
         const std::size_t start = shared_text_.size();
-        shared_text_.append(text);
-        if (text.find("_x") != std::string_view::npos)
-            shared_text_.replace(start, std::string::npos, unescape_ooxml(text));
-        shared_strings_.push_back(
-            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+        shared_text_ += unescape_ooxml(text);
+        shared_strings_.push_back({static_cast<std::uint32_t>(start),
+                                   static_cast<std::uint32_t>(shared_text_.size() - start), true});
     };
     // Items of the usual shape are read on a short path; the scanner takes the others.
     auto read_plain = [&] { scanner.resume_at(read_plain_items(bytes, scanner.token_end(), prefix, add)); };
@@ -709,14 +806,16 @@ void Workbook::load_shared_strings(const std::string& part) {
         } else if (scanner.depth() == 2 && is_table && is_main_element(scanner, "si")) {
             std::size_t start = shared_text_.size();
             append_string_item(scanner, shared_text_);
-            shared_strings_.push_back(
-                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(shared_text_.size() - start)});
+            shared_strings_.push_back({static_cast<std::uint32_t>(start),
+                                       static_cast<std::uint32_t>(shared_text_.size() - start), true});
             read_plain();
         }
     }
     // Checked once the whole part has been read, so that a malformed part says so first.
     if (!is_table)
         throw WorkbookError("Part " + part + " is not a shared-strings part");
+    // The spans are offsets, so they hold in the moved text.
+    shared_xml_ = std::move(bytes);
 }
 void Workbook::load_styles(const std::string& part) {
     pugi::xml_document document = package_.parse_part(part);
@@ -776,7 +875,6 @@ private:
     void fast_rows();
     bool fast_row(const char*& at);
     bool fast_cell(const char*& at);
-    bool fast_inline_string(const char*& at, CellRecord& cell);
 
     Worksheet& sheet_;
     XmlScanner scanner_;
@@ -787,8 +885,7 @@ private:
     bool cells_sorted_ = true;
     // The qualified names of row, c and v under sheetData's prefix; empty when sheetData's
     // content is left to the general scanner.
-    std::string row_name_, cell_name_, value_name_;
-    std::string inline_name_, inline_open_, text_name_, text_open_, text_preserve_;
+    FastNames names_;
 };
 
 ElementSpan Worksheet::Scan::start_span() const {
@@ -916,25 +1013,18 @@ void Worksheet::Scan::prepare_fast_rows() {
     const std::string prefix(name.substr(0, name.size() - scanner_.local_name().size()));
     if (scanner_.self_closing() || scanner_.attributes().size() > 0)
         return;  // a sheetData with attributes may declare namespaces: left to the scanner
-    row_name_ = prefix + "row";
-    cell_name_ = prefix + "c";
-    value_name_ = prefix + "v";
-    inline_name_ = prefix + "is";
-    inline_open_ = "<" + inline_name_ + ">";
-    text_name_ = prefix + "t";
-    text_open_ = "<" + text_name_ + ">";
-    text_preserve_ = "<" + text_name_ + " xml:space=\"preserve\">";
+    names_ = fast_names(prefix);
 }
 
 void Worksheet::Scan::fast_rows() {
-    if (row_name_.empty())
+    if (names_.row.empty())
         return;
     const char* const begin = sheet_.xml_.data();
     const char* const end = begin + sheet_.xml_.size();
     const char* at = begin + scanner_.token_end();
     for (;;) {
         skip_fast_blanks(at, end);
-        if (at >= end || *at != '<' || !at_name(at + 1, end, row_name_))
+        if (at >= end || *at != '<' || !at_name(at + 1, end, names_.row))
             break;
         const std::size_t rows = sheet_.rows_.size(), cells = sheet_.cells_.size();
         const int previous_row = previous_row_;
@@ -955,7 +1045,7 @@ void Worksheet::Scan::fast_rows() {
 bool Worksheet::Scan::fast_row(const char*& at) {
     const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
     const std::size_t xml_begin = static_cast<std::size_t>(at - sheet_.xml_.data());
-    at += 1 + row_name_.size();
+    at += 1 + names_.row.size();
     FastAttributes attributes;
     if (!take_attributes(at, end, attributes))
         return false;
@@ -963,9 +1053,9 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     if (!attributes.self_closing) {
         for (;;) {
             skip_fast_blanks(at, end);
-            if (take_end_tag(at, end, row_name_))
+            if (take_end_tag(at, end, names_.row))
                 break;
-            if (at >= end || *at != '<' || !at_name(at + 1, end, cell_name_) || !fast_cell(at))
+            if (at >= end || *at != '<' || !at_name(at + 1, end, names_.cell) || !fast_cell(at))
                 return false;
         }
     }
@@ -973,39 +1063,9 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     return true;
 }
 
-// <is><t>text</t></is></c> of an inline string cell, the text plain (no references, no
-// escapes, no runs).
-bool Worksheet::Scan::fast_inline_string(const char*& at, CellRecord& cell) {
-    const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
-    auto take = [&](const std::string& literal) {
-        if (!starts_with_at(at, end, literal))
-            return false;
-        at += literal.size();
-        return true;
-    };
-    skip_fast_blanks(at, end);
-    if (!take(inline_open_) || !(take(text_open_) || take(text_preserve_)))
-        return false;
-    const char* text = at;
-    while (at < end && *at != '<' && *at != '&' && *at != '\r')
-        ++at;
-    const std::string_view value(text, static_cast<std::size_t>(at - text));
-    if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, text_name_))
-        return false;
-    skip_fast_blanks(at, end);
-    if (!take_end_tag(at, end, inline_name_))
-        return false;
-    skip_fast_blanks(at, end);
-    if (!take_end_tag(at, end, cell_name_))
-        return false;
-    cell.value = span_of(value);
-    cell.flags |= HasValue;
-    return true;
-}
-
 bool Worksheet::Scan::fast_cell(const char*& at) {
     const char* const end = sheet_.xml_.data() + sheet_.xml_.size();
-    at += 1 + cell_name_.size();
+    at += 1 + names_.cell.size();
     FastAttributes attributes;
     if (!take_attributes(at, end, attributes))
         return false;
@@ -1013,28 +1073,20 @@ bool Worksheet::Scan::fast_cell(const char*& at) {
     if (attributes.self_closing)
         return true;
     CellRecord& cell = sheet_.cells_.back();
-    if (attributes.t == "inlineStr")
-        return fast_inline_string(at, cell);
-    for (;;) {
-        skip_fast_blanks(at, end);
-        if (take_end_tag(at, end, cell_name_))
-            return true;
-        // <v>text</v>: the first is the cell's value; any other child is the scanner's.
-        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < value_name_.size() + 2 ||
-            !starts_with_at(at + 1, end, value_name_) || at[1 + value_name_.size()] != '>')
+    std::string_view value;
+    bool has_value = false;
+    if (attributes.t == "inlineStr") {
+        if (!take_plain_inline_string(at, end, names_, value))
             return false;
-        at += value_name_.size() + 2;
-        const char* text = at;
-        while (at < end && *at != '<' && *at != '&' && *at != '\r')
-            ++at;
-        const std::string_view value(text, static_cast<std::size_t>(at - text));
-        if (!take_end_tag(at, end, value_name_))
-            return false;
-        if (!(cell.flags & HasValue)) {
-            cell.value = span_of(value);
-            cell.flags |= HasValue;
-        }
+        has_value = true;
+    } else if (!take_plain_values(at, end, names_, value, has_value)) {
+        return false;
     }
+    if (has_value) {
+        cell.value = span_of(value);
+        cell.flags |= HasValue;
+    }
+    return true;
 }
 
 // The <v> just started: one plain piece of text is kept as a span of the sheet's text,
@@ -1157,8 +1209,13 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     out.text = {};
     if (!(record.flags & Worksheet::HasValue))
         return;
-    const std::string_view kind = sheet.view(record.type, record.flags & Worksheet::TypeDecoded);
-    const std::string_view value = sheet.view(record.value, record.flags & Worksheet::ValueDecoded);
+    decode_value(sheet.view(record.type, record.flags & Worksheet::TypeDecoded),
+                 sheet.view(record.style, record.flags & Worksheet::StyleDecoded),
+                 sheet.view(record.value, record.flags & Worksheet::ValueDecoded), out);
+}
+
+void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
+                            CellValue& out) const {
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
         out.text = value;
@@ -1167,11 +1224,12 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     if (kind == "s") {
         int index = -1;
         // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
-        if (parse_int(trim_view(value), index) && index >= 0 &&
+        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0 &&
             static_cast<std::size_t>(index) < shared_strings_.size()) {
             const Span& text = shared_strings_[static_cast<std::size_t>(index)];
             out.kind = CellKind::Text;
-            out.text = std::string_view(shared_text_).substr(text.offset, text.size);
+            out.text =
+                std::string_view(text.decoded ? shared_text_ : shared_xml_).substr(text.offset, text.size);
         }
         return;
     }
@@ -1197,7 +1255,6 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
         return;
     }
     number_value(value, out);
-    const std::string_view style = sheet.view(record.style, record.flags & Worksheet::StyleDecoded);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
         is_date_style(style_index)) {
@@ -1227,6 +1284,131 @@ void Workbook::decode_row(const Worksheet& sheet, const Worksheet::RowRecord& ro
         else
             decode_cell(sheet, record, cell.value);
     }
+}
+
+void Workbook::visit_rows(std::size_t index, const std::function<bool(const SheetRow&)>& visit,
+                          const std::function<void()>& restart) {
+    const SheetInfo& info = sheets_.at(index);
+    std::string xml = as_utf8_xml(package_.read_part(info.part), info.part);
+    bool visited = false;
+    if (stream_rows(xml, info.part, visit, visited))
+        return;
+    if (visited)
+        restart();
+    Worksheet sheet(std::move(xml), info.part);
+    for_each_row(sheet, visit);
+}
+
+// One pass over a worksheet whose sheetData holds only rows of the usual shape, rows and
+// cells ascending: each row is decoded and visited as soon as it is scanned. Everything
+// around the rows goes through the general scanner, so the part gets every check it gets
+// when read as a Worksheet. False at the first thing the Worksheet must handle (another
+// row shape, rows or cells out of order, a reference that is not a cell's, a different
+// root), leaving the part to it; a part that is not well-formed throws.
+bool Workbook::stream_rows(const std::string& xml, const std::string& part,
+                           const std::function<bool(const SheetRow&)>& visit, bool& visited) const {
+    using Token = XmlScanner::Token;
+    if (xml.size() > UINT32_MAX / 2)
+        return false;
+    XmlScanner scanner = spreadsheet_scanner(xml, part);
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    std::vector<Cell> cells;
+    bool is_worksheet = false, seen_sheet_data = false, in_sheet_data = false, visiting = true;
+
+    // One <row> at `at`, decoded into `cells` and visited; false when it is not of the usual shape.
+    std::int64_t previous_row = 0;
+    auto stream_row = [&](const char*& at, const FastNames& names) {
+        SheetRow row;
+        row.xml_begin = static_cast<std::size_t>(at - begin);
+        at += 1 + names.row.size();
+        FastAttributes attributes;
+        std::int64_t number = 0;
+        if (!take_attributes(at, end, attributes) || !parse_small_digits(attributes.r, number) ||
+            number < 1 || number > MAX_ROWS || number < previous_row)
+            return false;
+        previous_row = number;
+        std::size_t count = 0;
+        int previous_column = 0;
+        while (!attributes.self_closing) {
+            skip_fast_blanks(at, end);
+            if (take_end_tag(at, end, names.row))
+                break;
+            if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
+                return false;
+            at += 1 + names.cell.size();
+            FastAttributes cell_attributes;
+            int column = 0, ignored_row = 0;
+            if (!take_attributes(at, end, cell_attributes) ||
+                !parse_cell_reference(cell_attributes.r, column, ignored_row) || column < previous_column)
+                return false;
+            previous_column = column;
+            std::string_view value;
+            bool has_value = false;
+            if (!cell_attributes.self_closing) {
+                if (cell_attributes.t == "inlineStr") {
+                    if (!take_plain_inline_string(at, end, names, value))
+                        return false;
+                    has_value = true;
+                } else if (!take_plain_values(at, end, names, value, has_value)) {
+                    return false;
+                }
+            }
+            if (count == cells.size())
+                cells.emplace_back();
+            Cell& cell = cells[count++];
+            cell.column = column;
+            cell.style = cell_attributes.s;
+            cell.type = cell_attributes.t;
+            cell.value.kind = CellKind::Empty;
+            cell.value.text = {};
+            if (has_value)
+                decode_value(cell.type, cell.style, value, cell.value);
+        }
+        row.index = static_cast<int>(number);
+        row.xml_end = static_cast<std::size_t>(at - begin);
+        row.cells = cells.data();
+        row.cell_count = count;
+        if (visiting) {
+            visited = true;
+            visiting = visit(row);
+        }
+        return true;
+    };
+
+    for (Token token = scanner.next(); token != Token::End; token = scanner.next()) {
+        const std::size_t depth = scanner.depth();
+        if (token == Token::EndElement && depth == 2) {
+            in_sheet_data = false;
+        } else if (token != Token::StartElement) {
+            continue;
+        } else if (depth == 1) {
+            is_worksheet = is_main_element(scanner, "worksheet");
+            if (!is_worksheet)
+                return false;
+        } else if (depth == 2 && !seen_sheet_data && is_main_element(scanner, "sheetData")) {
+            seen_sheet_data = true;
+            if (scanner.self_closing())
+                continue;
+            if (!scanner.attributes().empty())
+                return false;
+            in_sheet_data = true;
+            const std::string_view name = scanner.name();
+            const FastNames names = fast_names(name.substr(0, name.size() - scanner.local_name().size()));
+            const char* at = begin + scanner.token_end();
+            for (;;) {
+                skip_fast_blanks(at, end);
+                if (at >= end || *at != '<' || !at_name(at + 1, end, names.row))
+                    break;
+                if (!stream_row(at, names))
+                    return false;
+            }
+            scanner.resume_at(static_cast<std::size_t>(at - begin));
+        } else if (depth == 3 && in_sheet_data && is_main_element(scanner, "row")) {
+            return false;  // a row after something other than rows
+        }
+    }
+    return is_worksheet;
 }
 
 SheetData Workbook::read_sheet(const Worksheet& sheet) const {

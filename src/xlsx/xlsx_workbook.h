@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,17 +214,30 @@ public:
     void for_each_row(const Worksheet& sheet, Visit&& visit,
                       const std::vector<bool>* decode_columns = nullptr) const;
 
+    // Reads worksheet `index` and visits its rows as for_each_row does (without a column
+    // filter). A sheet of the usual layout is decoded as it is scanned, in one pass that keeps
+    // no record of its cells; any other is read through Worksheet. When a sheet turns out to
+    // need that only after rows were visited, restart() is called and the rows are visited
+    // again from the first. A part that is not well-formed throws, possibly after visits.
+    void visit_rows(std::size_t index, const std::function<bool(const SheetRow&)>& visit,
+                    const std::function<void()>& restart);
+
     Package& package() { return package_; }
 
 private:
     struct Span {
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
+        bool decoded = false;  // in shared_text_ rather than in shared_xml_
     };
 
     void decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
                     const std::vector<bool>* decode_columns) const;
     void decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record, CellValue& out) const;
+    void decode_value(std::string_view kind, std::string_view style, std::string_view value,
+                      CellValue& out) const;
+    bool stream_rows(const std::string& xml, const std::string& part,
+                     const std::function<bool(const SheetRow&)>& visit, bool& visited) const;
 
     void load_workbook_part();
     void load_shared_strings(const std::string& part);
@@ -233,7 +247,9 @@ private:
     std::string workbook_part_;
     std::vector<SheetInfo> sheets_;
     bool date1904_ = false;
-    // Every shared string in one buffer: a workbook may hold tens of thousands.
+    // The shared strings: those written plainly are viewed in the part's own text, the
+    // others decoded into one buffer beside it (a workbook may hold tens of thousands).
+    std::string shared_xml_;
     std::string shared_text_;
     std::vector<Span> shared_strings_;
     std::vector<bool> date_styles_;

@@ -241,6 +241,22 @@ TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
     EXPECT_EQ(cells[9].value.kind, CellKind::Empty);
 }
 
+// Short digit runs are summed by hand and the rest parsed in general: both give one reading.
+TEST_F(WorkbookReading, WholeNumbersReadAlikeWhateverTheirLength) {
+    auto parts = minimal_workbook(
+        R"(<row r="2"><c r="A2"><v>999999999</v></c><c r="B2"><v>1234567890123</v></c><c r="C2"><v> 42 </v></c>)"
+        R"(<c r="D2"><v>-7</v></c><c r="E2"><v>007</v></c><c r="F2" t="s"><v> 0 </v></c></row>)",
+        "<si><t>first</t></si>");
+    auto cells = row_cells(parts, 2);
+    ASSERT_EQ(cells.size(), 6u);
+    const std::int64_t expected[] = {999999999, 1234567890123, 42, -7, 7};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(cells[i].value.kind, CellKind::Integer) << i;
+        EXPECT_EQ(cells[i].value.integer, expected[i]) << i;
+    }
+    EXPECT_EQ(cells[5].value.text, "first");
+}
+
 TEST_F(WorkbookReading, NumbersAreDatesOnlyUnderADateFormat) {
     auto parts =
         minimal_workbook(R"(<row r="2"><c r="A2" s="1"><v>45297</v></c><c r="B2" s="2"><v>45297.75</v></c>)"
@@ -410,13 +426,53 @@ void PrintTo(const RowShapeCase& value, std::ostream* out) {
 
 class RowShapes : public WorkbookReading, public ::testing::WithParamInterface<RowShapeCase> {};
 
+// The rows as visit_rows gives them, which decodes usual sheets while scanning and hands
+// the others to Worksheet, restarting when it has visited rows already: each row of the
+// sheet is to come once, in order.
+std::vector<std::vector<Cell>> visited_rows(const std::filesystem::path& file, std::vector<int>& indices) {
+    Workbook workbook = Workbook::open(file);
+    std::vector<std::vector<Cell>> rows;
+    workbook.visit_rows(
+        0,
+        [&](const SheetRow& row) {
+            indices.push_back(row.index);
+            auto& cells = rows.emplace_back(row.begin(), row.end());
+            for (auto& cell : cells) {
+                cell.value.own();
+                cell.style = cell.type = {};
+            }
+            return true;
+        },
+        [&] {
+            rows.clear();
+            indices.clear();
+        });
+    return rows;
+}
+
 TEST_P(RowShapes, ReadTheSameCells) {
     auto parts = minimal_workbook(GetParam().rows, "<si><t>1,5,10</t></si><si><t>7,8</t></si>");
+    bv::test::write_zip(dir_ / "visited.xlsx", parts);
+    std::vector<int> indices;
+    const auto visited = visited_rows(dir_ / "visited.xlsx", indices);
+    ASSERT_EQ(indices, (std::vector<int>{1, 2}));
     for (int row = 1; row <= 2; ++row) {
-        std::vector<Cell> valued;
+        std::vector<Cell> valued, valued_visited;
         for (const auto& cell : row_cells(parts, row)) {
             if (cell.value.kind != CellKind::Empty)
                 valued.push_back(cell);
+        }
+        for (const auto& cell : visited[static_cast<std::size_t>(row) - 1]) {
+            if (cell.value.kind != CellKind::Empty)
+                valued_visited.push_back(cell);
+        }
+        ASSERT_EQ(valued_visited.size(), valued.size()) << "row " << row;
+        for (std::size_t i = 0; i < valued.size(); ++i) {
+            EXPECT_EQ(valued_visited[i].column, valued[i].column);
+            EXPECT_EQ(valued_visited[i].value.kind, valued[i].value.kind);
+            EXPECT_EQ(valued_visited[i].value.text, valued[i].value.text);
+            EXPECT_EQ(valued_visited[i].value.integer, valued[i].value.integer);
+            EXPECT_EQ(valued_visited[i].value.date_time, valued[i].value.date_time);
         }
         ASSERT_EQ(valued.size(), 3u) << "row " << row;
         EXPECT_EQ(valued[0].column, 1);
@@ -460,6 +516,14 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="inlineStr"><is><r><t>1,5,</t></r>)"
             R"(<r><t>10</t></r></is></c><c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
             R"(<c r="C2" t="inlineStr"><is><t>7_x002C_8</t></is></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{"UsualRowsThenOneOfAnotherShape",
+                     R"(<row r="1" spans="1:4"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="s"><v>0</v></c>)"
+                     R"(<c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>4&#50;</v></c></row>)"},
+        RowShapeCase{"UsualRowsWrittenOutOfOrder",
+                     R"(<row r="2"><c r="A2" s="1"><v>45304</v></c><c r="C2" t="s"><v>1</v></c>)"
+                     R"(<c r="D2"><v>42</v></c></row><row r="1"><c r="A1" s="1"><v>45297</v></c>)"
+                     R"(<c r="C1" t="s"><v>0</v></c><c r="D1"><v>41</v></c></row>)"},
         RowShapeCase{
             "OutOfOrderAndWithoutReferences",
             R"(<row r="2"><c r="D2"><v>42</v></c><c r="A2" s="1"><v>45304</v></c>)"
