@@ -21,6 +21,10 @@ using bv::test::sample_official_record;
 
 namespace {
 
+// Answers go through a worker, a workbook append and its fsyncs: on a busy machine
+// under the sanitizers that takes far longer than the usual five seconds.
+constexpr int SLOW_WAIT_MS = 20000;
+
 std::string cached_headline(const App& app, const std::string& game) {
     const auto found = app.live_data().live_game_cache.find(game);
     return found == app.live_data().live_game_cache.end() ? std::string()
@@ -97,7 +101,8 @@ void RefreshCycleTest::refresh_empties_the_panel_and_keeps_the_old_entry_until_t
     QVERIFY(fetch_->wait_for_requests(1));
     QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("Old headline"));
     fetch_->release(0, sample_official_record("Saturday Lotto", "New headline"));
-    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("New headline"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("New headline"),
+                              SLOW_WAIT_MS);
     QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("New headline"));
 }
 
@@ -110,12 +115,13 @@ void RefreshCycleTest::switching_games_mid_fetch_caches_but_does_not_show_the_ol
     QVERIFY(fetch_->wait_for_requests(2));
     QCOMPARE(fetch_->games(), (std::vector<std::string>{"Oz Lotto", "Powerball"}));
     fetch_->release(0, sample_official_record("Oz Lotto", "Oz answer"));
-    QTRY_COMPARE(stored.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 1, SLOW_WAIT_MS);
     QCOMPARE(cached_headline(app, "Oz Lotto"), std::string("Oz answer"));
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString("Powerball official headline loading..."));
     fetch_->release(1, sample_official_record("Powerball", "Powerball answer"));
-    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Powerball answer"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Powerball answer"),
+                              SLOW_WAIT_MS);
 }
 
 void RefreshCycleTest::of_two_refreshes_only_the_second_is_shown() {
@@ -128,9 +134,10 @@ void RefreshCycleTest::of_two_refreshes_only_the_second_is_shown() {
     QVERIFY(fetch_->wait_for_requests(2));
     QCOMPARE(app.official_request_id(), 2);
     fetch_->release(1, sample_official_record("Saturday Lotto", "Second answer"));
-    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Second answer"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Second answer"),
+                              SLOW_WAIT_MS);
     fetch_->release(0, sample_official_record("Saturday Lotto", "First answer"));
-    QTRY_COMPARE(stored.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(stored.count(), 2, SLOW_WAIT_MS);
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Second answer"));
     QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("First answer"));
 }
@@ -140,14 +147,14 @@ void RefreshCycleTest::prefetch_skips_the_startup_game_and_cached_games_and_runs
     choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Oz Lotto"));
-    QTRY_VERIFY(app.live_data().live_game_cache.count("Oz Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.live_data().live_game_cache.count("Oz Lotto"), SLOW_WAIT_MS);
     choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(3));
     QVERIFY(!app.startup_state().prefetch_started);
     fetch_->release(1, sample_official_record("Saturday Lotto"));
     fetch_->release(2, sample_official_record("Saturday Lotto", "Startup answer"));
-    QTRY_VERIFY(app.startup_state().prefetch_started);
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().prefetch_started, SLOW_WAIT_MS);
     QVERIFY(fetch_->wait_for_requests(4));
     fetch_->release(3, sample_official_record("Weekday Windfall"));
     QVERIFY(fetch_->wait_for_requests(5));
@@ -156,14 +163,16 @@ void RefreshCycleTest::prefetch_skips_the_startup_game_and_cached_games_and_runs
     choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
     QVERIFY(fetch_->wait_for_requests(6));
     fetch_->release(4, sample_official_record("Powerball", "Prefetched Powerball"));
-    QTRY_COMPARE(cached_headline(app, "Powerball"), std::string("Prefetched Powerball"));
+    QTRY_COMPARE_WITH_TIMEOUT(cached_headline(app, "Powerball"), std::string("Prefetched Powerball"),
+                              SLOW_WAIT_MS);
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString("Powerball official headline loading..."));
     QVERIFY(fetch_->wait_for_requests(7));
     fetch_->release(6, sample_official_record("Set for Life"));
     fetch_->release(5, sample_official_record("Powerball", "Foreground Powerball"));
-    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Foreground Powerball"));
-    QTRY_VERIFY(app.live_data().live_game_cache.count("Set for Life"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app, "heroHeadlineLabel")->text(),
+                              QString("Foreground Powerball"), SLOW_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(app.live_data().live_game_cache.count("Set for Life"), SLOW_WAIT_MS);
 
     app.start_background_official_prefetch();
     QTest::qWait(100);
@@ -177,14 +186,15 @@ void RefreshCycleTest::failed_fetch_is_cached_shown_as_error_and_counts_as_arriv
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release_all_with_failure("network is down");
-    QTRY_VERIFY(app.startup_state().official_ready);
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().official_ready, SLOW_WAIT_MS);
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString("Saturday Lotto official data unavailable"));
     QCOMPARE(app.live_data().current_official_snapshot,
              std::string(
                  "Headline: Saturday Lotto official data unavailable\n"
                  "Public offer: not exposed in static page markup\nStatus: error\nNotes: network is down"));
-    QTRY_VERIFY(app.startup_state().finished || app.startup_state().auto_run_complete);
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().finished || app.startup_state().auto_run_complete,
+                             SLOW_WAIT_MS);
     const auto requests = fetch_->games().size();
     choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
     choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
@@ -206,7 +216,7 @@ void RefreshCycleTest::a_run_refreshes_only_games_without_a_cache_entry() {
     QVERIFY(fetch_->wait_for_requests(1));
     QCOMPARE(fetch_->games(), std::vector<std::string>{"Saturday Lotto"});
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY(app.live_data().live_game_cache.count("Saturday Lotto"));
+    QTRY_VERIFY_WITH_TIMEOUT(app.live_data().live_game_cache.count("Saturday Lotto"), SLOW_WAIT_MS);
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
     QTest::qWait(100);
     QCOMPARE(fetch_->games().size(), std::size_t{1});
@@ -231,7 +241,8 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
                                {"main_numbers", app.run_session().last_results.front().numbers},
                                {"secondary_numbers", {7, 30}}};
     fetch_->release(0, record);
-    QTRY_VERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().contains("Auto checks logged: 4"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        named<QLabel>(app, "vaultSummaryLabel")->text().contains("Auto checks logged: 4"), SLOW_WAIT_MS);
     QVERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().contains("Latest live sync: Saved set"));
 
     // A record of another game is tracked too, but the card keeps the selected game.

@@ -30,6 +30,10 @@ using bv::test::named;
 
 namespace {
 
+// Answers go through a worker, a workbook append and its fsyncs: on a busy machine
+// under the sanitizers that takes far longer than the usual five seconds.
+constexpr int SLOW_WAIT_MS = 20000;
+
 long long ms_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -117,7 +121,7 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
     QVERIFY(app.startup_state().finished);
     QVERIFY2(shown_at >= 1800 && shown_at <= std::max<long long>(1800, run_done_at) + 1500,
              qPrintable(QString("shown after %1 ms, run done after %2 ms").arg(shown_at).arg(run_done_at)));
-    QTRY_VERIFY(!splash);
+    QTRY_VERIFY_WITH_TIMEOUT(!splash, SLOW_WAIT_MS);
     QCOMPARE(statuses,
              (QStringList{"Preparing your dashboard. Please wait while Ballvane AI Pro finishes loading.",
                           "Updating live official data from The Lott before opening your dashboard.",
@@ -146,7 +150,7 @@ void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run
     // wait; how long the run itself takes depends on the machine.
     QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, 10000);
     const auto run_done = Clock::now();
-    QTRY_VERIFY(app.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), SLOW_WAIT_MS);
     const auto after = ms_since(run_done);
     QVERIFY2(after < 1000, qPrintable(QString("shown %1 ms after the opening run").arg(after)));
 }
@@ -163,7 +167,7 @@ void StartupSequenceTest::splash_progress_steps_every_163_ms() {
     QTest::qWait(400);
     QCOMPARE(splash->progress(), 0.95);
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY(app.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), SLOW_WAIT_MS);
 }
 
 void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
@@ -194,7 +198,7 @@ void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
     QVERIFY(app.startup_state().official_ready);
     QVERIFY(!app.startup_state().auto_run_pending);
     QVERIFY(app.startup_state().prefetch_started);
-    QTRY_VERIFY(app.startup_state().auto_run_complete);
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, SLOW_WAIT_MS);
     const auto entries = run_log_entries(workspace_->root());
     app.mark_startup_official_data_ready("Saturday Lotto");
     QTest::qWait(100);
