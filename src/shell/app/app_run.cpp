@@ -35,6 +35,7 @@ void App::run() {
     choices.systems_only = sidebar_choices.systems_only;
     choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
+    run_.run_game = choices.game;
     GenerationRun outcome = compute_generation_run(choices);
     if (outcome.report.stopped) {
         show_empty_state();
@@ -49,6 +50,7 @@ void App::run() {
         }
     }
     render_report(outcome.report);
+    show_results_game();
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
     run_.last_run_dna = outcome.report.dna;
@@ -114,12 +116,15 @@ void App::export_run_csv() {
     const auto target = dialogs().ask_save_file(this, request);
     if (!target || target->isEmpty())
         return;
+    begin_wait("Exporting the run...");
     try {
         write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards);
     } catch (const std::exception& error) {
+        end_wait();
         dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
         return;
     }
+    end_wait();
     dialogs().show_info(this, title, "Exported current run to:\n" + *target);
 }
 

@@ -114,10 +114,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
         "releaseLabel", arial(11, true), TEXT_MUTED);
     update_label_ = make_wrapped_label(body, QString::fromStdString(info.current_update_summary),
                                        "updateLabel", arial(11), TEXT_MUTED);
-    status_label_ = make_wrapped_label(body, QString(), "statusLabel", arial(12), TEXT_MUTED);
     layout->addWidget(release_label);
     layout->addWidget(update_label_);
-    layout->addWidget(status_label_);
     layout->addStretch(1);
     update_cost();
 }
@@ -263,10 +261,6 @@ RunChoices Sidebar::run_choices() const {
 
 void Sidebar::set_brand_title(const std::string& text) {
     brand_title_label_->setText(QString::fromStdString(text));
-}
-
-void Sidebar::set_status(const std::string& text) {
-    status_label_->setText(QString::fromStdString(text));
 }
 
 void Sidebar::set_update_summary(const std::string& text) {
