@@ -30,9 +30,9 @@ SingleInstance::~SingleInstance() {
 QString SingleInstance::server_name(const std::filesystem::path& workspace_root) {
     const QString canonical = QDir(QString::fromStdString(workspace_root.string())).canonicalPath();
     const QByteArray digest =
-        QCryptographicHash::hash((canonical.isEmpty() ? QString::fromStdString(workspace_root.string()) : canonical)
-                                     .toUtf8(),
-                                 QCryptographicHash::Sha256)
+        QCryptographicHash::hash(
+            (canonical.isEmpty() ? QString::fromStdString(workspace_root.string()) : canonical).toUtf8(),
+            QCryptographicHash::Sha256)
             .toHex()
             .left(24);
     return "ballvane-window-" + QString::fromLatin1(digest);

@@ -72,6 +72,7 @@ private:
     QWidget* build_brand_card(QWidget* parent, UiImageCache& images);
     void build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCache& images);
     void build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImageCache& images);
+    QWidget* build_pinned_row(UiImageCache& images);
     void on_game_change();
 
     QLabel* brand_title_label_ = nullptr;

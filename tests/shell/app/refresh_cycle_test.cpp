@@ -340,7 +340,8 @@ void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QVERIFY(fetch_->wait_for_requests(2));
+    // The answer's hand-back starts the prefetch, so the loop must run meanwhile.
+    QTRY_COMPARE(fetch_->games().size(), std::size_t{2});
     QCOMPARE(fetch_->games().back(), std::string("Weekday Windfall"));
     fetch_->release(1, offline_record("Weekday Windfall"));
     QTRY_VERIFY(app.live_data().live_game_cache.count("Weekday Windfall"));
