@@ -195,7 +195,8 @@ private slots:
         server.answer("GET", "/feed.json", feed);
         qputenv("BALLVANE_UPDATE_URL", QByteArray::fromStdString(server.url() + "/feed.json"));
         bool timer_ran_during_the_wait = false;
-        QTimer::singleShot(100, [&] { timer_ran_during_the_wait = h->dialogs->texts("info").isEmpty(); });
+        QTimer::singleShot(100, &app(),
+                           [&] { timer_ran_during_the_wait = h->dialogs->texts("info").isEmpty(); });
         click(named<QPushButton>(app(), "updatesButton"));
         QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Checking for updates..."));
         QVERIFY(app().update_check_running());
