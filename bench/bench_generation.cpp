@@ -55,7 +55,7 @@ void BM_RunComputation(benchmark::State& state) {
     for (auto _ : state) {
         const auto [hot, cold] = bv::get_hot_cold(history);
         const auto overdue = bv::get_overdue_numbers(draws, rules.range);
-        const auto lines = bv::optimize_predictions(history, overdue, rules, hot, cold, 20);
+        const auto lines = bv::optimize_predictions(history, overdue, rules, hot, cold, 20, bv::Learning{});
         for (const auto& line : lines)
             benchmark::DoNotOptimize(bv::generate_bonus_numbers(line.line, rules));
         for (int i = 0; i < 20; ++i) {
@@ -75,7 +75,7 @@ void BM_ComputeGenerationRun(benchmark::State& state) {
     choices.system_size = 18;
     choices.system_count = 20;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bv::compute_generation_run(choices));
+        benchmark::DoNotOptimize(bv::compute_generation_run(bv::Workspace{workspace.root}, choices));
 }
 BENCHMARK(BM_ComputeGenerationRun)->Unit(benchmark::kMicrosecond);
 
@@ -87,13 +87,13 @@ void BM_PerformGenerationRun(benchmark::State& state) {
     choices.system_size = 18;
     choices.system_count = 20;
     for (int i = 0; i < 100; ++i)
-        bv::perform_generation_run(choices);
+        bv::perform_generation_run(bv::Workspace{workspace.root}, choices);
     for (auto _ : state) {
         state.PauseTiming();
         fs::copy_file(workspace.root / "auto_history.json", workspace.root / "keep.json",
                       fs::copy_options::overwrite_existing);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(bv::perform_generation_run(choices));
+        benchmark::DoNotOptimize(bv::perform_generation_run(bv::Workspace{workspace.root}, choices));
         state.PauseTiming();
         fs::rename(workspace.root / "keep.json", workspace.root / "auto_history.json");
         state.ResumeTiming();

@@ -128,7 +128,7 @@ struct BenchWorkspace {
 void BM_LoadGameHistory10000Rows(benchmark::State& state) {
     BenchWorkspace workspace;
     for (auto _ : state) {
-        bv::HistoryTriple history = bv::load_game_history("Saturday Lotto");
+        bv::HistoryTriple history = bv::load_game_history(bv::current_workspace(), "Saturday Lotto");
         if (!history.status.empty())
             state.SkipWithError(history.status.c_str());
         benchmark::DoNotOptimize(history);

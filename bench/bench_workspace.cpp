@@ -124,7 +124,7 @@ BENCHMARK(BM_VaultSnapshot)->UseManualTime()->Iterations(3)->Unit(benchmark::kMi
 // `generate --save-to-vault`: one saved run, in the run log and in the vault.
 void BM_SaveOneRun(benchmark::State& state) {
     report(state, [] {
-        bv::save_run("Powerball", {{1, 2, 3, 4, 5, 6, 7}});
+        bv::save_run(bv::Workspace{workspace()}, "Powerball", {{1, 2, 3, 4, 5, 6, 7}});
         bv::RunResult line;
         line.numbers = {1, 2, 3, 4, 5, 6, 7};
         bv::add_saved_lines("Powerball", {line}, workspace() / "line_vault.json");
@@ -134,7 +134,7 @@ BENCHMARK(BM_SaveOneRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 
 // The run log's part of one saved run alone.
 void BM_LogOneRun(benchmark::State& state) {
-    report(state, [] { bv::save_run("Powerball", {{1, 2, 3, 4, 5, 6, 7}}); });
+    report(state, [] { bv::save_run(bv::Workspace{workspace()}, "Powerball", {{1, 2, 3, 4, 5, 6, 7}}); });
 }
 BENCHMARK(BM_LogOneRun)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

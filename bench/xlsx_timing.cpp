@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
             bv::write_file_atomic(working, pristine);
         const auto start = std::chrono::steady_clock::now();
         if (mode == "read") {
-            bv::HistoryTriple history = bv::load_game_history("Saturday Lotto");
+            bv::HistoryTriple history = bv::load_game_history(bv::current_workspace(), "Saturday Lotto");
             if (!history.status.empty())
                 throw std::runtime_error(history.status);
             check += history.draws.size();

@@ -84,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 2:
             bv::fuzz::write_scratch_file("auto_history.json", text);
-            bv::save_run("Powerball", {{1, 2, 3, 4, 5, 6, 7}});
+            bv::save_run(bv::Workspace{bv::fuzz::scratch_dir()}, "Powerball", {{1, 2, 3, 4, 5, 6, 7}});
             break;
         default:
             bv::fuzz::write_scratch_file("learning.json", text);
-            static_cast<void>(bv::load_learning());
+            static_cast<void>(bv::load_learning(bv::Workspace{bv::fuzz::scratch_dir()}));
             break;
     }
     return 0;

@@ -11,9 +11,6 @@
 namespace bv {
 
 namespace access_manager {
-// Used relative to the working directory when an operation is given no path; the
-// application always passes runtime_path({FILE}).
-inline constexpr const char* FILE = "account_access.json";
 inline constexpr int PASSWORD_HASH_ITERATIONS = 200000;
 inline constexpr int MIN_PASSWORD_LENGTH = 8;
 }  // namespace access_manager
@@ -53,35 +50,33 @@ Json to_json(const AccessSnapshot& snapshot);
 
 // Every refusal is a ValueError whose message is shown to the user unchanged.
 
-bool has_accounts(const std::filesystem::path& file_path = access_manager::FILE);
+bool has_accounts(const std::filesystem::path& file_path);
 
 // Creates an account (not signed in). An empty role reads "member", an empty plan "Desktop Pro".
 AccountView create_account(std::string_view display_name, std::string_view email, std::string_view password,
-                           const std::filesystem::path& file_path = access_manager::FILE,
-                           std::string_view role = "member", std::string_view plan = "Desktop Pro");
+                           const std::filesystem::path& file_path, std::string_view role = "member",
+                           std::string_view plan = "Desktop Pro");
 
 // Checks the password, records the sign-in and replaces the session.
 AccountView sign_in(std::string_view email, std::string_view password,
-                    const std::filesystem::path& file_path = access_manager::FILE);
+                    const std::filesystem::path& file_path);
 
-void sign_out(const std::filesystem::path& file_path = access_manager::FILE);
+void sign_out(const std::filesystem::path& file_path);
 
 // nullopt when the session is empty or names an account that no longer exists.
-std::optional<AccountView> get_current_account(const std::filesystem::path& file_path = access_manager::FILE);
+std::optional<AccountView> get_current_account(const std::filesystem::path& file_path);
 
 // Owners first, then by display name lower-cased; equal keys keep creation order.
-std::vector<AccountView> list_accounts(const std::filesystem::path& file_path = access_manager::FILE);
+std::vector<AccountView> list_accounts(const std::filesystem::path& file_path);
 
 // False (and nothing written) when no account has the id; refuses to remove the last owner.
-bool delete_account(std::string_view account_id,
-                    const std::filesystem::path& file_path = access_manager::FILE);
+bool delete_account(std::string_view account_id, const std::filesystem::path& file_path);
 
 // Creates the first owner of an empty store ("Studio Owner") and signs it in.
 AccountView bootstrap_owner_account(std::string_view display_name, std::string_view email,
-                                    std::string_view password,
-                                    const std::filesystem::path& file_path = access_manager::FILE);
+                                    std::string_view password, const std::filesystem::path& file_path);
 
-AccessSnapshot get_access_snapshot(const std::filesystem::path& file_path = access_manager::FILE);
+AccessSnapshot get_access_snapshot(const std::filesystem::path& file_path);
 
 namespace detail {
 

@@ -15,9 +15,9 @@
 #include "accounts/access_manager.h"
 #include "cli/command.h"
 #include "cli/verbs.h"
-#include "common/app_paths.h"
 #include "common/errors.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 
 namespace bv::cli {
 
@@ -125,7 +125,7 @@ int run_add(const AddOptions& options, std::ostream& out, std::ostream& err) {
         err << "The two passwords do not match.\n";
         return EXIT_FAILED;
     }
-    const auto store = runtime_path({access_manager::FILE});
+    const auto store = current_workspace().accounts();
     try {
         if (!has_accounts(store)) {
             auto view = bootstrap_owner_account(*name, *email, *password, store);
@@ -162,7 +162,7 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
     if (add.name || add.email || add.owner)
         throw UsageError{"--name, --email and --owner belong to accounts add"};
 
-    const auto accounts = list_accounts(runtime_path({access_manager::FILE}));
+    const auto accounts = list_accounts(current_workspace().accounts());
     if (json) {
         Json list = Json::array();
         for (const auto& view : accounts)

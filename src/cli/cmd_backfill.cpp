@@ -68,8 +68,8 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
         }
         return true;
     };
-    const BackfillSummary summary =
-        run_backfill(request, official_sources_from_environment(), default_http_client(), progress);
+    const BackfillSummary summary = run_backfill(
+        current_workspace(), request, official_sources_from_environment(), default_http_client(), progress);
     if (progress_shown)
         err << "\n";
     if (json) {

@@ -5,6 +5,7 @@
 #include "cli/verbs.h"
 #include "common/errors.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 #include "insights/division_check.h"
 #include "insights/number_checker.h"
 #include "workflows/number_check.h"
@@ -70,7 +71,7 @@ int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& dr
     }
     CheckDraw against;
     against.given_draw = draw;
-    const NumberCheck check = perform_number_check(parsed.game, entry, {}, against);
+    const NumberCheck check = perform_number_check(current_workspace(), parsed.game, entry, {}, against);
     if (parsed.json) {
         Json document = run_report_to_json(check.report);
         document["summary"] = check.summary;

@@ -4,9 +4,9 @@
 
 #include "cli/command.h"
 #include "cli/verbs.h"
-#include "common/app_paths.h"
 #include "common/json_document.h"
 #include "common/text.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "maintenance/csv_export.h"
 #include "vault/vault_manager.h"
@@ -58,8 +58,8 @@ GenerateOptions read_options(const std::vector<std::string>& args) {
 Json save_outputs(const GenerateOptions& options, const RunReport& report) {
     Json saved = Json::array();
     if (options.vault_batch) {
-        for (const auto& line : add_saved_lines(report.game, report.results(),
-                                                runtime_path({vault_manager::FILE}), *options.vault_batch))
+        for (const auto& line : add_saved_lines(report.game, report.results(), current_workspace().vault(),
+                                                *options.vault_batch))
             saved.push_back(line);
     }
     if (options.csv_path)
@@ -69,7 +69,7 @@ Json save_outputs(const GenerateOptions& options, const RunReport& report) {
 
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const GenerateOptions options = read_options(args);
-    const GenerationRun run = perform_generation_run(options.choices);
+    const GenerationRun run = perform_generation_run(current_workspace(), options.choices);
     if (run.report.stopped) {
         err << run.report.status << "\n";
         return EXIT_FAILED;

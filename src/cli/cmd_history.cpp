@@ -21,8 +21,8 @@ int run_history(const std::vector<std::string>& args, std::ostream& out, std::os
     const bool json = reader.take_flag("--json");
     reader.finish();
 
-    const auto file = resolve_game_data_file(game);
-    const HistoryTriple history = load_game_history(game);
+    const auto file = resolve_game_data_file(current_workspace(), game);
+    const HistoryTriple history = load_game_history(current_workspace(), game);
     const auto [hot, cold] = get_hot_cold(history.history_numbers);
     const Numbers overdue = get_overdue_numbers(history.draws, game_rules(game).range);
 

@@ -26,7 +26,7 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
         throw UsageError{"the file to import is missing"};
     reader.finish();
 
-    const ImportSummary summary = import_history_file(game, *file);
+    const ImportSummary summary = import_history_file(current_workspace(), game, *file);
     if (json) {
         Json document = Json::object();
         document["game"] = game;

@@ -3,8 +3,8 @@
 
 #include "cli/command.h"
 #include "cli/verbs.h"
-#include "common/app_paths.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 #include "official/official_record.h"
 #include "workflows/fetch_official.h"
 #include "workflows/vault_tracking.h"
@@ -19,8 +19,9 @@ OfficialGameData fetch_record(const std::string& game, bool persist, std::ostrea
     const OfficialSources sources = official_sources_from_environment();
     if (!persist)
         return fetch_official_data_or_error(game, sources, default_http_client());
-    OfficialGameData record = fetch_and_persist_official_data(game, sources, default_http_client());
-    const auto tracking = process_vault_tracking(game, record, runtime_path({vault_manager::FILE}));
+    OfficialGameData record =
+        fetch_and_persist_official_data(current_workspace(), game, sources, default_http_client());
+    const auto tracking = process_vault_tracking(game, record, current_workspace().vault());
     if (!tracking.error.empty())
         err << "vault tracking failed: " << tracking.error << "\n";
     return record;

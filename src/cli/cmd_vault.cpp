@@ -3,8 +3,8 @@
 
 #include "cli/command.h"
 #include "cli/verbs.h"
-#include "common/app_paths.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "vault/tracked_divisions.h"
 #include "vault/vault_manager.h"
@@ -14,17 +14,6 @@ namespace bv::cli {
 
 namespace {
 
-Numbers numbers_of(const Json& line, const char* key) {
-    Numbers numbers;
-    if (!line.contains(key) || !line[key].is_array())
-        return numbers;
-    for (const auto& item : line[key]) {
-        if (item.is_number_integer())
-            numbers.push_back(item.get<int>());
-    }
-    return numbers;
-}
-
 std::string check_text(const Json& check) {
     return json_string(check, "match_label") + " on draw " +
            draw_number_text(check.value("draw_number", Json()));
@@ -33,8 +22,8 @@ std::string check_text(const Json& check) {
 // One line per saved line: the facts its card in the vault window shows.
 std::string saved_line_text(const Json& summary) {
     std::string text = json_string(summary, "id") + "  " + json_string(summary, "name", "Saved Line") +
-                       " | Numbers: " + format_numbers(numbers_of(summary, "numbers"));
-    Numbers bonus = numbers_of(summary, "bonus_numbers");
+                       " | Numbers: " + format_numbers(json_int_list(summary, "numbers"));
+    Numbers bonus = json_int_list(summary, "bonus_numbers");
     if (!bonus.empty()) {
         std::string label = json_string(summary, "bonus_label");
         text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus);
@@ -74,7 +63,7 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Options first, so that the value of --game is never taken for the action.
     const std::string game = take_game(reader);
     const bool json = reader.take_flag("--json");
-    const auto vault = runtime_path({vault_manager::FILE});
+    const auto vault = current_workspace().vault();
     auto action = reader.take_positional();
     if (action && *action == "delete")
         return run_delete(reader, vault, out, err);

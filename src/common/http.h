@@ -7,13 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace bv {
+#include "common/errors.h"
 
-// A transport failure or an HTTP status from 400 to 599, with a readable description.
-class HttpError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace bv {
 
 struct HttpRequestOptions {
     std::vector<std::pair<std::string, std::string>> headers;

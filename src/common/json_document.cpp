@@ -1,5 +1,7 @@
 #include "common/json_document.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -52,11 +54,14 @@ Json raw_number(const std::string& digits) {
 // containers, refusing to open one more than MAX_JSON_DEPTH.
 class BoundedDomBuilder {
 public:
+    // The names the library's event interface asks for.
+    // NOLINTBEGIN(readability-identifier-naming)
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
+    // NOLINTEND(readability-identifier-naming)
 
     bool null() { return put(Json(nullptr)) != nullptr; }
     bool boolean(bool value) { return put(Json(value)) != nullptr; }
@@ -268,6 +273,40 @@ bool json_truthy(const Json& value) {
         return !value.empty();
     // Only a number too large for 64 bits is kept raw: never zero.
     return is_raw_json_number(value);
+}
+
+const Json& json_member(const Json& object, const char* key) {
+    static const Json null_value;
+    if (!object.is_object())
+        return null_value;
+    auto it = object.find(key);
+    return it == object.end() ? null_value : *it;
+}
+
+std::optional<long long> json_whole_number(const Json& value) {
+    if (value.is_number_unsigned() && value.get<unsigned long long>() > INT64_MAX)
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<long long>();
+    if (value.is_number_float()) {
+        double real = value.get<double>();
+        if (std::isfinite(real) && std::floor(real) == real && std::fabs(real) < 9.0e15)
+            return static_cast<long long>(real);
+    }
+    return std::nullopt;
+}
+
+std::vector<int> json_int_list(const Json& object, const char* key) {
+    std::vector<int> numbers;
+    const Json& list = json_member(object, key);
+    if (!list.is_array())
+        return numbers;
+    for (const auto& item : list) {
+        auto number = json_whole_number(item);
+        if (number && *number >= INT_MIN && *number <= INT_MAX)
+            numbers.push_back(static_cast<int>(*number));
+    }
+    return numbers;
 }
 
 }  // namespace bv

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +18,6 @@ using Json = nlohmann::ordered_json;
 
 // The most a stored document may hold; a larger one is never read, rewritten or set aside.
 inline constexpr std::uintmax_t MAX_DOCUMENT_BYTES = std::uintmax_t{512} << 20;
-
-// A document past MAX_DOCUMENT_BYTES: the operation is refused and the file left as it is.
-class DocumentTooLargeError : public IoError {
-public:
-    using IoError::IoError;
-};
 
 // Deepest nesting of arrays and objects read or written. Real documents stay below ten
 // levels; the limit keeps the library's recursive copies, comparisons and destructors
@@ -82,5 +77,14 @@ bool json_bool(const Json& object, const char* key, bool fallback = false);
 // Truthiness as loosely typed documents mean it: true, a non-zero number, or a
 // non-empty text, list or object. null, false, 0, 0.0, "", [] and {} are false.
 bool json_truthy(const Json& value);
+// The value under the key; null when the object is no object or has no such key.
+const Json& json_member(const Json& object, const char* key);
+// An integer, or a real without a fraction (3.0) under 9e15 in size, as stored by hand
+// or by other programs; nullopt for anything else.
+std::optional<long long> json_whole_number(const Json& value);
+// The whole numbers (json_whole_number) that fit an int of the list under the key, in
+// order, anything else skipped; empty when the key is missing or holds no list. The
+// one reading of a stored number list, so every layer shows what the stores count.
+std::vector<int> json_int_list(const Json& object, const char* key);
 
 }  // namespace bv

@@ -96,18 +96,10 @@ std::vector<double> weights_of(const Numbers& set, const Learning& learning) {
 
 }  // namespace
 
-int weighted_choice(const Numbers& pool) {
-    return weighted_choice(pool, load_learning());
-}
-
 int weighted_choice(const Numbers& pool, const Learning& learning) {
     if (pool.empty())
         throw ValueError("pool must contain at least one number");
     return pool[weighted_index(weights_of(pool, learning), pool.size())];
-}
-
-Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range) {
-    return generate_smart_line(pool, overdue, count, max_range, load_learning());
 }
 
 Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range,
@@ -140,11 +132,9 @@ int candidate_count(int num_lines) {
 
 std::vector<Candidate> optimize_predictions(const Numbers& pool, const Numbers& overdue,
                                             const GameRules& rules, const Numbers& hot, const Numbers& cold,
-                                            int num_lines) {
+                                            int num_lines, const Learning& learning) {
     if (num_lines <= 0)
         return {};
-    // Nothing writes the learning document during a run, so one read serves every candidate.
-    const Learning learning = load_learning();
     const Numbers set = drawing_set(pool, overdue, rules.main, rules.range);
     require_room(set.size(), rules.main, rules.range);
     const auto weights = weights_of(set, learning);

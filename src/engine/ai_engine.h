@@ -17,13 +17,11 @@ struct Candidate {
 
 // One number of the pool, drawn with probability proportional to its effective
 // learning weight. ValueError "pool must contain at least one number" when empty.
-int weighted_choice(const Numbers& pool);
 int weighted_choice(const Numbers& pool, const Learning& learning);
 
 // An ascending line of `count` distinct numbers drawn with learning weights from the
 // distinct values of pool and overdue within 1..max_range (all of 1..max_range when
 // those are fewer than count).
-Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range);
 Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range,
                             const Learning& learning);
 
@@ -33,10 +31,9 @@ Numbers generate_system_numbers(const Numbers& pool, const Numbers& overdue, int
 
 // Draws max(100, 20 * num_lines) scored candidates and returns the best num_lines,
 // highest score first, equal scores in the order they were made. Empty for num_lines <= 0.
-// Reads the learning document once per call.
 std::vector<Candidate> optimize_predictions(const Numbers& pool, const Numbers& overdue,
                                             const GameRules& rules, const Numbers& hot, const Numbers& cold,
-                                            int num_lines);
+                                            int num_lines, const Learning& learning);
 
 // The number of candidates optimize_predictions makes for a line count.
 int candidate_count(int num_lines);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/app_paths.h"
 #include "common/json_document.h"
 
 namespace bv {
@@ -32,9 +31,9 @@ double Learning::effective_weight(int number) const {
     return std::max(static_cast<double>(adjustment(number)) + 5.0, 1.0);
 }
 
-Learning load_learning() {
+Learning load_learning(const Workspace& workspace) {
     Learning learning;
-    const auto document = read_json_document(runtime_path({"learning.json"}));
+    const auto document = read_json_document(workspace.learning());
     if (!document || !document->is_object())
         return learning;
     const auto weights = document->find("weights");
@@ -47,8 +46,8 @@ Learning load_learning() {
     return learning;
 }
 
-long long get_weight(int number) {
-    return load_learning().adjustment(number);
+long long get_weight(const Workspace& workspace, int number) {
+    return load_learning(workspace).adjustment(number);
 }
 
 }  // namespace bv

@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "common/workspace.h"
+
 namespace bv {
 
 // The per-number adjustments of learning.json ("weights": {"7": 10, ...}). Anything
@@ -15,11 +17,11 @@ struct Learning {
     double effective_weight(int number) const;
 };
 
-// Reads runtime_path({"learning.json"}) whole. A missing, unreadable or malformed
+// Reads the workspace's learning.json whole. A missing, unreadable or malformed
 // document gives empty weights.
-Learning load_learning();
+Learning load_learning(const Workspace& workspace);
 
 // The adjustment of one number, reading the document again on every call.
-long long get_weight(int number);
+long long get_weight(const Workspace& workspace, int number);
 
 }  // namespace bv

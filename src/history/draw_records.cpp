@@ -326,11 +326,11 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
     return rows;
 }
 
-GameHistory load_game_draw_records(std::string_view game_name) {
+GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name) {
     GameHistory history;
     history.game = std::string(game_name);
     try {
-        fs::path file = resolve_game_data_file(game_name);
+        fs::path file = resolve_game_data_file(workspace, game_name);
         std::error_code error;
         if (!fs::exists(file, error)) {
             history.status = "No data file found for " + history.game + ".";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 
 namespace bv {
@@ -72,6 +73,6 @@ std::vector<SourceRow> read_workbook_rows(const std::filesystem::path& file_path
 // The game's working workbook as records, in workbook order, keeping the rows whose main
 // numbers are a draw of the game (its count, in its range), as the run reads them. Never
 // throws: the status says what went wrong.
-GameHistory load_game_draw_records(std::string_view game_name);
+GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name);
 
 }  // namespace bv

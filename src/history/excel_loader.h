@@ -11,7 +11,7 @@ struct CellValue;
 }
 
 // One raw draw per data row (every row below each sheet's header) that holds at least
-// one number, cells left to right. Throws (IoError / xlsx::WorkbookError) when the
+// one number, cells left to right. Throws (IoError / WorkbookError) when the
 // workbook cannot be read.
 Draws load_structured_draws(const std::filesystem::path& file_path);
 

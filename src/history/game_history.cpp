@@ -52,14 +52,14 @@ std::string no_usable_draws_notice(std::string_view game_name) {
            std::to_string(game_rules(game_name).range) + ", not from past results.";
 }
 
-fs::path resolve_game_data_file(std::string_view game_name) {
+fs::path resolve_game_data_file(const Workspace& workspace, std::string_view game_name) {
     const std::string& file_name = game_data_file(game_name);
-    return ensure_writable_workbook(runtime_path({"data", file_name}), bundled_path({"data", file_name}));
+    return ensure_writable_workbook(workspace.workbooks() / file_name, bundled_path({"data", file_name}));
 }
 
-HistoryTriple load_game_history(std::string_view game_name) {
+HistoryTriple load_game_history(const Workspace& workspace, std::string_view game_name) {
     const GameRules& rules = game_rules(game_name);
-    fs::path file = resolve_game_data_file(game_name);
+    fs::path file = resolve_game_data_file(workspace, game_name);
     HistoryTriple out;
     std::error_code error;
     if (fs::exists(file, error)) {
@@ -80,8 +80,9 @@ HistoryTriple load_game_history(std::string_view game_name) {
     return out;
 }
 
-RuntimeHistory load_runtime_history(std::string_view game_name, const Numbers& cached_latest_numbers) {
-    HistoryTriple history = load_game_history(game_name);
+RuntimeHistory load_runtime_history(const Workspace& workspace, std::string_view game_name,
+                                    const Numbers& cached_latest_numbers) {
+    HistoryTriple history = load_game_history(workspace, game_name);
     MergedHistory merged = merge_latest_result_into_history(game_name, history.history_numbers, history.draws,
                                                             cached_latest_numbers);
     RuntimeHistory out;

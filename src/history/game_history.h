@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/records.h"
+#include "common/workspace.h"
 
 namespace bv {
 
@@ -32,15 +33,16 @@ std::string no_usable_draws_notice(std::string_view game_name);
 // The game's working workbook (data/<file> under the runtime root), seeded from the
 // shipped copy when missing; the shipped copy itself when no working copy could be made.
 // Seeding failures (folder creation, copy) propagate.
-std::filesystem::path resolve_game_data_file(std::string_view game_name);
+std::filesystem::path resolve_game_data_file(const Workspace& workspace, std::string_view game_name);
 
 // Rereads the game's workbook. Never throws for an unreadable or missing workbook: the
 // status then says so and the fallback history (1..range) is returned. A workbook read
 // without one usable draw gives no_usable_draws_notice as its status.
-HistoryTriple load_game_history(std::string_view game_name);
+HistoryTriple load_game_history(const Workspace& workspace, std::string_view game_name);
 
 // load_game_history plus the session merge of the cached latest official numbers
 // (empty when the cache holds none for the game).
-RuntimeHistory load_runtime_history(std::string_view game_name, const Numbers& cached_latest_numbers);
+RuntimeHistory load_runtime_history(const Workspace& workspace, std::string_view game_name,
+                                    const Numbers& cached_latest_numbers);
 
 }  // namespace bv

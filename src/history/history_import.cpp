@@ -392,10 +392,10 @@ ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::strin
     return summary;
 }
 
-ImportSummary import_history_file(std::string_view game_name, const fs::path& file_path,
-                                  const ImportProgress& progress) {
+ImportSummary import_history_file(const Workspace& workspace, std::string_view game_name,
+                                  const fs::path& file_path, const ImportProgress& progress) {
     std::vector<SourceRow> rows = read_import_file(file_path, game_name);
-    return merge_rows_into_workbook(resolve_game_data_file(game_name), game_name, rows, progress);
+    return merge_rows_into_workbook(resolve_game_data_file(workspace, game_name), game_name, rows, progress);
 }
 
 }  // namespace bv

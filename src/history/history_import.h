@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/workspace.h"
 #include "history/draw_records.h"
 
 namespace bv {
@@ -58,7 +59,8 @@ ImportSummary merge_rows_into_workbook(const std::filesystem::path& workbook_pat
                                        const ImportProgress& progress = {});
 
 // read_import_file, then merge_rows_into_workbook into the game's working workbook.
-ImportSummary import_history_file(std::string_view game_name, const std::filesystem::path& file_path,
+ImportSummary import_history_file(const Workspace& workspace, std::string_view game_name,
+                                  const std::filesystem::path& file_path,
                                   const ImportProgress& progress = {});
 
 }  // namespace bv

@@ -283,7 +283,7 @@ std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook) {
         if (scan_sheet(workbook, *target))
             return target;
     }
-    throw xlsx::WorkbookError("Could not find a workbook sheet with the expected draw columns.");
+    throw WorkbookError("Could not find a workbook sheet with the expected draw columns.");
 }
 
 // ---- The new row ----------------------------------------------------------------------
@@ -338,7 +338,7 @@ std::size_t append_locked(const fs::path& file_path, const std::vector<Request>&
     try {
         bytes = read_file_bytes(file_path, xlsx::MAX_WORKBOOK_FILE_BYTES);
     } catch (const IoError& error) {
-        throw xlsx::WorkbookError(error.what());
+        throw WorkbookError(error.what());
     }
     xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
     std::unique_ptr<TargetSheet> found = find_target_sheet(workbook);
@@ -466,13 +466,14 @@ std::size_t append_results_to_workbook(const fs::path& file_path, const std::vec
     return append_locked(file_path, requests);
 }
 
-bool persist_latest_result_to_workbook(std::string_view game_name, const OfficialGameData& official_data) {
+bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,
+                                       const OfficialGameData& official_data) {
     if (!official_data.is_object())
         return false;
     auto latest = official_data.find("latest_result");
     if (latest == official_data.end() || !latest->is_object() || latest->empty())
         return false;
-    fs::path file = resolve_game_data_file(game_name);
+    fs::path file = resolve_game_data_file(workspace, game_name);
     if (!fs::exists(file))
         return false;
     return append_latest_result_to_workbook(file, *latest);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "common/workspace.h"
 
 namespace bv {
 
@@ -41,6 +42,7 @@ std::size_t append_results_to_workbook(const std::filesystem::path& file_path,
 // The record's latest_result appended to the game's working workbook (seeded when
 // needed); false without a latest result or without a workbook file. Throws like
 // append_latest_result_to_workbook.
-bool persist_latest_result_to_workbook(std::string_view game_name, const OfficialGameData& official_data);
+bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,
+                                       const OfficialGameData& official_data);
 
 }  // namespace bv

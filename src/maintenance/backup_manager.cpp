@@ -215,51 +215,44 @@ std::vector<std::string> member_names(zip_t* archive) {
 }
 
 // Inflates one member, trusting neither its header nor its stream: the size must stay
-// under the cap and match the header exactly. Throws the reason as text.
-std::string read_member(zip_t* archive, const std::string& name, std::uint64_t cap) {
+// under the cap and match the header exactly. nullopt when it does not.
+std::optional<std::string> read_member(zip_t* archive, const std::string& name, std::uint64_t cap) {
     zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_GUESS);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
-        throw std::runtime_error(zip_strerror(archive));
-    if (!(stat.valid & ZIP_STAT_SIZE))
-        throw std::runtime_error("member " + name + " does not state its size");
-    if (stat.size > cap)
-        throw std::runtime_error("member " + name + " is larger than the limit of " + std::to_string(cap) +
-                                 " bytes");
+        return std::nullopt;
+    if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > cap)
+        return std::nullopt;
     std::unique_ptr<zip_file_t, ZipFileClose> file(
         zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        throw std::runtime_error(zip_strerror(archive));
+        return std::nullopt;
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(stat.size));
     char chunk[65536];
     while (true) {
         zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
         if (read < 0)
-            throw std::runtime_error(zip_file_strerror(file.get()));
+            return std::nullopt;
         if (read == 0)
             break;
         bytes.append(chunk, static_cast<std::size_t>(read));
         if (bytes.size() > stat.size)
-            throw std::runtime_error("member " + name + " inflates to more than the " +
-                                     std::to_string(stat.size) + " bytes its header states");
+            return std::nullopt;
     }
     if (bytes.size() != stat.size)
-        throw std::runtime_error("member " + name + " inflates to " + std::to_string(bytes.size()) +
-                                 " bytes, not the " + std::to_string(stat.size) + " its header states");
+        return std::nullopt;
     return bytes;
 }
 
 std::optional<Json> read_manifest(zip_t* archive, const std::set<std::string>& names) {
     if (!names.count(MANIFEST_NAME))
         return std::nullopt;
-    try {
-        auto manifest = parse_json_text(read_member(archive, MANIFEST_NAME, MAX_MANIFEST_BYTES));
-        if (manifest && manifest->is_object())
-            return manifest;
-    } catch (const std::exception&) {
-    }
+    const auto bytes = read_member(archive, MANIFEST_NAME, MAX_MANIFEST_BYTES);
+    auto manifest = bytes ? parse_json_text(*bytes) : std::nullopt;
+    if (manifest && manifest->is_object())
+        return manifest;
     return std::nullopt;
 }
 
@@ -302,28 +295,32 @@ fs::path restore_destination(const fs::path& root, const std::string& relative) 
     return target;
 }
 
+BackupError restore_failure(const std::string& reason) {
+    return BackupError(RESTORE_FAILED + reason);
+}
+
 // Inflates one member straight into a new file, with the checks of read_member, so a
-// restore never holds a member in memory. Throws the reason as text.
+// restore never holds a member in memory.
 std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint64_t cap,
                              const fs::path& destination) {
     zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_ENC_GUESS);
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
-        throw std::runtime_error(zip_strerror(archive));
+        throw restore_failure(zip_strerror(archive));
     if (!(stat.valid & ZIP_STAT_SIZE))
-        throw std::runtime_error("member " + name + " does not state its size");
+        throw restore_failure("member " + name + " does not state its size");
     if (stat.size > cap)
-        throw std::runtime_error("member " + name + " is larger than the limit of " + std::to_string(cap) +
-                                 " bytes");
+        throw restore_failure("member " + name + " is larger than the limit of " + std::to_string(cap) +
+                              " bytes");
     std::unique_ptr<zip_file_t, ZipFileClose> file(
         zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        throw std::runtime_error(zip_strerror(archive));
+        throw restore_failure(zip_strerror(archive));
     fs::create_directories(destination.parent_path());
     int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw std::runtime_error("could not write " + destination.string() + ": " + std::strerror(errno));
+        throw restore_failure("could not write " + destination.string() + ": " + std::strerror(errno));
     std::uint64_t total = 0;
     char chunk[65536];
     bool written = true;
@@ -331,25 +328,25 @@ std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint6
         zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
         if (read < 0) {
             ::close(fd);
-            throw std::runtime_error(zip_file_strerror(file.get()));
+            throw restore_failure(zip_file_strerror(file.get()));
         }
         if (read == 0)
             break;
         total += static_cast<std::uint64_t>(read);
         if (total > stat.size) {
             ::close(fd);
-            throw std::runtime_error("member " + name + " inflates to more than the " +
-                                     std::to_string(stat.size) + " bytes its header states");
+            throw restore_failure("member " + name + " inflates to more than the " +
+                                  std::to_string(stat.size) + " bytes its header states");
         }
         written = ::write(fd, chunk, static_cast<std::size_t>(read)) == read;
     }
     written = written && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written)
-        throw std::runtime_error("could not write " + destination.string() + ": " + std::strerror(errno));
+        throw restore_failure("could not write " + destination.string() + ": " + std::strerror(errno));
     if (total != stat.size)
-        throw std::runtime_error("member " + name + " inflates to " + std::to_string(total) +
-                                 " bytes, not the " + std::to_string(stat.size) + " its header states");
+        throw restore_failure("member " + name + " inflates to " + std::to_string(total) +
+                              " bytes, not the " + std::to_string(stat.size) + " its header states");
     return total;
 }
 
@@ -381,8 +378,8 @@ void stage_members(const fs::path& backup_path, const fs::path& root, const std:
             total +=
                 extract_member(archive.get(), relative, std::min(MAX_MEMBER_BYTES, MAX_RESTORE_BYTES - total),
                                root / STAGING_DIR / from_utf8(relative));
-        } catch (const std::exception& error) {
-            throw BackupError(RESTORE_FAILED + std::string(error.what()));
+        } catch (const fs::filesystem_error& error) {
+            throw restore_failure(error.what());
         }
     }
 }

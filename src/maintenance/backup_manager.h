@@ -24,12 +24,6 @@ inline constexpr std::size_t MAX_ARCHIVE_MEMBERS = 10000;
 inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{256} << 20;
 inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{1} << 30;
 
-// A backup archive could not be inspected or restored; the message is shown unchanged.
-class BackupError : public ValueError {
-public:
-    using ValueError::ValueError;
-};
-
 struct BackupSummary {
     std::filesystem::path destination;
     int file_count = 0;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/http.h"
 #include "common/json_document.h"
 
@@ -16,12 +17,6 @@ inline constexpr const char* DEFAULT_CHANNEL = "stable";
 inline constexpr int DEFAULT_TIMEOUT_SECONDS = 5;
 inline constexpr const char* UPDATE_USER_AGENT = "BallvaneUpdateChecker/1.0";
 inline constexpr const char* UPDATE_CHECK_FAILED_SUMMARY = "Update check unavailable right now.";
-
-// The one failure kind of the update check; the message is shown unchanged.
-class UpdateError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One run of digits (kept as its decimal digits without leading zeros, so any length
 // compares by value) or one lower-cased run of ASCII letters.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/json_document.h"
 #include "official/latest_results.h"
 
 namespace bv {
@@ -12,19 +13,14 @@ namespace {
 constexpr std::size_t MAX_DIVIDEND_ENTRIES = 32;
 constexpr long long MAX_DIVISION = 20;
 
-Json read_member(const Json& entry, const char* key) {
-    auto found = entry.find(key);
-    return found == entry.end() ? Json() : *found;
-}
-
 Json winners_of(const Json& entry) {
-    auto winners = detail::coerce_int(read_member(entry, "BlocNumberOfWinners"));
+    auto winners = detail::coerce_int(json_member(entry, "BlocNumberOfWinners"));
     return winners && *winners >= 0 ? Json(*winners) : Json();
 }
 
 Json dividend_of(const Json& entry) {
     for (const char* key : {"BlocDividend", "CompanyDividend"}) {
-        auto amount = detail::coerce_float(read_member(entry, key));
+        auto amount = detail::coerce_float(json_member(entry, key));
         if (amount && std::isfinite(*amount) && *amount >= 0)
             return *amount;
     }
@@ -37,7 +33,7 @@ Json extract_dividends(const Json& draw) {
     Json list = Json::array();
     if (!draw.is_object())
         return list;
-    const Json& dividends = read_member(draw, "Dividends");
+    const Json& dividends = json_member(draw, "Dividends");
     if (!dividends.is_array())
         return list;
     std::set<long long> seen;
@@ -45,7 +41,7 @@ Json extract_dividends(const Json& draw) {
         const Json& entry = dividends[index];
         if (!entry.is_object())
             continue;
-        auto division = detail::coerce_int(read_member(entry, "Division"));
+        auto division = detail::coerce_int(json_member(entry, "Division"));
         if (!division || *division < 1 || *division > MAX_DIVISION || !seen.insert(*division).second)
             continue;
         Json item = Json::object();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/http.h"
 #include "common/records.h"
 
@@ -18,13 +19,6 @@ inline constexpr std::string_view DRAW_RANGE_API_PATH = "/sales/vmax/web/data/lo
 // The service refuses a span of more draws than this.
 inline constexpr std::int64_t MAX_DRAW_RANGE_SPAN = 50;
 inline constexpr std::string_view DRAW_RANGE_COMPANY = "Tattersalls";
-
-// The service could not be asked or answered in a shape other than the known one; the
-// message says which and is shown as it is.
-class DrawRangeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct RejectedDraw {
     std::optional<std::int64_t> draw_number;

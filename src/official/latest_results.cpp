@@ -60,16 +60,9 @@ std::optional<double> parse_decimal(std::string_view text) {
     return value;
 }
 
-const Json* member(const Json& object, const char* key) {
-    if (!object.is_object())
-        return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 std::string text_member(const Json& object, const char* key) {
-    const Json* value = member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
+    const Json& value = json_member(object, key);
+    return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 Json numbers_json(const Numbers& numbers) {
@@ -81,21 +74,20 @@ Json numbers_json(const Numbers& numbers) {
 
 const Json& first_draw(const Json& payload) {
     static const Json none = Json::object();
-    const Json* draws = member(payload, "DrawResults");
-    if (!draws || !draws->is_array() || draws->empty())
+    const Json& draws = json_member(payload, "DrawResults");
+    if (!draws.is_array() || draws.empty())
         return none;
-    const Json& first = draws->front();
+    const Json& first = draws.front();
     return first.is_object() ? first : none;
 }
 
 bool has_draws(const Json& payload) {
-    const Json* draws = member(payload, "DrawResults");
-    return draws && draws->is_array() && !draws->empty();
+    const Json& draws = json_member(payload, "DrawResults");
+    return draws.is_array() && !draws.empty();
 }
 
 std::string display_message(const Json& payload) {
-    const Json* error_info = member(payload, "ErrorInfo");
-    std::string message = error_info ? text_member(*error_info, "DisplayMessage") : std::string();
+    std::string message = text_member(json_member(payload, "ErrorInfo"), "DisplayMessage");
     return message.empty() ? "unknown API error" : message;
 }
 
@@ -153,27 +145,19 @@ Numbers normalize_numbers(const Json& values) {
 
 Json extract_division_one_summary(const Json& draw) {
     Json summary = Json::object();
-    const Json* dividends = member(draw, "Dividends");
-    if (!dividends || !dividends->is_array())
+    const Json& dividends = json_member(draw, "Dividends");
+    if (!dividends.is_array())
         return summary;
-    for (const auto& entry : *dividends) {
-        const Json* division = member(entry, "Division");
-        if (!division)
-            continue;
-        bool is_first = (division->is_number_integer() && division->get<long long>() == 1) ||
-                        (division->is_string() && division->get<std::string>() == "1");
+    for (const auto& entry : dividends) {
+        const Json& division = json_member(entry, "Division");
+        bool is_first = (division.is_number_integer() && division.get<long long>() == 1) ||
+                        (division.is_string() && division.get<std::string>() == "1");
         if (!is_first)
             continue;
-        std::optional<long long> winners;
-        if (const Json* count = member(entry, "BlocNumberOfWinners"))
-            winners = coerce_int(*count);
-        std::optional<double> prize;
-        if (const Json* bloc = member(entry, "BlocDividend"))
-            prize = coerce_float(*bloc);
-        if (!prize) {
-            if (const Json* company = member(entry, "CompanyDividend"))
-                prize = coerce_float(*company);
-        }
+        const std::optional<long long> winners = coerce_int(json_member(entry, "BlocNumberOfWinners"));
+        std::optional<double> prize = coerce_float(json_member(entry, "BlocDividend"));
+        if (!prize)
+            prize = coerce_float(json_member(entry, "CompanyDividend"));
         if (winners)
             summary["division_one_winners"] = *winners;
         if (prize) {
@@ -211,15 +195,13 @@ Numbers extract_latest_numbers(std::string_view results_html) {
 
 std::string latest_draw_problem(std::string_view game_name, const Json& draw, const LatestResult& result) {
     const std::string product_id(game_results_product_id(game_name));
-    if (const Json* product = member(draw, "ProductId"); product && !product->is_null()) {
-        if (!product->is_string() || product->get<std::string>() != product_id)
-            return "product " + dump_json_compact(*product) + " is not " + product_id;
+    if (const Json& product = json_member(draw, "ProductId"); !product.is_null()) {
+        if (!product.is_string() || product.get<std::string>() != product_id)
+            return "product " + dump_json_compact(product) + " is not " + product_id;
     }
     const GameRules& rules = game_rules(game_name);
-    const Json* main_list = member(result, "main_numbers");
-    const Json* secondary_list = member(result, "secondary_numbers");
-    Numbers main_numbers = normalize_numbers(main_list ? *main_list : Json());
-    Numbers secondary = normalize_numbers(secondary_list ? *secondary_list : Json());
+    Numbers main_numbers = normalize_numbers(json_member(result, "main_numbers"));
+    Numbers secondary = normalize_numbers(json_member(result, "secondary_numbers"));
     const std::string game(game_name);
     if (static_cast<int>(main_numbers.size()) != rules.main) {
         return std::to_string(main_numbers.size()) + " main numbers where " + game + " draws " +
@@ -250,10 +232,10 @@ std::string latest_draw_problem(std::string_view game_name, const Json& draw, co
     if (auto repeated = std::adjacent_find(drawn_together.begin(), drawn_together.end());
         repeated != drawn_together.end())
         return "number " + std::to_string(*repeated) + " is drawn twice";
-    if (const Json* number = member(result, "draw_number"); number && !number->is_null()) {
-        auto value = coerce_int(*number);
+    if (const Json& number = json_member(result, "draw_number"); !number.is_null()) {
+        auto value = coerce_int(number);
         if (!value || *value < 1)
-            return "draw number " + dump_json_compact(*number) + " is not positive";
+            return "draw number " + dump_json_compact(number) + " is not positive";
     }
     return {};
 }
@@ -289,14 +271,12 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         const Json& payload = *parsed.value;
         if (!payload.is_object())
             throw std::runtime_error("latest-results response is not a JSON object");
-        const Json* success = member(payload, "Success");
-        if (!success || !json_truthy(*success)) {
+        if (!json_truthy(json_member(payload, "Success"))) {
             failures.push_back(company + display_message(payload));
             continue;
         }
         LatestResult result = extract_latest_result_from_results_payload(payload);
-        const Json* all_numbers = member(result, "all_numbers");
-        if (!all_numbers || all_numbers->empty()) {
+        if (json_member(result, "all_numbers").empty()) {
             failures.push_back(company + "no draw results returned");
             continue;
         }
@@ -316,16 +296,13 @@ LatestResult extract_latest_result_from_results_payload(const Json& payload) {
     if (!has_draws(payload))
         return Json::object();
     const Json& draw = first_draw(payload);
-    const Json* primary_list = member(draw, "PrimaryNumbers");
-    const Json* secondary_list = member(draw, "SecondaryNumbers");
-    Numbers main_numbers = detail::normalize_numbers(primary_list ? *primary_list : Json());
-    Numbers secondary = detail::normalize_numbers(secondary_list ? *secondary_list : Json());
+    Numbers main_numbers = detail::normalize_numbers(json_member(draw, "PrimaryNumbers"));
+    Numbers secondary = detail::normalize_numbers(json_member(draw, "SecondaryNumbers"));
     Numbers all_numbers = main_numbers;
     all_numbers.insert(all_numbers.end(), secondary.begin(), secondary.end());
 
     LatestResult result = Json::object();
-    const Json* draw_number = member(draw, "DrawNumber");
-    auto number = draw_number ? detail::coerce_int(*draw_number) : std::nullopt;
+    auto number = detail::coerce_int(json_member(draw, "DrawNumber"));
     result["draw_number"] = number ? Json(*number) : Json();
     result["draw_date"] = text_member(draw, "DrawDate");
     result["draw_display_name"] = text_member(draw, "DrawDisplayName");
@@ -343,8 +320,7 @@ LatestResult extract_latest_result_from_results_payload(const Json& payload) {
 
 Numbers extract_latest_numbers_from_results_payload(const Json& payload) {
     LatestResult result = extract_latest_result_from_results_payload(payload);
-    const Json* all_numbers = member(result, "all_numbers");
-    return detail::normalize_numbers(all_numbers ? *all_numbers : Json());
+    return detail::normalize_numbers(json_member(result, "all_numbers"));
 }
 
 }  // namespace bv

@@ -76,45 +76,8 @@ void update_vault(const fs::path& path, const std::function<bool(Json&)>& change
     });
 }
 
-std::optional<long long> whole_number(const Json& value) {
-    if (value.is_number_unsigned() && value.get<unsigned long long>() > INT64_MAX)
-        return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<long long>();
-    if (value.is_number_float()) {
-        double real = value.get<double>();
-        if (std::isfinite(real) && std::floor(real) == real && std::fabs(real) < 9.0e15) {
-            return static_cast<long long>(real);
-        }
-    }
-    return std::nullopt;
-}
-
-Numbers read_numbers(const Json& object, const char* key) {
-    Numbers numbers;
-    if (!object.is_object())
-        return numbers;
-    auto it = object.find(key);
-    if (it == object.end() || !it->is_array())
-        return numbers;
-    for (const auto& item : *it) {
-        auto number = whole_number(item);
-        if (number && *number >= INT32_MIN && *number <= INT32_MAX)
-            numbers.push_back(static_cast<int>(*number));
-    }
-    return numbers;
-}
-
-const Json& member(const Json& object, const char* key) {
-    static const Json null_value;
-    if (!object.is_object())
-        return null_value;
-    auto it = object.find(key);
-    return it == object.end() ? null_value : *it;
-}
-
 int main_hits_of(const TrackedResult& result) {
-    auto hits = whole_number(member(result, "main_hits"));
+    auto hits = json_whole_number(json_member(result, "main_hits"));
     return hits ? static_cast<int>(*hits) : 0;
 }
 
@@ -147,7 +110,8 @@ std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> result
         auto at_b = json_string(b, "checked_at");
         if (at_a != at_b)
             return at_a > at_b;
-        return draw_number_order(member(a, "draw_number")) > draw_number_order(member(b, "draw_number"));
+        return draw_number_order(json_member(a, "draw_number")) >
+               draw_number_order(json_member(b, "draw_number"));
     });
     return results;
 }
@@ -274,7 +238,8 @@ std::set<CheckKey> existing_check_keys(const Json& tracked_results, std::string_
     for (const auto& result : tracked_results) {
         if (!is_for_game(result, game_name))
             continue;
-        keys.emplace(json_string(result, "saved_line_id"), draw_number_text(member(result, "draw_number")));
+        keys.emplace(json_string(result, "saved_line_id"),
+                     draw_number_text(json_member(result, "draw_number")));
     }
     return keys;
 }
@@ -289,8 +254,8 @@ struct Draw {
 
 TrackedResult check_line(std::string_view game_name, const Json& line, const Draw& draw,
                          const std::string& schedule, const std::vector<std::string>& days) {
-    Numbers numbers = read_numbers(line, "numbers");
-    Numbers bonus = read_numbers(line, "bonus_numbers");
+    Numbers numbers = json_int_list(line, "numbers");
+    Numbers bonus = json_int_list(line, "bonus_numbers");
     std::set<int> drawn(draw.main.begin(), draw.main.end());
     std::set<int> held(numbers.begin(), numbers.end());
     Numbers hits;
@@ -347,7 +312,7 @@ std::string draw_number_text(const Json& draw_number) {
         return {};
     if (draw_number.is_string())
         return draw_number.get<std::string>();
-    if (auto number = whole_number(draw_number))
+    if (auto number = json_whole_number(draw_number))
         return std::to_string(*number);
     if (draw_number.is_number_float())
         return format_real_shortest(draw_number.get<double>());
@@ -444,15 +409,15 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
     Draw draw;
-    draw.number = member(latest_result, "draw_number");
-    draw.main = read_numbers(latest_result, "main_numbers");
+    draw.number = json_member(latest_result, "draw_number");
+    draw.main = json_int_list(latest_result, "main_numbers");
     if (draw.number.is_null() ||
         (draw.number.is_string() && draw.number.get_ref<const std::string&>().empty()) || draw.main.empty()) {
         return {};
     }
-    const Json& date = member(latest_result, "draw_date");
+    const Json& date = json_member(latest_result, "draw_date");
     draw.date = date.is_null() ? Json("") : date;
-    draw.secondary = read_numbers(latest_result, "secondary_numbers");
+    draw.secondary = json_int_list(latest_result, "secondary_numbers");
     draw.weekday = detail::get_draw_weekday_name(latest_result);
     const std::string draw_key = draw_number_text(draw.number);
 
@@ -466,7 +431,7 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
             if (!is_for_game(line, game_name))
                 continue;
             std::string schedule = trim(json_string(line, "draw_schedule"));
-            auto days = detail::normalize_draw_days(schedule, member(line, "draw_days"));
+            auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
             if (schedule.empty() && !fallback_schedule.empty()) {
                 line["draw_schedule"] = schedule = fallback_schedule;
                 lines_filled = true;

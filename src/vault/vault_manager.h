@@ -12,9 +12,6 @@
 namespace bv {
 
 namespace vault_manager {
-// Used relative to the working directory when an operation is given no path; the
-// application always passes runtime_path({FILE}).
-inline constexpr const char* FILE = "line_vault.json";
 inline constexpr int DEFAULT_RECENT_LIMIT = 10;
 }  // namespace vault_manager
 
@@ -44,29 +41,27 @@ struct VaultSnapshot {
 Json to_json(const VaultSnapshot& snapshot);
 
 // The whole document, missing lists filled in.
-Json load_vault(const std::filesystem::path& file_path = vault_manager::FILE);
+Json load_vault(const std::filesystem::path& file_path);
 
 // Saves the lines of one run in one batch and gives the new records in result order.
 std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
-                                       const std::filesystem::path& file_path = vault_manager::FILE,
+                                       const std::filesystem::path& file_path,
                                        std::string_view batch_name = {}, std::string_view draw_schedule = {},
                                        const std::vector<std::string>& draw_days = {});
 
 // Removes the line and its checks; false (and nothing written) when no line has the id.
-bool delete_saved_line(std::string_view saved_line_id,
-                       const std::filesystem::path& file_path = vault_manager::FILE);
+bool delete_saved_line(std::string_view saved_line_id, const std::filesystem::path& file_path);
 
 // Checks the game's saved lines against the draw, once per line and draw number, and
 // gives the new checks in saved-line order (empty when nothing new was checked). The
 // defaults are the game's current official schedule and its days; they fill the
 // schedule and days of lines saved without them.
 std::vector<TrackedResult> track_latest_result(std::string_view game_name, const LatestResult& latest_result,
-                                               const std::filesystem::path& file_path = vault_manager::FILE,
+                                               const std::filesystem::path& file_path,
                                                std::string_view default_draw_schedule = {},
                                                const std::vector<std::string>& default_draw_days = {});
 
-VaultSnapshot get_game_snapshot(std::string_view game_name,
-                                const std::filesystem::path& file_path = vault_manager::FILE,
+VaultSnapshot get_game_snapshot(std::string_view game_name, const std::filesystem::path& file_path,
                                 int recent_limit = vault_manager::DEFAULT_RECENT_LIMIT);
 
 // A draw number as text: a stored whole number in decimal, a text as it is, "" when absent.

@@ -49,11 +49,12 @@ std::string rejected_text(const RejectedDraw& rejected) {
 
 }  // namespace
 
-BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSources& sources, HttpClient& http,
+BackfillSummary run_backfill(const Workspace& workspace, const BackfillRequest& request,
+                             const OfficialSources& sources, HttpClient& http,
                              const BackfillCallback& progress) {
     BackfillSummary summary;
     summary.game = request.game;
-    const fs::path workbook = resolve_game_data_file(request.game);
+    const fs::path workbook = resolve_game_data_file(workspace, request.game);
     const StoredDraws stored = stored_draws(workbook, request.game);
     if (!request.from && stored.last == 0) {
         throw ValueError("The " + request.game +

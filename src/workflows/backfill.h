@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/http.h"
+#include "common/workspace.h"
 #include "official/draw_range.h"
 #include "official/sources.h"
 
@@ -50,7 +51,8 @@ using BackfillCallback = std::function<bool(const BackfillProgress&)>;
 // batches it saved, and the next run resumes after the workbook's last draw. Throws
 // ValueError when the span cannot be decided (no draw numbers in the workbook and no
 // `from`, or no latest draw from the service and no `to`).
-BackfillSummary run_backfill(const BackfillRequest& request, const OfficialSources& sources, HttpClient& http,
+BackfillSummary run_backfill(const Workspace& workspace, const BackfillRequest& request,
+                             const OfficialSources& sources, HttpClient& http,
                              const BackfillCallback& progress = {});
 
 // One paragraph for the status line and the command line.

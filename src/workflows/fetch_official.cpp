@@ -49,9 +49,9 @@ OfficialGameData fetch_official_data_or_error(std::string_view game_name, const 
     return try_fetch(game_name, sources, http).record;
 }
 
-void persist_official_data(std::string_view game_name, OfficialGameData& record) {
+void persist_official_data(const Workspace& workspace, std::string_view game_name, OfficialGameData& record) {
     try {
-        record["workbook_synced"] = persist_latest_result_to_workbook(game_name, record);
+        record["workbook_synced"] = persist_latest_result_to_workbook(workspace, game_name, record);
     } catch (const std::exception& error) {
         record["workbook_synced"] = false;
         record["notes"] =
@@ -59,12 +59,12 @@ void persist_official_data(std::string_view game_name, OfficialGameData& record)
     }
 }
 
-OfficialGameData fetch_and_persist_official_data(std::string_view game_name, const OfficialSources& sources,
-                                                 HttpClient& http) {
+OfficialGameData fetch_and_persist_official_data(const Workspace& workspace, std::string_view game_name,
+                                                 const OfficialSources& sources, HttpClient& http) {
     // The error form goes back as it is: there is nothing to append.
     FetchAttempt attempt = try_fetch(game_name, sources, http);
     if (attempt.fetched)
-        persist_official_data(game_name, attempt.record);
+        persist_official_data(workspace, game_name, attempt.record);
     return attempt.record;
 }
 

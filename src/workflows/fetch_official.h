@@ -5,6 +5,7 @@
 
 #include "common/http.h"
 #include "common/records.h"
+#include "common/workspace.h"
 #include "official/sources.h"
 
 namespace bv {
@@ -16,11 +17,11 @@ OfficialGameData fetch_official_data_or_error(std::string_view game_name, const 
 // Appends the record's latest result to the game's workbook and sets `workbook_synced`;
 // a failed append becomes `workbook_synced` false and a "workbook sync failed: {error}"
 // note, leaving the status alone.
-void persist_official_data(std::string_view game_name, OfficialGameData& record);
+void persist_official_data(const Workspace& workspace, std::string_view game_name, OfficialGameData& record);
 
 // What the background fetch worker does off the GUI thread: fetch, then append to the
 // workbook; a failed fetch gives the error form, which is not appended. Never throws.
-OfficialGameData fetch_and_persist_official_data(std::string_view game_name, const OfficialSources& sources,
-                                                 HttpClient& http);
+OfficialGameData fetch_and_persist_official_data(const Workspace& workspace, std::string_view game_name,
+                                                 const OfficialSources& sources, HttpClient& http);
 
 }  // namespace bv

@@ -26,10 +26,10 @@ void stop(GenerationRun& run, const char* message) {
     run.report.status = message;
 }
 
-RunInputs read_inputs(const GenerationChoices& choices) {
+RunInputs read_inputs(const Workspace& workspace, const GenerationChoices& choices) {
     RunInputs inputs;
     inputs.rules = game_rules(choices.game);
-    RuntimeHistory history = load_runtime_history(choices.game, choices.cached_latest_numbers);
+    RuntimeHistory history = load_runtime_history(workspace, choices.game, choices.cached_latest_numbers);
     inputs.history_numbers = std::move(history.history_numbers);
     inputs.draws = std::move(history.draws);
     inputs.latest_numbers = std::move(history.latest_numbers);
@@ -39,9 +39,9 @@ RunInputs read_inputs(const GenerationChoices& choices) {
     return inputs;
 }
 
-void add_prediction_lines(RunReport& report, const RunInputs& in, int line_count) {
+void add_prediction_lines(RunReport& report, const RunInputs& in, int line_count, const Learning& learning) {
     const auto candidates =
-        optimize_predictions(in.history_numbers, in.overdue, in.rules, in.hot, in.cold, line_count);
+        optimize_predictions(in.history_numbers, in.overdue, in.rules, in.hot, in.cold, line_count, learning);
     if (candidates.empty())
         return;
     const int best_score =
@@ -79,16 +79,16 @@ void add_system_games(RunReport& report, const RunInputs& in, int system_size, i
     }
 }
 
-void compute_steps(GenerationRun& run, const GenerationChoices& choices) {
+void compute_steps(GenerationRun& run, const Workspace& workspace, const GenerationChoices& choices) {
     const int line_count = choices.systems_only ? 0 : choices.line_count;
     if (choices.system_count > 0 && choices.system_size == 0)
         return stop(run, SYSTEM_SIZE_REQUIRED_MESSAGE);
     if (line_count == 0 && choices.system_count == 0)
         return stop(run, NOTHING_TO_GENERATE_MESSAGE);
 
-    run.inputs = read_inputs(choices);
+    run.inputs = read_inputs(workspace, choices);
     if (line_count > 0)
-        add_prediction_lines(run.report, *run.inputs, line_count);
+        add_prediction_lines(run.report, *run.inputs, line_count, load_learning(workspace));
     if (choices.system_size > 0 && choices.system_count > 0) {
         add_system_games(run.report, *run.inputs, choices.system_size, choices.system_count);
     }
@@ -96,18 +96,18 @@ void compute_steps(GenerationRun& run, const GenerationChoices& choices) {
 
 }  // namespace
 
-GenerationRun compute_generation_run(const GenerationChoices& choices) {
+GenerationRun compute_generation_run(const Workspace& workspace, const GenerationChoices& choices) {
     GenerationRun run;
     run.report.game = choices.game;
     try {
-        compute_steps(run, choices);
+        compute_steps(run, workspace, choices);
     } catch (const std::exception& error) {
         run.failure = error.what();
     }
     return run;
 }
 
-void finish_generation_run(GenerationRun& run) {
+void finish_generation_run(const Workspace& workspace, GenerationRun& run) {
     if (run.report.stopped || run.failure || !run.inputs)
         return;
     run.report.status = run.inputs->history_status;
@@ -115,14 +115,14 @@ void finish_generation_run(GenerationRun& run) {
         Draws lines;
         for (const auto& result : run.report.results())
             lines.push_back(result.numbers);
-        save_run(run.report.game, lines);
+        save_run(workspace, run.report.game, lines);
     } catch (const std::exception& error) {
         run.failure = error.what();
     }
 }
 
-GenerationRun perform_generation_run(const GenerationChoices& choices) {
-    GenerationRun run = compute_generation_run(choices);
+GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices) {
+    GenerationRun run = compute_generation_run(workspace, choices);
     if (run.report.stopped || run.failure || !run.inputs)
         return run;
     try {
@@ -130,7 +130,7 @@ GenerationRun perform_generation_run(const GenerationChoices& choices) {
     } catch (const std::exception& error) {
         run.failure = error.what();
     }
-    finish_generation_run(run);
+    finish_generation_run(workspace, run);
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "workflows/run_report.h"
 
@@ -54,14 +55,14 @@ struct GenerationRun {
 // Validation, history, hot/cold/overdue, prediction lines and system games: the
 // report's sections, without a status line and without logging. A failure in a step
 // ends the run there and is returned in `failure`, never thrown.
-GenerationRun compute_generation_run(const GenerationChoices& choices);
+GenerationRun compute_generation_run(const Workspace& workspace, const GenerationChoices& choices);
 
-// Sets the status line from the history's status and appends the run to the run log.
+// Sets the status line from the history's status and appends the run to the workspace's run log.
 // Does nothing for a run that stopped or failed; a failure is recorded like above.
-void finish_generation_run(GenerationRun& run);
+void finish_generation_run(const Workspace& workspace, GenerationRun& run);
 
 // One whole run: compute_generation_run, the Draw DNA and analytics steps
 // (add_run_insights), then finish_generation_run.
-GenerationRun perform_generation_run(const GenerationChoices& choices);
+GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices);
 
 }  // namespace bv

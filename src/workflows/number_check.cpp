@@ -23,10 +23,11 @@ struct CheckInputs {
     Numbers overdue;
 };
 
-CheckInputs read_inputs(const std::string& game_name, const Numbers& cached_latest_numbers) {
+CheckInputs read_inputs(const Workspace& workspace, const std::string& game_name,
+                        const Numbers& cached_latest_numbers) {
     CheckInputs in;
     in.rules = game_rules(game_name);
-    in.history = load_runtime_history(game_name, cached_latest_numbers);
+    in.history = load_runtime_history(workspace, game_name, cached_latest_numbers);
     std::tie(in.hot, in.cold) = get_hot_cold(in.history.history_numbers);
     in.overdue = get_overdue_numbers(in.history.draws, in.rules.range);
     return in;
@@ -88,9 +89,9 @@ void judge_division(NumberCheck& check, const std::string& game_name, const Numb
     check.summary += "\n" + division_summary_line(*check.division);
 }
 
-void run_steps(NumberCheck& check, const std::string& game_name, const NumberEntry& entry,
-               const Numbers& cached_latest_numbers, const CheckDraw& draw) {
-    const CheckInputs in = read_inputs(game_name, cached_latest_numbers);
+void run_steps(NumberCheck& check, const Workspace& workspace, const std::string& game_name,
+               const NumberEntry& entry, const Numbers& cached_latest_numbers, const CheckDraw& draw) {
+    const CheckInputs in = read_inputs(workspace, game_name, cached_latest_numbers);
     const int score = score_line(entry.main_numbers, in.hot, in.cold, in.rules.range);
     const Numbers latest_numbers =
         draw.given_draw ? latest_list(*draw.given_draw) : in.history.latest_numbers;
@@ -110,17 +111,18 @@ void run_steps(NumberCheck& check, const std::string& game_name, const NumberEnt
         game_name, in.history.history_numbers, in.history.draws, in.hot, in.cold, in.overdue, results,
         snapshot_extra_lines(game_name, in.history.draws, score, entry, check.analysis, in.rules));
     check.report.status = check_status(in, check.analysis);
-    save_run(game_name, {entry.main_numbers});
+    save_run(workspace, game_name, {entry.main_numbers});
 }
 
 }  // namespace
 
-NumberCheck perform_number_check(const std::string& game_name, const NumberEntry& entry,
-                                 const Numbers& cached_latest_numbers, const CheckDraw& draw) {
+NumberCheck perform_number_check(const Workspace& workspace, const std::string& game_name,
+                                 const NumberEntry& entry, const Numbers& cached_latest_numbers,
+                                 const CheckDraw& draw) {
     NumberCheck check;
     check.report.game = game_name;
     try {
-        run_steps(check, game_name, entry, cached_latest_numbers, draw);
+        run_steps(check, workspace, game_name, entry, cached_latest_numbers, draw);
     } catch (const std::exception& error) {
         check.failure = error.what();
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/records.h"
+#include "common/workspace.h"
 #include "insights/division_check.h"
 #include "insights/number_checker.h"
 #include "workflows/run_report.h"
@@ -40,7 +41,8 @@ struct CheckDraw {
     std::optional<DrawNumbers> given_draw;
 };
 
-NumberCheck perform_number_check(const std::string& game_name, const NumberEntry& entry,
-                                 const Numbers& cached_latest_numbers, const CheckDraw& draw = {});
+NumberCheck perform_number_check(const Workspace& workspace, const std::string& game_name,
+                                 const NumberEntry& entry, const Numbers& cached_latest_numbers,
+                                 const CheckDraw& draw = {});
 
 }  // namespace bv

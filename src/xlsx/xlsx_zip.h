@@ -9,13 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace bv::xlsx {
+#include "common/errors.h"
 
-// A workbook could not be read or written; the message names the part that failed.
-class WorkbookError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace bv::xlsx {
 
 // Caps that keep a hostile archive (many entries, a part that inflates without end)
 // from exhausting memory.

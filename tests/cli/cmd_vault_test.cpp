@@ -106,6 +106,19 @@ TEST_F(VaultCommand, TextGivesTheSummaryThenOneLinePerSavedLineNewestFirst) {
     EXPECT_EQ(other_game.out.rfind("Saved lines: 0\n", 0), 0u);
 }
 
+// A hand-edited line stored as whole reals is counted by the store, so it is printed too.
+TEST_F(VaultCommand, WholeRealsInAHandEditedLineArePrintedAsNumbers) {
+    Json vault = sample_vault();
+    vault["saved_lines"][1]["numbers"] = Json::parse("[10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0]");
+    vault["saved_lines"][1]["bonus_numbers"] = Json::parse("[1.0]");
+    test::write_text_file(vault_file(), vault.dump());
+    auto result = cli("--game Powerball");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("bbbbbbbbbbbb  Plain | Numbers: 10 11 12 13 14 15 16 | Bonus: 01 |"),
+              std::string::npos)
+        << result.out;
+}
+
 TEST_F(VaultCommand, JsonGivesTheSnapshotAsTheStoreBuildsIt) {
     test::write_text_file(vault_file(), sample_vault().dump());
     auto result = cli("--json --game Powerball");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
@@ -201,6 +202,36 @@ INSTANTIATE_TEST_SUITE_P(
                       TruthCase{"blank_text", "\" \"", true}, TruthCase{"list_of_zero", "[0]", true},
                       TruthCase{"object_with_a_key", "{\"a\": 0}", true},
                       TruthCase{"whole_number_beyond_64_bits", "123456789012345678901234567890", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct IntListCase {
+    const char* name;
+    const char* object;
+    std::vector<int> numbers;
+};
+
+class JsonIntList : public ::testing::TestWithParam<IntListCase> {};
+
+// Every layer reads stored number lists through this, so a hand-edited list reads the
+// same in the store, the command line and the window.
+TEST_P(JsonIntList, KeepsWholeNumbersThatFitAnIntAndSkipsTheRest) {
+    EXPECT_EQ(json_int_list(Json::parse(GetParam().object), "numbers"), GetParam().numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonIntList,
+    ::testing::Values(IntListCase{"integers_in_order", R"({"numbers": [7, 1, 45]})", {7, 1, 45}},
+                      IntListCase{"whole_reals_count", R"({"numbers": [3.0, 12.0, -4.0]})", {3, 12, -4}},
+                      IntListCase{"fractions_texts_and_nulls_skipped",
+                                  R"({"numbers": [1.5, "2", null, true, [3], 4]})",
+                                  {4}},
+                      IntListCase{"beyond_int_skipped",
+                                  R"({"numbers": [2147483648, -2147483649, 2147483647, 1e300]})",
+                                  {2147483647}},
+                      IntListCase{"beyond_64_bits_skipped", R"({"numbers": [18446744073709551615, 5]})", {5}},
+                      IntListCase{"missing_key", R"({"other": [1]})", {}},
+                      IntListCase{"not_a_list", R"({"numbers": 5})", {}},
+                      IntListCase{"not_an_object", R"([1, 2])", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileAndNoTemporaryBehind) {

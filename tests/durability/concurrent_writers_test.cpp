@@ -102,7 +102,10 @@ TEST_F(ConcurrentWriters, NoSavedVaultLineIsLost) {
 TEST_F(ConcurrentWriters, NoRunLogEntryIsLost) {
     for (int round = 0; round < ROUNDS; ++round)
         ASSERT_EQ(run_writers(WRITERS,
-                              [&](int i) { save_run("Game " + std::to_string(round * WRITERS + i), {{1}}); }),
+                              [&](int i) {
+                                  save_run(workspace.workspace(),
+                                           "Game " + std::to_string(round * WRITERS + i), {{1}});
+                              }),
                   0);
     auto log = read_json_document(runtime_path({"auto_history.json"}));
     ASSERT_TRUE(log && log->is_array());

@@ -49,17 +49,17 @@ std::map<int, int> draw_counts(const Numbers& pool, const Learning& learning, in
 using LearningDocument = EngineTest;
 
 TEST_F(LearningDocument, MissingOrBrokenDocumentsReadAsNoAdjustments) {
-    EXPECT_TRUE(load_learning().weights.empty());
+    EXPECT_TRUE(load_learning(workspace_.workspace()).weights.empty());
     for (const char* text : {"{not json", "[1, 2]", "{\"weights\": [10]}", "{\"other\": {\"7\": 10}}", ""}) {
         write_learning(text);
-        EXPECT_TRUE(load_learning().weights.empty()) << text;
-        EXPECT_EQ(get_weight(7), 0) << text;
+        EXPECT_TRUE(load_learning(workspace_.workspace()).weights.empty()) << text;
+        EXPECT_EQ(get_weight(workspace_.workspace(), 7), 0) << text;
     }
 }
 
 TEST_F(LearningDocument, KeepsWholeNumberEntriesAndSkipsTheRest) {
     write_learning(R"({"weights": {"7": 10, "8": -20, "9": 2.5, "10": "3", "07": 4}, "notes": "ignored"})");
-    const auto learning = load_learning();
+    const auto learning = load_learning(workspace_.workspace());
     EXPECT_EQ(learning.adjustment(7), 10);
     EXPECT_EQ(learning.adjustment(8), -20);
     EXPECT_EQ(learning.adjustment(9), 0);
@@ -73,16 +73,16 @@ TEST_F(LearningDocument, KeepsWholeNumberEntriesAndSkipsTheRest) {
 
 TEST_F(LearningDocument, GetWeightRereadsTheDocumentOnEveryCall) {
     write_learning(R"({"weights": {"7": 10}})");
-    EXPECT_EQ(get_weight(7), 10);
+    EXPECT_EQ(get_weight(workspace_.workspace(), 7), 10);
     write_learning(R"({"weights": {"7": -3}})");
-    EXPECT_EQ(get_weight(7), -3);
+    EXPECT_EQ(get_weight(workspace_.workspace(), 7), -3);
 }
 
 using WeightedChoice = EngineTest;
 
 TEST_F(WeightedChoice, RefusesAnEmptyPool) {
     try {
-        weighted_choice({});
+        weighted_choice({}, Learning{});
         FAIL() << "expected ValueError";
     } catch (const ValueError& error) {
         EXPECT_STREQ(error.what(), "pool must contain at least one number");
@@ -108,7 +108,7 @@ TEST_F(WeightedChoice, ReadsTheLearningDocumentOfTheWorkspace) {
     write_learning(R"({"weights": {"7": 95}})");
     auto counts = std::map<int, int>{};
     for (int i = 0; i < 2000; ++i)
-        ++counts[weighted_choice({7, 8})];
+        ++counts[weighted_choice({7, 8}, load_learning(workspace_.workspace()))];
     EXPECT_NEAR(counts[7] / 2000.0, 100.0 / 105.0, 0.03);
 }
 
@@ -117,7 +117,7 @@ using SmartLine = EngineTest;
 TEST_F(SmartLine, EmptyHistoryStillGivesFullLinesFromTheWholeRange) {
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-        const auto line = generate_smart_line({}, {}, 6, 45);
+        const auto line = generate_smart_line({}, {}, 6, 45, Learning{});
         ASSERT_TRUE(is_valid_line(line, 6, 45)) << testing::PrintToString(line);
         seen.insert(line.begin(), line.end());
     }
@@ -129,7 +129,7 @@ TEST_F(SmartLine, DrawsOnlyFromPoolAndOverdueWithinRange) {
     const Numbers overdue{20, 21};
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-        const auto line = generate_smart_line(pool, overdue, 6, 45);
+        const auto line = generate_smart_line(pool, overdue, 6, 45, Learning{});
         ASSERT_TRUE(is_valid_line(line, 6, 45));
         seen.insert(line.begin(), line.end());
     }
@@ -139,7 +139,7 @@ TEST_F(SmartLine, DrawsOnlyFromPoolAndOverdueWithinRange) {
 TEST_F(SmartLine, FallsBackToTheWholeRangeWhenTooFewDistinctNumbersRemain) {
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-        const auto line = generate_smart_line({1, 2, 2, 3, 4, 5}, {}, 6, 10);
+        const auto line = generate_smart_line({1, 2, 2, 3, 4, 5}, {}, 6, 10, Learning{});
         ASSERT_TRUE(is_valid_line(line, 6, 10));
         seen.insert(line.begin(), line.end());
     }
@@ -154,8 +154,8 @@ TEST_F(SmartLine, AnOverwhelmingWeightStillCompletesTheLine) {
 }
 
 TEST_F(SmartLine, RefusesALineLongerThanTheRange) {
-    EXPECT_THROW(generate_smart_line({}, {}, 8, 7), ValueError);
-    EXPECT_TRUE(generate_smart_line({1, 2}, {}, 0, 45).empty());
+    EXPECT_THROW(generate_smart_line({}, {}, 8, 7, Learning{}), ValueError);
+    EXPECT_TRUE(generate_smart_line({1, 2}, {}, 0, 45, Learning{}).empty());
 }
 
 TEST_F(SmartLine, SystemNumbersAreDistinctAscendingAndIgnoreLearning) {
@@ -181,7 +181,8 @@ TEST_F(OptimizePredictions, MakesAtLeastAHundredCandidatesAndTwentyPerLine) {
 
 TEST_F(OptimizePredictions, NoLinesDrawsNothing) {
     const auto before = random_engine();
-    EXPECT_TRUE(optimize_predictions(one_to(45), {}, game_rules("Saturday Lotto"), {}, {}, 0).empty());
+    EXPECT_TRUE(
+        optimize_predictions(one_to(45), {}, game_rules("Saturday Lotto"), {}, {}, 0, Learning{}).empty());
     EXPECT_EQ(random_engine(), before);
 }
 
@@ -195,7 +196,7 @@ TEST_F(OptimizePredictions, KeepsTheBestOfAHundredCandidatesInStableOrder) {
 
     // Replay the same draws by hand: 100 candidates, stably ordered by score.
     random_engine().seed(99);
-    const Learning learning = load_learning();
+    const Learning learning = load_learning(workspace_.workspace());
     std::vector<Candidate> expected;
     for (int i = 0; i < 100; ++i) {
         auto line = generate_smart_line(pool, overdue, rules.main, rules.range, learning);
@@ -206,7 +207,7 @@ TEST_F(OptimizePredictions, KeepsTheBestOfAHundredCandidatesInStableOrder) {
     const auto after_replay = random_engine();
 
     random_engine().seed(99);
-    const auto best = optimize_predictions(pool, overdue, rules, hot, cold, 2);
+    const auto best = optimize_predictions(pool, overdue, rules, hot, cold, 2, learning);
     ASSERT_EQ(best.size(), 2u);
     EXPECT_EQ(best[0], expected[0]);
     EXPECT_EQ(best[1], expected[1]);
@@ -217,7 +218,7 @@ TEST_F(OptimizePredictions, KeepsTheBestOfAHundredCandidatesInStableOrder) {
 TEST_F(OptimizePredictions, ReturnsFullLinesForEveryGameBestFirst) {
     for (const char* game : {"Saturday Lotto", "Oz Lotto", "Powerball", "Set for Life"}) {
         const auto& rules = game_rules(game);
-        const auto candidates = optimize_predictions({}, {}, rules, {}, {}, 20);
+        const auto candidates = optimize_predictions({}, {}, rules, {}, {}, 20, Learning{});
         ASSERT_EQ(candidates.size(), 20u) << game;
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             EXPECT_TRUE(is_valid_line(candidates[i].line, static_cast<std::size_t>(rules.main), rules.range));

@@ -32,9 +32,9 @@ protected:
 };
 
 TEST_F(RunLog, StartsAnArrayAndAppendsOneEntryPerRunOldestFirst) {
-    save_run("Saturday Lotto", {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11, 13, 15}});
+    save_run(workspace_.workspace(), "Saturday Lotto", {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11, 13, 15}});
     clock_.advance(std::chrono::seconds(5));
-    save_run("Powerball", {{2, 9, 14, 20, 27, 31, 35}});
+    save_run(workspace_.workspace(), "Powerball", {{2, 9, 14, 20, 27, 31, 35}});
 
     const Json log = read_log();
     ASSERT_TRUE(log.is_array());
@@ -50,9 +50,9 @@ TEST_F(RunLog, StartsAnArrayAndAppendsOneEntryPerRunOldestFirst) {
 }
 
 TEST_F(RunLog, TimeCarriesMicrosecondsOnlyWhenTheyAreNotZero) {
-    save_run("Oz Lotto", {});
+    save_run(workspace_.workspace(), "Oz Lotto", {});
     clock_.set(std::chrono::system_clock::from_time_t(1773475507));
-    save_run("Oz Lotto", {});
+    save_run(workspace_.workspace(), "Oz Lotto", {});
     const Json log = read_log();
     const Regex with_fraction(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.250000$)");
     const Regex whole_second(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
@@ -69,7 +69,7 @@ TEST_F(RunLog, UnreadableLogIsKeptAsideAndReplacedByTheNewEntry) {
             std::filesystem::remove(entry.path());
         }
         test::write_text_file(log_path(), text);
-        save_run("Set for Life", {{1, 2, 3, 4, 5, 6, 7}});
+        save_run(workspace_.workspace(), "Set for Life", {{1, 2, 3, 4, 5, 6, 7}});
         const Json log = read_log();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0]["game"], "Set for Life");

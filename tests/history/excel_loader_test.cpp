@@ -114,8 +114,8 @@ TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
 
 TEST_F(WorkbookNumbers, AnUnreadableWorkbookThrows) {
     bv::test::write_text_file(dir_ / "plain.xlsx", "Draw#,Date\n1,2\n");
-    EXPECT_THROW(load_structured_draws(dir_ / "plain.xlsx"), xlsx::WorkbookError);
-    EXPECT_THROW(load_excel_data(dir_ / "missing.xlsx"), xlsx::WorkbookError);
+    EXPECT_THROW(load_structured_draws(dir_ / "plain.xlsx"), WorkbookError);
+    EXPECT_THROW(load_excel_data(dir_ / "missing.xlsx"), WorkbookError);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST_P(DrawsFromRows, KeepTheFirstMainInRangeNumbersOfEachRow) {
     const std::string& file = game_data_file(param.game);
     bv::test::write_zip(workspace.working(file),
                         minimal_workbook(cells::header_row() + data_row(2, param.row_cells)));
-    HistoryTriple history = load_game_history(param.game);
+    HistoryTriple history = load_game_history(current_workspace(), param.game);
     EXPECT_EQ(history.status, "");
     EXPECT_EQ(history.draws, param.expected);
     Numbers flat;
@@ -104,7 +104,7 @@ TEST(GameHistory, RowsOfTooFewNumbersStillGiveTheirInRangeNumbersAsHistory) {
     bv::test::write_zip(workspace.working("Saturday.xlsx"),
                         minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "3,3,99,4")) +
                                          data_row(3, cells::number("A3", "5"))));
-    HistoryTriple history = load_game_history("Saturday Lotto");
+    HistoryTriple history = load_game_history(current_workspace(), "Saturday Lotto");
     EXPECT_TRUE(history.draws.empty());
     EXPECT_EQ(history.history_numbers, (Numbers{3, 3, 4, 5}));
     EXPECT_EQ(history.status, no_usable_draws_notice("Saturday Lotto"));
@@ -113,7 +113,7 @@ TEST(GameHistory, RowsOfTooFewNumbersStillGiveTheirInRangeNumbersAsHistory) {
 TEST(GameHistory, AWorkbookWithoutNumbersFallsBackAndSaysSo) {
     SeedWorkspace workspace;
     bv::test::write_zip(workspace.working("SetForLife.xlsx"), minimal_workbook(cells::header_row()));
-    HistoryTriple history = load_game_history("Set for Life");
+    HistoryTriple history = load_game_history(current_workspace(), "Set for Life");
     EXPECT_EQ(history.history_numbers, one_to(44));
     EXPECT_TRUE(history.draws.empty());
     EXPECT_EQ(history.status,
@@ -123,7 +123,7 @@ TEST(GameHistory, AWorkbookWithoutNumbersFallsBackAndSaysSo) {
 
 TEST(GameHistory, NoWorkingCopyAndNoSeedGivesTheNoDataStatus) {
     SeedWorkspace workspace;
-    HistoryTriple history = load_game_history("Oz Lotto");
+    HistoryTriple history = load_game_history(current_workspace(), "Oz Lotto");
     EXPECT_EQ(history.history_numbers, one_to(47));
     EXPECT_TRUE(history.draws.empty());
     EXPECT_EQ(history.status, "No data file found for Oz Lotto. Using fallback numbers.");
@@ -196,7 +196,7 @@ TEST_P(HostileWorkbooks, GiveTheCouldNotReadStatusAndTheFallback) {
     SeedWorkspace workspace;
     write_hostile(GetParam().kind, workspace.working("Saturday.xlsx"));
     auto started = std::chrono::steady_clock::now();
-    HistoryTriple history = load_game_history("Saturday Lotto");
+    HistoryTriple history = load_game_history(current_workspace(), "Saturday Lotto");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(history.status.rfind("Could not read Saturday.xlsx: ", 0), 0u) << history.status;
     EXPECT_NE(history.status.find(GetParam().error_fragment), std::string::npos) << history.status;
@@ -229,7 +229,7 @@ TEST(Seeding, TheFirstReadCopiesTheSeedWithItsTimeAndPermissions) {
     auto old_time = fs::last_write_time(seed) - std::chrono::hours(48);
     fs::last_write_time(seed, old_time);
 
-    HistoryTriple history = load_game_history("Saturday Lotto");
+    HistoryTriple history = load_game_history(current_workspace(), "Saturday Lotto");
     auto working = workspace.working("Saturday.xlsx");
     ASSERT_TRUE(fs::exists(working));
     EXPECT_EQ(history.draws, (Draws{{1, 5, 10, 20, 30, 40}}));
@@ -250,8 +250,10 @@ TEST(Seeding, AnExistingWorkingCopyIsNeverReplaced) {
     bv::test::write_zip(
         workspace.working("Saturday.xlsx"),
         minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "2,6,11,21,31,41"))));
-    EXPECT_EQ(resolve_game_data_file("Saturday Lotto"), workspace.working("Saturday.xlsx"));
-    EXPECT_EQ(load_game_history("Saturday Lotto").draws, (Draws{{2, 6, 11, 21, 31, 41}}));
+    EXPECT_EQ(resolve_game_data_file(current_workspace(), "Saturday Lotto"),
+              workspace.working("Saturday.xlsx"));
+    EXPECT_EQ(load_game_history(current_workspace(), "Saturday Lotto").draws,
+              (Draws{{2, 6, 11, 21, 31, 41}}));
 }
 
 TEST(Seeding, WhenTheResourcesAreTheRuntimeRootTheSeedIsUsedInPlace) {
@@ -260,7 +262,7 @@ TEST(Seeding, WhenTheResourcesAreTheRuntimeRootTheSeedIsUsedInPlace) {
     auto seed = workspace.root() / "data" / "Powerball.xlsx";
     fs::create_directories(seed.parent_path());
     bv::test::write_zip(seed, good_parts());
-    EXPECT_EQ(resolve_game_data_file("Powerball"), seed);
+    EXPECT_EQ(resolve_game_data_file(current_workspace(), "Powerball"), seed);
 }
 
 TEST(Seeding, WithoutASeedTheSeedPathIsReturned) {
@@ -282,7 +284,8 @@ TEST(Seeding, ConcurrentFirstReadsAllSeeACompleteWorkingCopy) {
     std::vector<HistoryTriple> results(8);
     std::vector<std::thread> threads;
     for (auto& result : results)
-        threads.emplace_back([&result] { result = load_game_history("Saturday Lotto"); });
+        threads.emplace_back(
+            [&result] { result = load_game_history(current_workspace(), "Saturday Lotto"); });
     for (auto& thread : threads)
         thread.join();
     for (const auto& result : results) {
@@ -350,7 +353,8 @@ TEST(SessionMerge, TheSameNumbersInAnotherOrderAreAlreadyPresent) {
 
 TEST(RuntimeHistory, AMergeAddsItsSentenceToTheStatus) {
     SeedWorkspace workspace;
-    RuntimeHistory fallback = load_runtime_history("Oz Lotto", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    RuntimeHistory fallback =
+        load_runtime_history(current_workspace(), "Oz Lotto", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     EXPECT_TRUE(fallback.merged);
     EXPECT_EQ(
         fallback.status,
@@ -360,12 +364,14 @@ TEST(RuntimeHistory, AMergeAddsItsSentenceToTheStatus) {
     EXPECT_EQ(fallback.draws, (Draws{{1, 2, 3, 4, 5, 6, 7}}));
 
     bv::test::write_zip(workspace.working("Saturday.xlsx"), good_parts());
-    RuntimeHistory fresh = load_runtime_history("Saturday Lotto", {2, 6, 11, 21, 31, 41, 7, 8});
+    RuntimeHistory fresh =
+        load_runtime_history(current_workspace(), "Saturday Lotto", {2, 6, 11, 21, 31, 41, 7, 8});
     EXPECT_EQ(fresh.status, "Latest official result added to session history.");
-    RuntimeHistory known = load_runtime_history("Saturday Lotto", {40, 30, 20, 10, 5, 1});
+    RuntimeHistory known =
+        load_runtime_history(current_workspace(), "Saturday Lotto", {40, 30, 20, 10, 5, 1});
     EXPECT_FALSE(known.merged);
     EXPECT_EQ(known.status, "");
-    RuntimeHistory short_list = load_runtime_history("Saturday Lotto", {2, 6, 11});
+    RuntimeHistory short_list = load_runtime_history(current_workspace(), "Saturday Lotto", {2, 6, 11});
     EXPECT_FALSE(short_list.merged);
     EXPECT_EQ(short_list.draws, (Draws{{1, 5, 10, 20, 30, 40}}));
 }
@@ -390,7 +396,7 @@ TEST_P(ShippedSeeds, ReadOldestFirstWithEveryDraw) {
     const std::string& file = game_data_file(GetParam().game);
     fs::create_directories(workspace.seed(file).parent_path());
     fs::copy_file(fs::path(BV_SOURCE_DIR) / "data" / file, workspace.seed(file));
-    HistoryTriple history = load_game_history(GetParam().game);
+    HistoryTriple history = load_game_history(current_workspace(), GetParam().game);
     EXPECT_EQ(history.status, "");
     ASSERT_EQ(history.draws.size(), GetParam().draws);
     EXPECT_EQ(history.draws.front(), GetParam().oldest);

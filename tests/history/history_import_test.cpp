@@ -244,7 +244,7 @@ ws.append([1588, datetime.datetime(2026, 10, 22), 9, 2, 35, 18, 23, 11, 30, 20, 
 ws.append([1587, "15/10/2026", 1, 2, 3, 4, 5, 6, 36, 4, 0.0])
 wb.save(path)
 )");
-    const auto summary = import_history_file("Powerball", other);
+    const auto summary = import_history_file(current_workspace(), "Powerball", other);
     EXPECT_EQ(summary.added, 2u);
     ASSERT_EQ(summary.rejected.size(), 1u);
     EXPECT_EQ(summary.rejected[0].line, 4u);

@@ -296,10 +296,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PersistLatestResult, NeedsALatestResultAndAWorkbook) {
     bv::test::SeedWorkspace workspace;
     bv::test::write_text_file(workspace.working("Powerball.xlsx"), "damaged, but never opened");
-    EXPECT_FALSE(
-        persist_latest_result_to_workbook("Powerball", Json{{"game", "Powerball"}, {"status", "error"}}));
-    EXPECT_FALSE(persist_latest_result_to_workbook("Powerball", Json{{"latest_result", Json::object()}}));
-    EXPECT_FALSE(persist_latest_result_to_workbook("Oz Lotto", Json{{"latest_result", powerball_result()}}))
+    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
+                                                   Json{{"game", "Powerball"}, {"status", "error"}}));
+    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
+                                                   Json{{"latest_result", Json::object()}}));
+    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Oz Lotto",
+                                                   Json{{"latest_result", powerball_result()}}))
         << "no working copy and no seed";
 }
 
@@ -310,7 +312,8 @@ TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
                                                        "exist_ok=True)\nbuild(" +
                                                        POWERBALL_ROWS + ")\n");
     std::string seed_before = read_text_file(workspace.seed("Powerball.xlsx"));
-    EXPECT_TRUE(persist_latest_result_to_workbook("Powerball", Json{{"latest_result", powerball_result()}}));
+    EXPECT_TRUE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
+                                                  Json{{"latest_result", powerball_result()}}));
     EXPECT_EQ(read_text_file(workspace.seed("Powerball.xlsx")), seed_before);
     EXPECT_EQ(load_structured_draws(workspace.working("Powerball.xlsx")).size(), 3u);
 }

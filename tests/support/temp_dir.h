@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "common/workspace.h"
+
 namespace bv::test {
 
 // A fresh folder under the system's temporary directory, removed with its contents.
@@ -41,6 +43,7 @@ public:
     ScopedWorkspace();
     ~ScopedWorkspace();
     const std::filesystem::path& root() const { return dir_.path(); }
+    bv::Workspace workspace() const { return {dir_.path()}; }
 
 private:
     TempDir dir_;

@@ -53,7 +53,9 @@ protected:
         sources_.timeout = std::chrono::milliseconds(2000);
     }
 
-    std::vector<DrawRecord> draws() const { return load_game_draw_records("Powerball").draws; }
+    std::vector<DrawRecord> draws() const {
+        return load_game_draw_records(current_workspace(), "Powerball").draws;
+    }
 
     std::vector<std::pair<std::int64_t, std::int64_t>> spans_asked() const {
         std::vector<std::pair<std::int64_t, std::int64_t>> spans;
@@ -78,8 +80,8 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
         {test::json_answer(draws_body(1590, 1639)), test::json_answer(draws_body(1640, 1689)),
          test::json_answer(draws_body(1690, 1700))});
     std::vector<std::size_t> batches_seen;
-    const auto summary = run_backfill({"Powerball", {}, {}}, sources_, default_http_client(),
-                                      [&](const BackfillProgress& state) {
+    const auto summary = run_backfill(current_workspace(), {"Powerball", {}, {}}, sources_,
+                                      default_http_client(), [&](const BackfillProgress& state) {
                                           EXPECT_EQ(state.batches, 3u);
                                           batches_seen.push_back(state.batch);
                                           return true;
@@ -98,7 +100,8 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
               "Powerball: 111 draws added from draws 1590 to 1700 (3 of 3 batches).");
 
     // Up to date now: nothing is asked.
-    const auto again = run_backfill({"Powerball", {}, {}}, sources_, default_http_client());
+    const auto again =
+        run_backfill(current_workspace(), {"Powerball", {}, {}}, sources_, default_http_client());
     EXPECT_EQ(again.added, 0u);
     EXPECT_EQ(describe_backfill(again), "The Powerball workbook is up to date.");
     EXPECT_EQ(server_.requests(RANGE_PATH).size(), 3u);
@@ -108,7 +111,8 @@ TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {
     server_.answer_in_turn("POST", RANGE_PATH,
                            {test::json_answer(draws_body(1590, 1639)), test::json_answer("down", 503),
                             test::json_answer(draws_body(1640, 1660))});
-    const auto first = run_backfill({"Powerball", {}, 1660}, sources_, default_http_client());
+    const auto first =
+        run_backfill(current_workspace(), {"Powerball", {}, 1660}, sources_, default_http_client());
     ASSERT_TRUE(first.failure);
     EXPECT_NE(first.failure->find("did not answer for draws 1640 to 1660"), std::string::npos)
         << *first.failure;
@@ -116,7 +120,8 @@ TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {
     EXPECT_EQ(first.batches_done, 1u);
     EXPECT_EQ(*draws().back().draw_number, 1639);
 
-    const auto second = run_backfill({"Powerball", {}, 1660}, sources_, default_http_client());
+    const auto second =
+        run_backfill(current_workspace(), {"Powerball", {}, 1660}, sources_, default_http_client());
     EXPECT_FALSE(second.failure);
     EXPECT_EQ(second.from, 1640);
     EXPECT_EQ(second.added, 21u);
@@ -128,7 +133,8 @@ TEST_F(Backfill, AMalformedDrawIsRejectedAndNothingAfterItIsAdded) {
     Json answer = Json::parse(draws_body(1590, 1595));
     answer["Draws"][3]["PrimaryNumbers"] = Json::array({1, 2, 3, 4, 5, 6});
     server_.answer("POST", RANGE_PATH, test::json_answer(answer.dump()));
-    const auto summary = run_backfill({"Powerball", {}, 1595}, sources_, default_http_client());
+    const auto summary =
+        run_backfill(current_workspace(), {"Powerball", {}, 1595}, sources_, default_http_client());
     EXPECT_EQ(summary.added, 3u);
     ASSERT_EQ(summary.rejected.size(), 1u);
     EXPECT_EQ(summary.rejected[0].draw_number, 1593);
@@ -152,7 +158,8 @@ TEST_F(Backfill, NeverAsksForMoreThanFiftyDrawsAndFailsClearlyOnOtherShapes) {
     EXPECT_TRUE(server_.requests(RANGE_PATH).empty());
 
     server_.answer("POST", RANGE_PATH, test::json_answer(R"({"Success": false, "ErrorInfo": {}})"));
-    const auto summary = run_backfill({"Powerball", {}, 1600}, sources_, default_http_client());
+    const auto summary =
+        run_backfill(current_workspace(), {"Powerball", {}, 1600}, sources_, default_http_client());
     ASSERT_TRUE(summary.failure);
     EXPECT_EQ(*summary.failure, "The results service's answer for draws 1590 to 1600 has no \"Draws\" list.");
     EXPECT_EQ(summary.added, 0u);

@@ -47,7 +47,7 @@ bool ends_with_best(const std::string& title) {
 }
 
 TEST_F(GenerationRunTest, DefaultSaturdayRunGivesTwoLinesTwoSystemsAndOneLogEntry) {
-    const GenerationRun run = perform_generation_run(GenerationChoices{});
+    const GenerationRun run = perform_generation_run(workspace_.workspace(), GenerationChoices{});
     ASSERT_FALSE(run.failure) << *run.failure;
     ASSERT_FALSE(run.report.stopped);
     ASSERT_TRUE(run.inputs);
@@ -111,7 +111,7 @@ class GenerationRunStops : public GenerationRunTest, public testing::WithParamIn
 TEST_P(GenerationRunStops, ShowsTheMessageAndLogsNothing) {
     auto choices = choices_for("Saturday Lotto", GetParam().lines, GetParam().size, GetParam().systems);
     choices.systems_only = GetParam().systems_only;
-    const GenerationRun run = perform_generation_run(choices);
+    const GenerationRun run = perform_generation_run(workspace_.workspace(), choices);
     EXPECT_TRUE(run.report.stopped);
     EXPECT_EQ(run.report.status, GetParam().message);
     EXPECT_TRUE(run.report.sections.empty());
@@ -133,7 +133,8 @@ TEST_F(GenerationRunTest, EveryLineThatTiesTheBestScoreIsMarkedBest) {
     bool saw_two_best = false;
     for (unsigned seed = 1; seed <= 30 && !saw_two_best; ++seed) {
         random_engine().seed(seed);
-        const auto run = compute_generation_run(choices_for("Weekday Windfall", 2, 0, 0));
+        const auto run =
+            compute_generation_run(workspace_.workspace(), choices_for("Weekday Windfall", 2, 0, 0));
         ASSERT_EQ(run.report.sections.size(), 1u);
         const auto results = run.report.results();
         ASSERT_EQ(results.size(), 2u);
@@ -162,7 +163,8 @@ class GenerationRunBonus : public GenerationRunTest, public testing::WithParamIn
 
 TEST_P(GenerationRunBonus, LinesCarryTheGamesBonusAndSystemsNone) {
     const auto& c = GetParam();
-    const auto run = perform_generation_run(choices_for(c.game, 20, c.system_size, 2));
+    const auto run =
+        perform_generation_run(workspace_.workspace(), choices_for(c.game, 20, c.system_size, 2));
     ASSERT_FALSE(run.failure) << *run.failure;
     for (const auto& result : run.report.results()) {
         if (result.type == "System Game") {
@@ -188,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Games, GenerationRunBonus,
 TEST_F(GenerationRunTest, SystemsOnlyModeIgnoresTheLineCount) {
     auto choices = choices_for("Oz Lotto", 20, 7, 1);
     choices.systems_only = true;
-    const auto run = perform_generation_run(choices);
+    const auto run = perform_generation_run(workspace_.workspace(), choices);
     ASSERT_EQ(run.report.sections.size(), 2u);
     EXPECT_EQ(run.report.sections[0].title, "System Game");
     EXPECT_EQ(titles_of(run.report.sections[0]), (std::vector<std::string>{"System 7 Game 1"}));
@@ -198,7 +200,7 @@ TEST_F(GenerationRunTest, SystemsOnlyModeIgnoresTheLineCount) {
 TEST_F(GenerationRunTest, CachedOfficialNumbersJoinTheSessionHistory) {
     auto choices = choices_for("Saturday Lotto", 2, 0, 0);
     choices.cached_latest_numbers = {40, 41, 42, 43, 44, 45, 7, 8};
-    const auto run = perform_generation_run(choices);
+    const auto run = perform_generation_run(workspace_.workspace(), choices);
     ASSERT_TRUE(run.inputs);
     EXPECT_EQ(run.report.status,
               "No data file found for Saturday Lotto. Using fallback numbers. "
@@ -211,8 +213,8 @@ TEST_F(GenerationRunTest, CachedOfficialNumbersJoinTheSessionHistory) {
 
 TEST_F(GenerationRunTest, EachRunAppendsToTheLogAndAnInvalidLogIsReplaced) {
     test::write_text_file(log_path(), "[{\"game\": ");
-    perform_generation_run(choices_for("Powerball", 2, 0, 0));
-    perform_generation_run(choices_for("Powerball", 0, 9, 2));
+    perform_generation_run(workspace_.workspace(), choices_for("Powerball", 2, 0, 0));
+    perform_generation_run(workspace_.workspace(), choices_for("Powerball", 0, 9, 2));
     const Json log = read_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0]["lines"].size(), 2u);
@@ -221,7 +223,7 @@ TEST_F(GenerationRunTest, EachRunAppendsToTheLogAndAnInvalidLogIsReplaced) {
 
 TEST_F(GenerationRunTest, AnUnwritableLogEndsTheRunAfterItsCardsAndStatus) {
     std::filesystem::create_directories(log_path() / "blocked");
-    const auto run = perform_generation_run(GenerationChoices{});
+    const auto run = perform_generation_run(workspace_.workspace(), GenerationChoices{});
     ASSERT_TRUE(run.failure);
     EXPECT_FALSE(run.report.stopped);
     EXPECT_EQ(run.report.sections.size(), 3u);
@@ -229,11 +231,11 @@ TEST_F(GenerationRunTest, AnUnwritableLogEndsTheRunAfterItsCardsAndStatus) {
 }
 
 TEST_F(GenerationRunTest, ComputingAloneNeitherSetsTheStatusNorLogs) {
-    auto run = compute_generation_run(GenerationChoices{});
+    auto run = compute_generation_run(workspace_.workspace(), GenerationChoices{});
     EXPECT_EQ(run.report.sections.size(), 2u);
     EXPECT_EQ(run.report.status, "");
     EXPECT_FALSE(std::filesystem::exists(log_path()));
-    finish_generation_run(run);
+    finish_generation_run(workspace_.workspace(), run);
     EXPECT_EQ(read_log().size(), 1u);
 }
 

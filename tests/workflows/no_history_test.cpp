@@ -44,13 +44,13 @@ protected:
 
 TEST_F(SetForLifeHistory, AnEmptyWorkbookIsNamedInTheRunTheCheckAndTheSnapshot) {
     write_header_only_workbook();
-    const GenerationRun run = perform_generation_run(choices());
+    const GenerationRun run = perform_generation_run(workspace_.workspace(), choices());
     ASSERT_FALSE(run.failure) << *run.failure;
     EXPECT_EQ(run.report.status, NOTICE);
     EXPECT_NE(run.report.analytics_snapshot.find(NOTICE), std::string::npos) << run.report.analytics_snapshot;
 
-    const NumberCheck check =
-        perform_number_check("Set for Life", validate_number_entry("Set for Life", "1 2 3 4 5 6 7"), {});
+    const NumberCheck check = perform_number_check(
+        workspace_.workspace(), "Set for Life", validate_number_entry("Set for Life", "1 2 3 4 5 6 7"), {});
     EXPECT_EQ(check.report.status,
               "Checked your numbers against 0 historical draws using history only. " + NOTICE);
     EXPECT_NE(check.report.analytics_snapshot.find(NOTICE), std::string::npos);
@@ -59,7 +59,7 @@ TEST_F(SetForLifeHistory, AnEmptyWorkbookIsNamedInTheRunTheCheckAndTheSnapshot) 
 TEST_F(SetForLifeHistory, TheShippedWorkbookGivesARunOnRealDraws) {
     fs::create_directories(workbook().parent_path());
     fs::copy_file(fs::path(BV_SOURCE_DIR) / "data" / "SetForLife.xlsx", workbook());
-    const GenerationRun run = perform_generation_run(choices());
+    const GenerationRun run = perform_generation_run(workspace_.workspace(), choices());
     ASSERT_FALSE(run.failure) << *run.failure;
     ASSERT_TRUE(run.inputs);
     EXPECT_EQ(run.inputs->draws.size(), 2413u);

@@ -27,7 +27,7 @@ bool has_line(const std::string& text, const std::string& line) {
 
 TEST_F(NumberCheckTest, SaturdayEntryWithoutLatestResultUsesHistoryOnly) {
     NumberEntry entry = validate_number_entry("Saturday Lotto", "38 3 12 18 24 31");
-    NumberCheck check = perform_number_check("Saturday Lotto", entry, {});
+    NumberCheck check = perform_number_check(workspace_.workspace(), "Saturday Lotto", entry, {});
     ASSERT_FALSE(check.failure) << *check.failure;
 
     const RunReport& report = check.report;
@@ -67,7 +67,8 @@ TEST_F(NumberCheckTest, SaturdayEntryWithoutLatestResultUsesHistoryOnly) {
 
 TEST_F(NumberCheckTest, PowerballEntryAgainstTheCachedLatestResult) {
     NumberEntry entry = validate_number_entry("Powerball", "2 9 14 20 27 31 35", "15");
-    NumberCheck check = perform_number_check("Powerball", entry, {35, 2, 9, 14, 20, 27, 31, 15});
+    NumberCheck check =
+        perform_number_check(workspace_.workspace(), "Powerball", entry, {35, 2, 9, 14, 20, 27, 31, 15});
     ASSERT_FALSE(check.failure) << *check.failure;
 
     const auto results = check.report.results();
@@ -89,7 +90,8 @@ TEST_F(NumberCheckTest, PowerballEntryAgainstTheCachedLatestResult) {
 
 TEST_F(NumberCheckTest, PowerballNotEnteredGetsNoPowerballCheckLine) {
     NumberEntry entry = validate_number_entry("Powerball", "1 2 3 4 5 6 7", "");
-    NumberCheck check = perform_number_check("Powerball", entry, {35, 2, 9, 14, 20, 27, 31, 15});
+    NumberCheck check =
+        perform_number_check(workspace_.workspace(), "Powerball", entry, {35, 2, 9, 14, 20, 27, 31, 15});
     EXPECT_EQ(check.report.results().at(0).bonus_label, "");
     EXPECT_TRUE(has_line(check.summary, "Your Powerball: not entered"));
     EXPECT_TRUE(has_line(check.report.analytics_snapshot, "Latest official hits: 1/7 main"));
@@ -100,10 +102,10 @@ TEST_F(NumberCheckTest, SeedHistoryIsCountedInTheStatusLine) {
     std::filesystem::create_directories(workspace_.root() / "data");
     std::filesystem::copy_file(std::filesystem::path(BV_SOURCE_DIR) / "data" / "Saturday.xlsx",
                                workspace_.root() / "data" / "Saturday.xlsx");
-    const std::size_t draws = load_runtime_history("Saturday Lotto", {}).draws.size();
+    const std::size_t draws = load_runtime_history(current_workspace(), "Saturday Lotto", {}).draws.size();
     ASSERT_GT(draws, 0u);
-    NumberCheck check =
-        perform_number_check("Saturday Lotto", validate_number_entry("Saturday Lotto", "1 2 3 4 5 6"), {});
+    NumberCheck check = perform_number_check(workspace_.workspace(), "Saturday Lotto",
+                                             validate_number_entry("Saturday Lotto", "1 2 3 4 5 6"), {});
     ASSERT_FALSE(check.failure) << *check.failure;
     EXPECT_EQ(check.report.status, "Checked your numbers against " + std::to_string(draws) +
                                        " historical draws using history only.");
@@ -113,8 +115,8 @@ TEST_F(NumberCheckTest, SeedHistoryIsCountedInTheStatusLine) {
 
 TEST_F(NumberCheckTest, UnwritableRunLogIsReportedAsAFailureAfterTheCards) {
     std::filesystem::create_directories(log_path() / "blocker");
-    NumberCheck check =
-        perform_number_check("Saturday Lotto", validate_number_entry("Saturday Lotto", "1 2 3 4 5 6"), {});
+    NumberCheck check = perform_number_check(workspace_.workspace(), "Saturday Lotto",
+                                             validate_number_entry("Saturday Lotto", "1 2 3 4 5 6"), {});
     ASSERT_TRUE(check.failure);
     EXPECT_EQ(check.report.sections.size(), 1u);
     EXPECT_FALSE(check.report.status.empty());
@@ -135,7 +137,8 @@ TEST_F(NumberCheckTest, TheSummaryEndsWithTheDivisionAndPrizeOfTheCachedDraw) {
     CheckDraw draw;
     draw.latest_result = Json::parse(R"({"draw_number": 4500, "main_numbers": [1, 2, 3, 4, 5, 6],
         "secondary_numbers": [40, 41], "dividends": [{"division": 2, "winners": 3, "dividend": 6543.1}]})");
-    const NumberCheck check = perform_number_check("Saturday Lotto", entry, {1, 2, 3, 4, 5, 6, 40, 41}, draw);
+    const NumberCheck check = perform_number_check(workspace_.workspace(), "Saturday Lotto", entry,
+                                                   {1, 2, 3, 4, 5, 6, 40, 41}, draw);
     ASSERT_FALSE(check.failure) << *check.failure;
     EXPECT_EQ(last_line(check.summary), "Division: 2 - $6,543.10");
     const std::string before = check.summary.substr(0, check.summary.rfind('\n'));
@@ -147,11 +150,13 @@ TEST_F(NumberCheckTest, TheSummaryEndsWithTheDivisionAndPrizeOfTheCachedDraw) {
 
 TEST_F(NumberCheckTest, WithoutDividendsOrAWinTheSummaryNamesTheDivisionAlone) {
     const NumberEntry entry = validate_number_entry("Weekday Windfall", "1 40 41 20 21 22");
-    const NumberCheck won = perform_number_check("Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 41});
+    const NumberCheck won =
+        perform_number_check(workspace_.workspace(), "Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 41});
     EXPECT_EQ(last_line(won.summary), "Division: 6");
-    const NumberCheck lost = perform_number_check("Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 42});
+    const NumberCheck lost =
+        perform_number_check(workspace_.workspace(), "Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 42});
     EXPECT_EQ(last_line(lost.summary), "No prize division");
-    const NumberCheck none = perform_number_check("Weekday Windfall", entry, {});
+    const NumberCheck none = perform_number_check(workspace_.workspace(), "Weekday Windfall", entry, {});
     EXPECT_EQ(last_line(none.summary), "Cold numbers in your line: 01");
     EXPECT_FALSE(none.division);
 }
@@ -163,7 +168,7 @@ TEST_F(NumberCheckTest, AGivenDrawIsJudgedButNeverMergedIntoTheHistory) {
     // A cached record of another draw lends the given draw neither its dividends nor its rules.
     draw.latest_result =
         Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})");
-    const NumberCheck check = perform_number_check("Powerball", entry, {}, draw);
+    const NumberCheck check = perform_number_check(workspace_.workspace(), "Powerball", entry, {}, draw);
     ASSERT_FALSE(check.failure) << *check.failure;
     EXPECT_EQ(last_line(check.summary), "Division: 6");
     EXPECT_TRUE(has_line(check.summary, "Latest Powerball: 07 (matched)"));

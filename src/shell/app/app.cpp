@@ -5,7 +5,7 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include "common/app_paths.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "maintenance/release_info.h"
 #include "shell/app/splash_screen.h"
@@ -25,16 +25,17 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data
-                               ? std::move(services.fetch_official_data)
-                               : OfficialFetch([](const std::string& game) {
-                                     return fetch_and_persist_official_data(
-                                         game, official_sources_from_environment(), default_http_client());
-                                 })),
+      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
+                                                        : OfficialFetch([](const std::string& game) {
+                                                              return fetch_and_persist_official_data(
+                                                                  current_workspace(), game,
+                                                                  official_sources_from_environment(),
+                                                                  default_http_client());
+                                                          })),
       mailbox_(std::make_shared<OfficialMailbox>(this)),
       workspace_(WorkspaceInfo::read()),
-      access_(bv::runtime_path({"account_access.json"})),
-      vault_(bv::runtime_path({"line_vault.json"})) {
+      access_(bv::current_workspace().accounts()),
+      vault_(bv::current_workspace().vault()) {
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);

@@ -164,10 +164,10 @@ private:
     void build_status_bar();
     void connect_panels();
 
-    void _fetch_official_data_worker(const std::string& game_name, int request_id);
-    void _complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
-    void _prefetch_official_data_worker(const std::vector<std::string>& games);
-    void _store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
+    void fetch_official_data_worker(const std::string& game_name, int request_id);
+    void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
+    void prefetch_official_data_worker(const std::vector<std::string>& games);
+    void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
     void store_in_cache(const std::string& game_name, const OfficialGameData& data);
     void report_fetch_end(const std::string& game_name);
     void finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure);

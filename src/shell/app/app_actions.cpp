@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/errors.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/game_history.h"
 #include "maintenance/backup_manager.h"
@@ -20,6 +21,7 @@
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
 #include "shell/state/official_mailbox.h"
+#include "shell/support/action_errors.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
@@ -142,7 +144,7 @@ void App::open_account_access() {
 }
 
 void App::prompt_add_member_account() {
-    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    QWidget* owner = dialog_owner(account_window, this);
     const QString title = app_title();
     if (!access_.signed_in_as_owner()) {
         dialogs().show_info(owner, title, "Only an owner account can add members.");
@@ -159,13 +161,11 @@ void App::prompt_add_member_account() {
         return;
     const bool owner_access =
         dialogs().ask_yes_no(owner, title, "Should this new account also have owner access?");
-    try {
-        create_account(name->toStdString(), email->toStdString(), password->toStdString(),
-                       access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
-    } catch (const std::exception& error) {
-        dialogs().show_error(owner, title, q(error.what()));
+    if (!run_reporting_failure(dialogs(), owner, title, [&] {
+            create_account(name->toStdString(), email->toStdString(), password->toStdString(),
+                           access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
+        }))
         return;
-    }
     refresh_access_ui();
     dialogs().show_info(owner, title, "The new account was added successfully.");
 }
@@ -173,16 +173,13 @@ void App::prompt_add_member_account() {
 void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
-    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    QWidget* owner = dialog_owner(account_window, this);
     if (!dialogs().ask_yes_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
         return;
     bool removed = false;
-    try {
-        removed = delete_account(account_id, access_.access_file);
-    } catch (const std::exception& error) {
-        dialogs().show_error(owner, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), owner, app_title(),
+                               [&] { removed = delete_account(account_id, access_.access_file); }))
         return;
-    }
     if (removed)
         refresh_access_ui();
 }
@@ -192,15 +189,11 @@ void App::sign_out_current_account() {
         show_access_gate();
         return;
     }
-    QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
+    QWidget* owner = dialog_owner(account_window, this);
     if (!dialogs().ask_yes_no(owner, app_title(), "Sign out of Ballvane on this desktop now?"))
         return;
-    try {
-        sign_out(access_.access_file);
-    } catch (const std::exception& error) {
-        dialogs().show_error(owner, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), owner, app_title(), [&] { sign_out(access_.access_file); }))
         return;
-    }
     access_.current_account.reset();
     close_secondary_windows();
     hide();
@@ -243,14 +236,12 @@ void App::save_current_run_to_vault() {
     if (schedule.empty())
         schedule = live_.cached_text(game, "draw_schedule");
     std::size_t saved = 0;
-    try {
-        saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
-                                schedule, extract_schedule_days(schedule))
-                    .size();
-    } catch (const std::exception& error) {
-        dialogs().show_error(this, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), this, app_title(), [&] {
+            saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
+                                    schedule, extract_schedule_days(schedule))
+                        .size();
+        }))
         return;
-    }
     // The card and an open vault window follow the game menu; another game's save shows
     // there when that game is chosen.
     if (game == selected_game())
@@ -259,16 +250,13 @@ void App::save_current_run_to_vault() {
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    QWidget* owner = vault_window ? static_cast<QWidget*>(vault_window) : this;
+    QWidget* owner = dialog_owner(vault_window, this);
     if (!dialogs().ask_yes_no(owner, app_title(), "Remove this saved line and its tracked history?"))
         return;
     bool removed = false;
-    try {
-        removed = delete_saved_line(saved_line_id, vault_.vault_file);
-    } catch (const std::exception& error) {
-        dialogs().show_error(owner, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), owner, app_title(),
+                               [&] { removed = delete_saved_line(saved_line_id, vault_.vault_file); }))
         return;
-    }
     if (removed)
         refresh_vault_ui();
 }
@@ -290,13 +278,9 @@ void App::open_number_check() {
 void App::run_number_check(const std::string& game_name, const std::string& main_text,
                            const std::string& powerball_text) {
     NumberEntry entry;
-    try {
-        entry = validate_number_entry(game_name, main_text, powerball_text);
-    } catch (const std::exception& error) {
-        QWidget* owner = check_window ? static_cast<QWidget*>(check_window) : this;
-        dialogs().show_error(owner, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), dialog_owner(check_window, this), app_title(),
+                               [&] { entry = validate_number_entry(game_name, main_text, powerball_text); }))
         return;
-    }
     if (check_window)
         check_window->close();
     check_window = nullptr;
@@ -304,7 +288,8 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     run_.clear_results();
     run_.run_game = game_name;
 
-    const NumberCheck check = perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name));
+    const NumberCheck check =
+        perform_number_check(current_workspace(), game_name, entry, live_.cached_latest_numbers(game_name));
     render_report(check.report);
     show_results_game();
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));
@@ -327,7 +312,7 @@ std::vector<HelpSection> App::build_help_text() {
     in.draw_schedule = live_.cached_text(in.game_name, "draw_schedule");
     in.winning_summary = live_.cached_text(in.game_name, "winning_summary");
     const RuntimeHistory history =
-        load_runtime_history(in.game_name, live_.cached_latest_numbers(in.game_name));
+        load_runtime_history(current_workspace(), in.game_name, live_.cached_latest_numbers(in.game_name));
     in.latest_numbers = history.latest_numbers;
     in.latest_merged = history.merged;
     std::tie(in.hot, in.cold) = get_hot_cold(history.history_numbers, 5);
@@ -383,12 +368,9 @@ void App::restore_workspace() {
         return;
     const std::filesystem::path archive = chosen->toStdString();
     BackupInspection inspection;
-    try {
-        inspection = inspect_workspace_backup(archive);
-    } catch (const std::exception& error) {
-        dialogs().show_error(this, app_title(), q(error.what()));
+    if (!run_reporting_failure(dialogs(), this, app_title(),
+                               [&] { inspection = inspect_workspace_backup(archive); }))
         return;
-    }
     if (!dialogs().ask_yes_no(this, app_title(), q(restore_question(inspection))))
         return;
     RestoreSummary summary;

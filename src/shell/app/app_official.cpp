@@ -42,14 +42,14 @@ void App::refresh_official_data(bool force) {
         startup_splash->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
                                        .arg(QString::fromStdString(game)));
     }
-    _fetch_official_data_worker(game, request_id);
+    fetch_official_data_worker(game, request_id);
 }
-void App::_fetch_official_data_worker(const std::string& game_name, int request_id) {
+void App::fetch_official_data_worker(const std::string& game_name, int request_id) {
     std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, request_id, this] {
         OfficialGameData record = fetch_or_error(fetch, game_name);
         // `this` is only used by the queued call, which Qt drops if the window is gone.
         mailbox->post([this, game_name, request_id, record = std::move(record)] {
-            _complete_official_fetch(game_name, request_id, record);
+            complete_official_fetch(game_name, request_id, record);
         });
     }).detach();
 }
@@ -63,8 +63,8 @@ void App::store_in_cache(const std::string& game_name, const OfficialGameData& d
     mailbox_->mark_cached(game_name);
 }
 
-void App::_complete_official_fetch(const std::string& game_name, int request_id,
-                                   const OfficialGameData& data) {
+void App::complete_official_fetch(const std::string& game_name, int request_id,
+                                  const OfficialGameData& data) {
     store_in_cache(game_name, data);
     live_.record_answer(game_name, request_id, data, local_iso_timestamp());
     process_vault_tracking(game_name, data);
@@ -107,10 +107,10 @@ void App::start_background_official_prefetch() {
     }
     if (games.empty() || !startup_.take_prefetch())
         return;
-    _prefetch_official_data_worker(games);
+    prefetch_official_data_worker(games);
 }
 
-void App::_prefetch_official_data_worker(const std::vector<std::string>& games) {
+void App::prefetch_official_data_worker(const std::vector<std::string>& games) {
     std::thread([fetch = fetch_official_data_, mailbox = mailbox_, games, this] {
         for (const auto& game_name : games) {
             if (!mailbox->is_open())
@@ -119,13 +119,13 @@ void App::_prefetch_official_data_worker(const std::vector<std::string>& games) 
                 continue;
             OfficialGameData record = fetch_or_error(fetch, game_name);
             mailbox->post([this, game_name, record = std::move(record)] {
-                _store_prefetched_official_data(game_name, record);
+                store_prefetched_official_data(game_name, record);
             });
         }
     }).detach();
 }
 
-void App::_store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
+void App::store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
     store_in_cache(game_name, data);
     live_.record_background_answer(game_name, data, local_iso_timestamp());
     process_vault_tracking(game_name, data);

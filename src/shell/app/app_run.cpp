@@ -2,6 +2,7 @@
 // the CSV export of the current run.
 #include <stdexcept>
 
+#include "common/workspace.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -36,7 +37,7 @@ void App::run() {
     choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
     run_.run_game = choices.game;
-    GenerationRun outcome = compute_generation_run(choices);
+    GenerationRun outcome = compute_generation_run(current_workspace(), choices);
     if (outcome.report.stopped) {
         show_empty_state();
         set_status(outcome.report.status);
@@ -58,7 +59,7 @@ void App::run() {
     install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
     set_analytics_snapshot(outcome.report.analytics_snapshot);
 
-    finish_generation_run(outcome);
+    finish_generation_run(current_workspace(), outcome);
     set_status(outcome.report.status);
     if (outcome.failure)
         throw RunFailure(*outcome.failure);

@@ -13,18 +13,6 @@ std::string text_of(const OfficialGameData& data, const char* key) {
     return found != data.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-Numbers numbers_of(const OfficialGameData& data, const char* key) {
-    Numbers numbers;
-    const auto found = data.find(key);
-    if (found == data.end() || !found->is_array())
-        return numbers;
-    for (const auto& value : *found) {
-        if (value.is_number_integer())
-            numbers.push_back(value.get<int>());
-    }
-    return numbers;
-}
-
 // The first of the record's "; "-joined notes that reads as a failure, else the first note.
 std::string first_failure(const std::string& notes) {
     std::vector<std::string> parts;
@@ -64,7 +52,7 @@ Numbers LiveDataSession::cached_latest_numbers(const std::string& game_name) con
     const auto found = live_game_cache.find(game_name);
     if (found == live_game_cache.end() || !found->second.is_object())
         return {};
-    return numbers_of(found->second, "latest_numbers");
+    return json_int_list(found->second, "latest_numbers");
 }
 
 std::string LiveDataSession::cached_text(const std::string& game_name, const char* key) const {
@@ -126,7 +114,7 @@ void LiveDataSession::show_record(const OfficialGameData& data, const std::strin
                                     : text_of(data, "headline");
     snapshot.current_offer_label = text_of(data, "offer_label");
     snapshot.current_draw_schedule = text_of(data, "draw_schedule");
-    snapshot.current_latest_numbers = numbers_of(data, "latest_numbers");
+    snapshot.current_latest_numbers = json_int_list(data, "latest_numbers");
     snapshot.current_play_url = text_of(data, "play_url");
     snapshot.current_how_to_play_url = text_of(data, "how_to_play_url");
     snapshot.current_results_url = text_of(data, "results_url");

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/errors.h"
+#include "shell/support/action_errors.h"
 #include "shell/support/dialog_provider.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
@@ -137,12 +138,8 @@ AccountView AccessWindow::authenticate() {
 
 void AccessWindow::submit() {
     AccountView account;
-    try {
-        account = authenticate();
-    } catch (const std::exception& error) {
-        dialogs_.show_error(this, app_title(), QString::fromStdString(error.what()));
+    if (!run_reporting_failure(dialogs_, this, app_title(), [&] { account = authenticate(); }))
         return;
-    }
     authenticated_ = true;
     QPointer<AccessWindow> self(this);
     if (on_authenticated_)

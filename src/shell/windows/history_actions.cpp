@@ -62,7 +62,8 @@ QString import_history_action(QWidget* parent, DialogProvider& dialogs, const st
     };
     QString status;
     try {
-        const ImportSummary summary = import_history_file(game_name, file->toStdString(), on_progress);
+        const ImportSummary summary =
+            import_history_file(current_workspace(), game_name, file->toStdString(), on_progress);
         status = QString::fromStdString(game_name + ": " + describe_import_summary(summary));
         progress->deleteLater();
         if (!summary.cancelled) {
@@ -93,7 +94,8 @@ QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, cons
         BackfillRequest request;
         request.game = game_name;
         const BackfillSummary summary =
-            run_backfill(request, official_sources_from_environment(), default_http_client(), on_progress);
+            run_backfill(current_workspace(), request, official_sources_from_environment(),
+                         default_http_client(), on_progress);
         progress->deleteLater();
         status = QString::fromStdString(describe_backfill(summary));
         if (summary.failure)

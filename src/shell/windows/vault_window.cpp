@@ -30,17 +30,6 @@ std::string text_of(const Json& record, const char* key) {
     return found->dump();
 }
 
-Numbers numbers_of(const Json& record, const char* key) {
-    Numbers numbers;
-    if (!record.is_object() || !record.contains(key) || !record[key].is_array())
-        return numbers;
-    for (const auto& value : record[key]) {
-        if (value.is_number_integer())
-            numbers.push_back(value.get<int>());
-    }
-    return numbers;
-}
-
 bool has_record(const Json& record, const char* key) {
     return record.is_object() && record.contains(key) && record[key].is_object();
 }
@@ -180,7 +169,7 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
     layout->addLayout(title_row);
 
     QStringList lines;
-    lines << q("Numbers: " + format_numbers(numbers_of(line, "numbers")));
+    lines << q("Numbers: " + format_numbers(json_int_list(line, "numbers")));
     lines << q("Saved: " + format_timestamp(text_of(line, "created_at")));
     const std::string source = text_of(line, "result_type");
     lines << q("Source: " + (source.empty() ? std::string("Saved Line") : source));
@@ -188,7 +177,7 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
     if (const auto schedule = text_of(line, "draw_schedule"); !schedule.empty()) {
         lines << q("Draw schedule: " + schedule);
     }
-    if (const auto bonus = numbers_of(line, "bonus_numbers"); !bonus.empty()) {
+    if (const auto bonus = json_int_list(line, "bonus_numbers"); !bonus.empty()) {
         const std::string label = text_of(line, "bonus_label");
         lines << q((label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus));
     }

@@ -79,11 +79,11 @@ void GeneratePicksBench::click_to_cards_and_chart() {
         choices.system_count = 20;
         QElapsedTimer core;
         core.start();
-        auto run = bv::compute_generation_run(choices);
+        auto run = bv::compute_generation_run(bv::current_workspace(), choices);
         const auto compute_ms = core.elapsed();
         bv::add_run_insights(run.report, *run.inputs);
         const auto insights_ms = core.elapsed() - compute_ms;
-        bv::finish_generation_run(run);
+        bv::finish_generation_run(bv::current_workspace(), run);
         qInfo("core: compute %lld ms, insights %lld ms, finish %lld ms", compute_ms, insights_ms,
               core.elapsed() - compute_ms - insights_ms);
         QElapsedTimer part;

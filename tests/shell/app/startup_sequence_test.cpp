@@ -262,19 +262,20 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     site.serve_powerball_pages();
     site.server.answer("POST", bv::test::API_PATH, bv::test::json_answer(UNSEEN_POWERBALL_DRAW));
     const auto sources = site.sources;
-    app_ = bv::test::make_test_app(
-        std::make_shared<bv::test::FakeDialogs>(), [sources](const std::string& game) {
-            return bv::fetch_and_persist_official_data(game, sources, bv::default_http_client());
-        });
+    app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(),
+                                   [sources](const std::string& game) {
+                                       return bv::fetch_and_persist_official_data(
+                                           bv::current_workspace(), game, sources, bv::default_http_client());
+                                   });
     App& app = *app_;
     app.auto_maximize_window = false;
     named<QComboBox>(app, "gameMenu")
         ->setCurrentIndex(named<QComboBox>(app, "gameMenu")->findText("Powerball"));
-    const auto draws_before = bv::load_game_history("Powerball").draws.size();
+    const auto draws_before = bv::load_game_history(bv::current_workspace(), "Powerball").draws.size();
 
     app.start_authenticated_experience();
     QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 5000);
-    auto history = bv::load_game_history("Powerball");
+    auto history = bv::load_game_history(bv::current_workspace(), "Powerball");
     QCOMPARE(history.draws.size(), draws_before + 1);
     QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));
     const auto& record = app.live_data().live_game_cache.at("Powerball");
@@ -295,7 +296,7 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").value("workbook_synced", true),
                              5000);
     QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
-    QCOMPARE(bv::load_game_history("Powerball").draws.size(), draws_before + 1);
+    QCOMPARE(bv::load_game_history(bv::current_workspace(), "Powerball").draws.size(), draws_before + 1);
     // The prefetch has stored the other four games before the server goes away, so no
     // worker is left talking to it.
     QTRY_COMPARE_WITH_TIMEOUT(app.live_data().live_game_cache.size(), std::size_t{5}, 10000);

@@ -150,8 +150,8 @@ private slots:
         std::filesystem::create_directories(workspace.root() / "data");
         std::filesystem::copy_file(std::filesystem::path(BV_SOURCE_DIR) / "data" / "SetForLife.xlsx",
                                    workspace.root() / "data" / "SetForLife.xlsx");
-        const GameHistory records = bv::load_game_draw_records("Set for Life");
-        const bv::HistoryTriple run = bv::load_game_history("Set for Life");
+        const GameHistory records = bv::load_game_draw_records(bv::current_workspace(), "Set for Life");
+        const bv::HistoryTriple run = bv::load_game_history(bv::current_workspace(), "Set for Life");
         QCOMPARE(records.draws.size(), run.draws.size());
         const auto summary = bv::shell::summarize_numbers(records);
         QCOMPARE(summary.size(), std::size_t(44));
@@ -232,7 +232,8 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t(1));
         QCOMPARE(dialogs.shown[0].kind, QString("info"));
         QCOMPARE(dialogs.shown[0].text, status + "\nRejected, line 2: Powerball 21 is outside 1 to 20");
-        QCOMPARE(bv::load_game_draw_records("Powerball").draws.size(), std::size_t(447));
+        QCOMPARE(bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws.size(),
+                 std::size_t(447));
     }
 };
 
