@@ -90,7 +90,7 @@ std::string http_status_description(long status, const std::string& reason) {
 
 // Runs the transfer on its own multi handle so the wait for data can be timed
 // to the millisecond (libcurl's low-speed limit only counts whole seconds).
-enum class TimedOut { no, read, total };
+enum class TimedOut { No, Read, Total };
 
 CURLcode run_transfer(CURL* easy, Transfer& transfer, const HttpRequestOptions& options,
                       TimedOut& timed_out) {
@@ -110,11 +110,11 @@ CURLcode run_transfer(CURL* easy, Transfer& transfer, const HttpRequestOptions& 
         auto now = Clock::now();
         auto idle = now - transfer.last_activity;
         if (transfer.connected && idle >= options.read_timeout) {
-            timed_out = TimedOut::read;
+            timed_out = TimedOut::Read;
             break;
         }
         if (now >= deadline) {
-            timed_out = TimedOut::total;
+            timed_out = TimedOut::Total;
             break;
         }
         auto left = deadline - now;
@@ -192,13 +192,13 @@ private:
             curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
         }
 
-        TimedOut timed_out = TimedOut::no;
+        TimedOut timed_out = TimedOut::No;
         CURLcode code = run_transfer(h, transfer, options, timed_out);
-        if (timed_out == TimedOut::read) {
+        if (timed_out == TimedOut::Read) {
             throw HttpError("timed out after " + std::to_string(options.read_timeout.count()) +
                             " ms without data from " + url);
         }
-        if (timed_out == TimedOut::total) {
+        if (timed_out == TimedOut::Total) {
             throw HttpError("timed out after " + std::to_string(options.total_timeout.count()) +
                             " ms before the whole response from " + url + " had arrived");
         }
