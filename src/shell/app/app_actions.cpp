@@ -154,7 +154,7 @@ void App::prompt_add_member_account() {
     if (!password)
         return;
     const bool owner_access =
-        dialogs().ask_yes_no(owner, title, "Should this new account also have owner access?");
+        dialogs().ask_yes_no_default_no(owner, title, "Should this new account also have owner access?");
     try {
         create_account(name->toStdString(), email->toStdString(), password->toStdString(),
                        access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
@@ -170,7 +170,7 @@ void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
     QWidget* owner = account_window ? static_cast<QWidget*>(account_window) : this;
-    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
         return;
     bool removed = false;
     try {
@@ -251,7 +251,7 @@ void App::save_current_run_to_vault() {
 
 void App::delete_vault_line(const std::string& saved_line_id) {
     QWidget* owner = vault_window ? static_cast<QWidget*>(vault_window) : this;
-    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this saved line and its tracked history?"))
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this saved line and its tracked history?"))
         return;
     bool removed = false;
     try {

@@ -18,11 +18,11 @@ QString tab_style() {
                "QTabWidget#chartTabs QTabBar::tab { background: #2e3540; color: %2; font: %5;"
                " padding: 6px 9px; margin: 3px 2px; border-radius: 6px; }"
                "QTabWidget#chartTabs QTabBar::tab:hover { background: #3e4756; }"
-               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; color: %7; }"
                "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: %4; }"
                "QTabWidget#chartTabs QTabBar::tab:disabled { color: %6; }")
         .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true),
-             TEXT_MUTED);
+             TEXT_MUTED, TEXT_ON_ACCENT);
 }
 
 }  // namespace

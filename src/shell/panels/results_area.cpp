@@ -1,6 +1,7 @@
 #include "shell/panels/results_area.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "shell/support/panel_layout.h"
@@ -28,6 +29,8 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
 
 void ResultsArea::clear() {
     clear_frame(results_frame_);
+    // What comes next starts at its top, not at the old run's scroll position.
+    verticalScrollBar()->setValue(0);
 }
 
 void ResultsArea::append(QWidget* widget) {
@@ -73,6 +76,7 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
                                    const std::string& icon_file) {
     auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, "#36465d");
     card->setProperty("title", QString::fromStdString(title));
+    card->setAccessibleName(QString::fromStdString(title));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(8);

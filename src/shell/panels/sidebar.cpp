@@ -1,7 +1,6 @@
 #include "shell/panels/sidebar.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,11 +12,13 @@
 #include <QVBoxLayout>
 
 #include "engine/game_rules.h"
+#include "engine/prizes.h"
 #include "shell/panels/access_card.h"
 #include "shell/state/workspace_info.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
+#include "shell/widgets/option_menu.h"
 
 namespace bv::shell {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 constexpr double LINE_PRICE = 1.2;
 
 QComboBox* make_menu(QWidget* parent, const char* name, const std::vector<std::string>& values) {
-    auto* menu = new QComboBox(parent);
+    auto* menu = new OptionMenu(parent);
     menu->setObjectName(name);
     menu->setFont(arial(13));
     for (const auto& value : values)
@@ -58,6 +59,7 @@ int menu_number(const QComboBox* menu) {
 QLabel* make_wrapped_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
                            const QString& colour) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setFont(font);
     label->setStyleSheet(text_css(colour));
@@ -130,6 +132,7 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
     brand_title_label_ = new QLabel("Ready for your next draw", card);
+    brand_title_label_->setTextFormat(Qt::PlainText);
     brand_title_label_->setObjectName("brandTitleLabel");
     brand_title_label_->setFont(arial(12, true));
     brand_title_label_->setStyleSheet(text_css(ACCENT_GOLD));
@@ -144,6 +147,7 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
         layout->addWidget(image, 0, Qt::AlignHCenter);
     }
     auto* tagline = new QLabel("Official data, sharper analytics, smarter picks.", card);
+    tagline->setTextFormat(Qt::PlainText);
     tagline->setObjectName("brandTagline");
     tagline->setFont(arial(12));
     tagline->setStyleSheet(text_css(TEXT_MUTED));
@@ -182,6 +186,7 @@ void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCa
     layout->addWidget(system_only_checkbox_);
 
     cost_label_ = new QLabel("Generated Estimate: $0.00", parent);
+    cost_label_->setTextFormat(Qt::PlainText);
     cost_label_->setObjectName("costLabel");
     cost_label_->setFont(arial(16, true));
     cost_label_->setStyleSheet(text_css(ACCENT_GOLD));
@@ -219,10 +224,10 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
     };
     for (const auto& look : looks) {
-        const bool gold = look.action == Action::Generate;
+        const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
         auto* button = make_action_button(
             parent, images, look.text, [this, action = look.action] { emit action_requested(action); },
-            look.icon, look.face, look.hover, gold ? QString("#16120b") : QString(TEXT_PRIMARY));
+            look.icon, look.face, look.hover, accent ? QString(TEXT_ON_ACCENT) : QString(TEXT_PRIMARY));
         button->setObjectName(look.name);
         layout->addWidget(button);
     }
@@ -324,9 +329,7 @@ void Sidebar::update_cost() {
             // A size below the game's line length covers no line.
         }
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "Generated Estimate: $%.2f", total);
-    cost_label_->setText(text);
+    cost_label_->setText(QString::fromStdString("Generated Estimate: " + format_money(total)));
 }
 
 void Sidebar::on_game_change() {

@@ -52,17 +52,20 @@ ResultCard::ResultCard(QWidget* parent, const std::string& title, const Numbers&
     : QFrame(parent) {
     const bool best = is_best_title(title);
     setObjectName(best ? "bestResultCard" : "resultCard");
+    setAccessibleName(QString::fromStdString(title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(10);
 
     auto* title_row = new QHBoxLayout;
     auto* title_label = new QLabel(QString::fromStdString(title), this);
+    title_label->setTextFormat(Qt::PlainText);
     title_label->setObjectName("cardTitle");
     title_row->addWidget(title_label);
     title_row->addStretch(1);
     if (score) {
         auto* badge = new QLabel(QString("Score %1%").arg(*score), this);
+        badge->setTextFormat(Qt::PlainText);
         badge->setObjectName("scoreBadge");
         badge->setProperty("band", score_band(*score));
         title_row->addWidget(badge);
@@ -74,6 +77,7 @@ ResultCard::ResultCard(QWidget* parent, const std::string& title, const Numbers&
         auto* bonus_row = new QHBoxLayout;
         bonus_row->setSpacing(8);
         auto* label = new QLabel(QString::fromStdString(bonus_label) + ":", this);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName("bonusLabel");
         label->setMinimumHeight(32);
         bonus_row->addWidget(label);

@@ -22,6 +22,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
       on_submit_(std::move(on_submit)) {
     setObjectName("numberCheckWindow");
     init_secondary_window(this, app_title() + " Number Check", 520, 430, 520, 430, false);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
@@ -76,7 +77,7 @@ void NumberCheckWindow::build_buttons() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* check = make_window_button(this, images_, "Check Numbers", "checkNumbersSubmit", 40, 14, 14,
-                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_PRIMARY, "match.png");
+                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_ON_ACCENT, "match.png");
     auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14, "#425466",
                                       "#516578", TEXT_PRIMARY);
     connect(check, &QPushButton::clicked, this, [this] { submit(); });

@@ -76,6 +76,7 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
     : QWidget(owner), images_(images), game_name_(game_name), callbacks_(std::move(callbacks)) {
     setObjectName("vaultWindow");
     init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
@@ -203,6 +204,7 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
 QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const QString& fill,
                                    const QString& text_colour) {
     auto* pill = new QLabel(text, parent);
+    pill->setTextFormat(Qt::PlainText);
     pill->setObjectName("factPill");
     pill->setStyleSheet(label_css(fill, text_colour, 11, 12, true, "5px 10px"));
     if (parent->layout())
