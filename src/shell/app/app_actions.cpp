@@ -251,7 +251,8 @@ void App::save_current_run_to_vault() {
 
 void App::delete_vault_line(const std::string& saved_line_id) {
     QWidget* owner = vault_window ? static_cast<QWidget*>(vault_window) : this;
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this saved line and its tracked history?"))
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
+                                         "Remove this saved line and its tracked history?"))
         return;
     bool removed = false;
     try {

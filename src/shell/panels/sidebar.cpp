@@ -25,9 +25,12 @@ namespace {
 
 constexpr double LINE_PRICE = 1.2;
 
-QComboBox* make_menu(QWidget* parent, const char* name, const std::vector<std::string>& values) {
+// `spoken` is the heading above the menu, for screen readers.
+QComboBox* make_menu(QWidget* parent, const char* name, const char* spoken,
+                     const std::vector<std::string>& values) {
     auto* menu = new OptionMenu(parent);
     menu->setObjectName(name);
+    menu->setAccessibleName(spoken);
     menu->setFont(arial(13));
     for (const auto& value : values)
         menu->addItem(QString::fromStdString(value));
@@ -161,22 +164,23 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
 void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCache& images) {
     std::vector<std::string> games(GAME_NAMES.begin(), GAME_NAMES.end());
     layout->addWidget(make_sidebar_label(parent, images, "Choose Game", "game.png"));
-    game_menu_ = make_menu(parent, "gameMenu", games);
+    game_menu_ = make_menu(parent, "gameMenu", "Choose Game", games);
     layout->addWidget(game_menu_);
 
     layout->addWidget(make_sidebar_label(parent, images, "Prediction Lines", "numbers.png"));
-    lines_menu_ = make_menu(parent, "linesMenu", line_count_options());
+    lines_menu_ = make_menu(parent, "linesMenu", "Prediction Lines", line_count_options());
     set_menu_value(lines_menu_, "2");
     layout->addWidget(lines_menu_);
 
     layout->addWidget(make_sidebar_label(parent, images, "System Size", "star.png"));
-    systems_menu_ = make_menu(parent, "systemsMenu", {"0"});
+    systems_menu_ = make_menu(parent, "systemsMenu", "System Size", {"0"});
     layout->addWidget(systems_menu_);
     configure_system_game_options();
     set_menu_value(systems_menu_, get_default_system_size());
 
     layout->addWidget(make_sidebar_label(parent, images, "System Games", "numbers.png"));
-    system_game_count_menu_ = make_menu(parent, "systemGameCountMenu", system_count_options());
+    system_game_count_menu_ =
+        make_menu(parent, "systemGameCountMenu", "System Games", system_count_options());
     set_menu_value(system_game_count_menu_, "2");
     layout->addWidget(system_game_count_menu_);
 

@@ -4,13 +4,13 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -67,11 +67,19 @@ void centre_over_owner(QWidget* window) {
         return;
     window->setProperty(PLACED_PROPERTY, true);
     QRect frame = window->frameGeometry();
-    frame.moveCenter(owner->frameGeometry().center());
+    QRect over = owner->frameGeometry();
     if (const QScreen* screen = owner->screen()) {
+        // Centred over the part of the owner on its screen, and kept on that screen.
         const QRect area = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+        if (over.intersects(area))
+            over = over.intersected(area);
+        frame.moveCenter(over.center());
+        frame.moveLeft(
+            std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(
+            std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    } else {
+        frame.moveCenter(over.center());
     }
     window->move(frame.topLeft());
 }
@@ -98,10 +106,32 @@ void bring_window_to_front(QWidget* window) {
     });
 }
 
+namespace {
+
+// Escape reaches the window once no control inside took it (an entry or a list leaves it).
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            window_->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
 void close_on_escape(QWidget* window) {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(new EscapeCloses(window));
 }
 
 QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
@@ -198,18 +228,17 @@ void style_tab_view(QTabWidget* tabs, const QString& object_name) {
     tabs->setObjectName(object_name);
     tabs->setDocumentMode(false);
     tabs->tabBar()->setExpanding(false);
-    tabs->setStyleSheet(
-        QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
-                " border-radius: 10px; top: -1px; }"
-                "QTabWidget#%1::tab-bar { alignment: left; }"
-                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
-                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
-                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
-                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
-                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; color: %6; }"
-                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
-            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD, ACCENT_GOLD_HOVER,
-                 TEXT_ON_ACCENT));
+    tabs->setStyleSheet(QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
+                                " border-radius: 10px; top: -1px; }"
+                                "QTabWidget#%1::tab-bar { alignment: left; }"
+                                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
+                                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
+                                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
+                                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
+                                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; color: %6; }"
+                                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
+                            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD,
+                                 ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
 }
 
 void clear_layout(QVBoxLayout* layout) {

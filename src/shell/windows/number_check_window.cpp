@@ -67,6 +67,7 @@ QLineEdit* NumberCheckWindow::add_entry(const QString& label, const QString& obj
     auto* entry = new QLineEdit(this);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
+    entry->setAccessibleName(label);
     entry->setFixedHeight(38);
     entry->setFont(arial(13));
     layout()->addWidget(entry);

@@ -178,6 +178,10 @@ void MainWindowTest::cost_line_prices_lines_and_system_games_data() {
                                                  << "3"
                                                  << "0"
                                                  << "0" << false << "$3.60";
+    QTest::newRow("thousands are grouped") << "Saturday Lotto"
+                                           << "2"
+                                           << "18"
+                                           << "2" << false << "$44,556.00";
 }
 
 void MainWindowTest::cost_line_prices_lines_and_system_games() {

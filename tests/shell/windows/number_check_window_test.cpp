@@ -120,13 +120,22 @@ private slots:
         QVERIFY(app().run_session().analytics_context.has_data);
     }
 
-    void return_on_the_cancel_button_also_submits() {
+    void return_submits_from_an_entry_and_presses_a_focused_button() {
         auto& window = open_for("Powerball");
         QTest::keyClicks(window.main_entry, "1 2 3 4 5 6 7");
         QTest::keyClicks(window.powerball_entry, "9");
+        QPointer<QWidget> guard(&window);
         auto* cancel = buttons_with_text(&window, "Cancel").front();
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Return);
+        // The focused button is what Return presses: Cancel closes without a check.
+        QTRY_VERIFY(!guard);
+        QVERIFY(app().run_session().last_results.empty());
+
+        auto& again = open_for("Powerball");
+        QTest::keyClicks(again.main_entry, "1 2 3 4 5 6 7");
+        QTest::keyClicks(again.powerball_entry, "9");
+        QTest::keyClick(again.powerball_entry, Qt::Key_Return);
         QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].bonus_label, std::string("Powerball"));
         QCOMPARE(app().run_session().last_results[0].bonus_numbers, (bv::Numbers{9}));
