@@ -1,5 +1,6 @@
 #include "shell/panels/chart_tabs.h"
 
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +32,8 @@ ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context)
     : QTabWidget(parent), context_(context) {
     setObjectName("chartTabs");
     setDocumentMode(true);
+    // The document mode's base line showed as a light rule above the tabs.
+    tabBar()->setDrawBase(false);
     setUsesScrollButtons(false);
     setStyleSheet(tab_style());
     for (auto name : CHART_TABS) {

@@ -35,9 +35,9 @@ void apply_dark_theme(QApplication& app) {
     app.setStyleSheet(
         QString(
             "QComboBox { background: #1f2b3b; color: %1; border: 1px solid %3;"
-            " border-radius: 8px; padding: 4px 10px; min-height: 22px; }"
+            " border-radius: 8px; padding: 4px 26px 4px 10px; min-height: 22px; }"
             "QComboBox:hover { border-color: #8fb3da; }"
-            "QComboBox:focus { border: 2px solid %4; padding: 3px 9px; }"
+            "QComboBox:focus { border: 2px solid %4; padding: 3px 25px 3px 9px; }"
             // The arrow block stays inside the rounded frame instead of squaring its corner.
             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
             " width: 20px; border: none; background: transparent; }"

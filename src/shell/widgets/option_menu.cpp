@@ -1,6 +1,10 @@
 #include "shell/widgets/option_menu.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
+
+#include "shell/support/theme.h"
 
 namespace bv::shell {
 
@@ -16,6 +20,23 @@ void OptionMenu::wheelEvent(QWheelEvent* event) {
         return;
     }
     QComboBox::wheelEvent(event);
+}
+
+void OptionMenu::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(isEnabled() ? TEXT_PRIMARY : TEXT_MUTED));
+    pen.setWidthF(1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    const QPointF centre(width() - 16.0, height() / 2.0);
+    QPainterPath chevron;
+    chevron.moveTo(centre + QPointF(-4.0, -2.0));
+    chevron.lineTo(centre + QPointF(0.0, 2.0));
+    chevron.lineTo(centre + QPointF(4.0, -2.0));
+    painter.drawPath(chevron);
 }
 
 }  // namespace bv::shell

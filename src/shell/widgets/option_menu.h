@@ -16,6 +16,9 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    // The theme draws the menu's frame without the arrow block (which squared its rounded
+    // corner); the arrow is drawn here instead.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace bv::shell

@@ -1,5 +1,6 @@
 // The main window and its secondary windows behave as desktop windows do: the wheel, the
 // keyboard, window placement, scrolling of a new run, and texts from outside kept plain.
+#include <QtTest/qtestspontaneevent.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -9,7 +10,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -118,7 +118,9 @@ private slots:
         QTRY_VERIFY(window->windowHandle()->transientParent() == app().windowHandle());
     }
 
-    void escape_closes_the_window_data() { secondary_windows_open_centred_and_tied_to_the_main_window_data(); }
+    void escape_closes_the_window_data() {
+        secondary_windows_open_centred_and_tied_to_the_main_window_data();
+    }
     void escape_closes_the_window() {
         QFETCH(QString, which);
         h->sign_in_owner();
@@ -137,7 +139,8 @@ private slots:
         h->start();
         click(named<QPushButton>(app(), "accountAccessButton"));
         QVERIFY(app().account_window);
-        h->dialogs->text_answers = {QString("Casey Lane"), QString("casey@example.com"), QString("casey-pass")};
+        h->dialogs->text_answers = {QString("Casey Lane"), QString("casey@example.com"),
+                                    QString("casey-pass")};
         click(named<QPushButton>(*app().account_window, "addMemberButton"));
         const auto question = std::find_if(h->dialogs->prompts.begin(), h->dialogs->prompts.end(),
                                            [](const auto& p) { return p.kind == "question"; });
@@ -175,7 +178,8 @@ private slots:
 
         const auto hostile_labels = [this] {
             QList<QLabel*> out;
-            for (QWidget* root : {static_cast<QWidget*>(&app()), static_cast<QWidget*>(app().account_window)}) {
+            for (QWidget* root :
+                 {static_cast<QWidget*>(&app()), static_cast<QWidget*>(app().account_window)}) {
                 for (auto* label : root->findChildren<QLabel*>()) {
                     if (label->text().contains("<a href"))
                         out << label;

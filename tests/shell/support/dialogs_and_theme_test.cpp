@@ -24,7 +24,9 @@ const QString HOSTILE = R"(9.9<a href="file:///etc/passwd">click</a> <b>bold</b>
 
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 double luminance(const QColor& colour) {
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
     return (0.2126 * channel(colour.redF())) + (0.7152 * channel(colour.greenF())) +
            (0.0722 * channel(colour.blueF()));
 }
@@ -128,9 +130,11 @@ private slots:
             inspected = true;
             QCOMPARE(dialog->size(), QSize(FILE_DIALOG_WIDTH, FILE_DIALOG_HEIGHT));
             const QPoint offset = dialog->geometry().center() - owner->geometry().center();
-            QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+            QVERIFY2(offset.manhattanLength() <= 4,
+                     qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
         });
-        FileDialogRequest request{"Export Run CSV", QDir::tempPath(), "run.csv", "csv", {"CSV Files (*.csv)"}};
+        FileDialogRequest request{
+            "Export Run CSV", QDir::tempPath(), "run.csv", "csv", {"CSV Files (*.csv)"}};
         QCOMPARE(dialogs.ask_save_file(owner.get(), request), std::nullopt);
         QVERIFY(inspected);
     }
@@ -175,9 +179,10 @@ private slots:
         QFETCH(QColor, background);
         QFETCH(double, minimum);
         const double ratio = contrast(foreground, background);
-        QVERIFY2(ratio >= minimum, qPrintable(QString("%1 on %2: %3:1")
-                                                  .arg(foreground.name(), background.name())
-                                                  .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(
+            ratio >= minimum,
+            qPrintable(
+                QString("%1 on %2: %3:1").arg(foreground.name(), background.name()).arg(ratio, 0, 'f', 2)));
     }
 };
 
