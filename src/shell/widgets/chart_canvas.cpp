@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QtCharts/QBarLegendMarker>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -255,12 +256,33 @@ void hide_legend_entries(QChart* chart, QAbstractSeries* series) {
     }
 }
 
-// Only series with a legend label take part in the legend; a bar series shows one
-// entry whose swatch is its first bar's colour.
+// The marker of the colour most bars carry: the one a reader matches the series by
+// (the hot and cold highlights are a few bars each).
+qsizetype dominant_marker(const QList<QLegendMarker*>& markers) {
+    qsizetype best = 0;
+    int most = -1;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        auto* bar = qobject_cast<QBarLegendMarker*>(markers[i]);
+        if (!bar || !bar->barset())
+            continue;
+        int count = 0;
+        for (int slot = 0; slot < bar->barset()->count(); ++slot)
+            count += bar->barset()->at(slot) != 0.0 ? 1 : 0;
+        if (count > most) {
+            most = count;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Only series with a legend label take part in the legend; a bar series of several
+// colours shows one entry, in the colour most of its bars carry.
 void label_legend(QChart* chart, QAbstractSeries* series, const std::string& label) {
     const auto markers = chart->legend()->markers(series);
+    const qsizetype dominant = dominant_marker(markers);
     for (qsizetype i = 0; i < markers.size(); ++i) {
-        const bool shown = !label.empty() && i == 0;
+        const bool shown = !label.empty() && i == dominant;
         markers[i]->setVisible(shown);
         markers[i]->setLabel(shown ? QString::fromStdString(label) : QString());
     }
