@@ -233,6 +233,25 @@ QPieSeries* make_pie_layer(const bv::PieSeries& pie, bool value_layer) {
     return series;
 }
 
+// The pie is sized on the shorter side of its plot; in a tall narrow panel that left
+// no room beside it and the outside labels were cut to "...". It shrinks until they fit.
+void fit_pie_labels(QChart* chart, const std::vector<QPieSeries*>& layers) {
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [layers](const QRectF& area) {
+        const QPieSeries* labelled = layers.front();
+        double label_width = 0.0;
+        for (const auto* slice : labelled->slices())
+            label_width =
+                std::max(label_width, QFontMetricsF(slice->labelFont()).horizontalAdvance(slice->label()));
+        const double shorter = std::min(area.width(), area.height());
+        if (shorter <= 0.0)
+            return;
+        const double room = area.width() - (2.0 * (label_width + 28.0));
+        const double size = std::clamp(room / shorter, 0.3, 0.72);
+        for (auto* layer : layers)
+            layer->setPieSize(size);
+    });
+}
+
 QLineSeries* make_line_series(const bv::LineSeries& line) {
     auto* series = new QLineSeries;
     for (std::size_t i = 0; i < line.x.size() && i < line.y.size(); ++i)
@@ -408,11 +427,14 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
     }
     for (const auto& series : panel.series) {
         if (const auto* pie = std::get_if<bv::PieSeries>(&series)) {
+            std::vector<QPieSeries*> layers;
             for (bool value_layer : {false, true}) {
                 auto* layer = make_pie_layer(*pie, value_layer);
                 chart->addSeries(layer);
                 hide_legend_entries(chart, layer);
+                layers.push_back(layer);
             }
+            fit_pie_labels(chart, layers);
         } else if (const auto* bars = std::get_if<bv::BarSeries>(&series)) {
             auto* bar_series = make_bar_series(*bars);
             attach(chart, bar_series, x_axis, y_axis);
