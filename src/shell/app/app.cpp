@@ -5,6 +5,7 @@
 
 #include "common/app_paths.h"
 #include "engine/game_rules.h"
+#include "history/draw_records.h"
 #include "maintenance/release_info.h"
 #include "shell/app/window_mode.h"
 #include "shell/panels/access_card.h"
@@ -15,6 +16,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
+#include "shell/windows/draw_history_window.h"
 #include "workflows/fetch_official.h"
 
 namespace bv::shell {
@@ -101,6 +103,12 @@ void App::connect_panels() {
                 return backup_workspace();
             case Action::Restore:
                 return restore_workspace();
+            case Action::DrawHistory:
+                return open_draw_history();
+            case Action::ImportHistory:
+                return import_history();
+            case Action::FillMissingDraws:
+                return fill_missing_draws();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -131,6 +139,8 @@ void App::set_status(const std::string& text) {
 void App::on_game_change(const QString& value) {
     Q_UNUSED(value);
     refresh_vault_ui(selected_game());
+    if (history_window)
+        history_window->set_history(load_game_draw_records(selected_game()));
     refresh_official_data(false);
 }
 

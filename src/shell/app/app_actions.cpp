@@ -19,6 +19,7 @@
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
 #include "shell/windows/vault_window.h"
@@ -98,7 +99,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 4> windows = {help_window, check_window, vault_window, account_window};
+    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
+                                             history_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -107,6 +109,7 @@ void App::close_secondary_windows() {
     check_window = nullptr;
     vault_window = nullptr;
     account_window = nullptr;
+    history_window = nullptr;
 }
 
 void App::close_application() {
@@ -209,7 +212,7 @@ void App::sign_out_current_account() {
 void App::open_vault() {
     const std::string game = selected_game();
     const VaultSnapshot snapshot = vault_.read_snapshot(game);
-    const std::string summary = build_vault_summary_text(snapshot);
+    const std::string summary = vault_card_text(snapshot);
     if (vault_window) {
         vault_window->set_vault_data(game, snapshot, summary);
         vault_window->bring_to_front();
@@ -294,7 +297,14 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     results_->clear();
     run_.clear_results();
 
-    const NumberCheck check = perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name));
+    // The cached record's latest result names the division's rules and its prize.
+    CheckDraw against;
+    if (const OfficialGameData* record = live_.cached_record(game_name)) {
+        if (const auto latest = record->find("latest_result"); latest != record->end() && latest->is_object())
+            against.latest_result = *latest;
+    }
+    const NumberCheck check =
+        perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name), against);
     render_report(check.report);
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));
     set_analytics_snapshot(check.report.analytics_snapshot);

@@ -1,7 +1,9 @@
 // The runs and number checks of the main window: the results area, the analytics and
 // the CSV export of the current run.
+#include <map>
 #include <stdexcept>
 
+#include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -73,13 +75,29 @@ void App::generate_picks() {
 }
 
 void App::render_report(const RunReport& report) {
+    results_game_ = report.game;
+    // Every system game of a run has the same size: its odds are worked out once.
+    std::map<std::size_t, std::string> odds_lines;
+    auto odds_line = [&](const RunResult& r) -> const std::string& {
+        auto [found, added] = odds_lines.try_emplace(r.numbers.size());
+        if (added) {
+            try {
+                found->second = system_odds_line(report.game, static_cast<int>(r.numbers.size()));
+            } catch (const std::exception&) {
+                // A size the game does not offer has no odds to show.
+            }
+        }
+        return found->second;
+    };
     for (const auto& section : report.sections) {
         results_->add_section(section.title, section.icon);
         for (const auto& card : section.cards) {
             if (card.kind == ReportCard::Kind::Result) {
                 const auto& r = card.result;
                 const std::string title = r.title.empty() ? r.type : r.title;
-                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers);
+                static const std::string no_note;
+                const std::string& note = r.type == "System Game" ? odds_line(r) : no_note;
+                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers, note);
                 run_.last_results.push_back(
                     RunResult{title, r.type, r.numbers, r.bonus_label, r.bonus_numbers, r.score});
             } else {
@@ -115,7 +133,9 @@ void App::export_run_csv() {
     if (!target || target->isEmpty())
         return;
     try {
-        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards);
+        // The odds at the top are those of the game the lines were made for.
+        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards,
+                      results_game_.empty() ? selected_game() : results_game_);
     } catch (const std::exception& error) {
         dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
         return;

@@ -65,8 +65,9 @@ void ResultsArea::add_section(const std::string& title, const std::string& icon_
 }
 
 void ResultsArea::add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
-                                  const std::string& bonus_label, const Numbers& bonus_numbers) {
-    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers));
+                                  const std::string& bonus_label, const Numbers& bonus_numbers,
+                                  const std::string& note) {
+    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers, note));
 }
 
 void ResultsArea::add_insight_card(const std::string& title, const std::string& body,

@@ -217,6 +217,11 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         {"Check for Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
         {"Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", Action::Backup},
         {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
+        {"Draw History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"Import History...", "export.png", "#31465f", "#425a77", "importHistoryButton",
+         Action::ImportHistory},
+        {"Fill Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+         Action::FillMissingDraws},
     };
     for (const auto& look : looks) {
         const bool gold = look.action == Action::Generate;
