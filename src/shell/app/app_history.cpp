@@ -38,12 +38,12 @@ void App::fill_missing_draws() {
     }
     const std::string game = selected_game();
     auto post = [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
-    backfill_progress_ =
-        start_fill_missing_draws(this, dialogs(), game, post, [this, game](const QString& status, bool added) {
-            set_status(status.toStdString());
-            if (added)
-                reload_history(game);
-        });
+    backfill_progress_ = start_fill_missing_draws(this, dialogs(), game, post,
+                                                  [this, game](const QString& status, bool added) {
+                                                      set_status(status.toStdString());
+                                                      if (added)
+                                                          reload_history(game);
+                                                  });
 }
 
 void App::reload_history(const std::string& game_name) {
@@ -53,8 +53,8 @@ void App::reload_history(const std::string& game_name) {
     if (results_game_ != game_name || !run_.analytics_context.has_data)
         return;
     const RuntimeHistory history = load_runtime_history(game_name, live_.cached_latest_numbers(game_name));
-    install_analytics_context(build_analytics_context(history.draws, history.history_numbers, run_.last_results,
-                                                      run_.analytics_context.max_number));
+    install_analytics_context(build_analytics_context(history.draws, history.history_numbers,
+                                                      run_.last_results, run_.analytics_context.max_number));
 }
 
 }  // namespace bv::shell

@@ -22,9 +22,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Holds a widget's painting while it is rebuilt, so the new content is laid out and
+// painted once rather than card by card; painting resumes on every way out.
+class PaintPause {
+public:
+    explicit PaintPause(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+    ~PaintPause() { widget_->setUpdatesEnabled(true); }
+    PaintPause(const PaintPause&) = delete;
+    PaintPause& operator=(const PaintPause&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
 }  // namespace
 
 void App::run() {
+    const PaintPause pause(results_);
     results_->clear();
     run_.clear_results();
 

@@ -27,7 +27,11 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
 }
 
 void ResultsArea::clear() {
-    clear_frame(results_frame_);
+    // Deleted at once rather than moved to the retired widgets: nothing in the results
+    // area starts an action, and a move between style sheets repolishes every card.
+    const auto children = results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        delete child;
 }
 
 void ResultsArea::append(QWidget* widget) {
