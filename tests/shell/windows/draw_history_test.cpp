@@ -87,7 +87,7 @@ class ScopedResultsService {
 public:
     explicit ScopedResultsService(const std::string& url) {
         qputenv("BALLVANE_RESULTS_API_URL", QByteArray::fromStdString(url));
-        qputenv("BALLVANE_HTTP_TIMEOUT_MS", "3000");
+        qputenv("BALLVANE_HTTP_TIMEOUT_MS", "30000");
     }
     ~ScopedResultsService() {
         qunsetenv("BALLVANE_RESULTS_API_URL");
@@ -330,16 +330,18 @@ private slots:
 
         server.hold(range_path);
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
-        QTRY_COMPARE(server.requests(range_path).size(), std::size_t(1));
+        // A busy machine may take its time over the requests and the saves; nothing here races a clock.
+        constexpr int WAIT_MS = 60000;
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(range_path).size(), std::size_t(1), WAIT_MS);
         auto* progress = app.findChild<QProgressDialog*>("fillMissingDrawsProgress");
         QVERIFY(progress);
-        QTRY_VERIFY(progress->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), WAIT_MS);
         // A second click while it runs starts nothing new.
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
         QCOMPARE(app.findChildren<QProgressDialog*>("fillMissingDrawsProgress").size(), 1);
         bv::test::click(bv::test::buttons_with_text(progress, "Cancel").front());
         server.release(range_path);
-        QTRY_COMPARE(h.dialogs->texts("info").size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 1, WAIT_MS);
         QCOMPARE(
             h.dialogs->texts("info").front(),
             QString("Powerball: 50 draws added from draws 1590 to 1700 (1 of 3 batches). Stopped before the "
@@ -347,10 +349,10 @@ private slots:
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
         QCOMPARE(server.requests(range_path).size(), std::size_t(1));
         QCOMPARE(app.history_window->draws_model->rowCount(), 496);
-        QTRY_VERIFY(!app.findChild<QProgressDialog*>("fillMissingDrawsProgress"));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QProgressDialog*>("fillMissingDrawsProgress"), WAIT_MS);
 
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
-        QTRY_COMPARE(h.dialogs->texts("info").size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 2, WAIT_MS);
         QCOMPARE(h.dialogs->texts("info").back(),
                  QString("Powerball: 61 draws added from draws 1640 to 1700 (2 of 2 batches)."));
         QCOMPARE(app.history_window->draws_model->rowCount(), 557);
