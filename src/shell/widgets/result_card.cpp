@@ -86,7 +86,7 @@ ResultCard::ResultCard(QWidget* parent, const std::string& title, const Numbers&
     if (!note.empty()) {
         auto* label = new QLabel(QString::fromStdString(note), this);
         label->setObjectName("cardNote");
-        label->setWordWrap(true);
+        // One short line: unwrapped, so laying out twenty system cards measures no text twice.
         layout->addWidget(label);
     }
 }
