@@ -50,7 +50,7 @@ void App::reload_history(const std::string& game_name) {
     if (history_window && history_window->game() == game_name)
         history_window->set_history(load_game_draw_records(game_name));
     // The charts of a run or check on show follow its game's new history; its cards stay.
-    if (results_game_ != game_name || !run_.analytics_context.has_data)
+    if (run_.run_game != game_name || !run_.analytics_context.has_data)
         return;
     const RuntimeHistory history = load_runtime_history(game_name, live_.cached_latest_numbers(game_name));
     install_analytics_context(build_analytics_context(history.draws, history.history_numbers,

@@ -51,6 +51,7 @@ void App::run() {
     choices.systems_only = sidebar_choices.systems_only;
     choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
+    run_.run_game = choices.game;
     GenerationRun outcome = compute_generation_run(choices);
     if (outcome.report.stopped) {
         show_empty_state();
@@ -65,6 +66,7 @@ void App::run() {
         }
     }
     render_report(outcome.report);
+    show_results_game();
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
     run_.last_run_dna = outcome.report.dna;
@@ -89,7 +91,7 @@ void App::generate_picks() {
 }
 
 void App::render_report(const RunReport& report) {
-    results_game_ = report.game;
+    run_.run_game = report.game;
     // Every system game of a run has the same size: its odds are worked out once.
     std::map<std::size_t, std::string> odds_lines;
     auto odds_line = [&](const RunResult& r) -> const std::string& {
@@ -146,14 +148,17 @@ void App::export_run_csv() {
     const auto target = dialogs().ask_save_file(this, request);
     if (!target || target->isEmpty())
         return;
+    begin_wait("Exporting the run...");
     try {
         // The odds at the top are those of the game the lines were made for.
         write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards,
-                      results_game_.empty() ? selected_game() : results_game_);
+                      run_.run_game.empty() ? selected_game() : run_.run_game);
     } catch (const std::exception& error) {
+        end_wait();
         dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
         return;
     }
+    end_wait();
     dialogs().show_info(this, title, "Exported current run to:\n" + *target);
 }
 

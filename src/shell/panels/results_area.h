@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include "common/records.h"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace bv::shell {
@@ -30,6 +32,9 @@ public:
                          const std::string& note = {});
     void add_insight_card(const std::string& title, const std::string& body,
                           const std::string& icon_file = "results.png");
+    // The line above the cards that names the game they belong to, marked when the game
+    // menu has moved on to another; an empty `results_game` removes it.
+    void set_results_game(const std::string& results_game, const std::string& selected_game);
 
 private:
     void append(QWidget* widget);
@@ -37,6 +42,8 @@ private:
     UiImageCache& images_;
     QWidget* results_frame_ = nullptr;
     QVBoxLayout* results_layout_ = nullptr;
+    // Lives among the cards, so clearing them takes it too.
+    QPointer<QLabel> results_game_label_;
 };
 
 }  // namespace bv::shell
