@@ -1,11 +1,15 @@
 #include "shell/app/app.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QStatusBar>
 #include <QWidget>
 
 #include "common/app_paths.h"
 #include "engine/game_rules.h"
+#include "history/draw_records.h"
 #include "maintenance/release_info.h"
+#include "shell/app/splash_screen.h"
 #include "shell/app/window_mode.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
@@ -15,6 +19,8 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
+#include "shell/windows/access_gate_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "workflows/fetch_official.h"
 
 namespace bv::shell {
@@ -76,6 +82,34 @@ void App::build_panels() {
                                         vault_.current_vault_summary, run_.current_analytics_snapshot);
     content_row->addWidget(snapshot_panel_);
     row->addWidget(content);
+    build_status_bar();
+}
+
+// Messages of runs, checks and actions go where the eye is at every window size: the
+// window's own status bar, not the foot of the scrolling sidebar.
+void App::build_status_bar() {
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName("statusBar");
+    bar->setSizeGripEnabled(false);
+    bar->setStyleSheet(QString("QStatusBar#statusBar { background: %1; border-top: 1px solid #272c35; }"
+                               "QStatusBar#statusBar::item { border: none; }")
+                           .arg(PANEL_BACKGROUND));
+    status_label_ = new QLabel(bar);
+    status_label_->setObjectName("statusLabel");
+    status_label_->setTextFormat(Qt::PlainText);
+    status_label_->setWordWrap(true);
+    status_label_->setFont(arial(12));
+    status_label_->setStyleSheet(text_css(TEXT_PRIMARY) + " QLabel { padding: 2px 8px; }");
+    bar->addWidget(status_label_, 1);
+    wait_bar_ = new QProgressBar(bar);
+    wait_bar_->setObjectName("waitProgressBar");
+    wait_bar_->setRange(0, 0);
+    wait_bar_->setTextVisible(false);
+    wait_bar_->setFixedSize(160, 8);
+    wait_bar_->setAccessibleName("Working");
+    wait_bar_->hide();
+    bar->addPermanentWidget(wait_bar_);
+    setStatusBar(bar);
 }
 
 void App::connect_panels() {
@@ -101,6 +135,12 @@ void App::connect_panels() {
                 return backup_workspace();
             case Action::Restore:
                 return restore_workspace();
+            case Action::DrawHistory:
+                return open_draw_history();
+            case Action::ImportHistory:
+                return import_history();
+            case Action::FillMissingDraws:
+                return fill_missing_draws();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -112,6 +152,7 @@ void App::connect_panels() {
     connect(&snapshot_panel_->vault_card(), &VaultCard::open_vault_clicked, this, &App::open_vault);
     connect(&snapshot_panel_->vault_card(), &VaultCard::save_run_clicked, this,
             &App::save_current_run_to_vault);
+    connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });
 }
@@ -124,14 +165,53 @@ std::string App::selected_game() const {
     return sidebar_ ? sidebar_->selected_game() : std::string(DEFAULT_GAME);
 }
 
+void App::raise_existing_window() {
+    QWidget* target = this;
+    if (access_window) {
+        target = access_window;
+    } else if (startup_splash) {
+        target = startup_splash;
+    } else if (!startup_.state().finished) {
+        return;
+    }
+    if (target->isMinimized())
+        target->showNormal();
+    target->show();
+    target->raise();
+    target->activateWindow();
+}
+
 void App::set_status(const std::string& text) {
-    sidebar_->set_status(text);
+    // A passing notice must not hide the message of what the user just did.
+    statusBar()->clearMessage();
+    status_label_->setText(QString::fromStdString(text));
+}
+
+void App::begin_wait(const QString& text) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    statusBar()->showMessage(text);
+    wait_bar_->show();
+    // The work holds the GUI thread next: draw the notice now.
+    statusBar()->repaint();
+}
+
+void App::end_wait() {
+    wait_bar_->hide();
+    statusBar()->clearMessage();
+    QApplication::restoreOverrideCursor();
 }
 
 void App::on_game_change(const QString& value) {
     Q_UNUSED(value);
+    show_results_game();
     refresh_vault_ui(selected_game());
+    if (history_window)
+        history_window->set_history(load_game_draw_records(selected_game()));
     refresh_official_data(false);
+}
+
+void App::show_results_game() {
+    results_->set_results_game(run_.last_results.empty() ? std::string() : run_.run_game, selected_game());
 }
 
 void App::render_snapshot() {
@@ -140,7 +220,8 @@ void App::render_snapshot() {
         snapshot.current_snapshot_game.empty() ? selected_game() : snapshot.current_snapshot_game;
     sidebar_->set_brand_title(
         build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
-    snapshot_panel_->render_snapshot(snapshot, selected_game(), run_.current_analytics_snapshot);
+    snapshot_panel_->render_snapshot(snapshot, live_.fetch_state(game), selected_game(),
+                                     run_.current_analytics_snapshot, run_.run_game);
 }
 
 void App::show_empty_state() {

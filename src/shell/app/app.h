@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QProgressBar>
+
+class QProgressDialog;
 
 #include "insights/analytics.h"
+#include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
 #include "shell/state/access_session.h"
 #include "shell/state/live_data_session.h"
@@ -24,6 +29,7 @@ namespace bv::shell {
 
 class AccessWindow;
 class AccountWindow;
+class DrawHistoryWindow;
 class HelpWindow;
 class NumberCheckWindow;
 class OfficialMailbox;
@@ -65,10 +71,14 @@ public:
     QPointer<VaultWindow> vault_window;
     QPointer<AccessWindow> access_window;
     QPointer<AccountWindow> account_window;
+    QPointer<DrawHistoryWindow> history_window;
     QPointer<SplashScreen> startup_splash;
 
     // ---- window
     void apply_window_icon();
+    // Another start on this workspace asked for the window: the one the user can use now
+    // (the access gate, the splash or the main window) comes to the front.
+    void raise_existing_window();
     // The user has been let in: today straight into the startup sequence.
     void begin_session();
 
@@ -124,6 +134,18 @@ public:
     void restore_workspace();
     void check_for_updates_action();
     void set_update_summary(const std::string& text);
+    bool update_check_running() const { return update_check_running_; }
+
+    // ---- draw history
+    // Opens the "Draw History" window on the selected game, or brings it up redrawn.
+    void open_draw_history();
+    void import_history();
+    // Starts the backfill of the selected game; a second click while one runs only
+    // brings its progress up.
+    void fill_missing_draws();
+    // The game's workbook has new draws: the history window and, when they show that
+    // game, the charts are drawn from it again; the next run reads it anyway.
+    void reload_history(const std::string& game_name);
 
     // ---- live official data
     void refresh_official_data(bool force = false);
@@ -154,6 +176,7 @@ private slots:
 
 private:
     void build_panels();
+    void build_status_bar();
     void connect_panels();
 
     void _fetch_official_data_worker(const std::string& game_name, int request_id);
@@ -161,6 +184,13 @@ private:
     void _prefetch_official_data_worker(const std::vector<std::string>& games);
     void _store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
     void store_in_cache(const std::string& game_name, const OfficialGameData& data);
+    void report_fetch_end(const std::string& game_name);
+    void finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure);
+    void show_results_game();
+    // Waits that the user can feel: the wait cursor and a busy bar in the status bar,
+    // painted before the work holds the GUI thread.
+    void begin_wait(const QString& text);
+    void end_wait();
 
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
@@ -171,9 +201,13 @@ private:
     AccessSession access_;
     VaultSession vault_;
     StartupSequence startup_;
+    QPointer<QProgressDialog> backfill_progress_;
     Sidebar* sidebar_ = nullptr;
     ResultsArea* results_ = nullptr;
     SnapshotPanel* snapshot_panel_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QProgressBar* wait_bar_ = nullptr;
+    bool update_check_running_ = false;
 };
 
 }  // namespace bv::shell

@@ -2,7 +2,10 @@
 // restore and the update check.
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "common/clock.h"
@@ -16,9 +19,11 @@
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
+#include "shell/state/official_mailbox.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
 #include "shell/windows/vault_window.h"
@@ -98,7 +103,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 4> windows = {help_window, check_window, vault_window, account_window};
+    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
+                                             history_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -107,6 +113,7 @@ void App::close_secondary_windows() {
     check_window = nullptr;
     vault_window = nullptr;
     account_window = nullptr;
+    history_window = nullptr;
 }
 
 void App::close_application() {
@@ -209,7 +216,7 @@ void App::sign_out_current_account() {
 void App::open_vault() {
     const std::string game = selected_game();
     const VaultSnapshot snapshot = vault_.read_snapshot(game);
-    const std::string summary = build_vault_summary_text(snapshot);
+    const std::string summary = vault_card_text(snapshot);
     if (vault_window) {
         vault_window->set_vault_data(game, snapshot, summary);
         vault_window->bring_to_front();
@@ -228,12 +235,14 @@ void App::save_current_run_to_vault() {
         dialogs().show_info(this, app_title(), "Generate or check some numbers before saving to the vault.");
         return;
     }
-    const std::string game = selected_game();
+    // The lines belong to the game they were made for, whatever the menu shows now.
+    const std::string game = run_.run_game.empty() ? selected_game() : run_.run_game;
     const auto name = dialogs().ask_text(
         this, app_title(), "Optional vault name for this saved set:", q(proposed_vault_name(game)));
     if (!name)
         return;
-    std::string schedule = live_.snapshot.current_draw_schedule;
+    std::string schedule =
+        live_.snapshot.current_snapshot_game == game ? live_.snapshot.current_draw_schedule : std::string();
     if (schedule.empty())
         schedule = live_.cached_text(game, "draw_schedule");
     std::size_t saved = 0;
@@ -245,7 +254,10 @@ void App::save_current_run_to_vault() {
         dialogs().show_error(this, app_title(), q(error.what()));
         return;
     }
-    refresh_vault_ui(game);
+    // The card and an open vault window follow the game menu; another game's save shows
+    // there when that game is chosen.
+    if (game == selected_game())
+        refresh_vault_ui(game);
     dialogs().show_info(this, app_title(), QString("Saved %1 line(s) to My Line Vault.").arg(saved));
 }
 
@@ -294,9 +306,18 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     check_window = nullptr;
     results_->clear();
     run_.clear_results();
+    run_.run_game = game_name;
 
-    const NumberCheck check = perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name));
+    // The cached record's latest result names the division's rules and its prize.
+    CheckDraw against;
+    if (const OfficialGameData* record = live_.cached_record(game_name)) {
+        if (const auto latest = record->find("latest_result"); latest != record->end() && latest->is_object())
+            against.latest_result = *latest;
+    }
+    const NumberCheck check =
+        perform_number_check(game_name, entry, live_.cached_latest_numbers(game_name), against);
     render_report(check.report);
+    show_results_game();
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));
     set_analytics_snapshot(check.report.analytics_snapshot);
     set_status(check.report.status);
@@ -354,13 +375,16 @@ void App::backup_workspace() {
     if (!chosen)
         return;
     BackupSummary summary;
+    begin_wait("Backing up the workspace...");
     try {
         summary =
             create_workspace_backup(chosen->toStdString(), workspace_.runtime_root, workspace_.app_version);
     } catch (const std::exception& error) {
+        end_wait();
         dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
         return;
     }
+    end_wait();
     dialogs().show_info(this, app_title(), q(backup_created_message(summary)));
 }
 
@@ -379,15 +403,19 @@ void App::restore_workspace() {
     if (!dialogs().ask_yes_no(this, app_title(), q(restore_question(inspection))))
         return;
     RestoreSummary summary;
+    begin_wait("Restoring the workspace...");
     try {
         summary = restore_workspace_backup(archive, workspace_.runtime_root, workspace_.app_version);
     } catch (const BackupError& error) {
+        end_wait();
         dialogs().show_error(this, app_title(), q(error.what()));
         return;
     } catch (const std::exception& error) {
+        end_wait();
         dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
         return;
     }
+    end_wait();
     access_.current_account = get_current_account(access_.access_file);
     refresh_access_ui();
     refresh_vault_ui(selected_game());
@@ -407,18 +435,41 @@ void App::restore_workspace() {
 
 // ---- updates
 
+// The feed may be a slow host: it is read on a worker while the window stays usable, and
+// the answer comes back through the mailbox in the order the user would have seen it
+// on the spot (the update line first, then the box).
 void App::check_for_updates_action() {
-    UpdateCheckResult result;
-    try {
-        result = check_for_updates(workspace_.app_version, default_feed_sources(), workspace_.platform_key,
-                                   DEFAULT_CHANNEL, default_http_client());
-    } catch (const UpdateError& error) {
+    if (update_check_running_)
+        return;
+    update_check_running_ = true;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    set_update_summary("Checking for updates...");
+    std::thread([mailbox = mailbox_, version = workspace_.app_version, platform = workspace_.platform_key,
+                 this] {
+        std::optional<UpdateCheckResult> result;
+        std::string failure;
+        try {
+            result = check_for_updates(version, default_feed_sources(), platform, DEFAULT_CHANNEL,
+                                       default_http_client());
+        } catch (const UpdateError& error) {
+            failure = update_error_text(error);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        mailbox->post([this, result = std::move(result), failure] { finish_update_check(result, failure); });
+    }).detach();
+}
+
+void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {
+    update_check_running_ = false;
+    QApplication::restoreOverrideCursor();
+    if (!result) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
-        dialogs().show_error(this, app_title(), q(update_error_text(error)));
+        dialogs().show_error(this, app_title(), q(failure));
         return;
     }
-    set_update_summary(update_summary_text(result));
-    dialogs().show_info(this, app_title(), q(update_message_text(result, workspace_.app_version)));
+    set_update_summary(update_summary_text(*result));
+    dialogs().show_info(this, app_title(), q(update_message_text(*result, workspace_.app_version)));
 }
 
 void App::set_update_summary(const std::string& text) {

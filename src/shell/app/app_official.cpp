@@ -1,5 +1,8 @@
 #include <thread>
 
+#include <QStatusBar>
+
+#include "common/clock.h"
 #include "engine/game_rules.h"
 #include "official/official_record.h"
 #include "shell/app/app.h"
@@ -63,12 +66,30 @@ void App::store_in_cache(const std::string& game_name, const OfficialGameData& d
 void App::_complete_official_fetch(const std::string& game_name, int request_id,
                                    const OfficialGameData& data) {
     store_in_cache(game_name, data);
+    live_.record_answer(game_name, request_id, data, local_iso_timestamp());
     process_vault_tracking(game_name, data);
     mark_startup_official_data_ready(game_name);
     const bool current = live_.is_latest_request(request_id) && game_name == selected_game();
-    if (current)
+    if (current) {
         apply_official_data(data);
+        report_fetch_end(game_name);
+    }
     emit official_data_stored(QString::fromStdString(game_name));
+}
+
+// The end of a fetch the user is watching, also a failure that repeats: a short notice in
+// the status bar beside what the snapshot panel now shows.
+void App::report_fetch_end(const std::string& game_name) {
+    const FetchState state = live_.fetch_state(game_name);
+    const QString game = QString::fromStdString(game_name);
+    constexpr int NOTICE_MS = 8000;
+    if (state.outcome == FetchState::Outcome::Failed) {
+        statusBar()->showMessage(QString("%1 official data could not be fetched: %2")
+                                     .arg(game, QString::fromStdString(state.failure)),
+                                 NOTICE_MS);
+    } else {
+        statusBar()->showMessage(QString("%1 official data updated.").arg(game), NOTICE_MS);
+    }
 }
 
 void App::apply_official_data(const OfficialGameData& data) {
@@ -106,6 +127,7 @@ void App::_prefetch_official_data_worker(const std::vector<std::string>& games) 
 
 void App::_store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
     store_in_cache(game_name, data);
+    live_.record_background_answer(game_name, data, local_iso_timestamp());
     process_vault_tracking(game_name, data);
     emit official_data_stored(QString::fromStdString(game_name));
 }

@@ -50,6 +50,8 @@ void App::start_authenticated_experience() {
 void App::show_startup_splash() {
     auto* splash = new SplashScreen(this, ui_images, STARTUP_SPLASH_MIN_MS);
     startup_splash = splash;
+    // The opening fetch and run are a wait the user can feel.
+    splash->setCursor(Qt::BusyCursor);
     splash->show();
     splash->set_status(STARTUP_REFRESH_LABEL);
 }

@@ -10,6 +10,7 @@
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
 #include "shell/app/app.h"
+#include "shell/app/single_instance.h"
 #include "shell/support/theme.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,14 @@ int main(int argc, char** argv) {
         std::setlocale(LC_NUMERIC, "C");
         QApplication::setApplicationName(QString::fromStdString(bv::get_app_display_name()));
         QApplication::setApplicationVersion(QString::fromStdString(bv::get_app_version()));
+        bv::shell::SingleInstance instance(bv::runtime_base_path());
+        if (!instance.acquire()) {
+            // The workspace's window runs already: it comes forward instead of a second one.
+            if (instance.hand_over())
+                return 0;
+            std::fprintf(stderr, "Ballvane is already open on this workspace.\n");
+            return 1;
+        }
         bv::shell::apply_dark_theme(application);
         try {
             bv::recover_workspace(bv::runtime_base_path());
@@ -28,6 +37,8 @@ int main(int argc, char** argv) {
             // A workspace that cannot be tidied still opens; the next save reports the fault.
         }
         bv::shell::App window;
+        QObject::connect(&instance, &bv::shell::SingleInstance::raise_requested, &window,
+                         &bv::shell::App::raise_existing_window);
         code = QApplication::exec();
     }
     // An official fetch may still be running on a detached worker; it is abandoned.

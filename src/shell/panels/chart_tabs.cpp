@@ -77,10 +77,18 @@ void ChartTabs::render_chart_tab(const std::optional<std::string>& tab_name) {
 }
 
 void ChartTabs::context_changed() {
+    // Only drawn tabs hold a chart; it is deleted at once (nothing of it runs now), and
+    // the active tab's is replaced by its redraw.
+    const std::string active = get_active_chart_tab_name();
+    for (const auto& name : rendered_chart_tabs_) {
+        if (name == active)
+            continue;
+        for (auto* child :
+             chart_tab_frames_[name]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     rendered_chart_tabs_.clear();
-    for (auto& [name, frame] : chart_tab_frames_)
-        clear_frame(frame);
-    render_chart_tab();
+    render_chart_tab(active);
 }
 
 void ChartTabs::schedule_chart_poll() {

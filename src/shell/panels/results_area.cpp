@@ -28,7 +28,11 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
 }
 
 void ResultsArea::clear() {
-    clear_frame(results_frame_);
+    // Deleted at once rather than moved to the retired widgets: nothing in the results
+    // area starts an action, and a move between style sheets repolishes every card.
+    const auto children = results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        delete child;
     // What comes next starts at its top, not at the old run's scroll position.
     verticalScrollBar()->setValue(0);
 }
@@ -68,8 +72,39 @@ void ResultsArea::add_section(const std::string& title, const std::string& icon_
 }
 
 void ResultsArea::add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
-                                  const std::string& bonus_label, const Numbers& bonus_numbers) {
-    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers));
+                                  const std::string& bonus_label, const Numbers& bonus_numbers,
+                                  const std::string& note) {
+    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers, note));
+}
+
+void ResultsArea::set_results_game(const std::string& results_game, const std::string& selected_game) {
+    if (results_game.empty()) {
+        delete results_game_label_.data();
+        return;
+    }
+    if (!results_game_label_) {
+        results_game_label_ = new QLabel(results_frame_);
+        results_game_label_->setObjectName("resultsGameLabel");
+        results_game_label_->setTextFormat(Qt::PlainText);
+        results_game_label_->setWordWrap(true);
+        results_game_label_->setFont(arial(13, true));
+        results_layout_->insertWidget(0, results_game_label_);
+        if (results_frame_->isVisible())
+            results_game_label_->show();
+    }
+    const QString game = QString::fromStdString(results_game);
+    const bool stale = results_game != selected_game;
+    results_game_label_->setProperty("stale", stale);
+    if (stale) {
+        results_game_label_->setText(
+            QString("These results are for %1. The game menu now shows %2; saving and "
+                    "exporting still use %1.")
+                .arg(game, QString::fromStdString(selected_game)));
+        results_game_label_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 10, 13, true, "8px 12px"));
+    } else {
+        results_game_label_->setText("Results for " + game);
+        results_game_label_->setStyleSheet(label_css("transparent", TEXT_MUTED, 0, 13, true, "0px"));
+    }
 }
 
 void ResultsArea::add_insight_card(const std::string& title, const std::string& body,

@@ -92,6 +92,7 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     setStyleSheet(frame_css("sidebar", PANEL_BACKGROUND, 0, "#272c35"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
+    outer->setSpacing(0);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("sidebarScroll");
     scroll->setWidgetResizable(true);
@@ -105,7 +106,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
     scroll->setWidget(body);
-    outer->addWidget(scroll);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(build_pinned_row(images));
 
     layout->addWidget(build_brand_card(body, images));
     build_run_controls(body, layout, images);
@@ -119,10 +121,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
         "releaseLabel", arial(11, true), TEXT_MUTED);
     update_label_ = make_wrapped_label(body, QString::fromStdString(info.current_update_summary),
                                        "updateLabel", arial(11), TEXT_MUTED);
-    status_label_ = make_wrapped_label(body, QString(), "statusLabel", arial(12), TEXT_MUTED);
     layout->addWidget(release_label);
     layout->addWidget(update_label_);
-    layout->addWidget(status_label_);
     layout->addStretch(1);
     update_cost();
 }
@@ -226,6 +226,11 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         {"Check for Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
         {"Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", Action::Backup},
         {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
+        {"Draw History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"Import History...", "export.png", "#31465f", "#425a77", "importHistoryButton",
+         Action::ImportHistory},
+        {"Fill Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+         Action::FillMissingDraws},
     };
     for (const auto& look : looks) {
         const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
@@ -235,10 +240,15 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         button->setObjectName(look.name);
         layout->addWidget(button);
     }
+}
 
-    auto* row = new QWidget(parent);
+// "Refresh" and "Help" stay under the scrolling column, so they are in reach at every
+// window height rather than below the fold.
+QWidget* Sidebar::build_pinned_row(UiImageCache& images) {
+    auto* row = new QWidget(this);
+    row->setObjectName("sidebarPinnedRow");
     auto* row_layout = new QHBoxLayout(row);
-    row_layout->setContentsMargins(0, 4, 0, 4);
+    row_layout->setContentsMargins(14, 8, 14, 12);
     row_layout->setSpacing(8);
     const std::pair<const char*, const char*> icons[] = {{"refreshButton", "chart.png"},
                                                          {"helpButton", "results.png"}};
@@ -253,7 +263,7 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
     }
     connect(refresh, &QPushButton::clicked, this, [this] { emit action_requested(Action::Refresh); });
     connect(help, &QPushButton::clicked, this, [this] { emit action_requested(Action::Help); });
-    layout->addWidget(row);
+    return row;
 }
 
 std::string Sidebar::selected_game() const {
@@ -272,10 +282,6 @@ RunChoices Sidebar::run_choices() const {
 
 void Sidebar::set_brand_title(const std::string& text) {
     brand_title_label_->setText(QString::fromStdString(text));
-}
-
-void Sidebar::set_status(const std::string& text) {
-    status_label_->setText(QString::fromStdString(text));
 }
 
 void Sidebar::set_update_summary(const std::string& text) {

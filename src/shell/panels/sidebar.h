@@ -25,7 +25,7 @@ struct RunChoices {
 };
 
 // The left column: the brand card, the run controls with their cost line, the action
-// buttons, the access card and the release, update and status lines. The run controls
+// buttons, the access card and the release and update lines. The run controls
 // keep each other consistent here; every action goes out as a signal.
 class Sidebar : public QFrame {
     Q_OBJECT
@@ -40,6 +40,9 @@ public:
         CheckUpdates,
         Backup,
         Restore,
+        DrawHistory,
+        ImportHistory,
+        FillMissingDraws,
         Refresh,
         Help,
     };
@@ -53,7 +56,6 @@ public:
     AccessCard& access_card() { return *access_card_; }
 
     void set_brand_title(const std::string& text);
-    void set_status(const std::string& text);
     void set_update_summary(const std::string& text);
 
     // The run controls' own rules: the system sizes of the chosen game, the two system
@@ -73,6 +75,7 @@ private:
     QWidget* build_brand_card(QWidget* parent, UiImageCache& images);
     void build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCache& images);
     void build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImageCache& images);
+    QWidget* build_pinned_row(UiImageCache& images);
     void on_game_change();
 
     QLabel* brand_title_label_ = nullptr;
@@ -84,7 +87,6 @@ private:
     QLabel* cost_label_ = nullptr;
     AccessCard* access_card_ = nullptr;
     QLabel* update_label_ = nullptr;
-    QLabel* status_label_ = nullptr;
 };
 
 }  // namespace bv::shell

@@ -1,15 +1,20 @@
 #include "shell/panels/snapshot_panel.h"
 
+#include <cstdio>
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/clock.h"
 #include "engine/game_rules.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/panels/vault_card.h"
 #include "shell/state/live_data_session.h"
+#include "shell/support/dashboard_text.h"
 #include "shell/support/panel_layout.h"
 #include "shell/support/theme.h"
 #include "shell/support/widget_factories.h"
@@ -40,11 +45,36 @@ std::string meta_text(const OfficialSnapshot& snapshot) {
     return text;
 }
 
-std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::string& analytics_snapshot) {
+// "02:43:05 PM" of a stored local timestamp: the seconds tell one failed attempt from the next.
+std::string clock_time(const std::string& iso) {
+    LocalDateTime when;
+    if (!parse_iso_datetime(iso, when))
+        return iso;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (when.hour + 11) % 12 + 1, when.minute, when.second,
+                  when.hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+std::string fetch_status_text(const FetchState& fetch, const std::string& game) {
+    if (fetch.in_progress)
+        return "Fetching the latest official data for " + game + "...";
+    const std::string success =
+        fetch.last_success_at.empty()
+            ? std::string("Last successful fetch: none since Ballvane opened.")
+            : "Last successful fetch: " + format_timestamp(fetch.last_success_at) + ".";
+    if (fetch.outcome == FetchState::Outcome::Failed)
+        return "Fetch failed at " + clock_time(fetch.last_attempt_at) + ". " + success;
+    return "Some official pages did not load at " + clock_time(fetch.last_attempt_at) + ".";
+}
+
+std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::string& analytics_snapshot,
+                                const std::string& analytics_game) {
     std::vector<std::string> lines;
-    if (!snapshot.current_headline.empty())
+    const bool same_game = analytics_game.empty() || analytics_game == snapshot.current_snapshot_game;
+    if (same_game && !snapshot.current_headline.empty())
         lines.push_back("Headline: " + snapshot.current_headline);
-    if (!snapshot.current_offer_label.empty())
+    if (same_game && !snapshot.current_offer_label.empty())
         lines.push_back("Public offer: " + snapshot.current_offer_label);
     if (!lines.empty())
         lines.emplace_back();
@@ -86,7 +116,7 @@ QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& ga
     snapshot_meta_label_ = make_panel_text(body, "Pulling the latest official public pages...",
                                            "snapshotMetaLabel", arial(12), TEXT_MUTED, 352);
     layout->addWidget(snapshot_meta_label_);
-    layout->addWidget(build_hero_card(body, game_name));
+    layout->addWidget(build_hero_card(body, images, game_name));
     layout->addWidget(build_link_row(body, images));
     vault_card_ = new VaultCard(body, images, vault_summary);
     layout->addWidget(vault_card_);
@@ -95,7 +125,7 @@ QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& ga
     return header;
 }
 
-QWidget* SnapshotPanel::build_hero_card(QWidget* parent, const std::string& game_name) {
+QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, const std::string& game_name) {
     auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, "#574522");
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 16);
@@ -112,6 +142,7 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, const std::string& game
     top->addStretch(1);
     top->addWidget(hero_game_label_);
     layout->addLayout(top);
+    layout->addWidget(build_fetch_frame(card, images));
     hero_headline_label_ = make_panel_text(card, "Refreshing official jackpot and draw details...",
                                            "heroHeadlineLabel", arial(23, true), TEXT_PRIMARY, 336);
     layout->addWidget(hero_headline_label_);
@@ -131,6 +162,34 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, const std::string& game
     numbers_layout->setSpacing(8);
     layout->addWidget(hero_numbers_frame_);
     return card;
+}
+
+// Under the badge: how the last fetch went, a busy bar while one runs and "Retry" after
+// one failed. Hidden while the data on show arrived whole.
+QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images) {
+    fetch_frame_ = new QWidget(parent);
+    fetch_frame_->setObjectName("fetchStatusFrame");
+    auto* layout = new QVBoxLayout(fetch_frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    fetch_status_label_ = make_panel_text(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, 336);
+    layout->addWidget(fetch_status_label_);
+    fetch_failure_label_ = make_panel_text(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), "#ffb4b4");
+    fetch_failure_label_->setFixedWidth(336);
+    layout->addWidget(fetch_failure_label_);
+    fetch_progress_ = new QProgressBar(fetch_frame_);
+    fetch_progress_->setObjectName("fetchProgressBar");
+    fetch_progress_->setRange(0, 0);
+    fetch_progress_->setTextVisible(false);
+    fetch_progress_->setFixedHeight(6);
+    fetch_progress_->setAccessibleName("Fetching official data");
+    layout->addWidget(fetch_progress_);
+    retry_button_ = make_panel_button(
+        fetch_frame_, images, "Retry", [this] { emit retry_clicked(); }, "chart.png");
+    retry_button_->setObjectName("retryFetchButton");
+    layout->addWidget(retry_button_, 0, Qt::AlignLeft);
+    fetch_frame_->hide();
+    return fetch_frame_;
 }
 
 QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
@@ -173,22 +232,20 @@ QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& imag
     return card;
 }
 
-void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std::string& menu_game,
-                                    const std::string& analytics_snapshot) {
+void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const FetchState& fetch,
+                                    const std::string& menu_game, const std::string& analytics_snapshot,
+                                    const std::string& analytics_game) {
     const std::string game =
         snapshot.current_snapshot_game.empty() ? menu_game : snapshot.current_snapshot_game;
     snapshot_meta_label_->setText(QString::fromStdString(meta_text(snapshot)));
     hero_game_label_->setText(QString::fromStdString(game));
-    if (!snapshot.current_site_time.empty()) {
-        hero_live_badge_->setText("LIVE OFFICIAL SNAPSHOT");
-        hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
-    } else {
-        hero_live_badge_->setText("REFRESHING LIVE DATA");
-        hero_live_badge_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 11, 11, true, "4px 10px"));
-    }
-    hero_headline_label_->setText(QString::fromStdString(snapshot.current_headline.empty()
-                                                             ? menu_game + " official headline loading..."
-                                                             : snapshot.current_headline));
+    render_badge(snapshot.current_site_time, fetch);
+    render_fetch_state(fetch, game);
+    const bool failed = !fetch.in_progress && fetch.outcome == FetchState::Outcome::Failed;
+    hero_headline_label_->setText(
+        QString::fromStdString(!snapshot.current_headline.empty() ? snapshot.current_headline
+                               : failed                           ? game + " official data unavailable"
+                                        : menu_game + " official headline loading..."));
     if (!snapshot.current_offer_label.empty()) {
         hero_offer_label_->setText(QString::fromStdString(snapshot.current_offer_label));
         hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
@@ -196,10 +253,11 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std:
         hero_offer_label_->setText("Official offer not exposed in public page markup");
         hero_offer_label_->setStyleSheet(label_css("#303641", TEXT_MUTED, 12, 12, true, "5px 10px"));
     }
-    hero_schedule_label_->setText(
-        QString::fromStdString(snapshot.current_draw_schedule.empty()
-                                   ? std::string("Refreshing draw schedule and entry timing from The Lott...")
-                                   : snapshot.current_draw_schedule));
+    // "Refreshing" only while a fetch runs: after a failure nothing is on its way.
+    hero_schedule_label_->setText(QString::fromStdString(
+        !snapshot.current_draw_schedule.empty() ? snapshot.current_draw_schedule
+        : failed ? std::string("Draw schedule unavailable until the official pages load.")
+                 : std::string("Refreshing draw schedule and entry timing from The Lott...")));
     render_hero_numbers(snapshot.current_latest_numbers, game);
     play_url_ = snapshot.current_play_url;
     how_to_play_url_ = snapshot.current_how_to_play_url;
@@ -208,7 +266,47 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const std:
     open_rules_button_->setEnabled(!how_to_play_url_.empty());
     open_results_button_->setEnabled(!results_url_.empty());
     analytics_summary_label_->setText(
-        QString::fromStdString(analytics_card_text(snapshot, analytics_snapshot)));
+        QString::fromStdString(analytics_card_text(snapshot, analytics_snapshot, analytics_game)));
+}
+
+// A fetch on its way, a failed or partial one, or data on show: the badge says which.
+void SnapshotPanel::render_badge(const std::string& site_time, const FetchState& fetch) {
+    QString text = "REFRESHING LIVE DATA";
+    QString face = "#41331f";
+    QString colour = ACCENT_GOLD;
+    if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Failed) {
+        text = "FETCH FAILED";
+        face = "#4a2327";
+        colour = "#ffb4b4";
+    } else if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Partial) {
+        text = "PARTIAL LIVE DATA";
+    } else if (!fetch.in_progress && (!site_time.empty() || fetch.outcome == FetchState::Outcome::Ok)) {
+        text = "LIVE OFFICIAL SNAPSHOT";
+        face = "#203650";
+        colour = "#86dcff";
+    }
+    hero_live_badge_->setText(text);
+    hero_live_badge_->setStyleSheet(label_css(face, colour, 11, 11, true, "4px 10px"));
+}
+
+void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::string& game) {
+    const bool shown = fetch.in_progress || fetch.outcome == FetchState::Outcome::Failed ||
+                       fetch.outcome == FetchState::Outcome::Partial;
+    fetch_frame_->setVisible(shown);
+    if (!shown) {
+        invalidate_upwards(fetch_frame_);
+        return;
+    }
+    fetch_status_label_->setText(QString::fromStdString(fetch_status_text(fetch, game)));
+    const QString failure = QString::fromStdString(fetch.failure);
+    // One line: the whole text stays in the tooltip and in Help.
+    fetch_failure_label_->setText(fetch_failure_label_->fontMetrics().elidedText(
+        failure, Qt::ElideRight, fetch_failure_label_->width()));
+    fetch_failure_label_->setToolTip(failure);
+    fetch_failure_label_->setVisible(!fetch.in_progress && !failure.isEmpty());
+    fetch_progress_->setVisible(fetch.in_progress);
+    retry_button_->setVisible(!fetch.in_progress);
+    invalidate_upwards(fetch_frame_);
 }
 
 void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::string& game) {

@@ -9,6 +9,7 @@
 #include "insights/analytics.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace bv::shell {
@@ -16,6 +17,7 @@ namespace bv::shell {
 class ChartTabs;
 class UiImageCache;
 class VaultCard;
+struct FetchState;
 struct OfficialSnapshot;
 
 // The side panel: "The Lott Today!" with the official snapshot of the chosen game, the
@@ -28,10 +30,13 @@ public:
                   const std::string& game_name, const std::string& vault_summary,
                   const std::string& analytics_snapshot);
 
-    // Redraws the snapshot and the analytics card; `menu_game` stands in for a snapshot
-    // without its game.
-    void render_snapshot(const OfficialSnapshot& snapshot, const std::string& menu_game,
-                         const std::string& analytics_snapshot);
+    // Redraws the snapshot, how its fetch went, and the analytics card; `menu_game`
+    // stands in for a snapshot without its game. The analytics card repeats the official
+    // headline only above analytics of the same game (`analytics_game`, empty when the
+    // analytics belong to no game).
+    void render_snapshot(const OfficialSnapshot& snapshot, const FetchState& fetch,
+                         const std::string& menu_game, const std::string& analytics_snapshot,
+                         const std::string& analytics_game = {});
 
     VaultCard& vault_card() { return *vault_card_; }
     ChartTabs& chart_tabs() { return *chart_tabs_; }
@@ -39,12 +44,17 @@ public:
 signals:
     // A link button was clicked; the address is empty when the page is not known.
     void link_clicked(const QString& address);
+    // The user asked to fetch the shown game again after a failed fetch.
+    void retry_clicked();
 
 private:
     QWidget* build_header(UiImageCache& images, const std::string& game_name,
                           const std::string& vault_summary, const std::string& analytics_snapshot);
-    QWidget* build_hero_card(QWidget* parent, const std::string& game_name);
+    QWidget* build_hero_card(QWidget* parent, UiImageCache& images, const std::string& game_name);
+    QWidget* build_fetch_frame(QWidget* parent, UiImageCache& images);
     QWidget* build_link_row(QWidget* parent, UiImageCache& images);
+    void render_badge(const std::string& site_time, const FetchState& fetch);
+    void render_fetch_state(const FetchState& fetch, const std::string& game);
     QWidget* build_analytics_card(QWidget* parent, UiImageCache& images,
                                   const std::string& analytics_snapshot);
     void render_hero_numbers(const Numbers& numbers, const std::string& game);
@@ -57,6 +67,11 @@ private:
     QLabel* hero_offer_label_ = nullptr;
     QLabel* hero_schedule_label_ = nullptr;
     QWidget* hero_numbers_frame_ = nullptr;
+    QWidget* fetch_frame_ = nullptr;
+    QLabel* fetch_status_label_ = nullptr;
+    QLabel* fetch_failure_label_ = nullptr;
+    QProgressBar* fetch_progress_ = nullptr;
+    QPushButton* retry_button_ = nullptr;
     QPushButton* open_play_button_ = nullptr;
     QPushButton* open_rules_button_ = nullptr;
     QPushButton* open_results_button_ = nullptr;

@@ -1,5 +1,8 @@
 #include "shell/state/live_data_session.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "official/official_record.h"
 
 namespace bv::shell {
@@ -20,6 +23,32 @@ Numbers numbers_of(const OfficialGameData& data, const char* key) {
             numbers.push_back(value.get<int>());
     }
     return numbers;
+}
+
+// The first of the record's "; "-joined notes that reads as a failure, else the first note.
+std::string first_failure(const std::string& notes) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= notes.size()) {
+        const std::size_t end = std::min(notes.find("; ", start), notes.size());
+        if (end > start)
+            parts.push_back(notes.substr(start, end - start));
+        start = end + 2;
+    }
+    for (const auto& part : parts) {
+        if (part.find("failed") != std::string::npos)
+            return part;
+    }
+    return parts.empty() ? std::string() : parts.front();
+}
+
+FetchState::Outcome outcome_of(const OfficialGameData& data) {
+    const std::string status = text_of(data, "status");
+    if (status == "error")
+        return FetchState::Outcome::Failed;
+    if (status == "partial")
+        return FetchState::Outcome::Partial;
+    return FetchState::Outcome::Ok;
 }
 
 }  // namespace
@@ -49,14 +78,52 @@ int LiveDataSession::begin_request(const std::string& game_name) {
     snapshot = OfficialSnapshot{};
     snapshot.current_snapshot_game = game_name;
     current_official_snapshot = "Refreshing official public pages from The Lott...";
+    fetch_states_[game_name].in_progress = true;
+    latest_request_of_game_[game_name] = official_request_id_ + 1;
     return ++official_request_id_;
+}
+
+void LiveDataSession::record_answer(const std::string& game_name, int request_id,
+                                    const OfficialGameData& data, const std::string& now) {
+    // An older request's answer is cached, but the newest one decides what is told.
+    const auto newest = latest_request_of_game_.find(game_name);
+    if (newest == latest_request_of_game_.end() || newest->second != request_id)
+        return;
+    settle(fetch_states_[game_name], data, now);
+}
+
+void LiveDataSession::record_background_answer(const std::string& game_name, const OfficialGameData& data,
+                                               const std::string& now) {
+    FetchState& state = fetch_states_[game_name];
+    if (!state.in_progress)
+        settle(state, data, now);
+}
+
+void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, const std::string& now) {
+    state.in_progress = false;
+    state.outcome = outcome_of(data);
+    state.last_attempt_at = now;
+    state.failure =
+        state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(text_of(data, "notes"));
+    if (state.outcome == FetchState::Outcome::Failed && state.failure.empty())
+        state.failure = "no official page answered";
+    if (state.outcome != FetchState::Outcome::Failed)
+        state.last_success_at = now;
+}
+
+FetchState LiveDataSession::fetch_state(const std::string& game_name) const {
+    const auto found = fetch_states_.find(game_name);
+    return found == fetch_states_.end() ? FetchState{} : found->second;
 }
 
 void LiveDataSession::show_record(const OfficialGameData& data, const std::string& selected_game) {
     const std::string game = text_of(data, "game");
     snapshot.current_snapshot_game = game.empty() ? selected_game : game;
     snapshot.current_site_time = text_of(data, "page_timestamp");
-    snapshot.current_headline = text_of(data, "headline");
+    // A fetch that reached no page at all has nothing "loaded" to announce.
+    snapshot.current_headline = outcome_of(data) == FetchState::Outcome::Failed
+                                    ? snapshot.current_snapshot_game + " official data unavailable"
+                                    : text_of(data, "headline");
     snapshot.current_offer_label = text_of(data, "offer_label");
     snapshot.current_draw_schedule = text_of(data, "draw_schedule");
     snapshot.current_latest_numbers = numbers_of(data, "latest_numbers");

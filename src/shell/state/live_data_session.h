@@ -20,6 +20,19 @@ struct OfficialSnapshot {
     std::string current_results_url;
 };
 
+// How the latest foreground fetch of one game went, for the snapshot panel to tell the
+// user: whether one is running, whether the last one failed and why, and when data last
+// arrived. Times are local ISO timestamps taken when the answer reached the window.
+struct FetchState {
+    enum class Outcome { None, Ok, Partial, Failed };
+    bool in_progress = false;
+    Outcome outcome = Outcome::None;
+    // The first failure of the last answer, one line; empty when it had none.
+    std::string failure;
+    std::string last_attempt_at;
+    std::string last_success_at;
+};
+
 // The live official data of one program run: the per-game cache, the latest foreground
 // request and the snapshot on show. GUI thread only; workers reach it through the mailbox.
 class LiveDataSession {
@@ -45,8 +58,23 @@ public:
     // without its game is taken for the selected one.
     void show_record(const OfficialGameData& data, const std::string& selected_game);
 
+    // A foreground answer to request `request_id` reached the window at `now` (local ISO
+    // time). Only the answer to the game's newest request ends its fetch in progress.
+    void record_answer(const std::string& game_name, int request_id, const OfficialGameData& data,
+                       const std::string& now);
+    // A background (prefetch) answer: it tells how the game's data was fetched unless a
+    // foreground fetch of the game is on its way.
+    void record_background_answer(const std::string& game_name, const OfficialGameData& data,
+                                  const std::string& now);
+    FetchState fetch_state(const std::string& game_name) const;
+
 private:
+    void settle(FetchState& state, const OfficialGameData& data, const std::string& now);
+
     int official_request_id_ = 0;
+    std::map<std::string, FetchState> fetch_states_;
+    // The newest request id of each game; its answer ends the game's fetch in progress.
+    std::map<std::string, int> latest_request_of_game_;
 };
 
 }  // namespace bv::shell

@@ -19,9 +19,14 @@ public:
     std::vector<DnaCard> last_run_dna_cards;
     AnalyticsContext analytics_context = empty_analytics_context();
     std::string current_analytics_snapshot = START_ANALYTICS_SNAPSHOT;
+    // The game the results on show were generated or checked for; empty without any.
+    // Saving and exporting use it, whatever the game menu shows by then.
+    std::string run_game;
 
     // A new run or check starts from no results and no Draw DNA.
     void clear_results();
+    // True when results are on show that belong to a game other than `selected_game`.
+    bool results_are_for_another_game(const std::string& selected_game) const;
 };
 
 }  // namespace bv::shell

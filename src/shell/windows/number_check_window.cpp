@@ -1,5 +1,7 @@
 #include "shell/windows/number_check_window.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/odds.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -30,8 +33,12 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     main_entry = add_entry("Main Numbers", "mainNumbersEntry", "Example: 3, 12, 18, 24, 31, 38");
     if (rules_.has_powerball())
         powerball_entry = add_entry("Powerball", "powerballEntry", "Example: 15");
+    layout->addWidget(make_text_label(this, QString::fromStdString(line_odds_text(game_name_)),
+                                      "checkOddsLabel", arial(11), TEXT_MUTED, 488));
     layout->addStretch(1);
     build_buttons();
+    // The odds of every division follow the entries; the window grows to show them whole.
+    setFixedHeight(std::max(430, sizeHint().height()));
     apply_window_icon();
     show();
     bring_to_front();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real ballvane binary offscreen from a private copy of the build's install
 # folder: with a remembered owner session it must run the startup sequence (official
-# refresh against a closed local port, opening run) and keep running until stopped.
+# refresh against a closed local port, opening run) and keep running until stopped; a
+# second start on the same workspace must hand over to it.
 set -euo pipefail
 bin="$1"
 work="$(mktemp -d)"
@@ -13,17 +14,35 @@ export BALLVANE_SITE_URL="http://127.0.0.1:9" BALLVANE_RESULTS_API_URL="http://1
 
 printf 'smoke-test-pass\n' | "$work/ballvane-cli" accounts add --name Owner --email owner@example.com --owner >/dev/null
 
+timeout -s TERM 30 "$work/ballvane" >"$work/out.log" 2>&1 &
+first=$!
+# The opening run logs itself once the start-up game's data has arrived.
+for _ in $(seq 1 250); do
+  grep -qs '"game": "Saturday Lotto"' "$work/auto_history.json" && break
+  sleep 0.1
+done
+grep -q '"game": "Saturday Lotto"' "$work/auto_history.json"
+
+# A second start on the same workspace hands over to the first window and ends; the
+# command line keeps working beside the window.
+second=0
+timeout -s TERM 10 "$work/ballvane" >"$work/second.log" 2>&1 || second=$?
+if [ "$second" -ne 0 ] || ! kill -0 "$first" 2>/dev/null; then
+  echo "a second ballvane did not hand over to the first (status $second)"
+  cat "$work/second.log"
+  exit 1
+fi
+"$work/ballvane-cli" history >/dev/null
+
 status=0
-timeout -s TERM 10 "$work/ballvane" >"$work/out.log" 2>&1 || status=$?
+wait "$first" || status=$?
 if [ "$status" -ne 124 ]; then
   echo "ballvane ended early with status $status"
   cat "$work/out.log"
   exit 1
 fi
-if grep -E 'AddressSanitizer|runtime error|QWidget::|Startup run skipped' "$work/out.log"; then
+if grep -E 'AddressSanitizer|runtime error|QWidget::|Startup run skipped' "$work/out.log" "$work/second.log"; then
   echo "ballvane reported problems while starting"
   exit 1
 fi
-# The opening run logs itself once the start-up game's data has arrived.
-grep -q '"game": "Saturday Lotto"' "$work/auto_history.json"
-echo "ballvane started, ran the opening run and kept running"
+echo "ballvane started, ran the opening run, kept running and took over a second start"

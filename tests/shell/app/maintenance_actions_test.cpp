@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include "maintenance/backup_manager.h"
+#include "support/local_http_server.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -153,7 +156,7 @@ private slots:
     void update_check_reports_a_newer_release() {
         write_feed(h->workspace.root() / "release_feed.json", "99.0.0");
         click(named<QPushButton>(app(), "updatesButton"));
-        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Update available: v99.0.0"));
+        QTRY_COMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Update available: v99.0.0"));
         QCOMPARE(app().workspace().current_update_summary, std::string("Update available: v99.0.0"));
         const QString box = h->dialogs->texts("info").at(0);
         QVERIFY(box.startsWith("A newer Ballvane release is available: v99.0.0\nCurrent version: v"));
@@ -164,8 +167,8 @@ private slots:
     void update_check_reports_up_to_date() {
         write_feed(h->workspace.root() / "release_feed.json", app().workspace().app_version);
         app().check_for_updates_action();
-        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(),
-                 QString::fromStdString("Up to date on v" + app().workspace().app_version));
+        QTRY_COMPARE(named<QLabel>(app(), "updateLabel")->text(),
+                     QString::fromStdString("Up to date on v" + app().workspace().app_version));
         QVERIFY(h->dialogs->texts("info").at(0).startsWith(QString::fromStdString(
             "Ballvane is already on the latest release: v" + app().workspace().app_version)));
     }
@@ -173,11 +176,39 @@ private slots:
     void update_check_without_a_usable_feed_says_unavailable() {
         std::ofstream(h->workspace.root() / "release_feed.json") << "[1, 2]";
         app().check_for_updates_action();
-        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Update check unavailable right now."));
+        QTRY_COMPARE(named<QLabel>(app(), "updateLabel")->text(),
+                     QString("Update check unavailable right now."));
         QCOMPARE(h->dialogs->texts("error"),
                  QStringList{
                      "Could not check for updates:\nCould not load an update feed. Release feed root must be "
                      "a JSON object."});
+    }
+
+    // A slow feed host: the window keeps serving events while the check waits, says that
+    // it is checking, ignores a second press, and shows the answer (line, then box) after.
+    void update_check_waits_for_a_slow_feed_off_the_gui_thread() {
+        LocalHttpServer server;
+        HttpAnswer feed =
+            json_answer(R"({"product": "Ballvane", "releases": [{"version": "99.0.0", "platforms": )"
+                        R"({"all": {"installer_name": "Ballvane-99.0.0.exe"}}}]})");
+        feed.delay = std::chrono::milliseconds(1200);
+        server.answer("GET", "/feed.json", feed);
+        qputenv("BALLVANE_UPDATE_URL", QByteArray::fromStdString(server.url() + "/feed.json"));
+        bool timer_ran_during_the_wait = false;
+        QTimer::singleShot(100, &app(),
+                           [&] { timer_ran_during_the_wait = h->dialogs->texts("info").isEmpty(); });
+        click(named<QPushButton>(app(), "updatesButton"));
+        QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Checking for updates..."));
+        QVERIFY(app().update_check_running());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        click(named<QPushButton>(app(), "updatesButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app(), "updateLabel")->text(),
+                                  QString("Update available: v99.0.0"), 10000);
+        qunsetenv("BALLVANE_UPDATE_URL");
+        QVERIFY(timer_ran_during_the_wait);
+        QCOMPARE(h->dialogs->texts("info").size(), 1);
+        QCOMPARE(server.requests("/feed.json").size(), std::size_t{1});
+        QVERIFY(!QApplication::overrideCursor());
     }
 };
 

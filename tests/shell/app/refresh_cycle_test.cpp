@@ -12,6 +12,7 @@
 
 #include "shell/app/app.h"
 #include "shell_test_support.h"
+#include "support/fake_clock.h"
 #include "vault/vault_manager.h"
 
 using bv::shell::App;
@@ -31,6 +32,25 @@ std::string cached_headline(const App& app, const std::string& game) {
                                                           : found->second.value("headline", std::string());
 }
 
+// What the fetch assembles when no page and no service answers (no network at all).
+bv::OfficialGameData offline_record(const std::string& game) {
+    auto record = sample_official_record(game, game + " official pages loaded");
+    for (const char* key :
+         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
+        record[key] = "";
+    record["latest_numbers"] = bv::Json::array();
+    record["status"] = "error";
+    record["notes"] =
+        "play page failed: Could not resolve host: www.thelott.com; how-to-play page failed: Could not "
+        "resolve "
+        "host: www.thelott.com; latest results failed: Could not resolve host: api.thelott.com";
+    return record;
+}
+
+bool shown(App& app, const char* name) {
+    return named(app, name)->isVisibleTo(&app);
+}
+
 }  // namespace
 
 class RefreshCycleTest : public QObject {
@@ -48,6 +68,8 @@ private slots:
     void a_run_refreshes_only_games_without_a_cache_entry();
     void every_stored_record_is_tracked_and_redraws_the_card_of_its_game();
     void an_answer_after_the_window_closed_is_dropped();
+    void an_offline_fetch_shows_the_failed_state_and_a_retry();
+    void a_failed_prefetch_shows_as_failed_when_its_game_is_chosen();
 
 private:
     void start_app();
@@ -263,6 +285,73 @@ void RefreshCycleTest::an_answer_after_the_window_closed_is_dropped() {
     QVERIFY(std::chrono::steady_clock::now() - closing < std::chrono::seconds(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QTest::qWait(100);
+}
+
+void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
+    App& app = *app_;
+    bv::test::FakeClock clock;  // 1 Mar 2025, 08:00 PM in Sydney
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QVERIFY(shown(app, "fetchProgressBar"));
+    QVERIFY(!shown(app, "retryFetchButton"));
+
+    fetch_->release(0, offline_record("Saturday Lotto"));
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
+             QString("Saturday Lotto official data unavailable"));
+    QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
+             QString("Fetch failed at 08:00:00 PM. Last successful fetch: none since Ballvane opened."));
+    const auto* failure = named<QLabel>(app, "fetchFailureLabel");
+    QCOMPARE(failure->toolTip(), QString("play page failed: Could not resolve host: www.thelott.com"));
+    QVERIFY(failure->text().startsWith("play page failed: Could not"));
+    QVERIFY(!failure->text().contains('\n'));
+    QVERIFY(!named<QLabel>(app, "heroScheduleLabel")->text().startsWith("Refreshing"));
+    QVERIFY(shown(app, "retryFetchButton"));
+    QVERIFY(!shown(app, "fetchProgressBar"));
+
+    // Retry: visibly in progress, and a second failure is visibly a new one.
+    clock.advance(std::chrono::seconds(75));
+    QTest::mouseClick(named<QPushButton>(app, "retryFetchButton"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("REFRESHING LIVE DATA"));
+    QVERIFY(shown(app, "fetchProgressBar"));
+    QVERIFY(fetch_->wait_for_requests(2));
+    fetch_->release(1, offline_record("Saturday Lotto"));
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
+    QVERIFY(named<QLabel>(app, "fetchStatusLabel")->text().startsWith("Fetch failed at 08:01:15 PM."));
+
+    // Data arrives: the failure is gone; a later failure tells when data last came.
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(3));
+    fetch_->release(2, sample_official_record("Saturday Lotto", "Saturday $5 Million"));
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QVERIFY(!shown(app, "fetchStatusFrame"));
+    clock.advance(std::chrono::minutes(30));
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(4));
+    fetch_->release(3, offline_record("Saturday Lotto"));
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
+    QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
+             QString("Fetch failed at 08:31:15 PM. Last successful fetch: 01 Mar 2025 08:01 PM."));
+}
+
+void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen() {
+    App& app = *app_;
+    app.start_authenticated_experience();
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(0, sample_official_record("Saturday Lotto"));
+    // The answer's hand-back starts the prefetch, so the loop must run meanwhile.
+    QTRY_COMPARE(fetch_->games().size(), std::size_t{2});
+    QCOMPARE(fetch_->games().back(), std::string("Weekday Windfall"));
+    fetch_->release(1, offline_record("Weekday Windfall"));
+    QTRY_VERIFY(app.live_data().live_game_cache.count("Weekday Windfall"));
+    QTRY_VERIFY(app.startup_state().auto_run_complete);
+    choose_option(named<QComboBox>(app, "gameMenu"), "Weekday Windfall");
+    QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
+    QVERIFY(shown(app, "retryFetchButton"));
+    // The opening run's analytics are Saturday Lotto's: no Weekday Windfall headline above them.
+    QVERIFY(named<QLabel>(app, "analyticsSummaryLabel")->text().contains("Saturday Lotto"));
+    QVERIFY(!named<QLabel>(app, "analyticsSummaryLabel")->text().contains("Headline:"));
 }
 
 BV_SHELL_TEST_MAIN(RefreshCycleTest)

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "common/json_document.h"
+#include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -22,6 +23,7 @@
 #include "shell/widgets/chip_row.h"
 #include "shell/widgets/result_card.h"
 #include "shell_test_support.h"
+#include "vault/vault_manager.h"
 
 using bv::shell::App;
 using bv::test::choose_option;
@@ -87,6 +89,8 @@ private slots:
     void validation_messages_leave_the_empty_state_data();
     void validation_messages_leave_the_empty_state();
     void empty_state_fits_the_results_column_at_the_minimum_size();
+    void messages_and_every_action_are_in_sight_at_the_minimum_size();
+    void results_after_a_game_switch_are_marked_and_saved_under_their_game();
     void hero_numbers_split_main_and_bonus_data();
     void hero_numbers_split_main_and_bonus();
     void snapshot_panel_follows_the_state_fields();
@@ -321,8 +325,14 @@ void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
         QCOMPARE(cards[i]->findChild<QLabel*>("bonusLabel")->text(), QString("Powerball:"));
         QCOMPARE(chip_texts(cards[i]).size(), 8);
     }
-    for (int i = 2; i < 4; ++i)
+    // Only the system games carry the odds of their size, under their numbers.
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(!cards[i]->findChild<QLabel*>("cardNote"));
+    for (int i = 2; i < 4; ++i) {
         QVERIFY(!cards[i]->findChild<QLabel*>("bonusLabel"));
+        QCOMPARE(cards[i]->findChild<QLabel*>("cardNote")->text(),
+                 QString::fromStdString(bv::system_odds_line("Powerball", 8)));
+    }
 }
 
 void MainWindowTest::validation_messages_leave_the_empty_state_data() {
@@ -479,14 +489,17 @@ void MainWindowTest::export_writes_what_the_core_writer_writes() {
     App& app = *app_;
     choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    // The odds at the top are those of the run's game, whatever the menu shows now.
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
     const auto target = workspace_->root() / "exports" / "run.csv";
     std::filesystem::create_directories(target.parent_path());
     bv::test::write_text_file(target, "old content that must go\n");
     dialogs_->save_answer = QString::fromStdString(target.string());
     QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
 
-    QCOMPARE(bv::test::read_text_file(target),
-             bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards));
+    QCOMPARE(
+        bv::test::read_text_file(target),
+        bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards, "Powerball"));
     const auto& request = dialogs_->file_requests.back();
     QCOMPARE(request.start_folder, QString::fromStdString(app.workspace().runtime_root.string()));
     QCOMPARE(request.default_suffix, QString("csv"));
@@ -538,6 +551,79 @@ void MainWindowTest::image_cache_keeps_sizes_apart_and_misses_nothing() {
     std::filesystem::copy_file(workspace_->root() / "assets" / "star.png",
                                workspace_->root() / "assets" / "no-such.png");
     QVERIFY(cache.load_ui_image("no-such.png", QSize(18, 18)));
+}
+
+// The window at its smallest: what a run says is on screen, and so is every sidebar
+// action, without a part of it cut off by the scrolling column or the window's edge.
+void MainWindowTest::messages_and_every_action_are_in_sight_at_the_minimum_size() {
+    App& app = *app_;
+    app.resize(1180, 720);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QCOMPARE(app.size(), QSize(1180, 720));
+    choose_option(named<QComboBox>(app, "linesMenu"), "0");
+    choose_option(named<QComboBox>(app, "systemsMenu"), "0");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    auto* status = named<QLabel>(app, "statusLabel");
+    QCOMPARE(status->text(), QString("Select at least one game line or system to generate."));
+    QTRY_VERIFY(status->isVisible());
+    const auto fully_in_sight = [&app](QWidget* widget) {
+        const QRect in_window(widget->mapTo(&app, QPoint(0, 0)), widget->size());
+        return widget->isVisible() && app.rect().contains(in_window) &&
+               widget->visibleRegion().boundingRect() == widget->rect();
+    };
+    QVERIFY(fully_in_sight(status));
+    QVERIFY(fully_in_sight(named<QPushButton>(app, "refreshButton")));
+    QVERIFY(fully_in_sight(named<QPushButton>(app, "helpButton")));
+    // The scrolling column brings every other action into sight, whole.
+    auto* sidebar_scroll = named<QScrollArea>(app, "sidebarScroll");
+    for (const char* name :
+         {"generateButton", "checkNumbersButton", "saveRunButton", "lineVaultButton", "accountAccessButton",
+          "exportButton", "updatesButton", "backupButton", "restoreButton"}) {
+        auto* button = named<QPushButton>(app, name);
+        sidebar_scroll->ensureWidgetVisible(button, 0, 0);
+        QVERIFY2(fully_in_sight(button), name);
+    }
+}
+
+void MainWindowTest::results_after_a_game_switch_are_marked_and_saved_under_their_game() {
+    App& app = *app_;
+    app.live_data().live_game_cache["Saturday Lotto"] =
+        bv::test::sample_official_record("Saturday Lotto", "Saturday $30 Million");
+    app.live_data().live_game_cache["Powerball"] = bv::test::sample_official_record("Powerball");
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "resultsGameLabel")->text(), QString("Results for Powerball"));
+    const auto lines = app.run_session().last_results;
+    QVERIFY(!lines.empty());
+
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    auto* marker = named<QLabel>(app, "resultsGameLabel");
+    QVERIFY(marker->property("stale").toBool());
+    QVERIFY(
+        marker->text().startsWith("These results are for Powerball. The game menu now shows Saturday Lotto"));
+    // The analytics card does not put Saturday's headline above Powerball's analytics.
+    const QString analytics = named<QLabel>(app, "analyticsSummaryLabel")->text();
+    QVERIFY2(!analytics.contains("Saturday $30 Million"), qPrintable(analytics));
+    QVERIFY(analytics.contains("Powerball"));
+
+    dialogs_->text_answer = "Evening set";
+    QTest::mouseClick(named<QPushButton>(app, "saveRunButton"), Qt::LeftButton);
+    QCOMPARE(dialogs_->last_text(), QString("Saved %1 line(s) to My Line Vault.").arg(lines.size()));
+    const auto powerball = bv::get_game_snapshot("Powerball", app.vault().vault_file);
+    QCOMPARE(powerball.total_saved_lines, static_cast<int>(lines.size()));
+    QCOMPARE(bv::get_game_snapshot("Saturday Lotto", app.vault().vault_file).total_saved_lines, 0);
+    // The card follows the menu's game, which saved nothing.
+    QVERIFY(named<QLabel>(app, "vaultSummaryLabel")->text().startsWith("Saved lines: 0\n"));
+
+    // Back on the run's game the marker is plain again; a new run of the menu's game replaces it.
+    choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+    QVERIFY(!named<QLabel>(app, "resultsGameLabel")->property("stale").toBool());
+    choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "resultsGameLabel")->text(), QString("Results for Saturday Lotto"));
+    QVERIFY(
+        named<QLabel>(app, "analyticsSummaryLabel")->text().startsWith("Headline: Saturday $30 Million\n"));
 }
 
 BV_SHELL_TEST_MAIN(MainWindowTest)

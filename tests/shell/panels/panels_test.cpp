@@ -132,8 +132,6 @@ void PanelsTest::sidebar_reads_the_run_choices_as_numbers() {
     QCOMPARE(choices.system_size, 0);
     QCOMPARE(choices.system_count, 0);  // follows the size "0"
     QVERIFY(choices.systems_only);
-    sidebar.set_status("Generated 5 lines.");
-    QCOMPARE(named<QLabel>(sidebar, "statusLabel")->text(), QString("Generated 5 lines."));
 }
 
 void PanelsTest::access_card_follows_the_signed_in_state() {
@@ -164,7 +162,7 @@ void PanelsTest::snapshot_panel_shows_a_snapshot_and_links_its_addresses() {
     snapshot.current_headline = "Powerball $20 Million";
     snapshot.current_latest_numbers = {1, 2, 3, 4, 5, 6, 7, 8};
     snapshot.current_results_url = "https://example.invalid/results";
-    panel.render_snapshot(snapshot, "Saturday Lotto", "Game: Powerball");
+    panel.render_snapshot(snapshot, bv::shell::FetchState{}, "Saturday Lotto", "Game: Powerball");
     QCOMPARE(named<QLabel>(panel, "snapshotMetaLabel")->text(), QString("Updated for Powerball"));
     QCOMPARE(named<QLabel>(panel, "heroGameLabel")->text(), QString("Powerball"));
     QCOMPARE(named<QLabel>(panel, "analyticsSummaryLabel")->text(),

@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 
+#include "common/clock.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/support/theme.h"
@@ -46,6 +48,27 @@ int main(int argc, char** argv) {
         }
         named<bv::shell::ChartTabs>(*app, "chartTabs")->setCurrentIndex(0);
         QTest::qWait(200);
+    }
+    // Offline: the failed fetch as the panel tells it, after a run of another game.
+    bv::OfficialGameData offline =
+        bv::test::sample_official_record("Powerball", "Powerball official pages loaded");
+    for (const char* key :
+         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
+        offline[key] = "";
+    offline["latest_numbers"] = bv::Json::array();
+    offline["status"] = "error";
+    offline["notes"] =
+        "play page failed: Could not resolve host: www.thelott.com; latest results failed: "
+        "Could not resolve host: api.thelott.com";
+    app->live_data().live_game_cache["Powerball"] = offline;
+    app->live_data().record_background_answer("Powerball", offline, bv::local_iso_timestamp());
+    bv::test::choose_option(named<QComboBox>(*app, "gameMenu"), "Powerball");
+    for (auto [width, height] : {std::pair{1180, 720}, std::pair{1920, 1080}}) {
+        app->resize(width, height);
+        QTest::qWait(200);
+        app->grab().save(QString::fromStdString(
+            (out / (std::to_string(width) + "x" + std::to_string(height) + "-offline-switched.png"))
+                .string()));
     }
     std::cout << "snapshots in " << out.string() << "\n";
     return 0;
