@@ -40,7 +40,6 @@ bench: deps
 	-/usr/bin/python3 bench/compare_xlsx.py build/bench/bench/xlsx_timing
 	cd build/bench/tests/shell && TZ=Australia/Sydney QT_QPA_PLATFORM=offscreen ../../bin/bench_generate_picks 2>&1 \
 	  | grep -E "core:|window:|median"
-	@echo "  target: Generate Picks to cards and chart, 20 lines + 20 System 18 games, < 50 ms"
 
 fuzz: deps
 	cmake --preset fuzz

@@ -169,6 +169,11 @@ ChartPanel run_scores_panel(const AnalyticsContext& context) {
         bars.values.push_back(score);
         bars.colors.emplace_back(CHART_GREEN);
     }
+    // Every line is labelled: a value axis would label every second one from six lines on.
+    std::vector<ChartTick> ticks;
+    for (double position : bars.positions)
+        ticks.push_back({position, std::to_string(static_cast<int>(position))});
+    panel.x_axis.ticks = std::move(ticks);
     panel.series.emplace_back(std::move(bars));
     return panel;
 }

@@ -167,6 +167,7 @@ TEST(OverviewFigure, FourPanelsOfTheHistoryAndTheRun) {
     const auto& scores = series<BarSeries>(figure.panels[2]);
     EXPECT_EQ(figure.panels[2].title, "Current Run Scores");
     EXPECT_EQ(scores.positions, (std::vector<double>{1, 2}));
+    EXPECT_EQ(tick_labels(figure.panels[2].x_axis.ticks), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(scores.values, (std::vector<double>{55, 61}));
 
     const auto& sums = series<LineSeries>(figure.panels[3]);

@@ -7,6 +7,7 @@
 
 #include "common/workspace.h"
 #include "engine/game_rules.h"
+#include "history/draw_records.h"
 #include "maintenance/release_info.h"
 #include "shell/app/splash_screen.h"
 #include "shell/app/window_mode.h"
@@ -19,6 +20,7 @@
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
 #include "shell/windows/access_gate_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "workflows/fetch_official.h"
 
 namespace bv::shell {
@@ -134,6 +136,12 @@ void App::connect_panels() {
                 return backup_workspace();
             case Action::Restore:
                 return restore_workspace();
+            case Action::DrawHistory:
+                return open_draw_history();
+            case Action::ImportHistory:
+                return import_history();
+            case Action::FillMissingDraws:
+                return fill_missing_draws();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -198,6 +206,8 @@ void App::on_game_change(const QString& value) {
     Q_UNUSED(value);
     show_results_game();
     refresh_vault_ui(selected_game());
+    if (history_window)
+        history_window->set_history(load_game_draw_records(current_workspace(), selected_game()));
     refresh_official_data(false);
 }
 

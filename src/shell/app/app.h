@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QProgressBar>
 
+class QProgressDialog;
+
 #include "insights/analytics.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
@@ -27,6 +29,7 @@ namespace bv::shell {
 
 class AccessWindow;
 class AccountWindow;
+class DrawHistoryWindow;
 class HelpWindow;
 class NumberCheckWindow;
 class OfficialMailbox;
@@ -68,6 +71,7 @@ public:
     QPointer<VaultWindow> vault_window;
     QPointer<AccessWindow> access_window;
     QPointer<AccountWindow> account_window;
+    QPointer<DrawHistoryWindow> history_window;
     QPointer<SplashScreen> startup_splash;
 
     // ---- window
@@ -132,6 +136,17 @@ public:
     void set_update_summary(const std::string& text);
     bool update_check_running() const { return update_check_running_; }
 
+    // ---- draw history
+    // Opens the "Draw History" window on the selected game, or brings it up redrawn.
+    void open_draw_history();
+    void import_history();
+    // Starts the backfill of the selected game; a second click while one runs only
+    // brings its progress up.
+    void fill_missing_draws();
+    // The game's workbook has new draws: the history window and, when they show that
+    // game, the charts are drawn from it again; the next run reads it anyway.
+    void reload_history(const std::string& game_name);
+
     // ---- live official data
     void refresh_official_data(bool force = false);
     void apply_official_data(const OfficialGameData& data);
@@ -186,6 +201,7 @@ private:
     AccessSession access_;
     VaultSession vault_;
     StartupSequence startup_;
+    QPointer<QProgressDialog> backfill_progress_;
     Sidebar* sidebar_ = nullptr;
     ResultsArea* results_ = nullptr;
     SnapshotPanel* snapshot_panel_ = nullptr;

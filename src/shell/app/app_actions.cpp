@@ -25,6 +25,7 @@
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
 #include "shell/windows/vault_window.h"
@@ -104,7 +105,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 4> windows = {help_window, check_window, vault_window, account_window};
+    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
+                                             history_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -113,6 +115,7 @@ void App::close_secondary_windows() {
     check_window = nullptr;
     vault_window = nullptr;
     account_window = nullptr;
+    history_window = nullptr;
 }
 
 void App::close_application() {
@@ -160,7 +163,7 @@ void App::prompt_add_member_account() {
     if (!password)
         return;
     const bool owner_access =
-        dialogs().ask_yes_no(owner, title, "Should this new account also have owner access?");
+        dialogs().ask_yes_no_default_no(owner, title, "Should this new account also have owner access?");
     if (!run_reporting_failure(dialogs(), owner, title, [&] {
             create_account(name->toStdString(), email->toStdString(), password->toStdString(),
                            access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
@@ -174,7 +177,7 @@ void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
     QWidget* owner = dialog_owner(account_window, this);
-    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
         return;
     bool removed = false;
     if (!run_reporting_failure(dialogs(), owner, app_title(),
@@ -206,7 +209,7 @@ void App::sign_out_current_account() {
 void App::open_vault() {
     const std::string game = selected_game();
     const VaultSnapshot snapshot = vault_.read_snapshot(game);
-    const std::string summary = build_vault_summary_text(snapshot);
+    const std::string summary = vault_card_text(snapshot);
     if (vault_window) {
         vault_window->set_vault_data(game, snapshot, summary);
         vault_window->bring_to_front();
@@ -251,7 +254,8 @@ void App::save_current_run_to_vault() {
 
 void App::delete_vault_line(const std::string& saved_line_id) {
     QWidget* owner = dialog_owner(vault_window, this);
-    if (!dialogs().ask_yes_no(owner, app_title(), "Remove this saved line and its tracked history?"))
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
+                                         "Remove this saved line and its tracked history?"))
         return;
     bool removed = false;
     if (!run_reporting_failure(dialogs(), owner, app_title(),
@@ -288,8 +292,14 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     run_.clear_results();
     run_.run_game = game_name;
 
-    const NumberCheck check =
-        perform_number_check(current_workspace(), game_name, entry, live_.cached_latest_numbers(game_name));
+    // The cached record's latest result names the division's rules and its prize.
+    CheckDraw against;
+    if (const OfficialGameData* record = live_.cached_record(game_name)) {
+        if (const auto latest = record->find("latest_result"); latest != record->end() && latest->is_object())
+            against.latest_result = *latest;
+    }
+    const NumberCheck check = perform_number_check(current_workspace(), game_name, entry,
+                                                   live_.cached_latest_numbers(game_name), against);
     render_report(check.report);
     show_results_game();
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));

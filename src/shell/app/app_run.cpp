@@ -1,8 +1,10 @@
 // The runs and number checks of the main window: the results area, the analytics and
 // the CSV export of the current run.
+#include <map>
 #include <stdexcept>
 
 #include "common/workspace.h"
+#include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -21,9 +23,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Holds a widget's painting while it is rebuilt, so the new content is laid out and
+// painted once rather than card by card; painting resumes on every way out.
+class PaintPause {
+public:
+    explicit PaintPause(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
+    ~PaintPause() { widget_->setUpdatesEnabled(true); }
+    PaintPause(const PaintPause&) = delete;
+    PaintPause& operator=(const PaintPause&) = delete;
+
+private:
+    QWidget* widget_;
+};
+
 }  // namespace
 
 void App::run() {
+    const PaintPause pause(results_);
     results_->clear();
     run_.clear_results();
 
@@ -76,13 +92,29 @@ void App::generate_picks() {
 }
 
 void App::render_report(const RunReport& report) {
+    run_.run_game = report.game;
+    // Every system game of a run has the same size: its odds are worked out once.
+    std::map<std::size_t, std::string> odds_lines;
+    auto odds_line = [&](const RunResult& r) -> const std::string& {
+        auto [found, added] = odds_lines.try_emplace(r.numbers.size());
+        if (added) {
+            try {
+                found->second = system_odds_line(report.game, static_cast<int>(r.numbers.size()));
+            } catch (const std::exception&) {
+                // A size the game does not offer has no odds to show.
+            }
+        }
+        return found->second;
+    };
     for (const auto& section : report.sections) {
         results_->add_section(section.title, section.icon);
         for (const auto& card : section.cards) {
             if (card.kind == ReportCard::Kind::Result) {
                 const auto& r = card.result;
                 const std::string title = r.title.empty() ? r.type : r.title;
-                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers);
+                static const std::string no_note;
+                const std::string& note = r.type == "System Game" ? odds_line(r) : no_note;
+                results_->add_result_card(title, r.numbers, r.score, r.bonus_label, r.bonus_numbers, note);
                 run_.last_results.push_back(
                     RunResult{title, r.type, r.numbers, r.bonus_label, r.bonus_numbers, r.score});
             } else {
@@ -119,7 +151,9 @@ void App::export_run_csv() {
         return;
     begin_wait("Exporting the run...");
     try {
-        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards);
+        // The odds at the top are those of the game the lines were made for.
+        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards,
+                      run_.run_game.empty() ? selected_game() : run_.run_game);
     } catch (const std::exception& error) {
         end_wait();
         dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));

@@ -23,6 +23,7 @@ constexpr int PROGRESS_SCALE = 1000;
 QLabel* centred_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
                       const QString& colour, int wrap) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);

@@ -31,6 +31,7 @@ AccessCard::AccessCard(QWidget* parent, UiImageCache& images, const std::string&
     layout->addWidget(
         make_icon_label(this, images, "Desktop Access", "match.png", 20, arial(15, true), TEXT_PRIMARY));
     access_summary_label_ = new QLabel(QString::fromStdString(summary), this);
+    access_summary_label_->setTextFormat(Qt::PlainText);
     access_summary_label_->setObjectName("accessSummaryLabel");
     access_summary_label_->setFont(arial(13));
     access_summary_label_->setStyleSheet(text_css(TEXT_PRIMARY));

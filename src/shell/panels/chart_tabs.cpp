@@ -1,5 +1,6 @@
 #include "shell/panels/chart_tabs.h"
 
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,11 +19,11 @@ QString tab_style() {
                "QTabWidget#chartTabs QTabBar::tab { background: #2e3540; color: %2; font: %5;"
                " padding: 6px 9px; margin: 3px 2px; border-radius: 6px; }"
                "QTabWidget#chartTabs QTabBar::tab:hover { background: #3e4756; }"
-               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; color: %7; }"
                "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: %4; }"
                "QTabWidget#chartTabs QTabBar::tab:disabled { color: %6; }")
         .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true),
-             TEXT_MUTED);
+             TEXT_MUTED, TEXT_ON_ACCENT);
 }
 
 }  // namespace
@@ -31,6 +32,8 @@ ChartTabs::ChartTabs(QWidget* parent, const AnalyticsContext& context)
     : QTabWidget(parent), context_(context) {
     setObjectName("chartTabs");
     setDocumentMode(true);
+    // The document mode's base line showed as a light rule above the tabs.
+    tabBar()->setDrawBase(false);
     setUsesScrollButtons(false);
     setStyleSheet(tab_style());
     for (auto name : CHART_TABS) {
@@ -74,10 +77,18 @@ void ChartTabs::render_chart_tab(const std::optional<std::string>& tab_name) {
 }
 
 void ChartTabs::context_changed() {
+    // Only drawn tabs hold a chart; it is deleted at once (nothing of it runs now), and
+    // the active tab's is replaced by its redraw.
+    const std::string active = get_active_chart_tab_name();
+    for (const auto& name : rendered_chart_tabs_) {
+        if (name == active)
+            continue;
+        for (auto* child :
+             chart_tab_frames_[name]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            delete child;
+    }
     rendered_chart_tabs_.clear();
-    for (auto& [name, frame] : chart_tab_frames_)
-        clear_frame(frame);
-    render_chart_tab();
+    render_chart_tab(active);
 }
 
 void ChartTabs::schedule_chart_poll() {

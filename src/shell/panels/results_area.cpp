@@ -1,6 +1,7 @@
 #include "shell/panels/results_area.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "shell/support/panel_layout.h"
@@ -27,7 +28,13 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
 }
 
 void ResultsArea::clear() {
-    clear_frame(results_frame_);
+    // Deleted at once rather than moved to the retired widgets: nothing in the results
+    // area starts an action, and a move between style sheets repolishes every card.
+    const auto children = results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        delete child;
+    // What comes next starts at its top, not at the old run's scroll position.
+    verticalScrollBar()->setValue(0);
 }
 
 void ResultsArea::append(QWidget* widget) {
@@ -65,8 +72,9 @@ void ResultsArea::add_section(const std::string& title, const std::string& icon_
 }
 
 void ResultsArea::add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
-                                  const std::string& bonus_label, const Numbers& bonus_numbers) {
-    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers));
+                                  const std::string& bonus_label, const Numbers& bonus_numbers,
+                                  const std::string& note) {
+    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers, note));
 }
 
 void ResultsArea::set_results_game(const std::string& results_game, const std::string& selected_game) {
@@ -103,6 +111,7 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
                                    const std::string& icon_file) {
     auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, "#36465d");
     card->setProperty("title", QString::fromStdString(title));
+    card->setAccessibleName(QString::fromStdString(title));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(8);

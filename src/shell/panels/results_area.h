@@ -28,7 +28,8 @@ public:
     void show_empty_state();
     void add_section(const std::string& title, const std::string& icon_file = {});
     void add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
-                         const std::string& bonus_label = {}, const Numbers& bonus_numbers = {});
+                         const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
+                         const std::string& note = {});
     void add_insight_card(const std::string& title, const std::string& body,
                           const std::string& icon_file = "results.png");
     // The line above the cards that names the game they belong to, marked when the game

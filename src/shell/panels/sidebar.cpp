@@ -1,7 +1,6 @@
 #include "shell/panels/sidebar.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,20 +12,25 @@
 #include <QVBoxLayout>
 
 #include "engine/game_rules.h"
+#include "engine/prizes.h"
 #include "shell/panels/access_card.h"
 #include "shell/state/workspace_info.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
+#include "shell/widgets/option_menu.h"
 
 namespace bv::shell {
 namespace {
 
 constexpr double LINE_PRICE = 1.2;
 
-QComboBox* make_menu(QWidget* parent, const char* name, const std::vector<std::string>& values) {
-    auto* menu = new QComboBox(parent);
+// `spoken` is the heading above the menu, for screen readers.
+QComboBox* make_menu(QWidget* parent, const char* name, const char* spoken,
+                     const std::vector<std::string>& values) {
+    auto* menu = new OptionMenu(parent);
     menu->setObjectName(name);
+    menu->setAccessibleName(spoken);
     menu->setFont(arial(13));
     for (const auto& value : values)
         menu->addItem(QString::fromStdString(value));
@@ -58,6 +62,7 @@ int menu_number(const QComboBox* menu) {
 QLabel* make_wrapped_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
                            const QString& colour) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(name);
     label->setFont(font);
     label->setStyleSheet(text_css(colour));
@@ -130,6 +135,7 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
     brand_title_label_ = new QLabel("Ready for your next draw", card);
+    brand_title_label_->setTextFormat(Qt::PlainText);
     brand_title_label_->setObjectName("brandTitleLabel");
     brand_title_label_->setFont(arial(12, true));
     brand_title_label_->setStyleSheet(text_css(ACCENT_GOLD));
@@ -144,6 +150,7 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
         layout->addWidget(image, 0, Qt::AlignHCenter);
     }
     auto* tagline = new QLabel("Official data, sharper analytics, smarter picks.", card);
+    tagline->setTextFormat(Qt::PlainText);
     tagline->setObjectName("brandTagline");
     tagline->setFont(arial(12));
     tagline->setStyleSheet(text_css(TEXT_MUTED));
@@ -157,22 +164,23 @@ QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
 void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCache& images) {
     std::vector<std::string> games(GAME_NAMES.begin(), GAME_NAMES.end());
     layout->addWidget(make_sidebar_label(parent, images, "Choose Game", "game.png"));
-    game_menu_ = make_menu(parent, "gameMenu", games);
+    game_menu_ = make_menu(parent, "gameMenu", "Choose Game", games);
     layout->addWidget(game_menu_);
 
     layout->addWidget(make_sidebar_label(parent, images, "Prediction Lines", "numbers.png"));
-    lines_menu_ = make_menu(parent, "linesMenu", line_count_options());
+    lines_menu_ = make_menu(parent, "linesMenu", "Prediction Lines", line_count_options());
     set_menu_value(lines_menu_, "2");
     layout->addWidget(lines_menu_);
 
     layout->addWidget(make_sidebar_label(parent, images, "System Size", "star.png"));
-    systems_menu_ = make_menu(parent, "systemsMenu", {"0"});
+    systems_menu_ = make_menu(parent, "systemsMenu", "System Size", {"0"});
     layout->addWidget(systems_menu_);
     configure_system_game_options();
     set_menu_value(systems_menu_, get_default_system_size());
 
     layout->addWidget(make_sidebar_label(parent, images, "System Games", "numbers.png"));
-    system_game_count_menu_ = make_menu(parent, "systemGameCountMenu", system_count_options());
+    system_game_count_menu_ =
+        make_menu(parent, "systemGameCountMenu", "System Games", system_count_options());
     set_menu_value(system_game_count_menu_, "2");
     layout->addWidget(system_game_count_menu_);
 
@@ -182,6 +190,7 @@ void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCa
     layout->addWidget(system_only_checkbox_);
 
     cost_label_ = new QLabel("Generated Estimate: $0.00", parent);
+    cost_label_->setTextFormat(Qt::PlainText);
     cost_label_->setObjectName("costLabel");
     cost_label_->setFont(arial(16, true));
     cost_label_->setStyleSheet(text_css(ACCENT_GOLD));
@@ -217,12 +226,17 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         {"Check for Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
         {"Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", Action::Backup},
         {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
+        {"Draw History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"Import History...", "export.png", "#31465f", "#425a77", "importHistoryButton",
+         Action::ImportHistory},
+        {"Fill Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+         Action::FillMissingDraws},
     };
     for (const auto& look : looks) {
-        const bool gold = look.action == Action::Generate;
+        const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
         auto* button = make_action_button(
             parent, images, look.text, [this, action = look.action] { emit action_requested(action); },
-            look.icon, look.face, look.hover, gold ? QString("#16120b") : QString(TEXT_PRIMARY));
+            look.icon, look.face, look.hover, accent ? QString(TEXT_ON_ACCENT) : QString(TEXT_PRIMARY));
         button->setObjectName(look.name);
         layout->addWidget(button);
     }
@@ -325,9 +339,7 @@ void Sidebar::update_cost() {
             // A size below the game's line length covers no line.
         }
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "Generated Estimate: $%.2f", total);
-    cost_label_->setText(text);
+    cost_label_->setText(QString::fromStdString("Generated Estimate: " + format_money(total)));
 }
 
 void Sidebar::on_game_change() {

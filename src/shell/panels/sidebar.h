@@ -40,6 +40,9 @@ public:
         CheckUpdates,
         Backup,
         Restore,
+        DrawHistory,
+        ImportHistory,
+        FillMissingDraws,
         Refresh,
         Help,
     };

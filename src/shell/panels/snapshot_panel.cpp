@@ -132,6 +132,7 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     layout->setSpacing(10);
     auto* top = new QHBoxLayout;
     hero_live_badge_ = new QLabel("LIVE OFFICIAL SNAPSHOT", card);
+    hero_live_badge_->setTextFormat(Qt::PlainText);
     hero_live_badge_->setObjectName("heroLiveBadge");
     hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
     hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
@@ -146,6 +147,7 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
                                            "heroHeadlineLabel", arial(23, true), TEXT_PRIMARY, 336);
     layout->addWidget(hero_headline_label_);
     hero_offer_label_ = new QLabel("Offer details loading", card);
+    hero_offer_label_->setTextFormat(Qt::PlainText);
     hero_offer_label_->setObjectName("heroOfferLabel");
     hero_offer_label_->setMaximumWidth(336);
     hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));

@@ -8,6 +8,10 @@
 
 namespace bv::shell {
 
+// The vault card's text: the five summary lines, then what the newest check won.
+std::string vault_card_text(const VaultSnapshot& snapshot,
+                            const std::vector<TrackedResult>& recent_updates = {});
+
 // The vault of saved lines as the vault card shows it: the store's file and the
 // summary of the game refreshed last.
 class VaultSession {

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -10,6 +11,31 @@
 
 namespace bv::shell {
 namespace {
+
+void centre_over(QWidget* dialog, QWidget* parent) {
+    if (!parent)
+        return;
+    QRect frame(QPoint(), dialog->size());
+    frame.moveCenter(parent->window()->frameGeometry().center());
+    dialog->move(frame.topLeft());
+}
+
+// The toolkit's boxes guess rich text from the content; a version or a name from outside
+// could then carry a live link.
+bool run_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton default_button) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_button);
+    return box.exec() == QMessageBox::Yes;
+}
+
+// The prompt label of an input dialog, kept as plain text.
+void plain_prompt(QInputDialog& dialog, const QString& prompt) {
+    dialog.setLabelText(prompt);
+    for (auto* label : dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
 
 std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest& request,
                                        QFileDialog::AcceptMode mode) {
@@ -22,6 +48,8 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest&
         dialog.setDefaultSuffix(request.default_suffix);
     if (!request.proposed_name.isEmpty())
         dialog.selectFile(request.proposed_name);
+    dialog.resize(FILE_DIALOG_WIDTH, FILE_DIALOG_HEIGHT);
+    centre_over(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
@@ -30,15 +58,21 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest&
 }  // namespace
 
 void QtDialogProvider::show_info(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::information(parent, title, text);
+    run_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogProvider::show_error(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox::critical(parent, title, text);
+    run_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtDialogProvider::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return run_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes);
+}
+
+bool QtDialogProvider::ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) {
+    return run_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No);
 }
 
 std::optional<QString> QtDialogProvider::ask_save_file(QWidget* parent, const FileDialogRequest& request) {
@@ -51,19 +85,20 @@ std::optional<QString> QtDialogProvider::ask_open_file(QWidget* parent, const Fi
 
 std::optional<QString> QtDialogProvider::ask_text(QWidget* parent, const QString& title,
                                                   const QString& prompt, const QString& initial_text) {
-    bool accepted = false;
-    const QString text =
-        QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, initial_text, &accepted);
-    if (!accepted)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    plain_prompt(dialog, prompt);
+    dialog.setTextValue(initial_text);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<QString> QtDialogProvider::ask_password(QWidget* parent, const QString& title,
                                                       const QString& prompt) {
     QInputDialog dialog(parent);
     dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
+    plain_prompt(dialog, prompt);
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setStyleSheet(MASKED_ENTRY_CSS);
     if (dialog.exec() != QDialog::Accepted)

@@ -27,6 +27,11 @@ public:
     virtual void show_info(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The same question with No as the answer Return gives, for choices that widen access
+    // or delete data.
+    virtual bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) {
+        return ask_yes_no(parent, title, text);
+    }
     // nullopt when the user cancels.
     virtual std::optional<QString> ask_save_file(QWidget* parent, const FileDialogRequest& request) = 0;
     virtual std::optional<QString> ask_open_file(QWidget* parent, const FileDialogRequest& request) = 0;
@@ -41,12 +46,18 @@ public:
     virtual QString open_url(const QString& address) = 0;
 };
 
-// The real boxes and dialogs of the toolkit.
+// The size the file dialogs open at: wide enough for the name, size, type and date columns.
+inline constexpr int FILE_DIALOG_WIDTH = 900;
+inline constexpr int FILE_DIALOG_HEIGHT = 600;
+
+// The real boxes and dialogs of the toolkit. Every text is shown as plain text: titles,
+// messages and prompts carry names, versions and errors from outside.
 class QtDialogProvider : public DialogProvider {
 public:
     void show_info(QWidget* parent, const QString& title, const QString& text) override;
     void show_error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> ask_save_file(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> ask_open_file(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,

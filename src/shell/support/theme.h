@@ -22,6 +22,12 @@ inline constexpr const char* ACCENT_GREEN = "#23b26d";
 inline constexpr const char* ACCENT_MUTED = "#3b4658";
 inline constexpr const char* TEXT_PRIMARY = "#f4f2ee";
 inline constexpr const char* TEXT_MUTED = "#9da8b8";
+// Text on the gold, cyan and green faces: white on them is too faint to read.
+inline constexpr const char* TEXT_ON_ACCENT = "#16120b";
+// The edge of entries, option menus and check boxes, and the ring of the focused control;
+// both stand out from every panel face.
+inline constexpr const char* CONTROL_OUTLINE = "#5b7fa8";
+inline constexpr const char* FOCUS_RING = "#2ea8df";
 
 inline constexpr const char* APP_SIZE = "1340x820";
 inline constexpr int APP_WIDTH = 1340;

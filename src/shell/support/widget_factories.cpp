@@ -45,7 +45,9 @@ QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& t
             layout->addWidget(icon);
         }
     }
-    auto* label = new QLabel(text, row);
+    auto* label = new QLabel(row);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName("iconText");
     label->setFont(font);
     label->setStyleSheet(text_css(colour));
@@ -64,6 +66,7 @@ QPushButton* make_action_button(QWidget* parent, UiImageCache& images, const QSt
     auto* button = new QPushButton(text, parent);
     button->setFixedHeight(40);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true);
     button->setStyleSheet(button_css(
         face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString("#4a5668") : hover,
         text_colour.isEmpty() ? QString(TEXT_PRIMARY) : text_colour, 14, 14, true));
@@ -77,6 +80,7 @@ QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QStr
     auto* button = new QPushButton(text, parent);
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(true);
     button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
     put_icon(images, button, icon_file, 18);
     connect_action(button, std::move(action));

@@ -1,16 +1,21 @@
 #include "shell/support/window_support.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "maintenance/release_info.h"
 #include "shell/support/theme.h"
@@ -39,11 +44,55 @@ void init_secondary_window(QWidget* window, const QString& title, int width, int
     }
 }
 
+namespace {
+
+constexpr const char* PLACED_PROPERTY = "bvPlacedOverOwner";
+
+QWidget* owner_window(const QWidget* window) {
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+// A change of window flags gives the window a new native handle: the tie to the owner is
+// set again after each one.
+void tie_to_owner(QWidget* window) {
+    QWidget* owner = owner_window(window);
+    if (!owner || !window->windowHandle() || !owner->windowHandle())
+        return;
+    window->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+void centre_over_owner(QWidget* window) {
+    QWidget* owner = owner_window(window);
+    if (!owner || window->property(PLACED_PROPERTY).toBool())
+        return;
+    window->setProperty(PLACED_PROPERTY, true);
+    QRect frame = window->frameGeometry();
+    QRect over = owner->frameGeometry();
+    if (const QScreen* screen = owner->screen()) {
+        // Centred over the part of the owner on its screen, and kept on that screen.
+        const QRect area = screen->availableGeometry();
+        if (over.intersects(area))
+            over = over.intersected(area);
+        frame.moveCenter(over.center());
+        frame.moveLeft(
+            std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+        frame.moveTop(
+            std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+    } else {
+        frame.moveCenter(over.center());
+    }
+    window->move(frame.topLeft());
+}
+
+}  // namespace
+
 void bring_window_to_front(QWidget* window) {
     if (!window)
         return;
+    centre_over_owner(window);
     window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window->show();
+    tie_to_owner(window);
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::ActiveWindowFocusReason);
@@ -53,7 +102,36 @@ void bring_window_to_front(QWidget* window) {
             return;
         guard->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         guard->show();
+        tie_to_owner(guard);
     });
+}
+
+namespace {
+
+// Escape reaches the window once no control inside took it (an entry or a list leaves it).
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            window_->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
+
+void close_on_escape(QWidget* window) {
+    window->installEventFilter(new EscapeCloses(window));
 }
 
 QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
@@ -82,7 +160,10 @@ QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::strin
 
 QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
                         const QString& colour, int wrap, Qt::Alignment alignment) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // Texts often carry outside data (pages, feeds, names): never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(object_name);
     label->setFont(font);
     label->setStyleSheet(text_css(colour));
@@ -108,6 +189,8 @@ QPushButton* make_window_button(QWidget* parent, UiImageCache& images, const QSt
     button->setObjectName(object_name);
     button->setFixedHeight(height);
     button->setCursor(Qt::PointingHandCursor);
+    // Return presses the focused button, as in a dialog.
+    button->setAutoDefault(true);
     button->setStyleSheet(button_css(face, hover, text_colour, radius, font_size, false));
     if (!icon_file.empty()) {
         if (auto pixmap = images.load_ui_image(icon_file, QSize(18, 18))) {
@@ -145,17 +228,17 @@ void style_tab_view(QTabWidget* tabs, const QString& object_name) {
     tabs->setObjectName(object_name);
     tabs->setDocumentMode(false);
     tabs->tabBar()->setExpanding(false);
-    tabs->setStyleSheet(
-        QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
-                " border-radius: 10px; top: -1px; }"
-                "QTabWidget#%1::tab-bar { alignment: left; }"
-                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
-                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
-                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
-                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
-                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; }"
-                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
-            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD, ACCENT_GOLD_HOVER));
+    tabs->setStyleSheet(QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
+                                " border-radius: 10px; top: -1px; }"
+                                "QTabWidget#%1::tab-bar { alignment: left; }"
+                                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
+                                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
+                                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
+                                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
+                                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; color: %6; }"
+                                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
+                            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD,
+                                 ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
 }
 
 void clear_layout(QVBoxLayout* layout) {

@@ -32,8 +32,13 @@ void init_secondary_window(QWidget* window, const QString& title, int width, int
                            int min_height, bool resizable);
 
 // Raises the window, moves the keyboard focus into it and keeps it on top for
-// BRING_TO_FRONT_MS, so it is not lost behind the main window.
+// BRING_TO_FRONT_MS, so it is not lost behind the main window. The first time, it opens
+// centred over its owner's window; it stays tied to that window (transient for it), so
+// the window manager keeps it above the owner.
 void bring_window_to_front(QWidget* window);
+
+// Escape closes the window from any of its controls.
+void close_on_escape(QWidget* window);
 
 // A rounded frame with its own look; the style is scoped to the object name.
 QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,

@@ -13,6 +13,7 @@
 #include <QLayout>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QtCharts/QBarLegendMarker>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -232,6 +233,25 @@ QPieSeries* make_pie_layer(const bv::PieSeries& pie, bool value_layer) {
     return series;
 }
 
+// The pie is sized on the shorter side of its plot; in a tall narrow panel that left
+// no room beside it and the outside labels were cut to "...". It shrinks until they fit.
+void fit_pie_labels(QChart* chart, const std::vector<QPieSeries*>& layers) {
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [layers](const QRectF& area) {
+        const QPieSeries* labelled = layers.front();
+        double label_width = 0.0;
+        for (const auto* slice : labelled->slices())
+            label_width =
+                std::max(label_width, QFontMetricsF(slice->labelFont()).horizontalAdvance(slice->label()));
+        const double shorter = std::min(area.width(), area.height());
+        if (shorter <= 0.0)
+            return;
+        const double room = area.width() - (2.0 * (label_width + 28.0));
+        const double size = std::clamp(room / shorter, 0.3, 0.72);
+        for (auto* layer : layers)
+            layer->setPieSize(size);
+    });
+}
+
 QLineSeries* make_line_series(const bv::LineSeries& line) {
     auto* series = new QLineSeries;
     for (std::size_t i = 0; i < line.x.size() && i < line.y.size(); ++i)
@@ -255,12 +275,33 @@ void hide_legend_entries(QChart* chart, QAbstractSeries* series) {
     }
 }
 
-// Only series with a legend label take part in the legend; a bar series shows one
-// entry whose swatch is its first bar's colour.
+// The marker of the colour most bars carry: the one a reader matches the series by
+// (the hot and cold highlights are a few bars each).
+qsizetype dominant_marker(const QList<QLegendMarker*>& markers) {
+    qsizetype best = 0;
+    int most = -1;
+    for (qsizetype i = 0; i < markers.size(); ++i) {
+        auto* bar = qobject_cast<QBarLegendMarker*>(markers[i]);
+        if (!bar || !bar->barset())
+            continue;
+        int count = 0;
+        for (int slot = 0; slot < bar->barset()->count(); ++slot)
+            count += bar->barset()->at(slot) != 0.0 ? 1 : 0;
+        if (count > most) {
+            most = count;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Only series with a legend label take part in the legend; a bar series of several
+// colours shows one entry, in the colour most of its bars carry.
 void label_legend(QChart* chart, QAbstractSeries* series, const std::string& label) {
     const auto markers = chart->legend()->markers(series);
+    const qsizetype dominant = dominant_marker(markers);
     for (qsizetype i = 0; i < markers.size(); ++i) {
-        const bool shown = !label.empty() && i == 0;
+        const bool shown = !label.empty() && i == dominant;
         markers[i]->setVisible(shown);
         markers[i]->setLabel(shown ? QString::fromStdString(label) : QString());
     }
@@ -386,11 +427,14 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
     }
     for (const auto& series : panel.series) {
         if (const auto* pie = std::get_if<bv::PieSeries>(&series)) {
+            std::vector<QPieSeries*> layers;
             for (bool value_layer : {false, true}) {
                 auto* layer = make_pie_layer(*pie, value_layer);
                 chart->addSeries(layer);
                 hide_legend_entries(chart, layer);
+                layers.push_back(layer);
             }
+            fit_pie_labels(chart, layers);
         } else if (const auto* bars = std::get_if<bv::BarSeries>(&series)) {
             auto* bar_series = make_bar_series(*bars);
             attach(chart, bar_series, x_axis, y_axis);

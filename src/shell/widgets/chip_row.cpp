@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QPainter>
+#include <QStringList>
 
 #include "shell/support/theme.h"
 
@@ -15,6 +16,11 @@ ChipRow::ChipRow(QWidget* parent, Numbers numbers, int diameter, const QColor& f
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFont(arial(12, true));
+    // The chips are painted, so a screen reader hears the numbers from here.
+    QStringList spoken;
+    for (const int number : numbers_)
+        spoken << QString::number(number);
+    setAccessibleName(spoken.join(", "));
 }
 
 int ChipRow::chips_per_row(int width) const {

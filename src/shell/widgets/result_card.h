@@ -14,8 +14,10 @@ namespace bv::shell {
 class ResultCard : public QFrame {
     Q_OBJECT
 public:
+    // `note` is a small line under the numbers (the odds of a system game); none when empty.
     ResultCard(QWidget* parent, const std::string& title, const Numbers& numbers, std::optional<int> score,
-               const std::string& bonus_label = {}, const Numbers& bonus_numbers = {});
+               const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
+               const std::string& note = {});
 
     // Green from 80, yellow from 60, red below.
     static QString score_color(int score);

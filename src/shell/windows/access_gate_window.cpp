@@ -113,6 +113,7 @@ QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QS
     auto* entry = new QLineEdit(form);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
+    entry->setAccessibleName(label);
     entry->setFixedHeight(36);
     entry->setFont(arial(13));
     if (masked) {

@@ -153,6 +153,10 @@ void DrawHistoryWindow::set_history(GameHistory history) {
     apply_filters();
 }
 
+const std::string& DrawHistoryWindow::game() const {
+    return draws_model->history().game;
+}
+
 void DrawHistoryWindow::apply_filters() {
     bool ok = true;
     auto numbers = parse_number_filter(numbers_entry->text().toStdString());

@@ -23,6 +23,8 @@ public:
 
     // Shows another history (after an import or a backfill, or another game).
     void set_history(GameHistory history);
+    // The game whose history is on show.
+    const std::string& game() const;
     void bring_to_front();
 
     QLabel* title_label = nullptr;

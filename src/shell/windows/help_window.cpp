@@ -37,7 +37,7 @@ Lines quick_start() {
         "4. Use Save Current Run to push your current picks or checked line into My Line Vault.",
         "5. Open My Line Vault to review saved lines and the automatic live-result tracker.",
         "6. Use Check My Numbers to test your own line against history and the latest official result.",
-        "7. Use Refresh The Lott Data when you want a fresh official-page snapshot.",
+        "7. Use Refresh when you want a fresh official-page snapshot.",
         "8. Use Open Play, Open Rules, and Open Results for the official public pages.",
         "9. Export Run CSV saves the current run exactly as displayed.",
         "",
@@ -236,6 +236,7 @@ HelpWindow::HelpWindow(QWidget* owner, UiImageCache& images, const std::vector<H
     : QWidget(owner), images_(images) {
     setObjectName("helpWindow");
     init_secondary_window(this, app_title() + " Help", 840, 780, 760, 700, true);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);

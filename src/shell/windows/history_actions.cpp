@@ -1,9 +1,14 @@
 #include "shell/windows/history_actions.h"
 
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QProgressDialog>
 
 #include "history/history_import.h"
@@ -79,35 +84,87 @@ QString import_history_action(QWidget* parent, DialogProvider& dialogs, const st
     return status;
 }
 
-QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, const std::string& game_name) {
-    QProgressDialog* progress = make_progress(parent, "Asking the results service for missing draws...");
-    auto on_progress = [progress](const BackfillProgress& state) {
-        progress->setMaximum(static_cast<int>(std::max<std::size_t>(state.batches, 1)));
-        progress->setValue(static_cast<int>(state.batch));
-        progress->setLabelText(
-            QString("Batch %1 of %2: %3 draws added").arg(state.batch).arg(state.batches).arg(state.added));
-        QCoreApplication::processEvents();
-        return !progress->wasCanceled();
-    };
-    QString status;
-    try {
-        BackfillRequest request;
-        request.game = game_name;
-        const BackfillSummary summary =
-            run_backfill(current_workspace(), request, official_sources_from_environment(),
-                         default_http_client(), on_progress);
-        progress->deleteLater();
-        status = QString::fromStdString(describe_backfill(summary));
-        if (summary.failure)
-            dialogs.show_error(parent, app_title(), status);
-        else
-            dialogs.show_info(parent, app_title(), status);
-    } catch (const std::exception& error) {
-        progress->deleteLater();
-        status = QString::fromUtf8(error.what());
-        dialogs.show_error(parent, app_title(), status);
+namespace {
+
+// What the GUI side of a backfill keeps; the worker holds it only to read `cancelled`
+// and to hand it back with its posts.
+struct BackfillTask {
+    std::string game;
+    QPointer<QWidget> parent;
+    QPointer<QProgressDialog> progress;
+    DialogProvider* dialogs = nullptr;
+    BackfillDone on_done;
+    std::atomic<bool> cancelled{false};
+};
+
+void show_backfill_progress(const BackfillTask& task, const BackfillProgress& state) {
+    if (!task.progress || task.cancelled)
+        return;
+    task.progress->setMaximum(static_cast<int>(std::max<std::size_t>(state.batches, 1)));
+    task.progress->setValue(static_cast<int>(state.batch));
+    task.progress->setLabelText(
+        QString("Batch %1 of %2: %3 draws added").arg(state.batch).arg(state.batches).arg(state.added));
+}
+
+void finish_backfill(BackfillTask& task, const std::optional<BackfillSummary>& summary,
+                     const QString& error) {
+    if (task.progress) {
+        task.progress->hide();
+        task.progress->deleteLater();
     }
-    return status;
+    QString status;
+    bool added = false;
+    QWidget* owner = task.parent;
+    if (summary) {
+        status = QString::fromStdString(describe_backfill(*summary));
+        added = summary->added > 0;
+        if (summary->failure)
+            task.dialogs->show_error(owner, app_title(), status);
+        else
+            task.dialogs->show_info(owner, app_title(), status);
+    } else {
+        status = error;
+        task.dialogs->show_error(owner, app_title(), status);
+    }
+    if (task.on_done)
+        task.on_done(status, added);
+}
+
+}  // namespace
+
+QProgressDialog* start_fill_missing_draws(QWidget* parent, DialogProvider& dialogs,
+                                          const std::string& game_name, PostToGui post,
+                                          BackfillDone on_done) {
+    auto task = std::make_shared<BackfillTask>();
+    task->game = game_name;
+    task->parent = parent;
+    task->dialogs = &dialogs;
+    task->on_done = std::move(on_done);
+    QProgressDialog* progress = make_progress(parent, "Asking the results service for missing draws...");
+    progress->setObjectName("fillMissingDrawsProgress");
+    progress->setValue(0);
+    task->progress = progress;
+    QObject::connect(progress, &QProgressDialog::canceled, progress, [task] { task->cancelled = true; });
+
+    // The network and the workbook saves run here; the dialog and the boxes stay on the
+    // GUI thread, reached only through `post`.
+    std::thread([task, post = std::move(post)] {
+        BackfillRequest request;
+        request.game = task->game;
+        std::optional<BackfillSummary> summary;
+        QString error;
+        try {
+            summary = run_backfill(current_workspace(), request, official_sources_from_environment(),
+                                   default_http_client(), [&](const BackfillProgress& state) {
+                                       post([task, state] { show_backfill_progress(*task, state); });
+                                       return !task->cancelled;
+                                   });
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        post([task, summary = std::move(summary), error] { finish_backfill(*task, summary, error); });
+    }).detach();
+    return progress;
 }
 
 }  // namespace bv::shell

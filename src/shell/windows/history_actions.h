@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QString>
 
+class QProgressDialog;
 class QWidget;
 
 namespace bv::shell {
@@ -16,9 +18,18 @@ class DialogProvider;
 // chose no file.
 QString import_history_action(QWidget* parent, DialogProvider& dialogs, const std::string& game_name);
 
+// Hands a call to the GUI thread from any thread; false once nobody will run it.
+using PostToGui = std::function<bool(std::function<void()>)>;
+// Called on the GUI thread when a backfill has ended: the status line's text and
+// whether any draw was added.
+using BackfillDone = std::function<void(const QString& status, bool added)>;
+
 // "Fill Missing Draws": fetches the draws missing after the workbook's last one from the
-// results service, batch by batch behind a progress dialog that can stop it, and shows
-// what was added. Returns the text for the status line.
-QString fill_missing_draws_action(QWidget* parent, DialogProvider& dialogs, const std::string& game_name);
+// results service on a worker thread, batch by batch behind a progress dialog (object
+// name "fillMissingDrawsProgress") whose Cancel stops it before the next batch. Progress
+// and the outcome come back through `post` only; the outcome is shown in a box, then
+// handed to `on_done`. Returns at once with the dialog.
+QProgressDialog* start_fill_missing_draws(QWidget* parent, DialogProvider& dialogs,
+                                          const std::string& game_name, PostToGui post, BackfillDone on_done);
 
 }  // namespace bv::shell

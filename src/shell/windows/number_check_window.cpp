@@ -1,5 +1,7 @@
 #include "shell/windows/number_check_window.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/odds.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -22,6 +25,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
       on_submit_(std::move(on_submit)) {
     setObjectName("numberCheckWindow");
     init_secondary_window(this, app_title() + " Number Check", 520, 430, 520, 430, false);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
@@ -29,8 +33,12 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     main_entry = add_entry("Main Numbers", "mainNumbersEntry", "Example: 3, 12, 18, 24, 31, 38");
     if (rules_.has_powerball())
         powerball_entry = add_entry("Powerball", "powerballEntry", "Example: 15");
+    layout->addWidget(make_text_label(this, QString::fromStdString(line_odds_text(game_name_)),
+                                      "checkOddsLabel", arial(11), TEXT_MUTED, 488));
     layout->addStretch(1);
     build_buttons();
+    // The odds of every division follow the entries; the window grows to show them whole.
+    setFixedHeight(std::max(430, sizeHint().height()));
     apply_window_icon();
     show();
     bring_to_front();
@@ -66,6 +74,7 @@ QLineEdit* NumberCheckWindow::add_entry(const QString& label, const QString& obj
     auto* entry = new QLineEdit(this);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
+    entry->setAccessibleName(label);
     entry->setFixedHeight(38);
     entry->setFont(arial(13));
     layout()->addWidget(entry);
@@ -76,7 +85,7 @@ void NumberCheckWindow::build_buttons() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* check = make_window_button(this, images_, "Check Numbers", "checkNumbersSubmit", 40, 14, 14,
-                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_PRIMARY, "match.png");
+                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_ON_ACCENT, "match.png");
     auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14, "#425466",
                                       "#516578", TEXT_PRIMARY);
     connect(check, &QPushButton::clicked, this, [this] { submit(); });

@@ -15,6 +15,7 @@
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
+#include "vault/tracked_divisions.h"
 
 namespace bv::shell {
 namespace {
@@ -65,6 +66,7 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
     : QWidget(owner), images_(images), game_name_(game_name), callbacks_(std::move(callbacks)) {
     setObjectName("vaultWindow");
     init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
@@ -185,6 +187,14 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
         lines << q("Latest live check: " + check_text(line["latest_result"]));
     if (has_record(line, "best_result"))
         lines << q("Best tracked hit: " + check_text(line["best_result"]));
+    if (has_record(line, "latest_result")) {
+        if (const auto won = tracked_division_text(line["latest_result"]); !won.empty())
+            lines << q("Latest live division: " + won);
+    }
+    if (has_record(line, "best_result")) {
+        if (const auto won = tracked_division_text(line["best_result"]); !won.empty())
+            lines << q("Best tracked division: " + won);
+    }
     layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), "#d8dee8", 760));
     return card;
 }
@@ -192,6 +202,7 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
 QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const QString& fill,
                                    const QString& text_colour) {
     auto* pill = new QLabel(text, parent);
+    pill->setTextFormat(Qt::PlainText);
     pill->setObjectName("factPill");
     pill->setStyleSheet(label_css(fill, text_colour, 11, 12, true, "5px 10px"));
     if (parent->layout())
@@ -294,6 +305,9 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
             std::string detail = check_text(checks[i]);
             if (with_time)
                 detail += " | " + format_timestamp(text_of(checks[i], "checked_at"));
+            // What the check won, on a line of its own under the check.
+            if (const auto won = tracked_division_text(checks[i]); !won.empty())
+                detail += "\n" + won;
             out.emplace_back(text_of(checks[i], "saved_line_name"), detail);
         }
         return out;

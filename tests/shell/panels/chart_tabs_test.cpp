@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAbstractSeries>
+#include <QtCharts/QBarLegendMarker>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -176,6 +179,21 @@ void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
             labels << marker->label();
     }
     QCOMPARE(labels, (QStringList{"Historical", "Current run"}));
+    // The historical swatch has the colour most bars carry, not that of the first bar
+    // (a hot or cold highlight).
+    for (auto* marker : legend->markers()) {
+        auto* bars = qobject_cast<QBarLegendMarker*>(marker);
+        if (!bars || marker->label() != "Historical")
+            continue;
+        const auto count_of = [](const QBarSet* set) {
+            int count = 0;
+            for (int slot = 0; slot < set->count(); ++slot)
+                count += set->at(slot) != 0.0 ? 1 : 0;
+            return count;
+        };
+        for (auto* other : bars->series()->barSets())
+            QVERIFY(count_of(bars->barset()) >= count_of(other));
+    }
     // The floating box is sized on the first layout, before the chart is on screen.
     const QFontMetricsF metrics(legend->font());
     QTRY_VERIFY(legend->geometry().width() > metrics.horizontalAdvance("Current run"));

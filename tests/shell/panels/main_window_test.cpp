@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "common/json_document.h"
+#include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -181,6 +182,10 @@ void MainWindowTest::cost_line_prices_lines_and_system_games_data() {
                                                  << "3"
                                                  << "0"
                                                  << "0" << false << "$3.60";
+    QTest::newRow("thousands are grouped") << "Saturday Lotto"
+                                           << "2"
+                                           << "18"
+                                           << "2" << false << "$44,556.00";
 }
 
 void MainWindowTest::cost_line_prices_lines_and_system_games() {
@@ -320,8 +325,14 @@ void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
         QCOMPARE(cards[i]->findChild<QLabel*>("bonusLabel")->text(), QString("Powerball:"));
         QCOMPARE(chip_texts(cards[i]).size(), 8);
     }
-    for (int i = 2; i < 4; ++i)
+    // Only the system games carry the odds of their size, under their numbers.
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(!cards[i]->findChild<QLabel*>("cardNote"));
+    for (int i = 2; i < 4; ++i) {
         QVERIFY(!cards[i]->findChild<QLabel*>("bonusLabel"));
+        QCOMPARE(cards[i]->findChild<QLabel*>("cardNote")->text(),
+                 QString::fromStdString(bv::system_odds_line("Powerball", 8)));
+    }
 }
 
 void MainWindowTest::validation_messages_leave_the_empty_state_data() {
@@ -478,14 +489,17 @@ void MainWindowTest::export_writes_what_the_core_writer_writes() {
     App& app = *app_;
     choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    // The odds at the top are those of the run's game, whatever the menu shows now.
+    choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
     const auto target = workspace_->root() / "exports" / "run.csv";
     std::filesystem::create_directories(target.parent_path());
     bv::test::write_text_file(target, "old content that must go\n");
     dialogs_->save_answer = QString::fromStdString(target.string());
     QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
 
-    QCOMPARE(bv::test::read_text_file(target),
-             bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards));
+    QCOMPARE(
+        bv::test::read_text_file(target),
+        bv::build_run_csv(app.run_session().last_results, app.run_session().last_run_dna_cards, "Powerball"));
     const auto& request = dialogs_->file_requests.back();
     QCOMPARE(request.start_folder, QString::fromStdString(app.workspace().runtime_root.string()));
     QCOMPARE(request.default_suffix, QString("csv"));

@@ -33,6 +33,7 @@ public:
         QString text;
         QString initial;
         QWidget* parent = nullptr;
+        bool default_no = false;  // Return answers No
     };
     std::vector<Prompt> prompts;
     std::deque<std::optional<QString>> text_answers;  // nullopt answers "Cancel"
@@ -45,6 +46,11 @@ public:
             return yes_answer;
         const bool answer = yes_answers.front();
         yes_answers.pop_front();
+        return answer;
+    }
+    bool ask_yes_no_default_no(QWidget* parent, const QString& title, const QString& text) override {
+        const bool answer = ask_yes_no(parent, title, text);
+        prompts.back().default_no = true;
         return answer;
     }
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& prompt,

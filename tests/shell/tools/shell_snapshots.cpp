@@ -1,4 +1,5 @@
-// Renders the main window after a run, once per chart tab and at both window sizes,
+// Renders the main window after a run, once per chart tab, at the default and the
+// smallest window size and maximised on a 1920x1080 screen,
 // to PNG files in the folder given on the command line (for looking at the layout).
 #include <filesystem>
 #include <iostream>
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     app->live_data().live_game_cache["Saturday Lotto"] =
         bv::test::sample_official_record("Saturday Lotto", {}, {3, 11, 19, 27, 35, 42, 7, 30});
     app->apply_official_data(app->live_data().live_game_cache["Saturday Lotto"]);
-    for (auto [width, height] : {std::pair{1340, 820}, std::pair{1180, 720}}) {
+    for (auto [width, height] : {std::pair{1340, 820}, std::pair{1180, 720}, std::pair{1920, 1080}}) {
         app->resize(width, height);
         app->show();
         QTest::qWait(50);

@@ -1,25 +1,31 @@
 // The draw history table, its filters and per-number summary without a window, then the
-// "Draw History" window once on a large history.
+// "Draw History" window once on a large history, and the history actions of the main
+// window: the window from the sidebar, an import and a backfill from a local server.
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
 
 #include <filesystem>
 
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/game_history.h"
+#include "official/draw_range.h"
 #include "shell/models/draw_history_model.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/history_actions.h"
-#include "shell_test_support.h"
+#include "support/local_http_server.h"
 #include "support/temp_dir.h"
+#include "windows_test_support.h"
 
 using bv::DrawRecord;
 using bv::GameHistory;
 using bv::Numbers;
 using bv::shell::DrawFilterProxy;
 using bv::shell::DrawHistoryModel;
+using bv::test::named;
 
 namespace {
 
@@ -59,6 +65,36 @@ GameHistory large_history() {
     }
     return history;
 }
+
+// A Powerball draw of the current format after the shipped ones (1144 to 1589), its
+// numbers unlike every other draw's.
+bv::Json powerball_draw(std::int64_t number) {
+    const int x = static_cast<int>(number - 1500);
+    return bv::Json::object({{"DrawNumber", number},
+                             {"DrawDate", "2026-11-05T00:00:00"},
+                             {"PrimaryNumbers", {1 + (x / 20) % 29, 30, 31, 32, 33, 34, 35}},
+                             {"SecondaryNumbers", {1 + x % 20}}});
+}
+
+bv::test::HttpAnswer draws_answer(std::int64_t from, std::int64_t to) {
+    bv::Json draws = bv::Json::array();
+    for (std::int64_t n = from; n <= to; ++n)
+        draws.push_back(powerball_draw(n));
+    return bv::test::json_answer(bv::Json::object({{"Draws", draws}}).dump());
+}
+
+// Points the results service of the process at a local server for one test.
+class ScopedResultsService {
+public:
+    explicit ScopedResultsService(const std::string& url) {
+        qputenv("BALLVANE_RESULTS_API_URL", QByteArray::fromStdString(url));
+        qputenv("BALLVANE_HTTP_TIMEOUT_MS", "30000");
+    }
+    ~ScopedResultsService() {
+        qunsetenv("BALLVANE_RESULTS_API_URL");
+        qunsetenv("BALLVANE_HTTP_TIMEOUT_MS");
+    }
+};
 
 }  // namespace
 
@@ -234,6 +270,97 @@ private slots:
         QCOMPARE(dialogs.shown[0].text, status + "\nRejected, line 2: Powerball 21 is outside 1 to 20");
         QCOMPARE(bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws.size(),
                  std::size_t(447));
+    }
+
+    void the_sidebar_opens_one_history_window_that_follows_the_game() {
+        bv::test::AppHarness h;
+        bv::shell::App& app = h.start();
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+        QPointer<bv::shell::DrawHistoryWindow> window = app.history_window.data();
+        QVERIFY(window);
+        QCOMPARE(window->title_label->text(), QString("Saturday Lotto Draw History"));
+        QCOMPARE(window->draws_model->rowCount(), 1552);
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        QCOMPARE(window->title_label->text(), QString("Powerball Draw History"));
+        QCOMPARE(window->draws_model->rowCount(), 446);
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+        QCOMPARE(app.history_window.data(), window.data());
+        QCOMPARE(app.findChildren<bv::shell::DrawHistoryWindow*>().size(), 1);
+    }
+
+    // An import through the window: the status line reports it, and the open history
+    // window and the charts of the run on show are drawn from the grown workbook.
+    void an_import_reloads_the_history_window_and_the_charts() {
+        bv::test::AppHarness h;
+        bv::shell::App& app = h.start();
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        bv::test::click(named<QPushButton>(app, "generateButton"));
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+        const std::size_t draws_before = app.run_session().analytics_context.historical_draws.size();
+        const auto results_before = app.run_session().last_results;
+        const auto file = h.workspace.root() / "draws.csv";
+        bv::test::write_text_file(file, "1590,2026-11-05,1 2 3 4 5 6 7,8\n1591,2026-11-12,2 3 4 5 6 7 8,9\n");
+        h.dialogs->open_answer = QString::fromStdString(file.string());
+        bv::test::click(named<QPushButton>(app, "importHistoryButton"));
+        QCOMPARE(named<QLabel>(app, "statusLabel")->text(),
+                 QString("Powerball: 2 added, 0 already present, 0 conflicts, 0 rejected."));
+        QCOMPARE(app.history_window->draws_model->rowCount(), 448);
+        QCOMPARE(app.run_session().analytics_context.historical_draws.size(), draws_before + 2);
+        QCOMPARE(app.run_session().analytics_context.historical_draws.back(),
+                 (bv::Numbers{2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(app.run_session().last_results.size(), results_before.size());
+        QCOMPARE(app.run_session().last_results[0].numbers, results_before[0].numbers);
+    }
+
+    // The backfill runs off the GUI thread: while the service holds the first batch the
+    // window keeps drawing its progress, and Cancel stops it after that batch. A second
+    // click resumes after the saved draws and fills the rest; the history window follows.
+    void a_backfill_from_the_window_can_be_cancelled_and_resumed() {
+        bv::test::LocalHttpServer server;
+        const std::string range_path{bv::DRAW_RANGE_API_PATH};
+        server.answer(
+            "POST", "/sales/vmax/web/data/lotto/latestresults",
+            bv::test::json_answer(
+                bv::Json::object({{"Success", true}, {"DrawResults", {powerball_draw(1700)}}}).dump()));
+        server.answer_in_turn("POST", range_path,
+                              {draws_answer(1590, 1639), draws_answer(1640, 1689), draws_answer(1690, 1700)});
+        ScopedResultsService service(server.url());
+        bv::test::AppHarness h;
+        bv::shell::App& app = h.start();
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+
+        server.hold(range_path);
+        bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
+        // A busy machine may take its time over the requests and the saves; nothing here races a clock.
+        constexpr int WAIT_MS = 60000;
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(range_path).size(), std::size_t(1), WAIT_MS);
+        auto* progress = app.findChild<QProgressDialog*>("fillMissingDrawsProgress");
+        QVERIFY(progress);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->isVisible(), WAIT_MS);
+        // A second click while it runs starts nothing new.
+        bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
+        QCOMPARE(app.findChildren<QProgressDialog*>("fillMissingDrawsProgress").size(), 1);
+        bv::test::click(bv::test::buttons_with_text(progress, "Cancel").front());
+        server.release(range_path);
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 1, WAIT_MS);
+        QCOMPARE(
+            h.dialogs->texts("info").front(),
+            QString("Powerball: 50 draws added from draws 1590 to 1700 (1 of 3 batches). Stopped before the "
+                    "next batch; run it again to resume."));
+        QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
+        QCOMPARE(server.requests(range_path).size(), std::size_t(1));
+        QCOMPARE(app.history_window->draws_model->rowCount(), 496);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QProgressDialog*>("fillMissingDrawsProgress"), WAIT_MS);
+
+        bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 2, WAIT_MS);
+        QCOMPARE(h.dialogs->texts("info").back(),
+                 QString("Powerball: 61 draws added from draws 1640 to 1700 (2 of 2 batches)."));
+        QCOMPARE(app.history_window->draws_model->rowCount(), 557);
+        const auto history = bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws;
+        QCOMPARE(*history.back().draw_number, std::int64_t(1700));
+        QVERIFY(h.dialogs->texts("error").isEmpty());
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "engine/odds.h"
 #include "windows_test_support.h"
 
 using namespace bv::test;
@@ -33,7 +34,7 @@ private slots:
     void the_window_asks_for_the_games_numbers() {
         auto& window = open_for("Powerball");
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro Number Check"));
-        QCOMPARE(window.size(), QSize(520, 430));
+        QCOMPARE(window.width(), 520);
         QCOMPARE(window.minimumSize(), window.maximumSize());
         const auto texts = visible_label_texts(&window);
         QVERIFY(texts.contains("Check My Numbers: Powerball"));
@@ -44,6 +45,46 @@ private slots:
         QCOMPARE(window.powerball_entry->placeholderText(), QString("Example: 15"));
         QCOMPARE(window.main_entry->placeholderText(), QString("Example: 3, 12, 18, 24, 31, 38"));
         QTRY_VERIFY(window.main_entry->hasFocus());
+    }
+
+    // The odds of every division follow the entries, whole: the window grows to hold
+    // Powerball's nine divisions and keeps its height for the shorter lists.
+    void the_window_shows_the_odds_of_one_line_data() {
+        QTest::addColumn<QString>("game");
+        for (const char* game : {"Saturday Lotto", "Oz Lotto", "Powerball", "Set for Life"})
+            QTest::newRow(game) << QString(game);
+    }
+    void the_window_shows_the_odds_of_one_line() {
+        QFETCH(QString, game);
+        auto& window = open_for(game);
+        auto* odds = named<QLabel>(window, "checkOddsLabel");
+        QCOMPARE(odds->text(), QString::fromStdString(bv::line_odds_text(game.toStdString())));
+        QVERIFY(window.height() >= 430);
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        window.grab();  // lays the window out as it is shown
+        const auto* submit = named<QPushButton>(window, "checkNumbersSubmit");
+        QVERIFY2(odds->geometry().bottom() < submit->geometry().top(), qPrintable(game));
+        QVERIFY(odds->height() >= odds->heightForWidth(odds->width()));
+    }
+
+    // A cached latest result with dividends names the prize of the entry's division.
+    void a_check_against_the_cached_result_names_the_division_and_prize() {
+        auto record = sample_official_record("Saturday Lotto", {}, {3, 12, 18, 24, 40, 41, 31, 44});
+        record["latest_result"] = bv::Json::parse(R"({"draw_number": 4700, "draw_date": "2026-09-05",
+            "main_numbers": [3, 12, 18, 24, 40, 41], "secondary_numbers": [31, 44],
+            "dividends": [{"division": 3, "winners": 120, "dividend": 6543.1}]})");
+        app().live_data().live_game_cache["Saturday Lotto"] = record;
+        auto& window = open_for("Saturday Lotto");
+        QTest::keyClicks(window.main_entry, "3 12 18 24 38 40");
+        click(buttons_with_text(&window, "Check Numbers").front());
+        QString body;
+        for (auto* card : named<QWidget>(app(), "resultsFrame")->findChildren<QWidget*>("insightCard")) {
+            if (card->property("title").toString() == "Check Results")
+                body = named<QLabel>(*card, "insightBody")->text();
+        }
+        // 5 winning numbers without a supplementary is Division 3; the summary's own lines come first.
+        QVERIFY2(body.contains("Latest official main hits: 5/6 (03 12 18 24 40)\n"), qPrintable(body));
+        QVERIFY2(body.endsWith("\nDivision: 3 - $6,543.10"), qPrintable(body));
     }
 
     void a_game_without_powerball_has_one_entry() {
@@ -120,13 +161,22 @@ private slots:
         QVERIFY(app().run_session().analytics_context.has_data);
     }
 
-    void return_on_the_cancel_button_also_submits() {
+    void return_submits_from_an_entry_and_presses_a_focused_button() {
         auto& window = open_for("Powerball");
         QTest::keyClicks(window.main_entry, "1 2 3 4 5 6 7");
         QTest::keyClicks(window.powerball_entry, "9");
+        QPointer<QWidget> guard(&window);
         auto* cancel = buttons_with_text(&window, "Cancel").front();
         cancel->setFocus();
         QTest::keyClick(cancel, Qt::Key_Return);
+        // The focused button is what Return presses: Cancel closes without a check.
+        QTRY_VERIFY(!guard);
+        QVERIFY(app().run_session().last_results.empty());
+
+        auto& again = open_for("Powerball");
+        QTest::keyClicks(again.main_entry, "1 2 3 4 5 6 7");
+        QTest::keyClicks(again.powerball_entry, "9");
+        QTest::keyClick(again.powerball_entry, Qt::Key_Return);
         QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].bonus_label, std::string("Powerball"));
         QCOMPARE(app().run_session().last_results[0].bonus_numbers, (bv::Numbers{9}));

@@ -205,6 +205,41 @@ private slots:
         QVERIFY(lane_texts(window, "Route Board Snapshot").contains("Checks 1"));
     }
 
+    // Every check shows what it won after its own line: the card and window summaries, the
+    // saved line's card and each lane, Hit Watch included; a record without the division's
+    // dividend names the division alone.
+    void each_check_shows_its_division_and_prize() {
+        bv::add_saved_lines("Saturday Lotto", run_of(2), h->vault_file(), "Pair");
+        app().open_vault();
+        auto& window = *app().vault_window;
+        auto record = record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4});
+        record["latest_result"]["dividends"] =
+            bv::Json::parse(R"([{"division": 6, "winners": 40000, "dividend": 15.5}])");
+        QCOMPARE(app().process_vault_tracking("Saturday Lotto", record).size(), std::size_t{2});
+
+        // Line 1 holds 1, 10 and 20 of the draw: three winning numbers, Division 6 since draw 4093.
+        const QString summary = named<QLabel>(app(), "vaultSummaryLabel")->text();
+        QVERIFY2(summary.endsWith("\nLatest division: Pair - Line 1 -> Division 6 - $15.50 (Draw 4500)") ||
+                     summary.endsWith("\nLatest division: Pair - Line 2 -> No prize division (Draw 4500)"),
+                 qPrintable(summary));
+        QCOMPARE(summary.count('\n'), 5);
+        QCOMPARE(window.summary_label->text(), summary);
+        QVERIFY(lane_texts(window, "Hit Watch").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
+        QVERIFY(
+            lane_texts(window, "Live Route Updates").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
+        QVERIFY(
+            lane_texts(window, "Live Route Updates").contains("1/6 main on draw 4500\nNo prize division"));
+        const QString details = visible_label_texts(window.saved_lines_frame).join("\n");
+        QVERIFY2(
+            details.contains("Best tracked hit: 3/6 main on draw 4500\nLatest live division: Division 6 - "
+                             "$15.50\nBest tracked division: Division 6 - $15.50"),
+            qPrintable(details));
+
+        auto plain = record_with_draw("Saturday Lotto", 4502, {1, 10, 20, 30, 5, 6});
+        app().process_vault_tracking("Saturday Lotto", plain);
+        QVERIFY(lane_texts(window, "Live Route Updates").contains("4/6 main on draw 4502\nDivision 4"));
+    }
+
     void opening_twice_keeps_one_window() {
         app().open_vault();
         QPointer<bv::shell::VaultWindow> first = app().vault_window.data();
