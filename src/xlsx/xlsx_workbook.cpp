@@ -1,6 +1,7 @@
 #include "xlsx/xlsx_workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -231,13 +232,52 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
         out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
-[[gnu::always_inline]] inline bool is_fast_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+// The classes of a byte the fast row path asks about, one table load each in place of a
+// chain of compares. NUL stops every scan of a value or text: the parts read here are
+// std::strings, so a NUL always follows the last byte and those loops need no bound check
+// (a NUL inside the text stops them too, and the general scanner then reports it).
+enum ByteClass : std::uint8_t {
+    Blank = 1,
+    NameChar = 2,
+    QuotedValueStop = 4,  // ends a value in double quotes: the quote, or what it may not hold
+    TextStop = 8,         // ends plain text: markup, a reference, a carriage return
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        classes[static_cast<unsigned char>(c)] |= Blank;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == ':' || c == '-' || c == '.')
+            classes[static_cast<std::size_t>(c)] |= NameChar;
+    }
+    for (const char c : {'"', '<', '&', '\0'})
+        classes[static_cast<unsigned char>(c)] |= QuotedValueStop;
+    for (const char c : {'<', '&', '\r', '\0'})
+        classes[static_cast<unsigned char>(c)] |= TextStop;
+    return classes;
 }
 
-bool is_fast_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '-' || c == '.';
+constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+
+[[gnu::always_inline]] inline bool in_class(char c, ByteClass wanted) {
+    return (byte_classes[static_cast<unsigned char>(c)] & wanted) != 0;
+}
+
+[[gnu::always_inline]] inline bool is_fast_blank(char c) {
+    return in_class(c, Blank);
+}
+
+[[gnu::always_inline]] inline bool is_fast_name_char(char c) {
+    return in_class(c, NameChar);
+}
+
+// From `at` to the first byte of class `stop`; `at` must lie before a NUL (see ByteClass).
+[[gnu::always_inline]] inline const char* find_class(const char* at, ByteClass stop) {
+    while (!in_class(*at, stop))
+        ++at;
+    return at;
 }
 
 // Whether `text` starts at `at`; names here are a few bytes, where a loop beats memcmp.
@@ -313,8 +353,7 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
             const char letter = *at;
             at += 3;
             const char* value = at;
-            while (at < end && *at != '"' && *at != '<' && *at != '&')
-                ++at;
+            at = find_class(at, QuotedValueStop);
             if (at >= end || *at != '"')
                 return false;
             const std::string_view raw(value, static_cast<std::size_t>(at - value));
@@ -366,7 +405,7 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
 // add. Stops at the first item of another shape (runs, references, phonetic text, a
 // malformed item) and returns where it stopped, for the general scanner to go on from.
 template <typename Add>
-std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string_view prefix, Add&& add) {
+std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
     const std::string si_open = "<" + std::string(prefix) + "si>";
     const std::string t_open = "<" + std::string(prefix) + "t>";
     const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
@@ -388,8 +427,7 @@ std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string
             break;
         }
         const char* text = at;
-        while (at < end && *at != '<' && *at != '&' && *at != '\r')
-            ++at;
+        at = find_class(at, TextStop);
         const std::string_view value(text, static_cast<std::size_t>(at - text));
         if (!take_end_tag(at, end, t_name) || !take_end_tag(at, end, si_name)) {
             at = item;
@@ -434,8 +472,7 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
     if (!take(names.inline_open) || !(take(names.text_open) || take(names.text_preserve)))
         return false;
     const char* text = at;
-    while (at < end && *at != '<' && *at != '&' && *at != '\r')
-        ++at;
+    at = find_class(at, TextStop);
     value = std::string_view(text, static_cast<std::size_t>(at - text));
     if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, names.text))
         return false;
@@ -459,8 +496,7 @@ bool take_plain_values(const char*& at, const char* end, const FastNames& names,
             return false;
         at += names.value.size() + 2;
         const char* text = at;
-        while (at < end && *at != '<' && *at != '&' && *at != '\r')
-            ++at;
+        at = find_class(at, TextStop);
         const std::string_view piece(text, static_cast<std::size_t>(at - text));
         if (!take_end_tag(at, end, names.value))
             return false;
