@@ -241,6 +241,7 @@ enum ByteClass : std::uint8_t {
     NameChar = 2,
     QuotedValueStop = 4,  // ends a value in double quotes: the quote, or what it may not hold
     TextStop = 8,         // ends plain text: markup, a reference, a carriage return
+    Letter = 16,
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
@@ -251,6 +252,10 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
             c == ':' || c == '-' || c == '.')
             classes[static_cast<std::size_t>(c)] |= NameChar;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            classes[static_cast<std::size_t>(c)] |= Letter;
     }
     for (const char c : {'"', '<', '&', '\0'})
         classes[static_cast<unsigned char>(c)] |= QuotedValueStop;
@@ -306,7 +311,7 @@ constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
 
 // "</name>" with blanks allowed before the '>'.
 [[gnu::always_inline]] inline bool take_end_tag(const char*& at, const char* end, std::string_view name) {
-    if (end - at < 3 || at[0] != '<' || at[1] != '/')
+    if (at >= end || at[0] != '<' || at[1] != '/')
         return false;
     const char* here = at + 2;
     if (!starts_with_at(here, end, name))
@@ -328,64 +333,76 @@ struct FastAttributes {
 // anything the general scanner should see: references, namespace declarations, other
 // name characters, or text that is not well-formed (which it then reports).
 bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
+    // `end` is a NUL (see ByteClass), so each byte looked at here lies at or before it.
     for (;;) {
-        const char* blank = at;
-        skip_fast_blanks(at, end);
-        if (at >= end)
-            return false;
         if (*at == '>') {
             ++at;
             return true;
         }
         if (*at == '/') {
-            if (at + 1 >= end || at[1] != '>')
+            if (at[1] != '>')
                 return false;
             at += 2;
             out.self_closing = true;
             return true;
         }
-        if (at == blank)
-            return false;
+        if (!is_fast_blank(*at))
+            return false;  // attributes are set apart by blanks
+        do
+            ++at;
+        while (is_fast_blank(*at));
+        if (*at == '>' || *at == '/')
+            continue;
         // Nearly every attribute of a row or cell is r, s, t or spans written name="value":
         // the one-letter ones skip the general name and blank handling.
-        if (end - at > 3 && at[1] == '=' && at[2] == '"' &&
-            ((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z'))) {
+        if (at[1] == '=' && in_class(*at, Letter) && at[2] == '"') {
             const char letter = *at;
             at += 3;
             const char* value = at;
             at = find_class(at, QuotedValueStop);
-            if (at >= end || *at != '"')
+            if (*at != '"')
                 return false;
             const std::string_view raw(value, static_cast<std::size_t>(at - value));
             ++at;
-            if (letter == 'r')
-                out.r = raw;
-            else if (letter == 's')
-                out.s = raw;
-            else if (letter == 't')
-                out.t = raw;
+            switch (letter) {
+                case 'r':
+                    out.r = raw;
+                    break;
+                case 's':
+                    out.s = raw;
+                    break;
+                case 't':
+                    out.t = raw;
+                    break;
+                default:
+                    break;
+            }
             continue;
         }
         const char* name = at;
-        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
+        if (!(in_class(*at, Letter) || *at == '_'))
             return false;
-        while (at < end && is_fast_name_char(*at))
+        while (is_fast_name_char(*at))
             ++at;
         const std::string_view attribute(name, static_cast<std::size_t>(at - name));
         if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
             return false;
         skip_fast_blanks(at, end);
-        if (at >= end || *at != '=')
+        if (*at != '=')
             return false;
         ++at;
         skip_fast_blanks(at, end);
-        if (at >= end || (*at != '"' && *at != '\''))
+        const char quote = *at;
+        if (quote != '"' && quote != '\'')
             return false;
-        const char quote = *at++;
-        const char* value = at;
-        while (at < end && *at != quote && *at != '<' && *at != '&')
-            ++at;
-        if (at >= end || *at != quote)
+        const char* value = ++at;
+        if (quote == '"') {
+            at = find_class(at, QuotedValueStop);
+        } else {
+            while (at < end && *at != quote && *at != '<' && *at != '&')
+                ++at;
+        }
+        if (*at != quote)
             return false;
         const std::string_view raw(value, static_cast<std::size_t>(at - value));
         ++at;
