@@ -65,7 +65,7 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
 
 // Digits only, few enough that no int overflows: summed by hand, as nearly every index,
 // style and row number of a sheet is. Anything else goes through from_chars.
-bool parse_small_digits(std::string_view text, std::int64_t& out) {
+[[gnu::always_inline]] inline bool parse_small_digits(std::string_view text, std::int64_t& out) {
     if (text.empty() || text.size() > 9)
         return false;
     std::int64_t value = 0;
@@ -78,15 +78,20 @@ bool parse_small_digits(std::string_view text, std::int64_t& out) {
     return true;
 }
 
-bool parse_int(std::string_view text, int& out) {
+bool parse_int_slow(std::string_view text, int& out) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// The short path inlined where it is called for every cell; anything else out of line.
+[[gnu::always_inline]] inline bool parse_int(std::string_view text, int& out) {
     std::int64_t small = 0;
     if (parse_small_digits(text, small)) {
         out = static_cast<int>(small);
         return true;
     }
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
+    return parse_int_slow(text, out);
 }
 
 bool all_digits(std::string_view text) {
@@ -1267,12 +1272,12 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
                  sheet.view(record.value, record.flags & Worksheet::ValueDecoded), out);
 }
 
-void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
-                            CellValue& out) const {
+// A cell of kind `kind` other than a number's; false for a kind read as a number.
+bool Workbook::decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const {
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
         out.text = value;
-        return;
+        return true;
     }
     if (kind == "s") {
         int index = -1;
@@ -1284,29 +1289,37 @@ void Workbook::decode_value(std::string_view kind, std::string_view style, std::
             out.text =
                 std::string_view(text.decoded ? shared_text_ : shared_xml_).substr(text.offset, text.size);
         }
-        return;
+        return true;
     }
     if (kind == "str") {
         out.kind = CellKind::Text;
         out.set_text(unescape_ooxml(value));
-        return;
+        return true;
     }
     if (kind == "b") {
         out.kind = CellKind::Boolean;
         out.boolean = truthy(value);
-        return;
+        return true;
     }
     if (kind == "e") {
         out.kind = CellKind::Error;
         out.text = value;
-        return;
+        return true;
     }
     if (kind == "d") {
         CellValue parsed = iso_date_value(value);
         out.kind = parsed.kind;
         out.date_time = parsed.date_time;
-        return;
+        return true;
     }
+    return false;
+}
+
+void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
+                            CellValue& out) const {
+    // A number carries no kind (or "n"): it skips the compares of the others.
+    if (!kind.empty() && decode_typed_value(kind, value, out))
+        return;
     number_value(value, out);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
