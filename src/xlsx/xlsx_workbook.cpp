@@ -460,10 +460,44 @@ std::size_t read_plain_items(const std::string& xml, std::size_t from, std::stri
     return static_cast<std::size_t>(at - begin);
 }
 
+// A tag of up to eight bytes, matched with one load and compare of a word in place of a
+// loop over its bytes. A tag that is longer, or text within eight bytes of the end, is
+// never matched here: callers then take the general path, which matches it as well.
+struct ShortTag {
+    std::uint64_t word = 0, mask = 0;
+    std::size_t size = 0;
+};
+
+ShortTag short_tag(std::string_view text) {
+    ShortTag out;
+    if (text.size() > sizeof out.word)
+        return out;
+    unsigned char bytes[sizeof out.word] = {}, ones[sizeof out.word] = {};
+    std::memcpy(bytes, text.data(), text.size());
+    std::memset(ones, 0xFF, text.size());
+    std::memcpy(&out.word, bytes, sizeof out.word);
+    std::memcpy(&out.mask, ones, sizeof out.word);
+    out.size = text.size();
+    return out;
+}
+
+[[gnu::always_inline]] inline bool take_short_tag(const char*& at, const char* end, const ShortTag& tag) {
+    std::uint64_t word = 0;
+    if (tag.size == 0 || end - at < static_cast<std::ptrdiff_t>(sizeof word))
+        return false;
+    std::memcpy(&word, at, sizeof word);
+    if ((word & tag.mask) != tag.word)
+        return false;
+    at += tag.size;
+    return true;
+}
+
 // The qualified names of the usual row shape under sheetData's prefix; empty when
-// sheetData's shape leaves its rows to the general scanner.
+// sheetData's shape leaves its rows to the general scanner. The *_end and value_start
+// tags are the usual spellings, without blanks, of the tags around rows, cells and values.
 struct FastNames {
     std::string row, cell, value, inline_string, inline_open, text, text_open, text_preserve;
+    ShortTag row_end, cell_end, value_start, value_end;
 };
 
 FastNames fast_names(std::string_view prefix) {
@@ -477,6 +511,10 @@ FastNames fast_names(std::string_view prefix) {
     out.text = p + "t";
     out.text_open = "<" + out.text + ">";
     out.text_preserve = "<" + out.text + " xml:space=\"preserve\">";
+    out.row_end = short_tag("</" + out.row + ">");
+    out.cell_end = short_tag("</" + out.cell + ">");
+    out.value_start = short_tag("<" + out.value + ">");
+    out.value_end = short_tag("</" + out.value + ">");
     return out;
 }
 
@@ -511,16 +549,18 @@ bool take_plain_values(const char*& at, const char* end, const FastNames& names,
                        bool& has_value) {
     for (;;) {
         skip_fast_blanks(at, end);
-        if (take_end_tag(at, end, names.cell))
+        if (take_short_tag(at, end, names.cell_end) || take_end_tag(at, end, names.cell))
             return true;
-        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < names.value.size() + 2 ||
-            !starts_with_at(at + 1, end, names.value) || at[1 + names.value.size()] != '>')
-            return false;
-        at += names.value.size() + 2;
+        if (!take_short_tag(at, end, names.value_start)) {
+            if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < names.value.size() + 2 ||
+                !starts_with_at(at + 1, end, names.value) || at[1 + names.value.size()] != '>')
+                return false;
+            at += names.value.size() + 2;
+        }
         const char* text = at;
         at = find_class(at, TextStop);
         const std::string_view piece(text, static_cast<std::size_t>(at - text));
-        if (!take_end_tag(at, end, names.value))
+        if (!take_short_tag(at, end, names.value_end) && !take_end_tag(at, end, names.value))
             return false;
         if (!has_value) {
             value = piece;
@@ -1111,7 +1151,7 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     if (!attributes.self_closing) {
         for (;;) {
             skip_fast_blanks(at, end);
-            if (take_end_tag(at, end, names_.row))
+            if (take_short_tag(at, end, names_.row_end) || take_end_tag(at, end, names_.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names_.cell) || !fast_cell(at))
                 return false;
@@ -1398,7 +1438,7 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
         int previous_column = 0;
         while (!attributes.self_closing) {
             skip_fast_blanks(at, end);
-            if (take_end_tag(at, end, names.row))
+            if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
                 return false;
