@@ -301,8 +301,9 @@ constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
     return true;
 }
 
-[[gnu::always_inline]] inline void skip_fast_blanks(const char*& at, const char* end) {
-    while (at < end && is_fast_blank(*at))
+// Stops at the NUL after the text at the latest (see ByteClass).
+[[gnu::always_inline]] inline void skip_fast_blanks(const char*& at) {
+    while (is_fast_blank(*at))
         ++at;
 }
 
@@ -322,7 +323,7 @@ constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
     if (!starts_with_at(here, end, name))
         return false;
     here += name.size();
-    skip_fast_blanks(here, end);
+    skip_fast_blanks(here);
     if (here >= end || *here != '>')
         return false;
     at = here + 1;
@@ -392,11 +393,11 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
         const std::string_view attribute(name, static_cast<std::size_t>(at - name));
         if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
             return false;
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         if (*at != '=')
             return false;
         ++at;
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         const char quote = *at;
         if (quote != '"' && quote != '\'')
             return false;
@@ -442,7 +443,7 @@ std::size_t read_plain_items(const std::string& xml, std::size_t from, std::stri
         return true;
     };
     for (;;) {
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         const char* item = at;
         if (!take(si_open) || !(take(t_open) || take(t_preserve))) {
             at = item;
@@ -528,7 +529,7 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
         at += literal.size();
         return true;
     };
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     if (!take(names.inline_open) || !(take(names.text_open) || take(names.text_preserve)))
         return false;
     const char* text = at;
@@ -536,10 +537,10 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
     value = std::string_view(text, static_cast<std::size_t>(at - text));
     if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, names.text))
         return false;
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     if (!take_end_tag(at, end, names.inline_string))
         return false;
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     return take_end_tag(at, end, names.cell);
 }
 
@@ -548,7 +549,7 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
 bool take_plain_values(const char*& at, const char* end, const FastNames& names, std::string_view& value,
                        bool& has_value) {
     for (;;) {
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         if (take_short_tag(at, end, names.cell_end) || take_end_tag(at, end, names.cell))
             return true;
         if (!take_short_tag(at, end, names.value_start)) {
@@ -1121,7 +1122,7 @@ void Worksheet::Scan::fast_rows() {
     const char* const end = begin + sheet_.xml_.size();
     const char* at = begin + scanner_.token_end();
     for (;;) {
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         if (at >= end || *at != '<' || !at_name(at + 1, end, names_.row))
             break;
         const std::size_t rows = sheet_.rows_.size(), cells = sheet_.cells_.size();
@@ -1150,7 +1151,7 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     start_row(attributes.r, xml_begin);
     if (!attributes.self_closing) {
         for (;;) {
-            skip_fast_blanks(at, end);
+            skip_fast_blanks(at);
             if (take_short_tag(at, end, names_.row_end) || take_end_tag(at, end, names_.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names_.cell) || !fast_cell(at))
@@ -1437,7 +1438,7 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
         std::size_t count = 0;
         int previous_column = 0;
         while (!attributes.self_closing) {
-            skip_fast_blanks(at, end);
+            skip_fast_blanks(at);
             if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
@@ -1503,7 +1504,7 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
             const FastNames names = fast_names(name.substr(0, name.size() - scanner.local_name().size()));
             const char* at = begin + scanner.token_end();
             for (;;) {
-                skip_fast_blanks(at, end);
+                skip_fast_blanks(at);
                 if (at >= end || *at != '<' || !at_name(at + 1, end, names.row))
                     break;
                 if (!stream_row(at, names))
