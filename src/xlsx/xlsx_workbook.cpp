@@ -1,6 +1,7 @@
 #include "xlsx/xlsx_workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -64,7 +65,7 @@ pugi::xml_node first_child(pugi::xml_node parent, std::string_view local) {
 
 // Digits only, few enough that no int overflows: summed by hand, as nearly every index,
 // style and row number of a sheet is. Anything else goes through from_chars.
-bool parse_small_digits(std::string_view text, std::int64_t& out) {
+[[gnu::always_inline]] inline bool parse_small_digits(std::string_view text, std::int64_t& out) {
     if (text.empty() || text.size() > 9)
         return false;
     std::int64_t value = 0;
@@ -77,15 +78,20 @@ bool parse_small_digits(std::string_view text, std::int64_t& out) {
     return true;
 }
 
-bool parse_int(std::string_view text, int& out) {
+bool parse_int_slow(std::string_view text, int& out) {
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(text.data(), end, out);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// The short path inlined where it is called for every cell; anything else out of line.
+[[gnu::always_inline]] inline bool parse_int(std::string_view text, int& out) {
     std::int64_t small = 0;
     if (parse_small_digits(text, small)) {
         out = static_cast<int>(small);
         return true;
     }
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
+    return parse_int_slow(text, out);
 }
 
 bool all_digits(std::string_view text) {
@@ -231,13 +237,57 @@ void append_string_item(XmlScanner& scanner, std::string& out) {
         out.replace(start, std::string::npos, unescape_ooxml(std::string_view(out).substr(start)));
 }
 
-[[gnu::always_inline]] inline bool is_fast_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+// The classes of a byte the fast row path asks about, one table load each in place of a
+// chain of compares. NUL stops every scan of a value or text: the parts read here are
+// std::strings, so a NUL always follows the last byte and those loops need no bound check
+// (a NUL inside the text stops them too, and the general scanner then reports it).
+enum ByteClass : std::uint8_t {
+    Blank = 1,
+    NameChar = 2,
+    QuotedValueStop = 4,  // ends a value in double quotes: the quote, or what it may not hold
+    TextStop = 8,         // ends plain text: markup, a reference, a carriage return
+    Letter = 16,
+};
+
+constexpr std::array<std::uint8_t, 256> make_byte_classes() {
+    std::array<std::uint8_t, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        classes[static_cast<unsigned char>(c)] |= Blank;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == ':' || c == '-' || c == '.')
+            classes[static_cast<std::size_t>(c)] |= NameChar;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            classes[static_cast<std::size_t>(c)] |= Letter;
+    }
+    for (const char c : {'"', '<', '&', '\0'})
+        classes[static_cast<unsigned char>(c)] |= QuotedValueStop;
+    for (const char c : {'<', '&', '\r', '\0'})
+        classes[static_cast<unsigned char>(c)] |= TextStop;
+    return classes;
 }
 
-bool is_fast_name_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == ':' || c == '-' || c == '.';
+constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+
+[[gnu::always_inline]] inline bool in_class(char c, ByteClass wanted) {
+    return (byte_classes[static_cast<unsigned char>(c)] & wanted) != 0;
+}
+
+[[gnu::always_inline]] inline bool is_fast_blank(char c) {
+    return in_class(c, Blank);
+}
+
+[[gnu::always_inline]] inline bool is_fast_name_char(char c) {
+    return in_class(c, NameChar);
+}
+
+// From `at` to the first byte of class `stop`; `at` must lie before a NUL (see ByteClass).
+[[gnu::always_inline]] inline const char* find_class(const char* at, ByteClass stop) {
+    while (!in_class(*at, stop))
+        ++at;
+    return at;
 }
 
 // Whether `text` starts at `at`; names here are a few bytes, where a loop beats memcmp.
@@ -251,8 +301,9 @@ bool is_fast_name_char(char c) {
     return true;
 }
 
-[[gnu::always_inline]] inline void skip_fast_blanks(const char*& at, const char* end) {
-    while (at < end && is_fast_blank(*at))
+// Stops at the NUL after the text at the latest (see ByteClass).
+[[gnu::always_inline]] inline void skip_fast_blanks(const char*& at) {
+    while (is_fast_blank(*at))
         ++at;
 }
 
@@ -266,13 +317,13 @@ bool is_fast_name_char(char c) {
 
 // "</name>" with blanks allowed before the '>'.
 [[gnu::always_inline]] inline bool take_end_tag(const char*& at, const char* end, std::string_view name) {
-    if (end - at < 3 || at[0] != '<' || at[1] != '/')
+    if (at >= end || at[0] != '<' || at[1] != '/')
         return false;
     const char* here = at + 2;
     if (!starts_with_at(here, end, name))
         return false;
     here += name.size();
-    skip_fast_blanks(here, end);
+    skip_fast_blanks(here);
     if (here >= end || *here != '>')
         return false;
     at = here + 1;
@@ -288,65 +339,76 @@ struct FastAttributes {
 // anything the general scanner should see: references, namespace declarations, other
 // name characters, or text that is not well-formed (which it then reports).
 bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
+    // `end` is a NUL (see ByteClass), so each byte looked at here lies at or before it.
     for (;;) {
-        const char* blank = at;
-        skip_fast_blanks(at, end);
-        if (at >= end)
-            return false;
         if (*at == '>') {
             ++at;
             return true;
         }
         if (*at == '/') {
-            if (at + 1 >= end || at[1] != '>')
+            if (at[1] != '>')
                 return false;
             at += 2;
             out.self_closing = true;
             return true;
         }
-        if (at == blank)
-            return false;
+        if (!is_fast_blank(*at))
+            return false;  // attributes are set apart by blanks
+        do
+            ++at;
+        while (is_fast_blank(*at));
+        if (*at == '>' || *at == '/')
+            continue;
         // Nearly every attribute of a row or cell is r, s, t or spans written name="value":
         // the one-letter ones skip the general name and blank handling.
-        if (end - at > 3 && at[1] == '=' && at[2] == '"' &&
-            ((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z'))) {
+        if (at[1] == '=' && in_class(*at, Letter) && at[2] == '"') {
             const char letter = *at;
             at += 3;
             const char* value = at;
-            while (at < end && *at != '"' && *at != '<' && *at != '&')
-                ++at;
-            if (at >= end || *at != '"')
+            at = find_class(at, QuotedValueStop);
+            if (*at != '"')
                 return false;
             const std::string_view raw(value, static_cast<std::size_t>(at - value));
             ++at;
-            if (letter == 'r')
-                out.r = raw;
-            else if (letter == 's')
-                out.s = raw;
-            else if (letter == 't')
-                out.t = raw;
+            switch (letter) {
+                case 'r':
+                    out.r = raw;
+                    break;
+                case 's':
+                    out.s = raw;
+                    break;
+                case 't':
+                    out.t = raw;
+                    break;
+                default:
+                    break;
+            }
             continue;
         }
         const char* name = at;
-        if (!((*at >= 'a' && *at <= 'z') || (*at >= 'A' && *at <= 'Z') || *at == '_'))
+        if (!(in_class(*at, Letter) || *at == '_'))
             return false;
-        while (at < end && is_fast_name_char(*at))
+        while (is_fast_name_char(*at))
             ++at;
         const std::string_view attribute(name, static_cast<std::size_t>(at - name));
         if (attribute.size() >= 5 && attribute.substr(0, 5) == "xmlns")
             return false;
-        skip_fast_blanks(at, end);
-        if (at >= end || *at != '=')
+        skip_fast_blanks(at);
+        if (*at != '=')
             return false;
         ++at;
-        skip_fast_blanks(at, end);
-        if (at >= end || (*at != '"' && *at != '\''))
+        skip_fast_blanks(at);
+        const char quote = *at;
+        if (quote != '"' && quote != '\'')
             return false;
-        const char quote = *at++;
-        const char* value = at;
-        while (at < end && *at != quote && *at != '<' && *at != '&')
-            ++at;
-        if (at >= end || *at != quote)
+        const char* value = ++at;
+        if (quote == '"') {
+            at = find_class(at, QuotedValueStop);
+        } else {
+            while (at < end && *at != quote && *at != '<' && *at != '&')
+                ++at;
+        }
+        if (*at != quote)
             return false;
         const std::string_view raw(value, static_cast<std::size_t>(at - value));
         ++at;
@@ -366,7 +428,7 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
 // add. Stops at the first item of another shape (runs, references, phonetic text, a
 // malformed item) and returns where it stopped, for the general scanner to go on from.
 template <typename Add>
-std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string_view prefix, Add&& add) {
+std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
     const std::string si_open = "<" + std::string(prefix) + "si>";
     const std::string t_open = "<" + std::string(prefix) + "t>";
     const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
@@ -381,15 +443,14 @@ std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string
         return true;
     };
     for (;;) {
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         const char* item = at;
         if (!take(si_open) || !(take(t_open) || take(t_preserve))) {
             at = item;
             break;
         }
         const char* text = at;
-        while (at < end && *at != '<' && *at != '&' && *at != '\r')
-            ++at;
+        at = find_class(at, TextStop);
         const std::string_view value(text, static_cast<std::size_t>(at - text));
         if (!take_end_tag(at, end, t_name) || !take_end_tag(at, end, si_name)) {
             at = item;
@@ -400,10 +461,44 @@ std::size_t read_plain_items(std::string_view xml, std::size_t from, std::string
     return static_cast<std::size_t>(at - begin);
 }
 
+// A tag of up to eight bytes, matched with one load and compare of a word in place of a
+// loop over its bytes. A tag that is longer, or text within eight bytes of the end, is
+// never matched here: callers then take the general path, which matches it as well.
+struct ShortTag {
+    std::uint64_t word = 0, mask = 0;
+    std::size_t size = 0;
+};
+
+ShortTag short_tag(std::string_view text) {
+    ShortTag out;
+    if (text.size() > sizeof out.word)
+        return out;
+    unsigned char bytes[sizeof out.word] = {}, ones[sizeof out.word] = {};
+    std::memcpy(bytes, text.data(), text.size());
+    std::memset(ones, 0xFF, text.size());
+    std::memcpy(&out.word, bytes, sizeof out.word);
+    std::memcpy(&out.mask, ones, sizeof out.word);
+    out.size = text.size();
+    return out;
+}
+
+[[gnu::always_inline]] inline bool take_short_tag(const char*& at, const char* end, const ShortTag& tag) {
+    std::uint64_t word = 0;
+    if (tag.size == 0 || end - at < static_cast<std::ptrdiff_t>(sizeof word))
+        return false;
+    std::memcpy(&word, at, sizeof word);
+    if ((word & tag.mask) != tag.word)
+        return false;
+    at += tag.size;
+    return true;
+}
+
 // The qualified names of the usual row shape under sheetData's prefix; empty when
-// sheetData's shape leaves its rows to the general scanner.
+// sheetData's shape leaves its rows to the general scanner. The *_end and value_start
+// tags are the usual spellings, without blanks, of the tags around rows, cells and values.
 struct FastNames {
     std::string row, cell, value, inline_string, inline_open, text, text_open, text_preserve;
+    ShortTag row_end, cell_end, value_start, value_end;
 };
 
 FastNames fast_names(std::string_view prefix) {
@@ -417,6 +512,10 @@ FastNames fast_names(std::string_view prefix) {
     out.text = p + "t";
     out.text_open = "<" + out.text + ">";
     out.text_preserve = "<" + out.text + " xml:space=\"preserve\">";
+    out.row_end = short_tag("</" + out.row + ">");
+    out.cell_end = short_tag("</" + out.cell + ">");
+    out.value_start = short_tag("<" + out.value + ">");
+    out.value_end = short_tag("</" + out.value + ">");
     return out;
 }
 
@@ -430,19 +529,18 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
         at += literal.size();
         return true;
     };
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     if (!take(names.inline_open) || !(take(names.text_open) || take(names.text_preserve)))
         return false;
     const char* text = at;
-    while (at < end && *at != '<' && *at != '&' && *at != '\r')
-        ++at;
+    at = find_class(at, TextStop);
     value = std::string_view(text, static_cast<std::size_t>(at - text));
     if (value.find("_x") != std::string_view::npos || !take_end_tag(at, end, names.text))
         return false;
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     if (!take_end_tag(at, end, names.inline_string))
         return false;
-    skip_fast_blanks(at, end);
+    skip_fast_blanks(at);
     return take_end_tag(at, end, names.cell);
 }
 
@@ -451,18 +549,19 @@ bool take_plain_inline_string(const char*& at, const char* end, const FastNames&
 bool take_plain_values(const char*& at, const char* end, const FastNames& names, std::string_view& value,
                        bool& has_value) {
     for (;;) {
-        skip_fast_blanks(at, end);
-        if (take_end_tag(at, end, names.cell))
+        skip_fast_blanks(at);
+        if (take_short_tag(at, end, names.cell_end) || take_end_tag(at, end, names.cell))
             return true;
-        if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < names.value.size() + 2 ||
-            !starts_with_at(at + 1, end, names.value) || at[1 + names.value.size()] != '>')
-            return false;
-        at += names.value.size() + 2;
+        if (!take_short_tag(at, end, names.value_start)) {
+            if (at >= end || *at != '<' || static_cast<std::size_t>(end - at) < names.value.size() + 2 ||
+                !starts_with_at(at + 1, end, names.value) || at[1 + names.value.size()] != '>')
+                return false;
+            at += names.value.size() + 2;
+        }
         const char* text = at;
-        while (at < end && *at != '<' && *at != '&' && *at != '\r')
-            ++at;
+        at = find_class(at, TextStop);
         const std::string_view piece(text, static_cast<std::size_t>(at - text));
-        if (!take_end_tag(at, end, names.value))
+        if (!take_short_tag(at, end, names.value_end) && !take_end_tag(at, end, names.value))
             return false;
         if (!has_value) {
             value = piece;
@@ -1023,7 +1122,7 @@ void Worksheet::Scan::fast_rows() {
     const char* const end = begin + sheet_.xml_.size();
     const char* at = begin + scanner_.token_end();
     for (;;) {
-        skip_fast_blanks(at, end);
+        skip_fast_blanks(at);
         if (at >= end || *at != '<' || !at_name(at + 1, end, names_.row))
             break;
         const std::size_t rows = sheet_.rows_.size(), cells = sheet_.cells_.size();
@@ -1052,8 +1151,8 @@ bool Worksheet::Scan::fast_row(const char*& at) {
     start_row(attributes.r, xml_begin);
     if (!attributes.self_closing) {
         for (;;) {
-            skip_fast_blanks(at, end);
-            if (take_end_tag(at, end, names_.row))
+            skip_fast_blanks(at);
+            if (take_short_tag(at, end, names_.row_end) || take_end_tag(at, end, names_.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names_.cell) || !fast_cell(at))
                 return false;
@@ -1214,12 +1313,12 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
                  sheet.view(record.value, record.flags & Worksheet::ValueDecoded), out);
 }
 
-void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
-                            CellValue& out) const {
+// A cell of kind `kind` other than a number's; false for a kind read as a number.
+bool Workbook::decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const {
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
         out.text = value;
-        return;
+        return true;
     }
     if (kind == "s") {
         int index = -1;
@@ -1231,29 +1330,37 @@ void Workbook::decode_value(std::string_view kind, std::string_view style, std::
             out.text =
                 std::string_view(text.decoded ? shared_text_ : shared_xml_).substr(text.offset, text.size);
         }
-        return;
+        return true;
     }
     if (kind == "str") {
         out.kind = CellKind::Text;
         out.set_text(unescape_ooxml(value));
-        return;
+        return true;
     }
     if (kind == "b") {
         out.kind = CellKind::Boolean;
         out.boolean = truthy(value);
-        return;
+        return true;
     }
     if (kind == "e") {
         out.kind = CellKind::Error;
         out.text = value;
-        return;
+        return true;
     }
     if (kind == "d") {
         CellValue parsed = iso_date_value(value);
         out.kind = parsed.kind;
         out.date_time = parsed.date_time;
-        return;
+        return true;
     }
+    return false;
+}
+
+void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
+                            CellValue& out) const {
+    // A number carries no kind (or "n"): it skips the compares of the others.
+    if (!kind.empty() && decode_typed_value(kind, value, out))
+        return;
     number_value(value, out);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
@@ -1331,8 +1438,8 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
         std::size_t count = 0;
         int previous_column = 0;
         while (!attributes.self_closing) {
-            skip_fast_blanks(at, end);
-            if (take_end_tag(at, end, names.row))
+            skip_fast_blanks(at);
+            if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
                 break;
             if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
                 return false;
@@ -1397,7 +1504,7 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
             const FastNames names = fast_names(name.substr(0, name.size() - scanner.local_name().size()));
             const char* at = begin + scanner.token_end();
             for (;;) {
-                skip_fast_blanks(at, end);
+                skip_fast_blanks(at);
                 if (at >= end || *at != '<' || !at_name(at + 1, end, names.row))
                     break;
                 if (!stream_row(at, names))
