@@ -216,7 +216,7 @@ std::string pbkdf2_sha256(std::string_view password, std::string_view salt, int 
                                static_cast<int>(salt_copy.size()), iterations, EVP_sha256(),
                                static_cast<int>(length), reinterpret_cast<unsigned char*>(derived.data()));
     if (ok != 1)
-        throw std::runtime_error("The password could not be hashed.");
+        throw Error("The password could not be hashed.");
     return derived;
 }
 

@@ -2,8 +2,7 @@
 
 #include <openssl/rand.h>
 
-#include <stdexcept>
-
+#include "common/errors.h"
 #include "common/text.h"
 
 namespace bv {
@@ -25,7 +24,7 @@ std::string secure_random_bytes(std::size_t count) {
     std::string bytes(count, '\0');
     if (count > 0 &&
         RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
-        throw std::runtime_error("The secure random source failed.");
+        throw Error("The secure random source failed.");
     }
     return bytes;
 }
