@@ -22,6 +22,7 @@ ReportCard result_card(RunResult result) {
 }
 
 void stop(GenerationRun& run, const char* message) {
+    run.stage = RunStage::Stopped;
     run.report.stopped = true;
     run.report.status = message;
 }
@@ -107,29 +108,37 @@ GenerationRun compute_generation_run(const Workspace& workspace, const Generatio
     return run;
 }
 
-void finish_generation_run(const Workspace& workspace, GenerationRun& run) {
-    if (run.report.stopped || run.failure || !run.inputs)
-        return;
+GenerationRun prepare_generation_run(const Workspace& workspace, const GenerationChoices& choices) {
+    GenerationRun run = compute_generation_run(workspace, choices);
+    if (run.stage != RunStage::Computed || run.failure || !run.inputs)
+        return run;
+    try {
+        add_run_insights(run.report, *run.inputs);
+    } catch (const std::exception& error) {
+        run.failure = error.what();
+        return run;
+    }
     run.report.status = run.inputs->history_status;
+    run.stage = RunStage::Prepared;
+    return run;
+}
+
+void finish_generation_run(const Workspace& workspace, GenerationRun& run) {
+    if (run.stage != RunStage::Prepared || run.failure)
+        return;
     try {
         Draws lines;
         for (const auto& result : run.report.results())
             lines.push_back(result.numbers);
         save_run(workspace, run.report.game, lines);
+        run.stage = RunStage::Logged;
     } catch (const std::exception& error) {
         run.failure = error.what();
     }
 }
 
 GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices) {
-    GenerationRun run = compute_generation_run(workspace, choices);
-    if (run.report.stopped || run.failure || !run.inputs)
-        return run;
-    try {
-        add_run_insights(run.report, *run.inputs);
-    } catch (const std::exception& error) {
-        run.failure = error.what();
-    }
+    GenerationRun run = prepare_generation_run(workspace, choices);
     finish_generation_run(workspace, run);
     return run;
 }

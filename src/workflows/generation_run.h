@@ -43,12 +43,26 @@ struct RunInputs {
     std::string history_status;
 };
 
+// How far a run got; each stage holds what the ones before it made.
+enum class RunStage {
+    // A validation message stopped it before the history was read; the status holds the message.
+    Stopped,
+    // Some or all of its cards exist: the sections made before a failure, or every
+    // card before the Draw DNA and analytics steps.
+    Computed,
+    // Cards, Draw DNA, analytics and the status line are complete; the run log is not written.
+    Prepared,
+    // The run log holds the run.
+    Logged,
+};
+
 struct GenerationRun {
     RunReport report;
     // Absent when a validation message stopped the run before the history was read.
     std::optional<RunInputs> inputs;
-    // The text of a failure that ended the run part-way (for example an unwritable
-    // run log); the report then holds the sections made before it.
+    RunStage stage = RunStage::Computed;
+    // The text of a failure that ended the run part-way: before Prepared, the report
+    // holds the sections made before it; at Prepared, only the run log failed.
     std::optional<std::string> failure;
 };
 
@@ -57,12 +71,17 @@ struct GenerationRun {
 // ends the run there and is returned in `failure`, never thrown.
 GenerationRun compute_generation_run(const Workspace& workspace, const GenerationChoices& choices);
 
-// Sets the status line from the history's status and appends the run to the workspace's run log.
-// Does nothing for a run that stopped or failed; a failure is recorded like above.
+// Everything a run shows: compute_generation_run, then the Draw DNA and analytics steps
+// (add_run_insights) and the status line from the history's status. Ends at Prepared
+// unless it stopped or failed before.
+GenerationRun prepare_generation_run(const Workspace& workspace, const GenerationChoices& choices);
+
+// Appends a prepared run to the workspace's run log and moves it to Logged; a write
+// failure is recorded in `failure` and the run stays Prepared. Does nothing at any
+// other stage, so a run is logged at most once.
 void finish_generation_run(const Workspace& workspace, GenerationRun& run);
 
-// One whole run: compute_generation_run, the Draw DNA and analytics steps
-// (add_run_insights), then finish_generation_run.
+// One whole run: prepare_generation_run, then finish_generation_run.
 GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices);
 
 }  // namespace bv

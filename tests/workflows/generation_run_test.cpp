@@ -230,13 +230,36 @@ TEST_F(GenerationRunTest, AnUnwritableLogEndsTheRunAfterItsCardsAndStatus) {
     EXPECT_EQ(run.report.status, "No data file found for Saturday Lotto. Using fallback numbers.");
 }
 
-TEST_F(GenerationRunTest, ComputingAloneNeitherSetsTheStatusNorLogs) {
-    auto run = compute_generation_run(workspace_.workspace(), GenerationChoices{});
-    EXPECT_EQ(run.report.sections.size(), 2u);
-    EXPECT_EQ(run.report.status, "");
+TEST_F(GenerationRunTest, PreparingSetsTheStatusAndOnlyFinishingLogsOnce) {
+    auto run = prepare_generation_run(workspace_.workspace(), GenerationChoices{});
+    EXPECT_EQ(run.stage, RunStage::Prepared);
+    EXPECT_EQ(run.report.sections.size(), 3u);
+    EXPECT_EQ(run.report.status, "No data file found for Saturday Lotto. Using fallback numbers.");
     EXPECT_FALSE(std::filesystem::exists(log_path()));
     finish_generation_run(workspace_.workspace(), run);
+    EXPECT_EQ(run.stage, RunStage::Logged);
+    finish_generation_run(workspace_.workspace(), run);
     EXPECT_EQ(read_log().size(), 1u);
+}
+
+TEST_F(GenerationRunTest, OnlyAPreparedRunIsLogged) {
+    auto computed = compute_generation_run(workspace_.workspace(), GenerationChoices{});
+    EXPECT_EQ(computed.stage, RunStage::Computed);
+    EXPECT_EQ(computed.report.status, "");
+    finish_generation_run(workspace_.workspace(), computed);
+    auto stopped = prepare_generation_run(workspace_.workspace(), choices_for("Saturday Lotto", 0, 0, 0));
+    EXPECT_EQ(stopped.stage, RunStage::Stopped);
+    finish_generation_run(workspace_.workspace(), stopped);
+    EXPECT_FALSE(std::filesystem::exists(log_path()));
+}
+
+TEST_F(GenerationRunTest, AFailedLogWriteLeavesTheRunPreparedWithItsInsights) {
+    std::filesystem::create_directories(log_path() / "blocked");
+    const auto run = perform_generation_run(workspace_.workspace(), GenerationChoices{});
+    ASSERT_TRUE(run.failure);
+    EXPECT_EQ(run.stage, RunStage::Prepared);
+    EXPECT_TRUE(run.report.dna);
+    EXPECT_TRUE(run.report.analytics_context);
 }
 
 TEST(RunReportJson, ResultAndInsightCardsTakeTheirOwnShapes) {

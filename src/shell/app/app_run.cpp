@@ -3,6 +3,9 @@
 #include <map>
 #include <stdexcept>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "common/workspace.h"
 #include "engine/odds.h"
 #include "maintenance/csv_export.h"
@@ -12,7 +15,6 @@
 #include "shell/panels/sidebar.h"
 #include "shell/panels/snapshot_panel.h"
 #include "workflows/generation_run.h"
-#include "workflows/run_insights.h"
 
 namespace bv::shell {
 namespace {
@@ -23,26 +25,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Holds a widget's painting while it is rebuilt, so the new content is laid out and
-// painted once rather than card by card; painting resumes on every way out.
-class PaintPause {
-public:
-    explicit PaintPause(QWidget* widget) : widget_(widget) { widget_->setUpdatesEnabled(false); }
-    ~PaintPause() { widget_->setUpdatesEnabled(true); }
-    PaintPause(const PaintPause&) = delete;
-    PaintPause& operator=(const PaintPause&) = delete;
-
-private:
-    QWidget* widget_;
-};
-
 }  // namespace
 
 void App::run() {
-    const PaintPause pause(results_);
-    results_->clear();
-    run_.clear_results();
-
     const RunChoices sidebar_choices = sidebar_->run_choices();
     GenerationChoices choices;
     choices.game = sidebar_choices.game;
@@ -52,31 +37,31 @@ void App::run() {
     choices.systems_only = sidebar_choices.systems_only;
     choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
-    run_.run_game = choices.game;
-    GenerationRun outcome = compute_generation_run(current_workspace(), choices);
-    if (outcome.report.stopped) {
-        show_empty_state();
-        set_status(outcome.report.status);
-        return;
-    }
-    if (!outcome.failure && outcome.inputs) {
-        try {
-            add_run_insights(outcome.report, *outcome.inputs);
-        } catch (const std::exception& error) {
-            outcome.failure = error.what();
+    GenerationRun outcome;
+    {
+        const ResultsArea::Rebuild rebuild(*results_);
+        run_.clear_results();
+        run_.run_game = choices.game;
+        outcome = prepare_generation_run(current_workspace(), choices);
+        if (outcome.stage == RunStage::Stopped) {
+            show_empty_state();
+            set_status(outcome.report.status);
+            return;
         }
+        render_report(outcome.report);
+        show_results_game();
+        if (outcome.stage != RunStage::Prepared)
+            throw RunFailure(*outcome.failure);
+        run_.last_run_dna = outcome.report.dna;
+        run_.last_run_dna_cards = outcome.report.dna_cards;
+        install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
+        set_analytics_snapshot(outcome.report.analytics_snapshot);
+        set_status(outcome.report.status);
     }
-    render_report(outcome.report);
-    show_results_game();
-    if (outcome.failure)
-        throw RunFailure(*outcome.failure);
-    run_.last_run_dna = outcome.report.dna;
-    run_.last_run_dna_cards = outcome.report.dna_cards;
-    install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
-    set_analytics_snapshot(outcome.report.analytics_snapshot);
-
+    // The run is laid out and on screen before its log entry, which waits on the disk.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    repaint();
     finish_generation_run(current_workspace(), outcome);
-    set_status(outcome.report.status);
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
     if (!live_.live_game_cache.count(choices.game))

@@ -27,14 +27,69 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
     results_layout_->addStretch(1);
 }
 
+namespace {
+
+// What a shown widget can be reused as; widgets without it (the welcome card) are not.
+constexpr const char* REUSE_KIND = "reuseKind";
+
+QString titled_kind(const char* kind, const std::string& title, const std::string& icon_file) {
+    return QString("%1\n%2\n%3").arg(kind, QString::fromStdString(title), QString::fromStdString(icon_file));
+}
+
+}  // namespace
+
+ResultsArea::Rebuild::Rebuild(ResultsArea& area) : area_(area) {
+    area_.begin_rebuild();
+}
+
+ResultsArea::Rebuild::~Rebuild() {
+    area_.end_rebuild();
+}
+
 void ResultsArea::clear() {
     // Deleted at once rather than moved to the retired widgets: nothing in the results
     // area starts an action, and a move between style sheets repolishes every card.
     const auto children = results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* child : children)
         delete child;
+    reusable_.clear();
     // What comes next starts at its top, not at the old run's scroll position.
     verticalScrollBar()->setValue(0);
+}
+
+void ResultsArea::begin_rebuild() {
+    setUpdatesEnabled(false);
+    delete results_game_label_.data();
+    reusable_.clear();
+    for (QWidget* child : results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        results_layout_->removeWidget(child);
+        reusable_.emplace_back(child);
+    }
+    verticalScrollBar()->setValue(0);
+}
+
+void ResultsArea::end_rebuild() {
+    for (const auto& widget : reusable_)
+        delete widget.data();
+    reusable_.clear();
+    // The children's order is the stacking and accessibility order: it follows the
+    // display order again, whichever widgets were reused.
+    for (int index = 0; index < results_layout_->count(); ++index) {
+        if (QWidget* widget = results_layout_->itemAt(index)->widget())
+            widget->raise();
+    }
+    setUpdatesEnabled(true);
+}
+
+QWidget* ResultsArea::take_reusable(const QString& kind) {
+    for (auto it = reusable_.begin(); it != reusable_.end(); ++it) {
+        if (*it && (*it)->property(REUSE_KIND).toString() == kind) {
+            QWidget* widget = it->data();
+            reusable_.erase(it);
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 void ResultsArea::append(QWidget* widget) {
@@ -64,17 +119,27 @@ void ResultsArea::show_empty_state() {
 }
 
 void ResultsArea::add_section(const std::string& title, const std::string& icon_file) {
+    const QString kind = titled_kind("heading", title, icon_file);
+    if (QWidget* heading = take_reusable(kind))
+        return append(heading);
     auto* heading = make_icon_label(results_frame_, images_, QString::fromStdString(title), icon_file, 22,
                                     arial(18, true), TEXT_PRIMARY);
     heading->setObjectName("sectionHeading");
     heading->setProperty("title", QString::fromStdString(title));
+    heading->setProperty(REUSE_KIND, kind);
     append(heading);
 }
 
 void ResultsArea::add_result_card(const std::string& title, const Numbers& numbers, std::optional<int> score,
                                   const std::string& bonus_label, const Numbers& bonus_numbers,
                                   const std::string& note) {
-    append(new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers, note));
+    if (auto* card = static_cast<ResultCard*>(take_reusable("result"))) {
+        card->show_line(title, numbers, score, bonus_label, bonus_numbers, note);
+        return append(card);
+    }
+    auto* card = new ResultCard(results_frame_, title, numbers, score, bonus_label, bonus_numbers, note);
+    card->setProperty(REUSE_KIND, "result");
+    append(card);
 }
 
 void ResultsArea::set_results_game(const std::string& results_game, const std::string& selected_game) {
@@ -109,9 +174,15 @@ void ResultsArea::set_results_game(const std::string& results_game, const std::s
 
 void ResultsArea::add_insight_card(const std::string& title, const std::string& body,
                                    const std::string& icon_file) {
+    const QString kind = titled_kind("insight", title, icon_file);
+    if (QWidget* card = take_reusable(kind)) {
+        card->findChild<QLabel*>("insightBody")->setText(QString::fromStdString(body));
+        return append(card);
+    }
     auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, "#36465d");
     card->setProperty("title", QString::fromStdString(title));
     card->setAccessibleName(QString::fromStdString(title));
+    card->setProperty(REUSE_KIND, kind);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(8);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QScrollArea>
@@ -22,6 +23,21 @@ class ResultsArea : public QScrollArea {
 public:
     ResultsArea(QWidget* parent, UiImageCache& images);
 
+    // Replaces what is on show with the cards and headings added while it lives, holding
+    // the painting meanwhile. An added item takes over a shown widget of its kind (a
+    // heading or insight card of the same title, any result card), so a repeated run
+    // builds and polishes no new widget; the widgets left over go when it ends.
+    class Rebuild {
+    public:
+        explicit Rebuild(ResultsArea& area);
+        ~Rebuild();
+        Rebuild(const Rebuild&) = delete;
+        Rebuild& operator=(const Rebuild&) = delete;
+
+    private:
+        ResultsArea& area_;
+    };
+
     // Removes every card and heading.
     void clear();
     // The welcome card alone.
@@ -37,6 +53,10 @@ public:
     void set_results_game(const std::string& results_game, const std::string& selected_game);
 
 private:
+    void begin_rebuild();
+    void end_rebuild();
+    // The first reusable widget of the kind, taken out of the reusable ones; null when none.
+    QWidget* take_reusable(const QString& kind);
     void append(QWidget* widget);
 
     UiImageCache& images_;
@@ -44,6 +64,8 @@ private:
     QVBoxLayout* results_layout_ = nullptr;
     // Lives among the cards, so clearing them takes it too.
     QPointer<QLabel> results_game_label_;
+    // The widgets of the previous content while a rebuild may reuse them, in display order.
+    std::vector<QPointer<QWidget>> reusable_;
 };
 
 }  // namespace bv::shell

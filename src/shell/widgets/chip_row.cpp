@@ -10,17 +10,25 @@
 namespace bv::shell {
 
 ChipRow::ChipRow(QWidget* parent, Numbers numbers, int diameter, const QColor& face, int spacing)
-    : QWidget(parent), numbers_(std::move(numbers)), diameter_(diameter), face_(face), spacing_(spacing) {
+    : QWidget(parent), diameter_(diameter), spacing_(spacing) {
     setObjectName("chipRow");
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setFont(arial(12, true));
+    show_numbers(std::move(numbers), face);
+}
+
+void ChipRow::show_numbers(Numbers numbers, const QColor& face) {
+    numbers_ = std::move(numbers);
+    face_ = face;
     // The chips are painted, so a screen reader hears the numbers from here.
     QStringList spoken;
     for (const int number : numbers_)
         spoken << QString::number(number);
     setAccessibleName(spoken.join(", "));
+    updateGeometry();
+    update();
 }
 
 int ChipRow::chips_per_row(int width) const {

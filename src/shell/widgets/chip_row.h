@@ -14,6 +14,9 @@ class ChipRow : public QWidget {
 public:
     ChipRow(QWidget* parent, Numbers numbers, int diameter, const QColor& face, int spacing = 6);
 
+    // Paints other numbers in another face, in the same widget.
+    void show_numbers(Numbers numbers, const QColor& face);
+
     const Numbers& numbers() const { return numbers_; }
     QColor face() const { return face_; }
     int diameter() const { return diameter_; }

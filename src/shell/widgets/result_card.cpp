@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "common/text.h"
@@ -53,46 +54,103 @@ ResultCard::ResultCard(QWidget* parent, const std::string& title, const Numbers&
                        std::optional<int> score, const std::string& bonus_label, const Numbers& bonus_numbers,
                        const std::string& note)
     : QFrame(parent) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(16, 12, 16, 14);
+    layout_->setSpacing(10);
+    title_row_ = new QHBoxLayout;
+    title_label_ = new QLabel(this);
+    title_label_->setTextFormat(Qt::PlainText);
+    title_label_->setObjectName("cardTitle");
+    title_row_->addWidget(title_label_);
+    title_row_->addStretch(1);
+    layout_->addLayout(title_row_);
+    chips_ = new ChipRow(this, {}, 32, QColor());
+    layout_->addWidget(chips_);
+    show_line(title, numbers, score, bonus_label, bonus_numbers, note);
+}
+
+void ResultCard::show_line(const std::string& title, const Numbers& numbers, std::optional<int> score,
+                           const std::string& bonus_label, const Numbers& bonus_numbers,
+                           const std::string& note) {
     const bool best = is_best_title(title);
-    setObjectName(best ? "bestResultCard" : "resultCard");
-    setAccessibleName(QString::fromStdString(title));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 14);
-    layout->setSpacing(10);
-
-    auto* title_row = new QHBoxLayout;
-    auto* title_label = new QLabel(QString::fromStdString(title), this);
-    title_label->setTextFormat(Qt::PlainText);
-    title_label->setObjectName("cardTitle");
-    title_row->addWidget(title_label);
-    title_row->addStretch(1);
-    if (score) {
-        auto* badge = new QLabel(QString("Score %1%").arg(*score), this);
-        badge->setTextFormat(Qt::PlainText);
-        badge->setObjectName("scoreBadge");
-        badge->setProperty("band", score_band(*score));
-        title_row->addWidget(badge);
+    const QString name = best ? "bestResultCard" : "resultCard";
+    if (objectName() != name) {
+        setObjectName(name);
+        // The style sheet picks the face by object name, matched only when polished.
+        style()->unpolish(this);
+        style()->polish(this);
     }
-    layout->addLayout(title_row);
-    layout->addWidget(new ChipRow(this, numbers, 32, QColor(best ? "#1b6ea7" : "#235b89")));
+    setAccessibleName(QString::fromStdString(title));
+    title_label_->setText(QString::fromStdString(title));
+    chips_->show_numbers(numbers, QColor(best ? "#1b6ea7" : "#235b89"));
+    show_score(score);
+    show_bonus(bonus_label, bonus_numbers);
+    show_note(note);
+}
 
-    if (!bonus_numbers.empty()) {
+void ResultCard::show_score(std::optional<int> score) {
+    if (!score) {
+        if (score_badge_)
+            score_badge_->hide();
+        return;
+    }
+    if (!score_badge_) {
+        score_badge_ = new QLabel(this);
+        score_badge_->setTextFormat(Qt::PlainText);
+        score_badge_->setObjectName("scoreBadge");
+        title_row_->addWidget(score_badge_);
+    }
+    score_badge_->setText(QString("Score %1%").arg(*score));
+    const QString band = score_band(*score);
+    if (score_badge_->property("band").toString() != band) {
+        score_badge_->setProperty("band", band);
+        style()->unpolish(score_badge_);
+        style()->polish(score_badge_);
+    }
+    score_badge_->setVisible(true);
+}
+
+void ResultCard::show_bonus(const std::string& bonus_label, const Numbers& bonus_numbers) {
+    if (bonus_numbers.empty()) {
+        if (bonus_label_) {
+            bonus_label_->hide();
+            bonus_chips_->hide();
+        }
+        return;
+    }
+    if (!bonus_label_) {
         auto* bonus_row = new QHBoxLayout;
         bonus_row->setSpacing(8);
-        auto* label = new QLabel(QString::fromStdString(bonus_label) + ":", this);
-        label->setTextFormat(Qt::PlainText);
-        label->setObjectName("bonusLabel");
-        label->setMinimumHeight(32);
-        bonus_row->addWidget(label);
-        bonus_row->addWidget(new ChipRow(this, bonus_numbers, 32, QColor("#a73030")), 1);
-        layout->addLayout(bonus_row);
+        bonus_label_ = new QLabel(this);
+        bonus_label_->setTextFormat(Qt::PlainText);
+        bonus_label_->setObjectName("bonusLabel");
+        bonus_label_->setMinimumHeight(32);
+        bonus_row->addWidget(bonus_label_);
+        bonus_chips_ = new ChipRow(this, {}, 32, QColor("#a73030"));
+        bonus_row->addWidget(bonus_chips_, 1);
+        // Under the numbers, above a note made earlier.
+        layout_->insertLayout(2, bonus_row);
     }
-    if (!note.empty()) {
-        auto* label = new QLabel(QString::fromStdString(note), this);
-        label->setObjectName("cardNote");
+    bonus_label_->setText(QString::fromStdString(bonus_label) + ":");
+    bonus_chips_->show_numbers(bonus_numbers, bonus_chips_->face());
+    bonus_label_->setVisible(true);
+    bonus_chips_->setVisible(true);
+}
+
+void ResultCard::show_note(const std::string& note) {
+    if (note.empty()) {
+        if (note_label_)
+            note_label_->hide();
+        return;
+    }
+    if (!note_label_) {
+        note_label_ = new QLabel(this);
+        note_label_->setObjectName("cardNote");
         // One short line: unwrapped, so laying out twenty system cards measures no text twice.
-        layout->addWidget(label);
+        layout_->addWidget(note_label_);
     }
+    note_label_->setText(QString::fromStdString(note));
+    note_label_->setVisible(true);
 }
 
 }  // namespace bv::shell

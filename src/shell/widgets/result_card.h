@@ -7,9 +7,15 @@
 
 #include "common/records.h"
 
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+
 namespace bv::shell {
 
-// One line of a run or check; it keeps no data once built. Its look comes from
+class ChipRow;
+
+// One line of a run or check; it keeps no data beyond its widgets. Its look comes from
 // style_sheet(), set once on the results area, so building a card parses no CSS.
 class ResultCard : public QFrame {
     Q_OBJECT
@@ -19,12 +25,31 @@ public:
                const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
                const std::string& note = {});
 
+    // Shows another line in the same widgets; the parts a line lacks are hidden.
+    void show_line(const std::string& title, const Numbers& numbers, std::optional<int> score,
+                   const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
+                   const std::string& note = {});
+
     // Green from 80, yellow from 60, red below.
     static QString score_color(int score);
     // A title holding "BEST" in any letter case.
     static bool is_best_title(const std::string& title);
     // The rules for every card of the results area.
     static QString style_sheet();
+
+private:
+    void show_score(std::optional<int> score);
+    void show_bonus(const std::string& bonus_label, const Numbers& bonus_numbers);
+    void show_note(const std::string& note);
+
+    QVBoxLayout* layout_ = nullptr;
+    QHBoxLayout* title_row_ = nullptr;
+    QLabel* title_label_ = nullptr;
+    QLabel* score_badge_ = nullptr;
+    ChipRow* chips_ = nullptr;
+    QLabel* bonus_label_ = nullptr;
+    ChipRow* bonus_chips_ = nullptr;
+    QLabel* note_label_ = nullptr;
 };
 
 }  // namespace bv::shell

@@ -1,13 +1,14 @@
 // Time from the "Generate Picks" click to the cards and the active chart on screen, with
 // 20 lines and 20 System 18 games of Saturday Lotto, over a 10,000-draw workbook and over
-// the shipped workbook. The figures are printed with their targets; only a release build
-// is expected to meet them.
+// the shipped workbook, and to the end of the click with its run-log write. The figures
+// are printed with their targets; only a release build is expected to meet them.
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -17,9 +18,9 @@
 #include "shell/panels/chart_tabs.h"
 #include "shell/panels/results_area.h"
 #include "shell/widgets/chart_canvas.h"
+#include "shell/widgets/result_card.h"
 #include "shell_test_support.h"
 #include "workflows/generation_run.h"
-#include "workflows/run_insights.h"
 
 using bv::test::named;
 
@@ -49,6 +50,37 @@ bool write_large_workbook(const bv::test::ShellWorkspace& workspace) {
     return made.exit_code == 0;
 }
 
+// Notes the first paint of a result card and of a chart panel after it is armed: the
+// moment both are on screen.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    void arm() { card_ms_ = chart_ms_ = -1; }
+    qint64 both_ms() const { return card_ms_ < 0 || chart_ms_ < 0 ? -1 : std::max(card_ms_, chart_ms_); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (card_ms_ < 0 && qobject_cast<bv::shell::ResultCard*>(watched))
+            card_ms_ = clock_.elapsed();
+        if (chart_ms_ < 0 && watched->parent() && qobject_cast<bv::shell::PanelView*>(watched->parent()))
+            chart_ms_ = clock_.elapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    qint64 card_ms_ = -1;
+    qint64 chart_ms_ = -1;
+};
+
+qint64 median_of(std::vector<qint64> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The window's part of one run, step by step, for finding where the time goes.
 void print_breakdown(bv::shell::App& app) {
     bv::GenerationChoices choices;
@@ -57,30 +89,26 @@ void print_breakdown(bv::shell::App& app) {
     choices.system_count = 20;
     QElapsedTimer core;
     core.start();
-    auto run = bv::compute_generation_run(bv::current_workspace(), choices);
-    const auto compute_ms = core.elapsed();
-    bv::add_run_insights(run.report, *run.inputs);
-    const auto insights_ms = core.elapsed() - compute_ms;
+    auto run = bv::prepare_generation_run(bv::current_workspace(), choices);
+    const auto prepare_ms = core.restart();
     bv::finish_generation_run(bv::current_workspace(), run);
-    qInfo("  core: compute %lld ms, insights %lld ms, finish %lld ms", compute_ms, insights_ms,
-          core.elapsed() - compute_ms - insights_ms);
+    qInfo("  core: prepare %lld ms, run-log write %lld ms", prepare_ms, core.elapsed());
     QElapsedTimer part;
     part.start();
-    named<bv::shell::ResultsArea>(app, "resultsScroll")->clear();
-    QApplication::processEvents();
-    const auto clear_ms = part.restart();
-    app.render_report(run.report);
+    {
+        const bv::shell::ResultsArea::Rebuild rebuild(*named<bv::shell::ResultsArea>(app, "resultsScroll"));
+        app.render_report(run.report);
+    }
     QApplication::processEvents();
     const auto cards_ms = part.restart();
     app.install_analytics_context(*run.report.analytics_context);
     QApplication::processEvents();
     const auto chart_ms = part.restart();
     app.repaint();
-    qInfo("  window: clear %lld ms, cards %lld ms, chart %lld ms, paint %lld ms", clear_ms, cards_ms,
-          chart_ms, part.elapsed());
+    qInfo("  window: cards %lld ms, chart %lld ms, paint %lld ms", cards_ms, chart_ms, part.elapsed());
 }
 
-// Clicks "Generate Picks" ROUNDS times; prints the median of all but the first click.
+// Clicks "Generate Picks" ROUNDS times; prints the medians of all but the first click.
 void measure_clicks(const char* workbook, qint64 target_ms) {
     bv::test::InstantFetch fetch;
     auto app = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch.function());
@@ -91,14 +119,19 @@ void measure_clicks(const char* workbook, qint64 target_ms) {
     bv::test::choose_option(named<QComboBox>(*app, "systemGameCountMenu"), "20");
     QTest::qWait(200);
 
-    std::vector<qint64> times;
+    std::vector<qint64> on_screen;
+    std::vector<qint64> whole;
+    QElapsedTimer timer;
+    FirstPaint painted(timer);
     for (int round = 0; round < ROUNDS; ++round) {
-        QElapsedTimer timer;
+        painted.arm();
         timer.start();
         QTest::mouseClick(named<QPushButton>(*app, "generateButton"), Qt::LeftButton);
         QApplication::processEvents();
         app->repaint();
-        times.push_back(timer.elapsed());
+        whole.push_back(timer.elapsed());
+        QVERIFY(painted.both_ms() >= 0);
+        on_screen.push_back(painted.both_ms());
         QCOMPARE(app->run_session().last_results.size(), std::size_t{40});
         QVERIFY(named<bv::shell::ChartTabs>(*app, "chartTabs")
                     ->chart_tab_frame("Overview")
@@ -108,14 +141,18 @@ void measure_clicks(const char* workbook, qint64 target_ms) {
     QCOMPARE(app->run_session().last_run_dna->profiles.size(), std::size_t{40});
     QVERIFY(!named<QLabel>(*app, "statusLabel")->text().contains("fallback"));
     print_breakdown(*app);
-    times.erase(times.begin());  // the first click warms caches
-    std::sort(times.begin(), times.end());
-    const qint64 median = times[times.size() / 2];
+    // The first click warms caches and builds the widgets the others reuse.
+    on_screen.erase(on_screen.begin());
+    whole.erase(whole.begin());
+    const qint64 median = median_of(on_screen);
     qInfo(
         "Generate Picks click to cards and active chart, %s: median %lld ms (min %lld, max %lld) over %zu "
         "rounds; target < %lld ms%s",
-        workbook, median, times.front(), times.back(), times.size(), target_ms,
+        workbook, median, *std::min_element(on_screen.begin(), on_screen.end()),
+        *std::max_element(on_screen.begin(), on_screen.end()), on_screen.size(), target_ms,
         median < target_ms ? "" : " (missed)");
+    qInfo("Generate Picks click to its end with the run-log write, %s: median %lld ms", workbook,
+          median_of(whole));
 }
 
 }  // namespace
