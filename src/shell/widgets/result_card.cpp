@@ -90,8 +90,8 @@ void ResultCard::show_line(const std::string& title, const Numbers& numbers, std
 
 void ResultCard::show_score(std::optional<int> score) {
     if (!score) {
-        if (score_badge_)
-            score_badge_->hide();
+        delete score_badge_;
+        score_badge_ = nullptr;
         return;
     }
     if (!score_badge_) {
@@ -107,40 +107,39 @@ void ResultCard::show_score(std::optional<int> score) {
         style()->unpolish(score_badge_);
         style()->polish(score_badge_);
     }
-    score_badge_->setVisible(true);
 }
 
 void ResultCard::show_bonus(const std::string& bonus_label, const Numbers& bonus_numbers) {
     if (bonus_numbers.empty()) {
-        if (bonus_label_) {
-            bonus_label_->hide();
-            bonus_chips_->hide();
-        }
+        delete bonus_row_;
+        delete bonus_label_;
+        delete bonus_chips_;
+        bonus_row_ = nullptr;
+        bonus_label_ = nullptr;
+        bonus_chips_ = nullptr;
         return;
     }
-    if (!bonus_label_) {
-        auto* bonus_row = new QHBoxLayout;
-        bonus_row->setSpacing(8);
+    if (!bonus_row_) {
+        bonus_row_ = new QHBoxLayout;
+        bonus_row_->setSpacing(8);
         bonus_label_ = new QLabel(this);
         bonus_label_->setTextFormat(Qt::PlainText);
         bonus_label_->setObjectName("bonusLabel");
         bonus_label_->setMinimumHeight(32);
-        bonus_row->addWidget(bonus_label_);
+        bonus_row_->addWidget(bonus_label_);
         bonus_chips_ = new ChipRow(this, {}, 32, QColor("#a73030"));
-        bonus_row->addWidget(bonus_chips_, 1);
+        bonus_row_->addWidget(bonus_chips_, 1);
         // Under the numbers, above a note made earlier.
-        layout_->insertLayout(2, bonus_row);
+        layout_->insertLayout(2, bonus_row_);
     }
     bonus_label_->setText(QString::fromStdString(bonus_label) + ":");
     bonus_chips_->show_numbers(bonus_numbers, bonus_chips_->face());
-    bonus_label_->setVisible(true);
-    bonus_chips_->setVisible(true);
 }
 
 void ResultCard::show_note(const std::string& note) {
     if (note.empty()) {
-        if (note_label_)
-            note_label_->hide();
+        delete note_label_;
+        note_label_ = nullptr;
         return;
     }
     if (!note_label_) {
@@ -150,7 +149,6 @@ void ResultCard::show_note(const std::string& note) {
         layout_->addWidget(note_label_);
     }
     note_label_->setText(QString::fromStdString(note));
-    note_label_->setVisible(true);
 }
 
 }  // namespace bv::shell

@@ -25,7 +25,7 @@ public:
                const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
                const std::string& note = {});
 
-    // Shows another line in the same widgets; the parts a line lacks are hidden.
+    // Shows another line in the same card; the parts this line lacks are removed.
     void show_line(const std::string& title, const Numbers& numbers, std::optional<int> score,
                    const std::string& bonus_label = {}, const Numbers& bonus_numbers = {},
                    const std::string& note = {});
@@ -47,6 +47,7 @@ private:
     QLabel* title_label_ = nullptr;
     QLabel* score_badge_ = nullptr;
     ChipRow* chips_ = nullptr;
+    QHBoxLayout* bonus_row_ = nullptr;
     QLabel* bonus_label_ = nullptr;
     ChipRow* bonus_chips_ = nullptr;
     QLabel* note_label_ = nullptr;

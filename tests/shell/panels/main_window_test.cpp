@@ -1,5 +1,6 @@
 // The main window driven through its widgets: construction, run controls, runs and
 // their cards, the snapshot panel, links and the CSV export.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -69,6 +70,35 @@ QStringList chip_texts(QWidget* parent) {
     return list;
 }
 
+// Every result card shows its line of the run as a new card would: title, face, score,
+// numbers, bonus row and note, with nothing left of the line it showed before.
+void expect_cards_show_the_run(App& app) {
+    const auto cards = result_cards(app);
+    const auto& results = app.run_session().last_results;
+    QCOMPARE(static_cast<std::size_t>(cards.size()), results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        QWidget* card = cards[static_cast<int>(i)];
+        const auto& result = results[i];
+        QVERIFY(!card->isHidden());
+        QCOMPARE(named<QLabel>(*card, "cardTitle")->text(), QString::fromStdString(result.title));
+        QCOMPARE(
+            card->objectName(),
+            QString(bv::shell::ResultCard::is_best_title(result.title) ? "bestResultCard" : "resultCard"));
+        QCOMPARE(named<QLabel>(*card, "scoreBadge")->text(), QString("Score %1%").arg(*result.score));
+        QStringList expected;
+        for (int number : result.numbers)
+            expected << QString::number(number);
+        for (int number : result.bonus_numbers)
+            expected << QString::number(number);
+        QCOMPARE(chip_texts(card), expected);
+        auto* bonus = card->findChild<QLabel*>("bonusLabel");
+        QCOMPARE(bonus != nullptr, !result.bonus_numbers.empty());
+        if (bonus)
+            QCOMPARE(bonus->text(), QString::fromStdString(result.bonus_label) + ":");
+        QCOMPARE(card->findChild<QLabel*>("cardNote") != nullptr, result.type == "System Game");
+    }
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -86,6 +116,9 @@ private slots:
     void default_run_shows_sections_cards_and_insights();
     void run_cards_mark_best_lines_and_colour_scores();
     void powerball_lines_carry_one_powerball_and_systems_none();
+    void a_run_after_a_different_one_shows_only_its_own_cards();
+    void each_run_appends_one_run_log_entry();
+    void a_failed_run_log_write_keeps_the_run_and_its_insights();
     void validation_messages_leave_the_empty_state_data();
     void validation_messages_leave_the_empty_state();
     void empty_state_fits_the_results_column_at_the_minimum_size();
@@ -333,6 +366,86 @@ void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
         QCOMPARE(cards[i]->findChild<QLabel*>("cardNote")->text(),
                  QString::fromStdString(bv::system_odds_line("Powerball", 8)));
     }
+}
+
+void MainWindowTest::a_run_after_a_different_one_shows_only_its_own_cards() {
+    App& app = *app_;
+    struct Step {
+        const char* game;
+        const char* lines;
+        const char* systems;
+        QStringList sections;
+    };
+    // Lines with a Powerball and system games with their odds, then fewer cards with
+    // neither, then the bonus rows and notes back on other cards.
+    const std::vector<Step> steps = {
+        {"Powerball", "6", "2", {"# Predictions", "# System Games", "# AI Draw DNA"}},
+        {"Saturday Lotto", "2", "0", {"# Predictions", "# AI Draw DNA"}},
+        {"Powerball", "2", "2", {"# Predictions", "# System Games", "# AI Draw DNA"}},
+    };
+    for (const auto& step : steps) {
+        choose_option(named<QComboBox>(app, "gameMenu"), step.game);
+        choose_option(named<QComboBox>(app, "linesMenu"), step.lines);
+        choose_option(named<QComboBox>(app, "systemGameCountMenu"), step.systems);
+        QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+        expect_cards_show_the_run(app);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList outline = results_outline(app);
+        QStringList headings;
+        for (const auto& line : outline) {
+            if (line.startsWith("# "))
+                headings << line;
+        }
+        QCOMPARE(headings, step.sections);
+        // Headings, result cards and the three Draw DNA cards, and nothing else.
+        QCOMPARE(outline.size(),
+                 static_cast<int>(step.sections.size() + app.run_session().last_results.size() + 3));
+        QCOMPARE(outline.filter(QRegularExpression("^> ")).size(), 3);
+        const auto bodies = named<QWidget>(app, "resultsFrame")->findChildren<QLabel*>("insightBody");
+        QCOMPARE(bodies.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(bodies[i]->text(),
+                     QString::fromStdString(
+                         app.run_session().last_run_dna_cards[static_cast<std::size_t>(i)].second));
+        }
+    }
+}
+
+void MainWindowTest::each_run_appends_one_run_log_entry() {
+    App& app = *app_;
+    for (int click = 1; click <= 3; ++click) {
+        QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+        const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
+        QVERIFY(log && log->is_array());
+        QCOMPARE(log->size(), static_cast<std::size_t>(click));
+        const auto& lines = log->back()["lines"];
+        QCOMPARE(lines.size(), app.run_session().last_results.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            QCOMPARE(lines[i].get<bv::Numbers>(), app.run_session().last_results[i].numbers);
+    }
+}
+
+void MainWindowTest::a_failed_run_log_write_keeps_the_run_and_its_insights() {
+    App& app = *app_;
+    const auto log_path = workspace_->root() / "auto_history.json";
+    // A folder where the run log belongs: the entry cannot be written.
+    std::filesystem::create_directories(log_path / "blocked");
+    QVERIFY_THROWS_EXCEPTION(std::exception, app.run());
+    QCOMPARE(result_cards(app).size(), 4);
+    QVERIFY(app.run_session().last_run_dna.has_value());
+    QCOMPARE(app.run_session().last_run_dna_cards.size(), std::size_t{3});
+    QVERIFY(app.run_session().analytics_context.has_data);
+    QVERIFY(app.run_session().current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
+    const QString status = named<QLabel>(app, "statusLabel")->text();
+    // The button shows the same run and reports nothing more.
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(result_cards(app).size(), 4);
+    QCOMPARE(named<QLabel>(app, "statusLabel")->text(), status);
+    // The status is the history's, as after a run that logs.
+    std::filesystem::remove_all(log_path);
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    QCOMPARE(named<QLabel>(app, "statusLabel")->text(), status);
 }
 
 void MainWindowTest::validation_messages_leave_the_empty_state_data() {
