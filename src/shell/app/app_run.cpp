@@ -58,9 +58,10 @@ void App::run() {
         set_analytics_snapshot(outcome.report.analytics_snapshot);
         set_status(outcome.report.status);
     }
-    // The run is laid out and on screen before its log entry, which waits on the disk.
+    // The run is laid out and painted before its log entry, which waits on the disk;
+    // only what changed is painted.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    repaint();
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
     finish_generation_run(current_workspace(), outcome);
     if (outcome.failure)
         throw RunFailure(*outcome.failure);
