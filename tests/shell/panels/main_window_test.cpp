@@ -84,7 +84,11 @@ void expect_cards_show_the_run(App& app) {
         QCOMPARE(
             card->objectName(),
             QString(bv::shell::ResultCard::is_best_title(result.title) ? "bestResultCard" : "resultCard"));
-        QCOMPARE(named<QLabel>(*card, "scoreBadge")->text(), QString("Score %1%").arg(*result.score));
+        auto* badge = named<QLabel>(*card, "scoreBadge");
+        QCOMPARE(badge->text(), QString("Score %1%").arg(*result.score));
+        badge->ensurePolished();
+        QCOMPARE(badge->palette().color(QPalette::WindowText),
+                 QColor(bv::shell::ResultCard::score_color(*result.score)));
         QStringList expected;
         for (int number : result.numbers)
             expected << QString::number(number);

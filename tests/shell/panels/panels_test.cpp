@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -21,6 +22,8 @@
 #include "shell/state/workspace_info.h"
 #include "shell/support/ui_images.h"
 #include "shell/widgets/chart_canvas.h"
+#include "shell/widgets/chip_row.h"
+#include "shell/widgets/result_card.h"
 #include "shell_test_support.h"
 
 using bv::shell::Sidebar;
@@ -60,6 +63,7 @@ private slots:
     void access_card_follows_the_signed_in_state();
     void snapshot_panel_shows_a_snapshot_and_links_its_addresses();
     void results_area_lists_cards_in_order_and_clears();
+    void results_area_rebuild_reuses_matching_widgets_and_drops_the_rest();
     void chart_tabs_draw_the_selected_tab_once_per_context();
     void live_data_session_requests_and_shows_records();
     void startup_sequence_runs_each_step_once_in_order();
@@ -201,6 +205,41 @@ void PanelsTest::results_area_lists_cards_in_order_and_clears() {
                                               "resultCard:Game 2", "insightCard:Run Signature"}));
     area.show_empty_state();
     QCOMPARE(card_outline(area), QStringList{"emptyStateCard"});
+}
+
+void PanelsTest::results_area_rebuild_reuses_matching_widgets_and_drops_the_rest() {
+    bv::shell::ResultsArea area(nullptr, *images_);
+    area.show();
+    {
+        const bv::shell::ResultsArea::Rebuild rebuild(area);
+        area.add_section("Predictions", "star.png");
+        area.add_result_card("Game 1 BEST", {1, 2, 3, 4, 5, 6}, 84, "Supp", {7},
+                             "Odds: any prize 1 in 16.83");
+        area.add_insight_card("Run Signature", "Even spread.");
+        area.add_insight_card("Game 1 Spotlight", "Hot numbers.");
+    }
+    auto* frame = named(area, "resultsFrame");
+    QPointer<QWidget> card = named(*frame, "bestResultCard");
+    QPointer<QWidget> spotlight = frame->findChildren<QWidget*>("insightCard").back();
+    {
+        const bv::shell::ResultsArea::Rebuild rebuild(area);
+        area.add_section("Predictions", "star.png");
+        area.add_result_card("Game 1", {8, 9, 10, 11, 12, 13}, 12);
+        area.add_insight_card("Run Signature", "Odd spread.");
+    }
+    QCOMPARE(card_outline(area),
+             (QStringList{"sectionHeading:Predictions", "resultCard:Game 1", "insightCard:Run Signature"}));
+    QVERIFY(card && card->isVisible());
+    QVERIFY(!spotlight);
+    QCOMPARE(named<bv::shell::ChipRow>(*card, "chipRow")->numbers(), (bv::Numbers{8, 9, 10, 11, 12, 13}));
+    QVERIFY(!card->findChild<QLabel*>("bonusLabel"));
+    QVERIFY(!card->findChild<QLabel*>("cardNote"));
+    QCOMPARE(card->findChildren<bv::shell::ChipRow*>().size(), 1);
+    // The score's band moved from high to low: the badge takes the low colour.
+    auto* badge = named<QLabel>(*card, "scoreBadge");
+    QCOMPARE(badge->text(), QString("Score 12%"));
+    QCOMPARE(badge->palette().color(QPalette::WindowText), QColor(bv::shell::ResultCard::score_color(12)));
+    QCOMPARE(named<QLabel>(area, "insightBody")->text(), QString("Odd spread."));
 }
 
 void PanelsTest::chart_tabs_draw_the_selected_tab_once_per_context() {
