@@ -277,6 +277,7 @@ enum ByteClass : std::uint8_t {
     QuotedValueStop = 4,  // ends a value in double quotes: the quote, or what it may not hold
     TextStop = 8,         // ends plain text: markup, a reference, a carriage return
     Letter = 16,
+    Underscore = 32,  // may start an escape of Excel's ("_x000D_")
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
@@ -296,6 +297,7 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
         classes[static_cast<unsigned char>(c)] |= QuotedValueStop;
     for (const char c : {'<', '&', '\r', '\0'})
         classes[static_cast<unsigned char>(c)] |= TextStop;
+    classes[static_cast<unsigned char>('_')] |= Underscore;
     return classes;
 }
 
@@ -486,18 +488,10 @@ ShortTag short_tag(std::string_view text) {
     return true;
 }
 
-// Whether the text may hold Excel's "_xHHHH_" escapes; a loop, as the texts are short.
-[[gnu::always_inline]] inline bool has_ooxml_escape(std::string_view text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '_' && text[i + 1] == 'x')
-            return true;
-    }
-    return false;
-}
-
 // Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
 // xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
-// add. Stops at the first item of another shape (runs, references, phonetic text, a
+// add with whether it may hold Excel's escapes ("_x"), found in the same pass. Stops at the
+// first item of another shape (runs, references, phonetic text, a
 // malformed item) and returns where it stopped, for the general scanner to go on from.
 template <typename Add>
 std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
@@ -525,14 +519,21 @@ std::size_t read_plain_items(const std::string& xml, std::size_t from, std::stri
             break;
         }
         const char* text = at;
-        at = find_class(at, TextStop);
+        bool escaped = false;
+        for (;;) {
+            at = find_class(at, static_cast<ByteClass>(TextStop | Underscore));
+            if (*at != '_')
+                break;
+            escaped |= at[1] == 'x';
+            ++at;
+        }
         const std::string_view value(text, static_cast<std::size_t>(at - text));
         if (!(take_short_tag(at, end, t_close) || take_end_tag(at, end, t_name)) ||
             !(take_short_tag(at, end, si_close) || take_end_tag(at, end, si_name))) {
             at = item;
             break;
         }
-        add(value);
+        add(value, escaped);
     }
     return static_cast<std::size_t>(at - begin);
 }
@@ -654,21 +655,19 @@ struct UsualCell {
     return word;
 }
 
-constexpr std::uint64_t word_of(std::string_view text) {
+consteval std::uint64_t word_of(std::string_view text) {
     std::uint64_t word = 0;
     for (std::size_t i = text.size(); i-- > 0;)
         word = word << 8 | static_cast<unsigned char>(text[i]);
     return word;
 }
 
-constexpr std::uint64_t mask_of(std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-}
-
-// Whether the little-endian word starts with `text` (at most eight bytes).
-[[gnu::always_inline]] inline bool word_starts(std::uint64_t word, std::string_view text) {
-    return (word & mask_of(text.size())) == word_of(text);
-}
+// The usual spellings compared whole, as little-endian words (the first byte lowest).
+constexpr std::uint64_t CELL_START = word_of("<c r=\"");  // six bytes: masked
+constexpr std::uint64_t CELL_START_MASK = (std::uint64_t{1} << 48) - 1;
+constexpr std::uint64_t VALUE_AND_CELL_END = word_of("</v></c>");
+constexpr std::uint64_t ROW_START = word_of("<row r=\"");
+constexpr std::uint64_t SPANS_START = word_of(" spans=\"");
 
 // `out` starts empty and is left partly set when false is returned.
 bool take_usual_cell(const char*& at, const char* end, UsualCell& out) {
@@ -676,7 +675,7 @@ bool take_usual_cell(const char*& at, const char* end, UsualCell& out) {
     const char* here = at;
     // Room for the shortest cell, `<c r="A1"/>`; the word loads below stay inside the text
     // or the NUL after it and the eight bytes of `</v></c>` are checked against the end.
-    if (end - here < 16 || !word_starts(load_word(here), "<c r=\""))
+    if (end - here < 16 || (load_word(here) & CELL_START_MASK) != CELL_START)
         return false;
     here += 6;
     int column = 0, letters = 0, row = 0, digits = 0;
@@ -708,7 +707,7 @@ bool take_usual_cell(const char*& at, const char* end, UsualCell& out) {
         return false;
     const char* text = here + 4;
     here = find_class(text, TextStop);
-    if (end - here < 8 || load_word(here) != word_of("</v></c>"))
+    if (end - here < 8 || load_word(here) != VALUE_AND_CELL_END)
         return false;
     cell.value = std::string_view(text, static_cast<std::size_t>(here - text));
     cell.has_value = true;
@@ -716,10 +715,10 @@ bool take_usual_cell(const char*& at, const char* end, UsualCell& out) {
     return true;
 }
 
-// `<row r="12"` without a prefix: the digits of its number, `at` moved past their closing
-// quote to the rest of the row's attributes.
+// `<row r="12"` without a prefix, and the ` spans="1:4"` Excel writes after it: the digits
+// of its number, `at` moved past them to the rest of the row's attributes.
 bool take_usual_row_start(const char*& at, const char* end, std::string_view& number) {
-    if (end - at < 16 || load_word(at) != word_of("<row r=\""))
+    if (end - at < 16 || load_word(at) != ROW_START)
         return false;
     const char* const digits = at + 8;
     const char* here = digits;
@@ -728,7 +727,12 @@ bool take_usual_row_start(const char*& at, const char* end, std::string_view& nu
     if (*here != '"')
         return false;
     number = std::string_view(digits, static_cast<std::size_t>(here - digits));
-    at = here + 1;
+    at = ++here;
+    if (end - here >= 8 && load_word(here) == SPANS_START) {
+        here = find_class(here + 8, QuotedValueStop);
+        if (*here == '"')
+            at = here + 1;
+    }
     return true;
 }
 
@@ -1057,8 +1061,8 @@ void Workbook::load_shared_strings(const std::string& part) {
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
     std::string prefix;
-    auto add = [&](std::string_view text) {
-        if (!has_ooxml_escape(text)) {
+    auto add = [&](std::string_view text, bool escaped) {
+        if (!escaped) {
             shared_strings_.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
                                        static_cast<std::uint32_t>(text.size()), false});
             return;
@@ -1496,18 +1500,22 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
 }
 
 // A cell of kind `kind` other than a number's; false for a kind read as a number.
+// The shared string `index` as the cell's text; the cell stays empty for a dangling index.
+[[gnu::always_inline]] inline void Workbook::shared_string_value(std::size_t index, CellValue& out) const {
+    if (index >= shared_strings_.size())
+        return;
+    const Span& text = shared_strings_[index];
+    // Spans were made inside their buffer when the strings were read.
+    out.kind = CellKind::Text;
+    out.text = std::string_view((text.decoded ? shared_text_ : shared_xml_).data() + text.offset, text.size);
+}
+
 bool Workbook::decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const {
     if (kind.size() == 1 && kind[0] == 's') {
         int index = -1;
         // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
-        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0 &&
-            static_cast<std::size_t>(index) < shared_strings_.size()) {
-            const Span& text = shared_strings_[static_cast<std::size_t>(index)];
-            // Spans were made inside their buffer when the strings were read.
-            out.kind = CellKind::Text;
-            out.text =
-                std::string_view((text.decoded ? shared_text_ : shared_xml_).data() + text.offset, text.size);
-        }
+        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0)
+            shared_string_value(static_cast<std::size_t>(index), out);
         return true;
     }
     if (kind == "inlineStr") {
@@ -1541,9 +1549,17 @@ bool Workbook::decode_typed_value(std::string_view kind, std::string_view value,
 
 void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
                             CellValue& out) const {
-    // A number carries no kind (or "n"): it skips the compares of the others.
-    if (!kind.empty() && decode_typed_value(kind, value, out))
-        return;
+    // A number carries no kind (or "n"): it skips the compares of the others. A shared
+    // string's index in digits only, as nearly all are, is looked up here.
+    if (!kind.empty()) {
+        std::int64_t index = 0;
+        if (kind.size() == 1 && kind[0] == 's' && parse_small_digits(value, index)) {
+            shared_string_value(static_cast<std::size_t>(index), out);
+            return;
+        }
+        if (decode_typed_value(kind, value, out))
+            return;
+    }
     number_value(value, out);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
@@ -1628,11 +1644,14 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
         int previous_column = 0;
         while (!attributes.self_closing) {
             skip_fast_blanks(at);
-            if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
-                break;
+            // A cell first: a row has one end and usually several cells.
             UsualCell usual;
-            if (!(unprefixed && take_usual_cell(at, end, usual)) && !take_fast_cell(at, end, names, usual))
-                return false;
+            if (!(unprefixed && take_usual_cell(at, end, usual))) {
+                if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
+                    break;
+                if (!take_fast_cell(at, end, names, usual))
+                    return false;
+            }
             if (usual.column < previous_column)
                 return false;
             previous_column = usual.column;

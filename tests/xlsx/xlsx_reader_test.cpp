@@ -184,13 +184,15 @@ TEST_F(WorkbookReading, SharedStringsOfEveryShapeKeepTheirPlaceInTheTable) {
     // of the items after a change of shape must not shift.
     auto parts = minimal_workbook(
         R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
-        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)",
+        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c>)"
+        R"(<c r="G1" t="s"><v>6</v></c><c r="H1" t="s"><v>7</v></c></row>)",
         "<si><t>a</t></si>\n<si><t>b &amp; c</t></si><si><t xml:space=\"preserve\"> d </t></si>"
-        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>");
+        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>"
+        "<si><t>i_j_</t></si><si><t>_x004B__</t></si>");
     auto cells = row_cells(parts, 1);
-    ASSERT_EQ(cells.size(), 6u);
-    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", ""};
-    for (std::size_t i = 0; i < 6; ++i)
+    ASSERT_EQ(cells.size(), 8u);
+    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", "", "i_j_", "K_"};
+    for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(cells[i].value.text, expected[i]) << "item " << i;
 }
 
@@ -659,6 +661,7 @@ TEST_F(WorkbookReading, ASheetCutAnywhereInItsRowsIsRefused) {
 
 class MalformedSheets : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
+// Read whole and row by row, whose short paths must leave every fault to the general scanner.
 TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
     TempDir dir;
     auto parts = minimal_workbook("");
@@ -668,6 +671,13 @@ TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
     try {
         Worksheet sheet = workbook.read_worksheet(0);
         ADD_FAILURE() << "read without an error";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find("not well-formed"), std::string::npos) << error.what();
+    }
+    try {
+        workbook.visit_rows(
+            0, [](const SheetRow&) { return true; }, [] {});
+        ADD_FAILURE() << "visited without an error";
     } catch (const WorkbookError& error) {
         EXPECT_NE(std::string(error.what()).find("not well-formed"), std::string::npos) << error.what();
     }
@@ -689,7 +699,15 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"AttributesRunTogether", SHEET_START "<row r=\"1\"><c r=\"A1\"s=\"1\"/></row>" SHEET_END},
         std::pair{"LessThanInAnAttribute", SHEET_START "<row r=\"1\"><c r=\"<A1\"/></row>" SHEET_END},
         std::pair{"RowNotClosed", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" SHEET_END},
-        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"}),
+        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"},
+        std::pair{"SpansRunIntoTheNextAttribute",
+                  SHEET_START "<row r=\"1\" spans=\"1:4\"ht=\"2\"><c r=\"A1\"/></row>" SHEET_END},
+        std::pair{"SpansNotClosed", SHEET_START "<row r=\"1\" spans=\"1:4><c r=\"A1\"/></row>" SHEET_END},
+        std::pair{"TypeRunsIntoTheStyle",
+                  SHEET_START "<row r=\"1\"><c r=\"A1\" s=\"1\"t=\"s\"><v>0</v></c></row>" SHEET_END},
+        std::pair{"StyleNotClosed",
+                  SHEET_START "<row r=\"1\"><c r=\"A1\" s=\"1><v>0</v></c></row>" SHEET_END},
+        std::pair{"ValueEndMisspelt", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</w></c></row>" SHEET_END}),
     [](const auto& info) { return std::string(info.param.first); });
 
 // ---- The worksheet's extent ---------------------------------------------------------------
