@@ -490,9 +490,9 @@ ShortTag short_tag(std::string_view text) {
 
 // Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
 // xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
-// add with whether it may hold Excel's escapes ("_x"), found in the same pass. Stops at the
-// first item of another shape (runs, references, phonetic text, a
-// malformed item) and returns where it stopped, for the general scanner to go on from.
+// add with whether it may hold Excel's escapes ("_x"), found in the same pass. Stops at
+// the first item of another shape (runs, references, phonetic text, a malformed item) and
+// returns where it stopped, for the general scanner to go on from.
 template <typename Add>
 std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
     const std::string si_open = "<" + std::string(prefix) + "si>";
@@ -614,10 +614,6 @@ bool take_plain_values(const char*& at, const char* end, const FastNames& names,
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // The first day of each date system, in days from 1970-01-01.
 constexpr std::int64_t EPOCH_1900 = -25569;  // 1899-12-30
@@ -1499,7 +1495,6 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
                  sheet.view(record.value, record.flags & Worksheet::ValueDecoded), out);
 }
 
-// A cell of kind `kind` other than a number's; false for a kind read as a number.
 // The shared string `index` as the cell's text; the cell stays empty for a dangling index.
 [[gnu::always_inline]] inline void Workbook::shared_string_value(std::size_t index, CellValue& out) const {
     if (index >= shared_strings_.size())
@@ -1510,6 +1505,7 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
     out.text = std::string_view((text.decoded ? shared_text_ : shared_xml_).data() + text.offset, text.size);
 }
 
+// A cell of kind `kind` other than a number's; false for a kind read as a number.
 bool Workbook::decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const {
     if (kind.size() == 1 && kind[0] == 's') {
         int index = -1;
