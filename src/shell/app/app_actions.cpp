@@ -2,6 +2,7 @@
 // restore and the update check.
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -62,6 +63,16 @@ FileDialogRequest zip_request(const QString& title, const std::filesystem::path&
     request.default_suffix = "zip";
     request.filters = {"Zip Files (*.zip)"};
     return request;
+}
+
+// Asks (No by default) before removing; true when something was removed. A failed
+// removal is shown over `owner`.
+bool confirmed_removal(DialogProvider& dialogs, QWidget* owner, const QString& question,
+                       const std::function<bool()>& remove) {
+    if (!dialogs.ask_yes_no_default_no(owner, app_title(), question))
+        return false;
+    bool removed = false;
+    return run_reporting_failure(dialogs, owner, app_title(), [&] { removed = remove(); }) && removed;
 }
 
 }  // namespace
@@ -183,14 +194,9 @@ void App::prompt_add_member_account() {
 void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
-    QWidget* owner = dialog_owner(account_window, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
-        return;
-    bool removed = false;
-    if (!run_reporting_failure(dialogs(), owner, app_title(),
-                               [&] { removed = delete_account(account_id, access_.access_file); }))
-        return;
-    if (removed)
+    if (confirmed_removal(dialogs(), dialog_owner(account_window, this),
+                          "Remove this desktop account from Ballvane?",
+                          [&] { return delete_account(account_id, access_.access_file); }))
         refresh_access_ui();
 }
 
@@ -260,15 +266,9 @@ void App::save_current_run_to_vault() {
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    QWidget* owner = dialog_owner(vault_window, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
-                                         "Remove this saved line and its tracked history?"))
-        return;
-    bool removed = false;
-    if (!run_reporting_failure(dialogs(), owner, app_title(),
-                               [&] { removed = delete_saved_line(saved_line_id, vault_.vault_file); }))
-        return;
-    if (removed)
+    if (confirmed_removal(dialogs(), dialog_owner(vault_window, this),
+                          "Remove this saved line and its tracked history?",
+                          [&] { return delete_saved_line(saved_line_id, vault_.vault_file); }))
         refresh_vault_ui();
 }
 
