@@ -240,8 +240,8 @@ QVariant NumberSummaryModel::data(const QModelIndex& index, int role) const {
 QVariant NumberSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const TITLES[] = {"Number", "Times Drawn", "Last Seen", "Draws Since",
-                                         "Run Sees It As"};
+    static constexpr const char* TITLES[] = {"Number", "Times Drawn", "Last Seen", "Draws Since",
+                                             "Run Sees It As"};
     return section >= 0 && section < COLUMN_COUNT ? QVariant(QString(TITLES[section])) : QVariant();
 }
 

@@ -160,12 +160,12 @@ void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const
         Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (const auto& [button, on_click] : buttons) {
-        QObject::connect(button, &QPushButton::clicked, header, [on_click] {
+    for (const HeaderButton& entry : buttons) {
+        QObject::connect(entry.button, &QPushButton::clicked, header, [on_click = entry.on_click] {
             if (on_click && *on_click)
                 (*on_click)();
         });
-        row->addWidget(button, 1);
+        row->addWidget(entry.button, 1);
     }
     layout->addLayout(row);
 }
