@@ -301,10 +301,10 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
     return classes;
 }
 
-constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = make_byte_classes();
 
 [[gnu::always_inline]] inline bool in_class(char c, ByteClass wanted) {
-    return (byte_classes[static_cast<unsigned char>(c)] & wanted) != 0;
+    return (BYTE_CLASSES[static_cast<unsigned char>(c)] & wanted) != 0;
 }
 
 [[gnu::always_inline]] inline bool is_fast_blank(char c) {
