@@ -1,7 +1,7 @@
 # The two commands of the README; everything else is CMake presets.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps release asan tsan bench fuzz fuzz-smoke format format-check clean package package-check
+.PHONY: run test deps release asan tsan bench fuzz fuzz-smoke format format-check tidy clean package package-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -55,6 +55,10 @@ format:
 
 format-check:
 	bash scripts/format.sh --check
+
+# The naming rules of .clang-tidy over every source under src/, the moc output left out.
+tidy: asan
+	run-clang-tidy-14 -quiet -j $(JOBS) -p build/asan-ubsan '^(?!.*_autogen/).*/src/'
 
 clean:
 	rm -rf build

@@ -5,8 +5,9 @@ Builds a 10,000-row and a 100,000-row draw workbook the way Excel writes one (sh
 strings, styled date cells) with xlsxwriter, then times, interleaved round by round:
 our read (the history read of a run, in-process), openpyxl's read_only read of every
 cell (in this process), and the floor (inflate the sheet and the shared strings with
-libdeflate, one pass over the bytes); then one appended row with its atomic save against
-openpyxl's load + append + save. Prints medians, ratios and the target of each.
+libdeflate, one pass over the bytes), and the instructions of ours and of the floor
+under callgrind, which a busy machine does not skew; then one appended row with its
+atomic save against openpyxl's load + append + save. Prints medians, ratios and the target of each.
 
     bench/compare_xlsx.py <path of xlsx_timing> [--rounds N] [--work DIR]
 """
@@ -15,6 +16,7 @@ import datetime
 import json
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -29,7 +31,7 @@ import xlsxwriter
 READ_VS_FLOOR_MAX = 2.5
 READ_VS_OPENPYXL_MIN = 40.0
 APPEND_VS_OPENPYXL_MIN = 30.0
-# Peak memory of a read beyond the program's own, per byte of inflated sheet and strings.
+# Peak heap of a read beyond what it started with, per byte of inflated sheet and strings.
 MEMORY_PER_XML_BYTE_MAX = 3.0
 
 
@@ -61,6 +63,17 @@ def ours(timing, mode, path, runs):
     return json.loads(out)
 
 
+def instructions(timing, mode, path):
+    """Instructions of one run under callgrind: the count of three runs less that of one, halved
+    (each count includes a warm-up run and the program's start, which cancel). Unlike wall-clock
+    time this does not move with the load of a shared machine."""
+    def collected(runs):
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", timing, mode,
+                                 path, str(runs)], check=True, capture_output=True, text=True)
+        return int(re.search(r"Collected : (\d+)", result.stderr).group(1))
+    return (collected(3) - collected(1)) / 2
+
+
 def openpyxl_read(path):
     start = time.perf_counter()
     book = openpyxl.load_workbook(path, read_only=True)
@@ -87,8 +100,8 @@ def verdict(ok, why=""):
 
 
 # What stands between us and a target when it is missed, as last profiled.
-READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is well-formed and decodes "
-            "every cell, at about 3.9x the floor's instructions (callgrind)")
+READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is well-formed, decodes every "
+            "cell and parses every number list")
 APPEND_GAP = "two fsyncs of the atomic save, then re-reading the sheet and deflating it anew"
 
 
@@ -108,12 +121,13 @@ def main():
             build_workbook(path, rows)
         xml_bytes = inflated_xml_bytes(path)
         runs = 7 if rows <= 10_000 else 3
-        read_ms, floor_ms, openpyxl_ms, memory = [], [], [], []
+        read_ms, floor_ms, openpyxl_ms, memory, resident = [], [], [], [], []
         openpyxl_read(path)  # imports and caches warmed
         for _ in range(args.rounds):
             read = ours(args.timing, "read", path, runs)
             read_ms.append(read["median_ms"])
-            memory.append((read["peak_rss_kib"] - read["baseline_rss_kib"]) * 1024)
+            memory.append(read["peak_heap_bytes"])
+            resident.append((read["peak_rss_kib"] - read["baseline_rss_kib"]) * 1024)
             openpyxl_ms.append(openpyxl_read(path)[0])
             floor_ms.append(ours(args.timing, "floor", path, runs)["median_ms"])
         read, floor, peer = (statistics.median(v) for v in (read_ms, floor_ms, openpyxl_ms))
@@ -128,10 +142,17 @@ def main():
         missed += not ok
         print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   "
               f"{verdict(ok, 'the same work beyond the floor')}")
+        if shutil.which("valgrind"):
+            ours_ir, floor_ir = instructions(args.timing, "read", path), instructions(args.timing, "floor", path)
+            ok = ours_ir / floor_ir <= READ_VS_FLOOR_MAX
+            missed += not ok
+            print(f"  instructions: ours {ours_ir / 1e6:.1f}M   floor {floor_ir / 1e6:.1f}M   "
+                  f"ours / floor {ours_ir / floor_ir:5.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok, READ_GAP)}")
         ok = per_byte <= MEMORY_PER_XML_BYTE_MAX
         missed += not ok
-        print(f"  peak memory {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "
-              f"target <= {MEMORY_PER_XML_BYTE_MAX}   {verdict(ok)}")
+        print(f"  peak heap {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "
+              f"target <= {MEMORY_PER_XML_BYTE_MAX}   {verdict(ok)}   (resident set grew "
+              f"{max(resident) / 1e6:.1f} MB, the reader's code paged in included)")
 
     path = os.path.join(work, "draws-10000.xlsx")
     append_ms, peer_ms = [], []

@@ -1,10 +1,11 @@
 // Times one workbook operation in-process, for bench/compare_xlsx.py:
 //   xlsx_timing read|floor|append <workbook.xlsx> <runs>
-// prints one JSON object: the median and every run in milliseconds, and the peak resident
-// memory. "read" is the history read of a run; "floor" is the least any reader must do:
-// find the sheet and shared strings in the archive, inflate them with libdeflate and pass
-// once over the bytes; "append" adds one row with its atomic save.
+// prints one JSON object: the median and every run in milliseconds, the most heap any run
+// held beyond what it started with, and the peak resident memory. "read" is the history read of a run;
+// "floor" is the least any reader must do: find the sheet and shared strings in the archive, inflate them
+// with libdeflate and pass once over the bytes; "append" adds one row with its atomic save.
 #include <libdeflate.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Heap held through operator new, and the most held since the last reset: the memory a run
+// needs for its data, which the resident set mixes with the program's code as it is paged in.
+std::size_t heap_live = 0, heap_peak = 0;
+
+void* counted_new(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    heap_live += malloc_usable_size(block);
+    heap_peak = std::max(heap_peak, heap_live);
+    return block;
+}
+
+void counted_delete(void* block) noexcept {
+    if (!block)
+        return;
+    heap_live -= malloc_usable_size(block);
+    std::free(block);
+}
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
@@ -71,6 +93,20 @@ std::size_t floor_pass(const std::string& archive, libdeflate_decompressor* infl
     return markup;
 }
 
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return counted_new(size);
+}
+void operator delete(void* block) noexcept {
+    counted_delete(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    counted_delete(block);
+}
+
+namespace {
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -111,9 +147,12 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     std::size_t check = 0;
     int draw_number = 900000;
+    std::size_t run_heap = 0;
     for (int i = 0; i <= runs; ++i) {  // the first run warms caches and is not counted
         if (mode == "append")
             bv::write_file_atomic(working, pristine);
+        const std::size_t heap_before = heap_live;
+        heap_peak = heap_live;
         const auto start = std::chrono::steady_clock::now();
         if (mode == "read") {
             bv::HistoryTriple history = bv::load_game_history(bv::current_workspace(), "Saturday Lotto");
@@ -135,8 +174,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (i > 0)
+        if (i > 0) {
             times.push_back(took.count());
+            run_heap = std::max(run_heap, heap_peak - heap_before);
+        }
     }
     libdeflate_free_decompressor(inflater);
     std::error_code ignored;
@@ -145,7 +186,8 @@ int main(int argc, char** argv) {
     std::printf("{\"median_ms\": %.4f, \"runs_ms\": [", median(times));
     for (std::size_t i = 0; i < times.size(); ++i)
         std::printf("%s%.4f", i ? ", " : "", times[i]);
-    std::printf("], \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n", peak_rss_kib(),
-                baseline_kib, check);
+    std::printf(
+        "], \"peak_heap_bytes\": %zu, \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n",
+        run_heap, peak_rss_kib(), baseline_kib, check);
     return 0;
 }

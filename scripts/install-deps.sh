@@ -9,8 +9,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libutf8proc-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  python3 python3-openpyxl python3-xlsxwriter zip unzip
-  fonts-liberation clang-format
+  python3 python3-openpyxl python3-xlsxwriter zip unzip valgrind
+  fonts-liberation clang-format clang-tidy-14
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream man-db
 )

@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
 
@@ -18,8 +19,8 @@ int run_update_check(const std::vector<std::string>& args, std::ostream& out, st
 
     const std::string version = get_app_version();
     try {
-        auto result = check_for_updates(version, default_feed_sources(), get_platform_key(), DEFAULT_CHANNEL,
-                                        default_http_client());
+        auto result = check_for_updates(version, default_feed_sources(current_workspace()),
+                                        get_platform_key(), DEFAULT_CHANNEL, default_http_client());
         if (json)
             out << dump_json_document(to_json(result)) << "\n";
         else

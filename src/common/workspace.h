@@ -14,6 +14,8 @@ struct Workspace {
     std::filesystem::path accounts() const { return root / "account_access.json"; }
     std::filesystem::path learning() const { return root / "learning.json"; }
     std::filesystem::path run_log() const { return root / "auto_history.json"; }
+    // A release feed the user placed here; the shipped one has the same name.
+    std::filesystem::path release_feed() const { return root / "release_feed.json"; }
     // The game workbooks; each game's file name is the history layer's to decide.
     std::filesystem::path workbooks() const { return root / "data"; }
 };

@@ -98,36 +98,6 @@ std::optional<std::string> slashed(std::string_view text) {
     return iso_date(*year, *month, *day);
 }
 
-// Numbers of a text of whole numbers separated by commas or blanks; nullopt when it
-// holds anything else.
-std::optional<Numbers> number_list(std::string_view text) {
-    Numbers out;
-    std::string token;
-    auto flush = [&]() {
-        if (token.empty())
-            return true;
-        auto value = small_number(token);
-        token.clear();
-        if (!value)
-            return false;
-        out.push_back(*value);
-        return true;
-    };
-    for (char c : text) {
-        if (c == ',' || c == ' ' || c == '\t') {
-            if (!flush())
-                return {};
-        } else if (c >= '0' && c <= '9') {
-            token += c;
-        } else {
-            return {};
-        }
-    }
-    if (!flush())
-        return {};
-    return out;
-}
-
 enum class ColumnRole { Numbers, DrawNumber, Date, Ignored };
 
 ColumnRole role_of_header(std::string_view header) {
@@ -175,7 +145,7 @@ bool append_cell_numbers(const xlsx::CellValue& value, Numbers& out) {
             out.push_back(static_cast<int>(value.real));
             return true;
         case xlsx::CellKind::Text: {
-            auto numbers = number_list(trim(value.text));
+            auto numbers = parse_number_list(trim(value.text));
             if (!numbers)
                 return false;
             out.insert(out.end(), numbers->begin(), numbers->end());
@@ -204,6 +174,34 @@ const FormatEra& format_era(std::string_view game_name) {
     if (found == eras.end())
         game_rules(game_name);  // throws the unknown-game error
     return found->second;
+}
+
+std::optional<Numbers> parse_number_list(std::string_view text) {
+    Numbers out;
+    std::string token;
+    auto flush = [&]() {
+        if (token.empty())
+            return true;
+        auto value = small_number(token);
+        token.clear();
+        if (!value)
+            return false;
+        out.push_back(*value);
+        return true;
+    };
+    for (char c : text) {
+        if (c == ',' || c == ' ' || c == '\t') {
+            if (!flush())
+                return {};
+        } else if (c >= '0' && c <= '9') {
+            token += c;
+        } else {
+            return {};
+        }
+    }
+    if (!flush())
+        return {};
+    return out;
 }
 
 std::optional<std::string> parse_draw_date(std::string_view text) {

@@ -55,6 +55,11 @@ const FormatEra& format_era(std::string_view game_name);
 // in range, none among the mains) or of the one Powerball, and the format's era.
 std::string draw_problem(std::string_view game_name, const DrawRecord& draw);
 
+// The numbers of a text of whole numbers separated by commas, spaces or tabs, in order
+// and with any repeats; nullopt when it holds anything else. Workbook cells, imported
+// fields and the history filter all read typed lists through it.
+std::optional<Numbers> parse_number_list(std::string_view text);
+
 // A draw date as "yyyy-mm-dd" from the forms files use: ISO dates and date-times,
 // "dd/mm/yyyy", and day-month-year texts with English month names, with or without a
 // weekday in front ("Sat, 6 Jan 2024", "23 June, 2026"). Nullopt for anything else or an

@@ -43,12 +43,63 @@ std::optional<int> list_digit_at(std::string_view text, std::size_t pos, std::si
     return code_point ? decimal_digit_value(*code_point) : std::nullopt;
 }
 
+[[gnu::always_inline]] inline bool is_ascii_list_blank(unsigned char c) {
+    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+}
+
+enum class AsciiList { Read, NotAList, NotAscii };
+
+// The list reading below for the texts nearly every cell holds, ASCII only: a byte past
+// ASCII, which may be a blank or digit of another script, leaves the text to it.
+AsciiList append_ascii_number_list(Numbers& out, std::string_view text) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    auto not_a_list = [&] {
+        return at < end && static_cast<unsigned char>(*at) >= 0x80 ? AsciiList::NotAscii
+                                                                   : AsciiList::NotAList;
+    };
+    auto skip_blanks = [&] {
+        while (at < end && is_ascii_list_blank(static_cast<unsigned char>(*at)))
+            ++at;
+    };
+    for (;;) {
+        unsigned digit = 0;
+        // Blanks are rare: looked for only where a digit or a comma is not.
+        if (at == end || (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) > 9) {
+            skip_blanks();
+            if (at == end || (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) > 9)
+                return not_a_list();
+        }
+        std::int64_t value = digit;
+        while (++at < end && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9) {
+            if (value <= std::numeric_limits<int>::max())
+                value = value * 10 + digit;
+        }
+        if (at < end && *at != ',') {
+            skip_blanks();
+            if (at < end && *at != ',')
+                return not_a_list();
+        }
+        if (value <= std::numeric_limits<int>::max())
+            out.push_back(static_cast<int>(value));
+        if (at == end)
+            return AsciiList::Read;
+        ++at;
+    }
+}
+
 // A text of whole numbers separated by commas, blanks allowed around each ("1, 5 ,10"),
 // contributes its numbers; any other text contributes none. This is the pattern
 // "^\s*\d+(?:\s*,\s*\d+)*\s*$" with Unicode blanks and digits, as text copied from web
 // pages carries U+00A0. Checked and read in one pass.
 void append_number_list(Numbers& out, std::string_view text) {
     const std::size_t kept = out.size();
+    const AsciiList ascii = append_ascii_number_list(out, text);
+    if (ascii == AsciiList::Read)
+        return;
+    out.resize(kept);
+    if (ascii == AsciiList::NotAList)
+        return;
     std::size_t pos = 0;
     auto skip_blanks = [&] {
         while (pos < text.size()) {

@@ -24,7 +24,12 @@ Numbers full_range(int range) {
 }
 
 void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
-    for (auto& draw : load_structured_draws(file)) {
+    // The draws kept are moved up in the list as read, so no second list is built.
+    Draws draws = load_structured_draws(file);
+    out.history_numbers.reserve(draws.size() * static_cast<std::size_t>(rules.main));
+    std::size_t kept_draws = 0;
+    for (std::size_t row = 0; row < draws.size(); ++row) {
+        Numbers& draw = draws[row];
         // The row's numbers are kept in place: those in range, up to the game's count.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < draw.size() && static_cast<int>(kept) < rules.main; ++i) {
@@ -35,8 +40,12 @@ void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& o
             continue;
         draw.resize(kept);
         out.history_numbers.insert(out.history_numbers.end(), draw.begin(), draw.end());
-        out.draws.push_back(std::move(draw));
+        if (kept_draws != row)
+            draws[kept_draws] = std::move(draw);
+        ++kept_draws;
     }
+    draws.resize(kept_draws);
+    out.draws = std::move(draws);
     if (!out.history_numbers.empty())
         return;
     for (int number : load_excel_data(file)) {

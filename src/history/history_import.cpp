@@ -92,31 +92,12 @@ std::optional<std::int64_t> draw_number_text(std::string_view text) {
     return value;
 }
 
-// Whole numbers separated by blanks or commas; false on anything else.
+// Appends the numbers of a typed list; false (appending none) on anything else.
 bool append_numbers(std::string_view text, Numbers& out) {
-    std::string token;
-    auto flush = [&]() {
-        if (token.empty())
-            return true;
-        int value = 0;
-        auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-        bool ok = result.ec == std::errc() && result.ptr == token.data() + token.size();
-        token.clear();
-        if (ok)
-            out.push_back(value);
-        return ok;
-    };
-    for (char c : text) {
-        if (c == ' ' || c == ',' || c == '\t') {
-            if (!flush())
-                return false;
-        } else if (c >= '0' && c <= '9') {
-            token += c;
-        } else {
-            return false;
-        }
-    }
-    return flush();
+    const auto numbers = parse_number_list(text);
+    if (numbers)
+        out.insert(out.end(), numbers->begin(), numbers->end());
+    return numbers.has_value();
 }
 
 void read_draw_number(SourceRow& row, const std::string& field) {

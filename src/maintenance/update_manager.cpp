@@ -240,12 +240,13 @@ std::vector<std::string> configured_sources(const std::vector<std::string>& extr
     return sources;
 }
 
-std::vector<std::string> default_feed_sources() {
+std::vector<std::string> default_feed_sources(const Workspace& workspace) {
     auto text = [](const fs::path& path) {
         auto utf8 = path.u8string();
         return std::string(utf8.begin(), utf8.end());
     };
-    return {text(runtime_path({DEFAULT_FEED_FILE_NAME})), text(bundled_path({DEFAULT_FEED_FILE_NAME}))};
+    const fs::path own = workspace.release_feed();
+    return {text(own), text(bundled_path({text(own.filename())}))};
 }
 
 Json load_release_feed(const std::string& source, HttpClient& http) {

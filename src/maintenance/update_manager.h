@@ -9,10 +9,10 @@
 #include "common/errors.h"
 #include "common/http.h"
 #include "common/json_document.h"
+#include "common/workspace.h"
 
 namespace bv {
 
-inline constexpr const char* DEFAULT_FEED_FILE_NAME = "release_feed.json";
 inline constexpr const char* DEFAULT_CHANNEL = "stable";
 inline constexpr int DEFAULT_TIMEOUT_SECONDS = 5;
 inline constexpr const char* UPDATE_USER_AGENT = "BallvaneUpdateChecker/1.0";
@@ -33,8 +33,8 @@ int compare_versions(std::string_view left_version, std::string_view right_versi
 // extra sources, trimmed, without empties and without repeats of the same address or file.
 std::vector<std::string> configured_sources(const std::vector<std::string>& extra_sources = {});
 
-// The workspace feed, then the shipped one: the extra sources of the app's own check.
-std::vector<std::string> default_feed_sources();
+// The workspace's feed, then the shipped one: the extra sources of the app's own check.
+std::vector<std::string> default_feed_sources(const Workspace& workspace);
 
 bool is_web_source(std::string_view source);
 

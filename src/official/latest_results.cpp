@@ -4,7 +4,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <stdexcept>
 #include <vector>
 
 #include "common/http.h"
@@ -269,8 +268,9 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
             continue;
         }
         const Json& payload = *parsed.value;
+        // Valid JSON of another shape is not a company's refusal: asking the next one is no use.
         if (!payload.is_object())
-            throw std::runtime_error("latest-results response is not a JSON object");
+            return {Json::object(), "latest-results response is not a JSON object", {}};
         if (!json_truthy(json_member(payload, "Success"))) {
             failures.push_back(company + display_message(payload));
             continue;

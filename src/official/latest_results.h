@@ -43,8 +43,8 @@ Json extract_division_one_summary(const Json& draw);
 std::string latest_draw_problem(std::string_view game_name, const Json& draw, const LatestResult& result);
 // The fallback numbers scraped from the results page's markup.
 Numbers extract_latest_numbers(std::string_view results_html);
-// Asks the service for company 2, then 1. Throws (ending the task) on a response that
-// is valid JSON but not an object.
+// Asks the service for company 2, then 1. A response that is valid JSON but not an
+// object ends the asking at once with that failure.
 LatestResultsOutcome fetch_latest_results(std::string_view game_name, const OfficialSources& sources,
                                           HttpClient& http);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,35 @@ bool parse_int_slow(std::string_view text, int& out) {
         return true;
     }
     return parse_int_slow(text, out);
+}
+
+// The spelling nearly every cell's r attribute has, one to three capital letters then one
+// to seven digits, read without the general loop of parse_cell_reference; false for any
+// other, which is left to it.
+[[gnu::always_inline]] inline bool parse_plain_reference(std::string_view text, int& column, int& row) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    int letters = 0, letters_value = 0;
+    unsigned letter = 0;
+    while (at < end && letters < 3 && (letter = static_cast<unsigned char>(*at) - unsigned{'A'}) < 26) {
+        letters_value = letters_value * 26 + static_cast<int>(letter) + 1;
+        ++letters;
+        ++at;
+    }
+    if (letters == 0 || at == end || end - at > 7 || letters_value > MAX_COLUMNS)
+        return false;
+    int number = 0;
+    unsigned digit = 0;
+    for (; at < end; ++at) {
+        if ((digit = static_cast<unsigned char>(*at) - unsigned{'0'}) > 9)
+            return false;
+        number = number * 10 + static_cast<int>(digit);
+    }
+    if (number < 1 || number > MAX_ROWS)
+        return false;
+    column = letters_value;
+    row = number;
+    return true;
 }
 
 bool all_digits(std::string_view text) {
@@ -247,6 +277,7 @@ enum ByteClass : std::uint8_t {
     QuotedValueStop = 4,  // ends a value in double quotes: the quote, or what it may not hold
     TextStop = 8,         // ends plain text: markup, a reference, a carriage return
     Letter = 16,
+    Underscore = 32,  // may start an escape of Excel's ("_x000D_")
 };
 
 constexpr std::array<std::uint8_t, 256> make_byte_classes() {
@@ -266,13 +297,14 @@ constexpr std::array<std::uint8_t, 256> make_byte_classes() {
         classes[static_cast<unsigned char>(c)] |= QuotedValueStop;
     for (const char c : {'<', '&', '\r', '\0'})
         classes[static_cast<unsigned char>(c)] |= TextStop;
+    classes[static_cast<unsigned char>('_')] |= Underscore;
     return classes;
 }
 
-constexpr std::array<std::uint8_t, 256> byte_classes = make_byte_classes();
+constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = make_byte_classes();
 
 [[gnu::always_inline]] inline bool in_class(char c, ByteClass wanted) {
-    return (byte_classes[static_cast<unsigned char>(c)] & wanted) != 0;
+    return (BYTE_CLASSES[static_cast<unsigned char>(c)] & wanted) != 0;
 }
 
 [[gnu::always_inline]] inline bool is_fast_blank(char c) {
@@ -361,7 +393,8 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
             continue;
         // Nearly every attribute of a row or cell is r, s, t or spans written name="value":
         // the one-letter ones skip the general name and blank handling.
-        if (at[1] == '=' && in_class(*at, Letter) && at[2] == '"') {
+        // The letter first: `at` may be the NUL, past which nothing may be read.
+        if (in_class(*at, Letter) && at[1] == '=' && at[2] == '"') {
             const char letter = *at;
             at += 3;
             const char* value = at;
@@ -423,44 +456,6 @@ bool take_attributes(const char*& at, const char* end, FastAttributes& out) {
     }
 }
 
-// Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
-// xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
-// add. Stops at the first item of another shape (runs, references, phonetic text, a
-// malformed item) and returns where it stopped, for the general scanner to go on from.
-template <typename Add>
-std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
-    const std::string si_open = "<" + std::string(prefix) + "si>";
-    const std::string t_open = "<" + std::string(prefix) + "t>";
-    const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
-    const std::string si_name = std::string(prefix) + "si", t_name = std::string(prefix) + "t";
-    const char* const begin = xml.data();
-    const char* const end = begin + xml.size();
-    const char* at = begin + from;
-    auto take = [&](const std::string& literal) {
-        if (!starts_with_at(at, end, literal))
-            return false;
-        at += literal.size();
-        return true;
-    };
-    for (;;) {
-        skip_fast_blanks(at);
-        const char* item = at;
-        if (!take(si_open) || !(take(t_open) || take(t_preserve))) {
-            at = item;
-            break;
-        }
-        const char* text = at;
-        at = find_class(at, TextStop);
-        const std::string_view value(text, static_cast<std::size_t>(at - text));
-        if (!take_end_tag(at, end, t_name) || !take_end_tag(at, end, si_name)) {
-            at = item;
-            break;
-        }
-        add(value);
-    }
-    return static_cast<std::size_t>(at - begin);
-}
-
 // A tag of up to eight bytes, matched with one load and compare of a word in place of a
 // loop over its bytes. A tag that is longer, or text within eight bytes of the end, is
 // never matched here: callers then take the general path, which matches it as well.
@@ -491,6 +486,56 @@ ShortTag short_tag(std::string_view text) {
         return false;
     at += tag.size;
     return true;
+}
+
+// Shared-string items of the usual shape, <si><t>text</t></si> (the <t> possibly marked
+// xml:space="preserve"), from `at` on under the table's prefix: each text is handed to
+// add with whether it may hold Excel's escapes ("_x"), found in the same pass. Stops at
+// the first item of another shape (runs, references, phonetic text, a malformed item) and
+// returns where it stopped, for the general scanner to go on from.
+template <typename Add>
+std::size_t read_plain_items(const std::string& xml, std::size_t from, std::string_view prefix, Add&& add) {
+    const std::string si_open = "<" + std::string(prefix) + "si>";
+    const std::string t_open = "<" + std::string(prefix) + "t>";
+    const std::string t_preserve = "<" + std::string(prefix) + "t xml:space=\"preserve\">";
+    const std::string si_name = std::string(prefix) + "si", t_name = std::string(prefix) + "t";
+    // The usual spellings of the tags around a text, each compared as one word.
+    const ShortTag item_open = short_tag(si_open + t_open), t_close = short_tag("</" + t_name + ">"),
+                   si_close = short_tag("</" + si_name + ">");
+    const char* const begin = xml.data();
+    const char* const end = begin + xml.size();
+    const char* at = begin + from;
+    auto take = [&](const std::string& literal) {
+        if (!starts_with_at(at, end, literal))
+            return false;
+        at += literal.size();
+        return true;
+    };
+    for (;;) {
+        skip_fast_blanks(at);
+        const char* item = at;
+        if (!take_short_tag(at, end, item_open) && (!take(si_open) || !(take(t_open) || take(t_preserve)))) {
+            at = item;
+            break;
+        }
+        const char* text = at;
+        bool escaped = false;
+        for (;;) {
+            at = find_class(at, static_cast<ByteClass>(TextStop | Underscore));
+            if (*at != '_')
+                break;
+            escaped |= at[1] == 'x';
+            ++at;
+        }
+        const std::string_view value(text, static_cast<std::size_t>(at - text));
+        if (!(take_short_tag(at, end, t_close) || take_end_tag(at, end, t_name)) ||
+            !(take_short_tag(at, end, si_close) || take_end_tag(at, end, si_name))) {
+            at = item;
+            break;
+        }
+        add(value, escaped);
+    }
+    return static_cast<std::size_t>(at - begin);
 }
 
 // The qualified names of the usual row shape under sheetData's prefix; empty when
@@ -570,6 +615,145 @@ bool take_plain_values(const char*& at, const char* end, const FastNames& names,
     }
 }
 
+// The first day of each date system, in days from 1970-01-01.
+constexpr std::int64_t EPOCH_1900 = -25569;  // 1899-12-30
+constexpr std::int64_t EPOCH_1904 = -24107;  // 1904-01-01
+// One past the last serial of year 9999 in the 1900 system.
+constexpr std::int64_t LAST_SERIAL = 2958466;
+
+// Midnight of whole serial `days`.
+DateTime serial_day_to_datetime(std::int64_t days, bool date1904) {
+    if (!date1904 && days > 0 && days < 60)
+        days += 1;
+    DateTime out;
+    civil_from_days((date1904 ? EPOCH_1904 : EPOCH_1900) + days, out.year, out.month, out.day);
+    return out;
+}
+
+// ---- The exact spelling Excel and most writers give a cell ------------------------------
+//
+// Without a prefix, nearly every cell of a sheet reads
+//   <c r="B2"[ s="2"][ t="s"]><v>text</v></c>   or   <c r="B2"[ s="2"]/>
+// with single blanks and double quotes. take_usual_cell reads exactly that and nothing
+// else, with words compared whole and the reference parsed as it is passed over; anything
+// else (including every malformed cell) it leaves where it found it, for the fast row path.
+
+struct UsualCell {
+    int column = 0;
+    std::string_view s, t, value;
+    bool has_value = false;
+};
+
+// The eight bytes at `at`, which must lie at least eight bytes before the end.
+[[gnu::always_inline]] inline std::uint64_t load_word(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+consteval std::uint64_t word_of(std::string_view text) {
+    std::uint64_t word = 0;
+    for (std::size_t i = text.size(); i-- > 0;)
+        word = word << 8 | static_cast<unsigned char>(text[i]);
+    return word;
+}
+
+// The usual spellings compared whole, as little-endian words (the first byte lowest).
+constexpr std::uint64_t CELL_START = word_of("<c r=\"");  // six bytes: masked
+constexpr std::uint64_t CELL_START_MASK = (std::uint64_t{1} << 48) - 1;
+constexpr std::uint64_t VALUE_AND_CELL_END = word_of("</v></c>");
+constexpr std::uint64_t ROW_START = word_of("<row r=\"");
+constexpr std::uint64_t SPANS_START = word_of(" spans=\"");
+
+// `out` starts empty and is left partly set when false is returned.
+bool take_usual_cell(const char*& at, const char* end, UsualCell& out) {
+    static_assert(std::endian::native == std::endian::little);
+    const char* here = at;
+    // Room for the shortest cell, `<c r="A1"/>`; the word loads below stay inside the text
+    // or the NUL after it and the eight bytes of `</v></c>` are checked against the end.
+    if (end - here < 16 || (load_word(here) & CELL_START_MASK) != CELL_START)
+        return false;
+    here += 6;
+    int column = 0, letters = 0, row = 0, digits = 0;
+    unsigned value = 0;
+    for (; letters < 4 && (value = static_cast<unsigned char>(*here) - unsigned{'A'}) < 26; ++here, ++letters)
+        column = column * 26 + static_cast<int>(value) + 1;
+    for (; digits < 8 && (value = static_cast<unsigned char>(*here) - unsigned{'0'}) < 10; ++here, ++digits)
+        row = row * 10 + static_cast<int>(value);
+    if (*here != '"' || letters == 0 || letters > 3 || column > MAX_COLUMNS || digits == 0 || digits > 7 ||
+        row < 1 || row > MAX_ROWS)
+        return false;
+    ++here;
+    UsualCell& cell = out;
+    cell.column = column;
+    while (here[0] == ' ' && (here[1] == 's' || here[1] == 't') && here[2] == '=' && here[3] == '"') {
+        const char letter = here[1];
+        const char* text = here + 4;
+        here = find_class(text, QuotedValueStop);
+        if (*here != '"')
+            return false;
+        (letter == 's' ? cell.s : cell.t) = std::string_view(text, static_cast<std::size_t>(here - text));
+        ++here;
+    }
+    if (here[0] == '/' && here[1] == '>') {
+        at = here + 2;
+        return true;
+    }
+    if (here[0] != '>' || here[1] != '<' || here[2] != 'v' || here[3] != '>' || cell.t == "inlineStr")
+        return false;
+    const char* text = here + 4;
+    here = find_class(text, TextStop);
+    if (end - here < 8 || load_word(here) != VALUE_AND_CELL_END)
+        return false;
+    cell.value = std::string_view(text, static_cast<std::size_t>(here - text));
+    cell.has_value = true;
+    at = here + 8;
+    return true;
+}
+
+// `<row r="12"` without a prefix, and the ` spans="1:4"` Excel writes after it: the digits
+// of its number, `at` moved past them to the rest of the row's attributes.
+bool take_usual_row_start(const char*& at, const char* end, std::string_view& number) {
+    if (end - at < 16 || load_word(at) != ROW_START)
+        return false;
+    const char* const digits = at + 8;
+    const char* here = digits;
+    while (static_cast<unsigned>(static_cast<unsigned char>(*here) - unsigned{'0'}) < 10)
+        ++here;
+    if (*here != '"')
+        return false;
+    number = std::string_view(digits, static_cast<std::size_t>(here - digits));
+    at = ++here;
+    if (end - here >= 8 && load_word(here) == SPANS_START) {
+        here = find_class(here + 8, QuotedValueStop);
+        if (*here == '"')
+            at = here + 1;
+    }
+    return true;
+}
+
+// A cell of the usual row shape in any spelling the fast row path takes (see fast_rows),
+// from its '<' through its end; false for any other, which is left to the Worksheet.
+bool take_fast_cell(const char*& at, const char* end, const FastNames& names, UsualCell& out) {
+    out = UsualCell{};
+    if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
+        return false;
+    at += 1 + names.cell.size();
+    FastAttributes attributes;
+    int ignored_row = 0;
+    if (!take_attributes(at, end, attributes) || !parse_cell_reference(attributes.r, out.column, ignored_row))
+        return false;
+    out.s = attributes.s;
+    out.t = attributes.t;
+    if (attributes.self_closing)
+        return true;
+    if (attributes.t == "inlineStr") {
+        out.has_value = true;
+        return take_plain_inline_string(at, end, names, out.value);
+    }
+    return take_plain_values(at, end, names, out.value, out.has_value);
+}
+
 }  // namespace
 
 DateTime serial_to_datetime(double serial, bool date1904) {
@@ -581,11 +765,7 @@ DateTime serial_to_datetime(double serial, bool date1904) {
         days += 1;
         micros -= MICROS_PER_DAY;
     }
-    std::int64_t base = date1904 ? days_from_civil(1904, 1, 1) : days_from_civil(1899, 12, 30);
-    if (!date1904 && days > 0 && days < 60)
-        days += 1;
-    DateTime out;
-    civil_from_days(base + days, out.year, out.month, out.day);
+    DateTime out = serial_day_to_datetime(days, date1904);
     out.hour = static_cast<int>(micros / 3'600'000'000LL);
     out.minute = static_cast<int>(micros / 60'000'000LL % 60);
     out.second = static_cast<int>(micros / 1'000'000LL % 60);
@@ -594,8 +774,8 @@ DateTime serial_to_datetime(double serial, bool date1904) {
 }
 
 double datetime_to_serial(const DateTime& value, bool date1904) {
-    std::int64_t base = date1904 ? days_from_civil(1904, 1, 1) : days_from_civil(1899, 12, 30);
-    std::int64_t days = days_from_civil(value.year, value.month, value.day) - base;
+    std::int64_t days =
+        days_from_civil(value.year, value.month, value.day) - (date1904 ? EPOCH_1904 : EPOCH_1900);
     if (!date1904 && days > 0 && days <= 60)
         days -= 1;
     std::int64_t micros =
@@ -748,6 +928,8 @@ CellValue CellValue::of_error(std::string code) {
 }
 
 bool parse_cell_reference(std::string_view text, int& column, int& row) {
+    if (parse_plain_reference(text, column, row))
+        return true;
     std::size_t i = 0;
     long long col = 0;
     while (i < text.size() && text[i] == '$')
@@ -875,8 +1057,8 @@ void Workbook::load_shared_strings(const std::string& part) {
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
     std::string prefix;
-    auto add = [&](std::string_view text) {
-        if (text.find("_x") == std::string_view::npos) {
+    auto add = [&](std::string_view text, bool escaped) {
+        if (!escaped) {
             shared_strings_.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
                                        static_cast<std::uint32_t>(text.size()), false});
             return;
@@ -1313,23 +1495,28 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
                  sheet.view(record.value, record.flags & Worksheet::ValueDecoded), out);
 }
 
+// The shared string `index` as the cell's text; the cell stays empty for a dangling index.
+[[gnu::always_inline]] inline void Workbook::shared_string_value(std::size_t index, CellValue& out) const {
+    if (index >= shared_strings_.size())
+        return;
+    const Span& text = shared_strings_[index];
+    // Spans were made inside their buffer when the strings were read.
+    out.kind = CellKind::Text;
+    out.text = std::string_view((text.decoded ? shared_text_ : shared_xml_).data() + text.offset, text.size);
+}
+
 // A cell of kind `kind` other than a number's; false for a kind read as a number.
 bool Workbook::decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const {
+    if (kind.size() == 1 && kind[0] == 's') {
+        int index = -1;
+        // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
+        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0)
+            shared_string_value(static_cast<std::size_t>(index), out);
+        return true;
+    }
     if (kind == "inlineStr") {
         out.kind = CellKind::Text;
         out.text = value;
-        return true;
-    }
-    if (kind == "s") {
-        int index = -1;
-        // A dangling index is a malformed cell: it contributes nothing rather than failing the read.
-        if ((parse_int(value, index) || parse_int(trim_view(value), index)) && index >= 0 &&
-            static_cast<std::size_t>(index) < shared_strings_.size()) {
-            const Span& text = shared_strings_[static_cast<std::size_t>(index)];
-            out.kind = CellKind::Text;
-            out.text =
-                std::string_view(text.decoded ? shared_text_ : shared_xml_).substr(text.offset, text.size);
-        }
         return true;
     }
     if (kind == "str") {
@@ -1358,18 +1545,30 @@ bool Workbook::decode_typed_value(std::string_view kind, std::string_view value,
 
 void Workbook::decode_value(std::string_view kind, std::string_view style, std::string_view value,
                             CellValue& out) const {
-    // A number carries no kind (or "n"): it skips the compares of the others.
-    if (!kind.empty() && decode_typed_value(kind, value, out))
-        return;
+    // A number carries no kind (or "n"): it skips the compares of the others. A shared
+    // string's index in digits only, as nearly all are, is looked up here.
+    if (!kind.empty()) {
+        std::int64_t index = 0;
+        if (kind.size() == 1 && kind[0] == 's' && parse_small_digits(value, index)) {
+            shared_string_value(static_cast<std::size_t>(index), out);
+            return;
+        }
+        if (decode_typed_value(kind, value, out))
+            return;
+    }
     number_value(value, out);
     int style_index = 0;
     if (out.kind != CellKind::Empty && !style.empty() && parse_int(style, style_index) &&
         is_date_style(style_index)) {
-        double serial = out.kind == CellKind::Integer ? static_cast<double>(out.integer) : out.real;
         // Serials beyond year 9999 or not finite cannot be dates; keep them as numbers.
-        if (std::isfinite(serial) && serial >= 0 && serial < 2958466) {
+        if (out.kind == CellKind::Integer) {
+            if (out.integer >= 0 && out.integer < LAST_SERIAL) {
+                out.kind = CellKind::DateTime;
+                out.date_time = serial_day_to_datetime(out.integer, date1904_);
+            }
+        } else if (std::isfinite(out.real) && out.real >= 0 && out.real < LAST_SERIAL) {
             out.kind = CellKind::DateTime;
-            out.date_time = serial_to_datetime(serial, date1904_);
+            out.date_time = serial_to_datetime(out.real, date1904_);
         }
     }
 }
@@ -1426,10 +1625,12 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
     // One <row> at `at`, decoded into `cells` and visited; false when it is not of the usual shape.
     std::int64_t previous_row = 0;
     auto stream_row = [&](const char*& at, const FastNames& names) {
+        const bool unprefixed = names.cell.size() == 1;
         SheetRow row;
         row.xml_begin = static_cast<std::size_t>(at - begin);
-        at += 1 + names.row.size();
         FastAttributes attributes;
+        if (!(unprefixed && take_usual_row_start(at, end, attributes.r)))
+            at += 1 + names.row.size();
         std::int64_t number = 0;
         if (!take_attributes(at, end, attributes) || !parse_small_digits(attributes.r, number) ||
             number < 1 || number > MAX_ROWS || number < previous_row)
@@ -1439,38 +1640,27 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
         int previous_column = 0;
         while (!attributes.self_closing) {
             skip_fast_blanks(at);
-            if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
-                break;
-            if (at >= end || *at != '<' || !at_name(at + 1, end, names.cell))
-                return false;
-            at += 1 + names.cell.size();
-            FastAttributes cell_attributes;
-            int column = 0, ignored_row = 0;
-            if (!take_attributes(at, end, cell_attributes) ||
-                !parse_cell_reference(cell_attributes.r, column, ignored_row) || column < previous_column)
-                return false;
-            previous_column = column;
-            std::string_view value;
-            bool has_value = false;
-            if (!cell_attributes.self_closing) {
-                if (cell_attributes.t == "inlineStr") {
-                    if (!take_plain_inline_string(at, end, names, value))
-                        return false;
-                    has_value = true;
-                } else if (!take_plain_values(at, end, names, value, has_value)) {
+            // A cell first: a row has one end and usually several cells.
+            UsualCell usual;
+            if (!(unprefixed && take_usual_cell(at, end, usual))) {
+                if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
+                    break;
+                if (!take_fast_cell(at, end, names, usual))
                     return false;
-                }
             }
+            if (usual.column < previous_column)
+                return false;
+            previous_column = usual.column;
             if (count == cells.size())
                 cells.emplace_back();
             Cell& cell = cells[count++];
-            cell.column = column;
-            cell.style = cell_attributes.s;
-            cell.type = cell_attributes.t;
+            cell.column = usual.column;
+            cell.style = usual.s;
+            cell.type = usual.t;
             cell.value.kind = CellKind::Empty;
             cell.value.text = {};
-            if (has_value)
-                decode_value(cell.type, cell.style, value, cell.value);
+            if (usual.has_value)
+                decode_value(cell.type, cell.style, usual.value, cell.value);
         }
         row.index = static_cast<int>(number);
         row.xml_end = static_cast<std::size_t>(at - begin);

@@ -234,6 +234,7 @@ private:
     void decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
                     const std::vector<bool>* decode_columns) const;
     void decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& record, CellValue& out) const;
+    void shared_string_value(std::size_t index, CellValue& out) const;
     bool decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const;
     void decode_value(std::string_view kind, std::string_view style, std::string_view value,
                       CellValue& out) const;

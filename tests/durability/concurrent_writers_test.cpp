@@ -10,7 +10,6 @@
 #include <string>
 
 #include "accounts/access_manager.h"
-#include "common/app_paths.h"
 #include "common/json_document.h"
 #include "engine/autonomous.h"
 #include "history/workbook_sync.h"
@@ -107,7 +106,7 @@ TEST_F(ConcurrentWriters, NoRunLogEntryIsLost) {
                                            "Game " + std::to_string(round * WRITERS + i), {{1}});
                               }),
                   0);
-    auto log = read_json_document(runtime_path({"auto_history.json"}));
+    auto log = read_json_document(workspace.workspace().run_log());
     ASSERT_TRUE(log && log->is_array());
     std::set<std::string> games;
     for (const auto& entry : *log)

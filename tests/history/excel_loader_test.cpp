@@ -65,7 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"OtherUnicodeBlanksAround", CellValue::of_text("\u3000 7,\u20038\u00a0"), {7, 8}},
         CellCase{"DigitsOfAnotherScript", CellValue::of_text("\u0663,\uff11\uff12"), {3, 12}},
         CellCase{"NoBreakSpaceInsideANumber", CellValue::of_text("1\u00a05,10"), {}},
-        CellCase{"ANumberTooLongIsDroppedAlone", CellValue::of_text("7, 99999999999999999999"), {7}}),
+        CellCase{"ANumberTooLongIsDroppedAlone", CellValue::of_text("7, 99999999999999999999"), {7}},
+        // ASCII texts are read on a short path that hands any other byte to the full reading.
+        CellCase{"AnotherScriptsDigitEndingAnAsciiNumber", CellValue::of_text("1\uff12,3"), {12, 3}},
+        CellCase{"NoBreakSpaceAtTheEnd", CellValue::of_text("1,2\u00a0"), {1, 2}},
+        CellCase{"NonAsciiLetterAfterAList", CellValue::of_text("1,2\u00e9"), {}},
+        CellCase{"AsciiLetterBeforeNonAscii", CellValue::of_text("1,x\u00a0"), {}},
+        CellCase{"BlanksOnlyAfterTheLastComma", CellValue::of_text("1, \t"), {}},
+        CellCase{"LeadingZeros", CellValue::of_text("007,08"), {7, 8}},
+        CellCase{"ALongList",
+                 CellValue::of_text(
+                     "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,"
+                     "30,31,32,33,34,35,36,37,38,39,40"),
+                 {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                  21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class WorkbookNumbers : public ::testing::Test {

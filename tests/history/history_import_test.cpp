@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {3, {}, "the date \"2026-02-30\" is not a date"},
                  {4, {}, "\"1 5 ten 20 30 40\" is not a list of numbers"},
                  {5, {}, "expected a draw number, a date and the numbers, found 2 fields"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Typed lists of numbers ----------------------------------------------------------------
+
+struct NumberListCase {
+    const char* name;
+    const char* text;
+    std::optional<Numbers> expected;
+};
+
+void PrintTo(const NumberListCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class NumberLists : public ::testing::TestWithParam<NumberListCase> {};
+
+TEST_P(NumberLists, ReadWholeNumbersBetweenCommasAndBlanks) {
+    EXPECT_EQ(parse_number_list(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberLists,
+    ::testing::Values(NumberListCase{"commas_spaces_and_tabs_mixed", "7, 23\t40 ,1", Numbers{7, 23, 40, 1}},
+                      NumberListCase{"repeats_are_kept_for_the_draw_checks", "5 5,5", Numbers{5, 5, 5}},
+                      NumberListCase{"an_empty_text_is_an_empty_list", "", Numbers{}},
+                      NumberListCase{"a_minus_sign_is_no_number", "-7", std::nullopt},
+                      NumberListCase{"another_separator_is_refused", "1;2", std::nullopt},
+                      NumberListCase{"a_number_past_an_int_is_refused", "1 99999999999", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Checking draws against the game ------------------------------------------------------

@@ -461,13 +461,15 @@ protected:
 };
 
 TEST_F(ShippedFeedTest, TheShippedFeedAnswersWhenTheWorkspaceHasNone) {
-    auto result = check_for_updates("1.0", default_feed_sources(), "linux", "stable", http_);
+    auto result =
+        check_for_updates("1.0", default_feed_sources(current_workspace()), "linux", "stable", http_);
     EXPECT_EQ(result.source, (dir_ / "share/ballvane/release_feed.json").string());
 }
 
 TEST_F(ShippedFeedTest, AWorkspaceFeedComesBeforeTheShippedOne) {
     write_text_file(dir_ / "user/release_feed.json", R"({"releases": [{"version": "3.0"}]})");
-    auto result = check_for_updates("1.0", default_feed_sources(), "linux", "stable", http_);
+    auto result =
+        check_for_updates("1.0", default_feed_sources(current_workspace()), "linux", "stable", http_);
     EXPECT_EQ(result.source, (dir_ / "user/release_feed.json").string());
     EXPECT_EQ(result.latest_version, "3.0");
 }

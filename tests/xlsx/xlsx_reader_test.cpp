@@ -184,13 +184,15 @@ TEST_F(WorkbookReading, SharedStringsOfEveryShapeKeepTheirPlaceInTheTable) {
     // of the items after a change of shape must not shift.
     auto parts = minimal_workbook(
         R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>)"
-        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c></row>)",
+        R"(<c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c><c r="F1" t="s"><v>5</v></c>)"
+        R"(<c r="G1" t="s"><v>6</v></c><c r="H1" t="s"><v>7</v></c></row>)",
         "<si><t>a</t></si>\n<si><t>b &amp; c</t></si><si><t xml:space=\"preserve\"> d </t></si>"
-        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>");
+        "<si><r><t>e</t></r><r><t>f</t></r></si><si><t>g_x000D_h</t></si><si><t/></si>"
+        "<si><t>i_j_</t></si><si><t>_x004B__</t></si>");
     auto cells = row_cells(parts, 1);
-    ASSERT_EQ(cells.size(), 6u);
-    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", ""};
-    for (std::size_t i = 0; i < 6; ++i)
+    ASSERT_EQ(cells.size(), 8u);
+    const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", "", "i_j_", "K_"};
+    for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(cells[i].value.text, expected[i]) << "item " << i;
 }
 
@@ -520,6 +522,19 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(<row r="1" spans="1:4"><c r="A1" s="1"><v>45297</v></c><c r="C1" t="s"><v>0</v></c>)"
                      R"(<c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
                      R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>4&#50;</v></c></row>)"},
+        RowShapeCase{"ReferencesSpelledOtherwise",
+                     R"(<row r="1"><c r="a1" s="1"><v>45297</v></c><c r="$C$1" t="s"><v>0</v></c>)"
+                     R"(<c r="D00000001"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+                     R"(<c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c></row>)"},
+        RowShapeCase{"AttributesInOtherOrdersAndOthersBeside",
+                     R"(<row r="1"><c r="A1" t="n" s="1"><v>45297</v></c><c r="C1" s="0" t="s" cm="1">)"
+                     R"(<v>0</v></c><c r="D1" ><v>41</v></c></row><row r="2" ht="15"><c t="n" r="A2" s="1">)"
+                     R"(<v>45304</v></c><c r="C2" t="s"><v>1</v></c><c r="D2" s=""><v>42</v></c></row>)"},
+        RowShapeCase{
+            "EmptyCellsAmongUsualOnes",
+            R"(<row r="1"><c r="A1" s="1"><v>45297</v></c><c r="B1"/><c r="C1" t="s"><v>0</v></c>)"
+            R"(<c r="D1"><v>41</v></c><c r="E1" s="2"/></row><row r="2"><c r="A2" s="1"><v>45304</v></c>)"
+            R"(<c r="B2" s="3"></c><c r="C2" t="s"><v>1</v></c><c r="D2"><v>42</v></c><c r="E2"><v></v></c></row>)"},
         RowShapeCase{"UsualRowsWrittenOutOfOrder",
                      R"(<row r="2"><c r="A2" s="1"><v>45304</v></c><c r="C2" t="s"><v>1</v></c>)"
                      R"(<c r="D2"><v>42</v></c></row><row r="1"><c r="A1" s="1"><v>45297</v></c>)"
@@ -531,12 +546,122 @@ INSTANTIATE_TEST_SUITE_P(
             R"(<v>0</v></c><c><v>41</v></c></row>)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One cell read both ways, row by row while scanning and through Worksheet, must give the
+// same value: the short paths decode what the general one does.
+struct CellValueCase {
+    const char* name;
+    const char* cell;  // the markup of cell A1
+    CellKind kind;
+    double number;  // an integer's or a real's value
+    const char* text;
+};
+
+void PrintTo(const CellValueCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CellValuesBothWays : public WorkbookReading, public ::testing::WithParamInterface<CellValueCase> {};
+
+TEST_P(CellValuesBothWays, DecodeAlike) {
+    const auto parts = minimal_workbook(std::string(R"(<row r="1">)") + GetParam().cell + "</row>",
+                                        "<si><t>1,5,10</t></si>");
+    bv::test::write_zip(dir_ / "visited.xlsx", parts);
+    std::vector<int> indices;
+    const auto visited = visited_rows(dir_ / "visited.xlsx", indices);
+    const auto read = row_cells(parts, 1);
+    ASSERT_EQ(visited.size(), 1u);
+    ASSERT_EQ(visited[0].size(), 1u);
+    ASSERT_EQ(read.size(), 1u);
+    for (const CellValue& value : {visited[0][0].value, read[0].value}) {
+        EXPECT_EQ(value.kind, GetParam().kind);
+        if (value.kind == CellKind::Integer) {
+            EXPECT_EQ(static_cast<double>(value.integer), GetParam().number);
+        } else if (value.kind == CellKind::Real) {
+            EXPECT_DOUBLE_EQ(value.real, GetParam().number);
+        } else if (value.kind == CellKind::Text || value.kind == CellKind::Error) {
+            EXPECT_EQ(value.text, GetParam().text);
+        }
+    }
+    EXPECT_EQ(visited[0][0].value.date_time, read[0].value.date_time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CellValuesBothWays,
+    ::testing::Values(
+        CellValueCase{"WholeNumber", R"(<c r="A1"><v>42</v></c>)", CellKind::Integer, 42, ""},
+        CellValueCase{"NegativeWholeNumber", R"(<c r="A1"><v>-7</v></c>)", CellKind::Integer, -7, ""},
+        CellValueCase{"WholeNumberPastNineDigits", R"(<c r="A1"><v>12345678901</v></c>)", CellKind::Integer,
+                      12345678901.0, ""},
+        CellValueCase{"Decimal", R"(<c r="A1"><v>0.25</v></c>)", CellKind::Real, 0.25, ""},
+        CellValueCase{"Exponent", R"(<c r="A1"><v>4.2E1</v></c>)", CellKind::Real, 42, ""},
+        CellValueCase{"NegativeExponent", R"(<c r="A1" t="n"><v>15e-4</v></c>)", CellKind::Real, 0.0015, ""},
+        CellValueCase{"BlanksAroundANumber", R"(<c r="A1"><v> 8 </v></c>)", CellKind::Integer, 8, ""},
+        CellValueCase{"NotANumber", R"(<c r="A1"><v>4x</v></c>)", CellKind::Empty, 0, ""},
+        CellValueCase{"EmptyValue", R"(<c r="A1"><v></v></c>)", CellKind::Empty, 0, ""},
+        CellValueCase{"CarriageReturnInAValue", "<c r=\"A1\"><v>4\r2</v></c>", CellKind::Empty, 0, ""},
+        CellValueCase{"DateStyledWholeNumber", R"(<c r="A1" s="1"><v>45297</v></c>)", CellKind::DateTime, 0,
+                      ""},
+        CellValueCase{"DateStyledFraction", R"(<c r="A1" s="2"><v>45297.5</v></c>)", CellKind::DateTime, 0,
+                      ""},
+        CellValueCase{"DateStyledPastYear9999", R"(<c r="A1" s="1"><v>2958466</v></c>)", CellKind::Integer,
+                      2958466, ""},
+        CellValueCase{"NumberStyledWholeNumber", R"(<c r="A1" s="3"><v>45297</v></c>)", CellKind::Integer,
+                      45297, ""},
+        CellValueCase{"SharedString", R"(<c r="A1" t="s"><v>0</v></c>)", CellKind::Text, 0, "1,5,10"},
+        CellValueCase{"DanglingSharedString", R"(<c r="A1" t="s"><v>1</v></c>)", CellKind::Empty, 0, ""},
+        CellValueCase{"FormulaText", R"(<c r="A1" t="str"><v>a_x0026_b</v></c>)", CellKind::Text, 0, "a&b"},
+        CellValueCase{"Boolean", R"(<c r="A1" t="b"><v>1</v></c>)", CellKind::Boolean, 0, ""},
+        CellValueCase{"ErrorCode", R"(<c r="A1" t="e"><v>#N/A</v></c>)", CellKind::Error, 0, "#N/A"},
+        CellValueCase{"ReferenceInAValue", R"(<c r="A1"><v>4&#50;</v></c>)", CellKind::Integer, 42, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorkbookReading, AVeryLongRowGivesEveryCellInOrder) {
+    std::string row = R"(<row r="1">)";
+    for (int column = 1; column <= 3000; ++column) {
+        const std::string ref = column_letters(column) + "1";
+        // Every tenth cell in a spelling the exact path leaves to the fast one.
+        row += column % 10 ? R"(<c r=")" + ref + R"("><v>)" + std::to_string(column) + "</v></c>"
+                           : R"(<c r=")" + ref + R"(" ><v>)" + std::to_string(column) + "</v></c>";
+    }
+    bv::test::write_zip(dir_ / "long.xlsx", minimal_workbook(row + "</row>"));
+    std::vector<int> indices;
+    const auto visited = visited_rows(dir_ / "long.xlsx", indices);
+    ASSERT_EQ(visited.size(), 1u);
+    ASSERT_EQ(visited[0].size(), 3000u);
+    for (int column = 1; column <= 3000; ++column) {
+        const Cell& cell = visited[0][static_cast<std::size_t>(column) - 1];
+        ASSERT_EQ(cell.column, column);
+        ASSERT_EQ(cell.value.integer, column);
+    }
+}
+
+// A part cut anywhere inside its rows ends inside an element: reading it row by row must
+// refuse it, never read past its end (the sanitizers watch) nor take what it read for a sheet.
+TEST_F(WorkbookReading, ASheetCutAnywhereInItsRowsIsRefused) {
+    const std::string rows =
+        R"(<row r="1" spans="1:4"><c r="A1" s="1"><v>45297</v></c><c r="B1"/><c r="C1" t="s"><v>0</v></c>)"
+        R"(<c r="D1"><v>41</v></c></row><row r="2"><c r="A2" s="1"><v>45304</v></c></row>)";
+    auto parts = minimal_workbook(rows, "<si><t>1,5,10</t></si>");
+    const std::string whole = parts["xl/worksheets/sheet1.xml"];
+    const std::size_t first = whole.find("<row");
+    for (std::size_t cut = first; cut < whole.size(); ++cut) {
+        parts["xl/worksheets/sheet1.xml"] = whole.substr(0, cut);
+        bv::test::write_zip(dir_ / "cut.xlsx", parts);
+        Workbook workbook = Workbook::open(dir_ / "cut.xlsx");
+        EXPECT_THROW(workbook.visit_rows(
+                         0, [](const SheetRow&) { return true; }, [] {}),
+                     WorkbookError)
+            << "cut at " << cut << ": " << whole.substr(cut > 16 ? cut - 16 : 0, 16);
+    }
+}
+
 #define SHEET_START \
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
 #define SHEET_END "</sheetData></worksheet>"
 
 class MalformedSheets : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
 
+// Read whole and row by row, whose short paths must leave every fault to the general scanner.
 TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
     TempDir dir;
     auto parts = minimal_workbook("");
@@ -546,6 +671,13 @@ TEST_P(MalformedSheets, AreRefusedAsNotWellFormed) {
     try {
         Worksheet sheet = workbook.read_worksheet(0);
         ADD_FAILURE() << "read without an error";
+    } catch (const WorkbookError& error) {
+        EXPECT_NE(std::string(error.what()).find("not well-formed"), std::string::npos) << error.what();
+    }
+    try {
+        workbook.visit_rows(
+            0, [](const SheetRow&) { return true; }, [] {});
+        ADD_FAILURE() << "visited without an error";
     } catch (const WorkbookError& error) {
         EXPECT_NE(std::string(error.what()).find("not well-formed"), std::string::npos) << error.what();
     }
@@ -567,7 +699,15 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"AttributesRunTogether", SHEET_START "<row r=\"1\"><c r=\"A1\"s=\"1\"/></row>" SHEET_END},
         std::pair{"LessThanInAnAttribute", SHEET_START "<row r=\"1\"><c r=\"<A1\"/></row>" SHEET_END},
         std::pair{"RowNotClosed", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</v></c>" SHEET_END},
-        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"}),
+        std::pair{"EndsInsideARow", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1"},
+        std::pair{"SpansRunIntoTheNextAttribute",
+                  SHEET_START "<row r=\"1\" spans=\"1:4\"ht=\"2\"><c r=\"A1\"/></row>" SHEET_END},
+        std::pair{"SpansNotClosed", SHEET_START "<row r=\"1\" spans=\"1:4><c r=\"A1\"/></row>" SHEET_END},
+        std::pair{"TypeRunsIntoTheStyle",
+                  SHEET_START "<row r=\"1\"><c r=\"A1\" s=\"1\"t=\"s\"><v>0</v></c></row>" SHEET_END},
+        std::pair{"StyleNotClosed",
+                  SHEET_START "<row r=\"1\"><c r=\"A1\" s=\"1><v>0</v></c></row>" SHEET_END},
+        std::pair{"ValueEndMisspelt", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</w></c></row>" SHEET_END}),
     [](const auto& info) { return std::string(info.param.first); });
 
 // ---- The worksheet's extent ---------------------------------------------------------------

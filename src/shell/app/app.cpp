@@ -34,6 +34,12 @@ App::App(AppServices services)
                                                                   official_sources_from_environment(),
                                                                   default_http_client());
                                                           })),
+      create_backup_(services.create_backup
+                         ? std::move(services.create_backup)
+                         : WorkspaceBackup([](const std::filesystem::path& destination,
+                                              const std::filesystem::path& root, const std::string& version) {
+                               return create_workspace_backup(destination, root, version);
+                           })),
       mailbox_(std::make_shared<OfficialMailbox>(this)),
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
@@ -189,11 +195,10 @@ void App::set_status(const std::string& text) {
 }
 
 void App::begin_wait(const QString& text) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The work runs on a worker and the window stays usable: busy, not blocked.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     statusBar()->showMessage(text);
     wait_bar_->show();
-    // The work holds the GUI thread next: draw the notice now.
-    statusBar()->repaint();
 }
 
 void App::end_wait() {

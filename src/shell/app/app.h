@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QProgressBar>
 
+class QCloseEvent;
 class QProgressDialog;
 
 #include "insights/analytics.h"
@@ -135,6 +137,8 @@ public:
     void check_for_updates_action();
     void set_update_summary(const std::string& text);
     bool update_check_running() const { return update_check_running_; }
+    // A backup, restore or export is on its worker; another cannot start meanwhile.
+    bool file_job_running() const { return file_job_running_; }
 
     // ---- draw history
     // Opens the "Draw History" window on the selected game, or brings it up redrawn.
@@ -174,6 +178,10 @@ private slots:
     // A fetch worker left a record in the mailbox.
     void deliver_official_mail();
 
+protected:
+    // While a file job runs the window stays: it closes once the job has ended.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void build_panels();
     void build_status_bar();
@@ -185,15 +193,25 @@ private:
     void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
     void store_in_cache(const std::string& game_name, const OfficialGameData& data);
     void report_fetch_end(const std::string& game_name);
+    // After a restore: the window follows the restored documents, back to the gate when
+    // nobody is signed in any more.
+    void finish_restore(const RestoreSummary& summary);
     void finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure);
     void show_results_game();
-    // Waits that the user can feel: the wait cursor and a busy bar in the status bar,
-    // painted before the work holds the GUI thread.
+    // Waits that the user can feel: the busy cursor and a busy bar in the status bar.
     void begin_wait(const QString& text);
     void end_wait();
+    // Runs `work` on a worker thread, then `finish` on the window's thread (never once
+    // the window has closed). `work` must not throw.
+    void run_on_worker(std::function<void()> work, std::function<void()> finish);
+    // A backup, restore or export: `work` runs on a worker while the wait shows; the
+    // wait ends before `finish` shows any box. False, with nothing run, while another
+    // file job is on.
+    bool run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish);
 
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
+    WorkspaceBackup create_backup_;
     std::shared_ptr<OfficialMailbox> mailbox_;
     WorkspaceInfo workspace_;
     RunSession run_;
@@ -208,6 +226,10 @@ private:
     QLabel* status_label_ = nullptr;
     QProgressBar* wait_bar_ = nullptr;
     bool update_check_running_ = false;
+    bool file_job_running_ = false;
+    // What the user asked for while a file job ran (closing the window, ending the
+    // application); done once the job has ended.
+    std::function<void()> after_file_job_;
 };
 
 }  // namespace bv::shell

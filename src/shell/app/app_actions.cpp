@@ -2,10 +2,14 @@
 // restore and the update check.
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 
 #include "common/clock.h"
@@ -59,6 +63,16 @@ FileDialogRequest zip_request(const QString& title, const std::filesystem::path&
     request.default_suffix = "zip";
     request.filters = {"Zip Files (*.zip)"};
     return request;
+}
+
+// Asks (No by default) before removing; true when something was removed. A failed
+// removal is shown over `owner`.
+bool confirmed_removal(DialogProvider& dialogs, QWidget* owner, const QString& question,
+                       const std::function<bool()>& remove) {
+    if (!dialogs.ask_yes_no_default_no(owner, app_title(), question))
+        return false;
+    bool removed = false;
+    return run_reporting_failure(dialogs, owner, app_title(), [&] { removed = remove(); }) && removed;
 }
 
 }  // namespace
@@ -119,6 +133,10 @@ void App::close_secondary_windows() {
 }
 
 void App::close_application() {
+    if (file_job_running_) {
+        after_file_job_ = [this] { close_application(); };
+        return;
+    }
     close_secondary_windows();
     emit application_close_requested();
     close();
@@ -176,14 +194,9 @@ void App::prompt_add_member_account() {
 void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
-    QWidget* owner = dialog_owner(account_window, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(), "Remove this desktop account from Ballvane?"))
-        return;
-    bool removed = false;
-    if (!run_reporting_failure(dialogs(), owner, app_title(),
-                               [&] { removed = delete_account(account_id, access_.access_file); }))
-        return;
-    if (removed)
+    if (confirmed_removal(dialogs(), dialog_owner(account_window, this),
+                          "Remove this desktop account from Ballvane?",
+                          [&] { return delete_account(account_id, access_.access_file); }))
         refresh_access_ui();
 }
 
@@ -253,15 +266,9 @@ void App::save_current_run_to_vault() {
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    QWidget* owner = dialog_owner(vault_window, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
-                                         "Remove this saved line and its tracked history?"))
-        return;
-    bool removed = false;
-    if (!run_reporting_failure(dialogs(), owner, app_title(),
-                               [&] { removed = delete_saved_line(saved_line_id, vault_.vault_file); }))
-        return;
-    if (removed)
+    if (confirmed_removal(dialogs(), dialog_owner(vault_window, this),
+                          "Remove this saved line and its tracked history?",
+                          [&] { return delete_saved_line(saved_line_id, vault_.vault_file); }))
         refresh_vault_ui();
 }
 
@@ -350,29 +357,71 @@ void App::open_help() {
     help_window = new HelpWindow(this, ui_images, sections);
 }
 
-// ---- backup and restore
+// ---- backup, restore and export
+
+// The work of each runs on a worker so the window keeps painting and answering; what the
+// user sees comes in the order it would have on the spot: the wait, then its end, then
+// the box.
+void App::run_on_worker(std::function<void()> work, std::function<void()> finish) {
+    std::thread([mailbox = mailbox_, work = std::move(work), finish = std::move(finish)] {
+        work();
+        mailbox->post(finish);
+    }).detach();
+}
+
+bool App::run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish) {
+    if (file_job_running_)
+        return false;
+    file_job_running_ = true;
+    begin_wait(wait_text);
+    run_on_worker(std::move(work), [this, finish = std::move(finish)] {
+        file_job_running_ = false;
+        end_wait();
+        finish();
+        if (after_file_job_)
+            std::exchange(after_file_job_, {})();
+    });
+    return true;
+}
+
+// Quitting in the middle of a restore would leave its swap to the next start; in the
+// middle of a backup or export, a half-written file. The window goes once the job ends.
+void App::closeEvent(QCloseEvent* event) {
+    if (file_job_running_) {
+        after_file_job_ = [this] { close(); };
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
 
 void App::backup_workspace() {
+    if (file_job_running_)
+        return;
     FileDialogRequest request = zip_request("Backup Workspace", workspace_.runtime_root);
     request.proposed_name = q(default_backup_filename(workspace_.app_version));
     const auto chosen = dialogs().ask_save_file(this, request);
     if (!chosen)
         return;
-    BackupSummary summary;
-    begin_wait("Backing up the workspace...");
-    try {
-        summary =
-            create_workspace_backup(chosen->toStdString(), workspace_.runtime_root, workspace_.app_version);
-    } catch (const std::exception& error) {
-        end_wait();
-        dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
-        return;
-    }
-    end_wait();
-    dialogs().show_info(this, app_title(), q(backup_created_message(summary)));
+    auto summary = std::make_shared<BackupSummary>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_file_job(
+        "Backing up the workspace...",
+        [summary, failure, backup = create_backup_,
+         destination = std::filesystem::path(chosen->toStdString()), root = workspace_.runtime_root,
+         version = workspace_.app_version] {
+            *failure =
+                capture_failure([&] { *summary = backup(destination, root, version); }, BACKUP_FAILED_PREFIX);
+        },
+        [this, summary, failure] {
+            if (report_failure(dialogs(), this, app_title(), *failure))
+                dialogs().show_info(this, app_title(), q(backup_created_message(*summary)));
+        });
 }
 
 void App::restore_workspace() {
+    if (file_job_running_)
+        return;
     const auto chosen = dialogs().ask_open_file(this, zip_request("Restore Backup", workspace_.runtime_root));
     if (!chosen)
         return;
@@ -383,20 +432,22 @@ void App::restore_workspace() {
         return;
     if (!dialogs().ask_yes_no(this, app_title(), q(restore_question(inspection))))
         return;
-    RestoreSummary summary;
-    begin_wait("Restoring the workspace...");
-    try {
-        summary = restore_workspace_backup(archive, workspace_.runtime_root, workspace_.app_version);
-    } catch (const BackupError& error) {
-        end_wait();
-        dialogs().show_error(this, app_title(), q(error.what()));
-        return;
-    } catch (const std::exception& error) {
-        end_wait();
-        dialogs().show_error(this, app_title(), q(BACKUP_FAILED_PREFIX + std::string(error.what())));
-        return;
-    }
-    end_wait();
+    auto summary = std::make_shared<RestoreSummary>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    // A refused archive says why in its own words; any other failure is the safety backup's.
+    run_file_job(
+        "Restoring the workspace...",
+        [summary, failure, archive, root = workspace_.runtime_root, version = workspace_.app_version] {
+            *failure = capture_failure<BackupError>(
+                [&] { *summary = restore_workspace_backup(archive, root, version); }, BACKUP_FAILED_PREFIX);
+        },
+        [this, summary, failure] {
+            if (report_failure(dialogs(), this, app_title(), *failure))
+                finish_restore(*summary);
+        });
+}
+
+void App::finish_restore(const RestoreSummary& summary) {
     access_.current_account = get_current_account(access_.access_file);
     refresh_access_ui();
     refresh_vault_ui(selected_game());
@@ -417,28 +468,29 @@ void App::restore_workspace() {
 // ---- updates
 
 // The feed may be a slow host: it is read on a worker while the window stays usable, and
-// the answer comes back through the mailbox in the order the user would have seen it
-// on the spot (the update line first, then the box).
+// the answer comes back in the order the user would have seen it on the spot (the update
+// line first, then the box).
 void App::check_for_updates_action() {
     if (update_check_running_)
         return;
     update_check_running_ = true;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     set_update_summary("Checking for updates...");
-    std::thread([mailbox = mailbox_, version = workspace_.app_version, platform = workspace_.platform_key,
-                 this] {
-        std::optional<UpdateCheckResult> result;
-        std::string failure;
-        try {
-            result = check_for_updates(version, default_feed_sources(), platform, DEFAULT_CHANNEL,
-                                       default_http_client());
-        } catch (const UpdateError& error) {
-            failure = update_error_text(error);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        mailbox->post([this, result = std::move(result), failure] { finish_update_check(result, failure); });
-    }).detach();
+    auto result = std::make_shared<std::optional<UpdateCheckResult>>();
+    auto failure = std::make_shared<std::string>();
+    run_on_worker(
+        [result, failure, version = workspace_.app_version, platform = workspace_.platform_key,
+         sources = default_feed_sources(current_workspace())] {
+            try {
+                *result =
+                    check_for_updates(version, sources, platform, DEFAULT_CHANNEL, default_http_client());
+            } catch (const UpdateError& error) {
+                *failure = update_error_text(error);
+            } catch (const std::exception& error) {
+                *failure = error.what();
+            }
+        },
+        [this, result, failure] { finish_update_check(*result, *failure); });
 }
 
 void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {

@@ -1,6 +1,8 @@
 // The runs and number checks of the main window: the results area, the analytics and
 // the CSV export of the current run.
 #include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
 #include "shell/panels/snapshot_panel.h"
+#include "shell/support/action_errors.h"
 #include "workflows/generation_run.h"
 
 namespace bv::shell {
@@ -122,6 +125,8 @@ void App::set_analytics_snapshot(const std::string& text) {
 }
 
 void App::export_run_csv() {
+    if (file_job_running())
+        return;
     const QString title = windowTitle();
     if (run_.last_results.empty()) {
         dialogs().show_info(this, title, "Generate some results before exporting.");
@@ -135,18 +140,20 @@ void App::export_run_csv() {
     const auto target = dialogs().ask_save_file(this, request);
     if (!target || target->isEmpty())
         return;
-    begin_wait("Exporting the run...");
-    try {
-        // The odds at the top are those of the game the lines were made for.
-        write_run_csv(target->toStdString(), run_.last_results, run_.last_run_dna_cards,
-                      run_.run_game.empty() ? selected_game() : run_.run_game);
-    } catch (const std::exception& error) {
-        end_wait();
-        dialogs().show_error(this, title, QString("Could not export the run:\n%1").arg(error.what()));
-        return;
-    }
-    end_wait();
-    dialogs().show_info(this, title, "Exported current run to:\n" + *target);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    // The worker writes a copy: a run made meanwhile does not change what is exported. The
+    // odds at the top are those of the game the lines were made for.
+    run_file_job(
+        "Exporting the run...",
+        [failure, file = target->toStdString(), results = run_.last_results, cards = run_.last_run_dna_cards,
+         game = run_.run_game.empty() ? selected_game() : run_.run_game] {
+            *failure = capture_failure([&] { write_run_csv(file, results, cards, game); },
+                                       "Could not export the run:\n");
+        },
+        [this, title, failure, target = *target] {
+            if (report_failure(dialogs(), this, title, *failure))
+                dialogs().show_info(this, title, "Exported current run to:\n" + target);
+        });
 }
 
 }  // namespace bv::shell

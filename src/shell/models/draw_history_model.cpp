@@ -1,10 +1,10 @@
 #include "shell/models/draw_history_model.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "common/clock.h"
 #include "engine/game_rules.h"
+#include "history/draw_records.h"
 
 namespace bv::shell {
 
@@ -88,31 +88,14 @@ QVariant DrawHistoryModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 std::optional<Numbers> parse_number_filter(const std::string& text) {
-    Numbers numbers;
-    std::string token;
-    auto flush = [&]() {
-        if (token.empty())
-            return true;
-        int value = 0;
-        auto result = std::from_chars(token.data(), token.data() + token.size(), value);
-        bool ok = result.ec == std::errc() && result.ptr == token.data() + token.size();
-        token.clear();
-        if (ok && std::find(numbers.begin(), numbers.end(), value) == numbers.end())
-            numbers.push_back(value);
-        return ok;
-    };
-    for (char c : text) {
-        if (c == ' ' || c == ',' || c == '\t') {
-            if (!flush())
-                return {};
-        } else if (c >= '0' && c <= '9') {
-            token += c;
-        } else {
-            return {};
-        }
-    }
-    if (!flush())
+    auto typed = parse_number_list(text);
+    if (!typed)
         return {};
+    Numbers numbers;
+    for (int number : *typed) {
+        if (std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(number);
+    }
     return numbers;
 }
 
@@ -257,8 +240,8 @@ QVariant NumberSummaryModel::data(const QModelIndex& index, int role) const {
 QVariant NumberSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const TITLES[] = {"Number", "Times Drawn", "Last Seen", "Draws Since",
-                                         "Run Sees It As"};
+    static constexpr const char* TITLES[] = {"Number", "Times Drawn", "Last Seen", "Draws Since",
+                                             "Run Sees It As"};
     return section >= 0 && section < COLUMN_COUNT ? QVariant(QString(TITLES[section])) : QVariant();
 }
 

@@ -17,7 +17,11 @@ namespace bv::shell {
 class DrawHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { DRAW_COLUMN, DATE_COLUMN, NUMBERS_COLUMN, SECONDARY_COLUMN, COLUMN_COUNT };
+    static constexpr int DRAW_COLUMN = 0;
+    static constexpr int DATE_COLUMN = 1;
+    static constexpr int NUMBERS_COLUMN = 2;
+    static constexpr int SECONDARY_COLUMN = 3;
+    static constexpr int COLUMN_COUNT = 4;
     static constexpr int SORT_ROLE = Qt::UserRole + 1;
 
     explicit DrawHistoryModel(QObject* parent = nullptr);
@@ -37,7 +41,8 @@ private:
 };
 
 // "7 23" or "7, 23": the numbers a draw must all hold; nullopt when the text holds
-// anything but whole numbers (an empty text is no filter: an empty list).
+// anything but whole numbers (an empty text is no filter: an empty list). A number
+// typed twice counts once.
 std::optional<Numbers> parse_number_filter(const std::string& text);
 
 // The draws whose main numbers hold every chosen number and that lie in the date range and the draw-number
@@ -76,7 +81,12 @@ std::vector<NumberSummary> summarize_numbers(const GameHistory& history);
 class NumberSummaryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NUMBER_COLUMN, TIMES_COLUMN, LAST_SEEN_COLUMN, SINCE_COLUMN, FLAGS_COLUMN, COLUMN_COUNT };
+    static constexpr int NUMBER_COLUMN = 0;
+    static constexpr int TIMES_COLUMN = 1;
+    static constexpr int LAST_SEEN_COLUMN = 2;
+    static constexpr int SINCE_COLUMN = 3;
+    static constexpr int FLAGS_COLUMN = 4;
+    static constexpr int COLUMN_COUNT = 5;
     static constexpr int SORT_ROLE = DrawHistoryModel::SORT_ROLE;
 
     explicit NumberSummaryModel(QObject* parent = nullptr);

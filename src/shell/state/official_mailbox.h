@@ -11,10 +11,10 @@
 
 namespace bv::shell {
 
-// The only way from a fetch worker back to the window. A worker leaves its call here
-// under the mailbox's own lock and wakes the window with a queued call; the window
-// takes the call out under the same lock, so the record crosses threads through a
-// synchronisation that the code (and a race detector) can see. Once the window has
+// The only way from a worker (a fetch, the update check, a file job) back to the window.
+// A worker leaves its call here under the mailbox's own lock and wakes the window with a
+// queued call; the window takes the call out under the same lock, so the record crosses
+// threads through a synchronisation that the code (and a race detector) can see. Once the window has
 // closed, posts are dropped. The mailbox also keeps a copy of the cache's keys for
 // the prefetch worker's "already cached?" test.
 class OfficialMailbox {

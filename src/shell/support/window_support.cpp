@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayoutItem>
@@ -144,6 +145,29 @@ QFrame* make_card(QWidget* parent, const QString& object_name, const QString& fa
 
 QFrame* make_header_card(QWidget* parent) {
     return make_card(parent, "headerCard", "#1b2532", 16, "#2c3b4d");
+}
+
+void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
+                      const QString& intro_name, const std::vector<HeaderButton>& buttons) {
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(18, 14, 18, 16);
+    layout->setSpacing(6);
+    if (auto* logo = make_image_label(header, images, "logo.png", 110))
+        layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addWidget(title);
+    layout->addWidget(
+        make_text_label(header, intro, intro_name, arial(13), TEXT_MUTED, 700, Qt::AlignHCenter), 0,
+        Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (const HeaderButton& entry : buttons) {
+        QObject::connect(entry.button, &QPushButton::clicked, header, [on_click = entry.on_click] {
+            if (on_click && *on_click)
+                (*on_click)();
+        });
+        row->addWidget(entry.button, 1);
+    }
+    layout->addLayout(row);
 }
 
 QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size) {

@@ -65,40 +65,21 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks cal
 
 void AccountWindow::build_header() {
     auto* header = make_header_card(this);
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(18, 14, 18, 16);
-    layout->setSpacing(6);
-    if (auto* logo = make_image_label(header, images_, "logo.png", 110))
-        layout->addWidget(logo, 0, Qt::AlignHCenter);
-    layout->addWidget(make_text_label(header, "Account Access", "accountHeading", arial(22, true),
-                                      TEXT_PRIMARY, 0, Qt::AlignHCenter));
-    layout->addWidget(
-        make_text_label(header,
-                        "Manage desktop access, keep track of who is signed in, and grow toward a "
-                        "team-ready SaaS setup.",
-                        "accountIntro", arial(13), TEXT_MUTED, 700, Qt::AlignHCenter),
-        0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
     add_member_button = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
                                            ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
     auto* refresh = make_window_button(header, images_, "Refresh", "accountRefreshButton", 38, 12, 13,
                                        "#24344a", "#314660", TEXT_PRIMARY);
     auto* sign_out = make_window_button(header, images_, "Sign Out", "accountSignOutButton", 38, 12, 13,
                                         "#6a3940", "#7d4950", TEXT_PRIMARY);
-    const std::pair<QPushButton*, std::function<void()>*> actions[] = {
-        {add_member_button, &callbacks_.on_add_member},
-        {refresh, &callbacks_.on_refresh},
-        {sign_out, &callbacks_.on_sign_out},
-    };
-    for (const auto& [button, action] : actions) {
-        connect(button, &QPushButton::clicked, this, [action] {
-            if (*action)
-                (*action)();
-        });
-        row->addWidget(button, 1);
-    }
-    layout->addLayout(row);
+    fill_logo_header(header, images_,
+                     make_text_label(header, "Account Access", "accountHeading", arial(22, true),
+                                     TEXT_PRIMARY, 0, Qt::AlignHCenter),
+                     "Manage desktop access, keep track of who is signed in, and grow toward a "
+                     "team-ready SaaS setup.",
+                     "accountIntro",
+                     {{add_member_button, &callbacks_.on_add_member},
+                      {refresh, &callbacks_.on_refresh},
+                      {sign_out, &callbacks_.on_sign_out}});
     static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
 }
 

@@ -82,37 +82,16 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
 
 void VaultWindow::build_header() {
     auto* header = make_header_card(this);
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(18, 14, 18, 16);
-    layout->setSpacing(6);
-    if (auto* logo = make_image_label(header, images_, "logo.png", 110))
-        layout->addWidget(logo, 0, Qt::AlignHCenter);
-    title_label = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
-                                  arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
-    layout->addWidget(title_label);
-    layout->addWidget(
-        make_text_label(header,
-                        "Save your strongest sets and let the app auto-check them against every new "
-                        "official result.",
-                        "vaultIntro", arial(13), TEXT_MUTED, 700, Qt::AlignHCenter),
-        0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
     auto* save = make_window_button(header, images_, "Save Current Run", "vaultSaveButton", 40, 14, 14,
                                     ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b", "export.png");
     auto* refresh = make_window_button(header, images_, "Refresh Vault", "vaultRefreshButton", 40, 14, 14,
                                        "#24344a", "#314660", TEXT_PRIMARY, "chart.png");
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (callbacks_.on_save_run)
-            callbacks_.on_save_run();
-    });
-    connect(refresh, &QPushButton::clicked, this, [this] {
-        if (callbacks_.on_refresh)
-            callbacks_.on_refresh();
-    });
-    row->addWidget(save, 1);
-    row->addWidget(refresh, 1);
-    layout->addLayout(row);
+    title_label = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
+                                  arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
+    fill_logo_header(header, images_, title_label,
+                     "Save your strongest sets and let the app auto-check them against every new "
+                     "official result.",
+                     "vaultIntro", {{save, &callbacks_.on_save_run}, {refresh, &callbacks_.on_refresh}});
     column_of(this)->addWidget(header);
 }
 

@@ -1,12 +1,18 @@
 // Backup, restore and the update check, driven through the sidebar buttons.
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <QApplication>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include "common/errors.h"
 #include "maintenance/backup_manager.h"
 #include "support/local_http_server.h"
 #include "vault/vault_manager.h"
@@ -36,6 +42,55 @@ void write_feed(const fs::path& file, const std::string& version) {
         << R"(.exe"}}}]})";
 }
 
+// Holds a worker until the test lets it go.
+class Gate {
+public:
+    void pass() {
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool entered() {
+        const std::lock_guard lock(mutex_);
+        return entered_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool open_ = false;
+};
+
+// Remembers, for every box, the window it was shown over and whether a wait still showed.
+class WaitWatchingDialogs : public ScriptedDialogs {
+public:
+    struct Box {
+        QString kind;
+        QWidget* parent = nullptr;
+        bool during_wait = false;
+    };
+    std::vector<Box> boxes;
+
+    void show_info(QWidget* parent, const QString& title, const QString& text) override {
+        boxes.push_back({"info", parent, waiting()});
+        ScriptedDialogs::show_info(parent, title, text);
+    }
+    void show_error(QWidget* parent, const QString& title, const QString& text) override {
+        boxes.push_back({"error", parent, waiting()});
+        ScriptedDialogs::show_error(parent, title, text);
+    }
+
+private:
+    static bool waiting() { return QApplication::overrideCursor() != nullptr; }
+};
+
 }  // namespace
 
 class MaintenanceActionsTest : public QObject {
@@ -45,6 +100,21 @@ class MaintenanceActionsTest : public QObject {
     std::unique_ptr<TempDir> elsewhere;
 
     bv::shell::App& app() { return *h->app; }
+
+    // A fresh window whose boxes are watched and whose backups go through `backup`.
+    WaitWatchingDialogs& restart(bv::shell::WorkspaceBackup backup = {}) {
+        auto dialogs = std::make_shared<WaitWatchingDialogs>();
+        h->dialogs = dialogs;
+        bv::shell::AppServices services;
+        services.dialogs = dialogs;
+        services.fetch_official_data = h->fetch.function();
+        services.create_backup = std::move(backup);
+        services.begin_session = false;
+        h->app = std::make_unique<bv::shell::App>(std::move(services));
+        return *dialogs;
+    }
+
+    void wait_for_file_job() { QTRY_VERIFY_WITH_TIMEOUT(!app().file_job_running(), 10000); }
 
 private slots:
     void init() {
@@ -65,6 +135,7 @@ private slots:
         const fs::path archive = elsewhere->path() / "workspace.zip";
         h->dialogs->save_answer = QString::fromStdString(archive.string());
         click(named<QPushButton>(app(), "backupButton"));
+        wait_for_file_job();
         const auto& request = h->dialogs->file_requests.at(0);
         QCOMPARE(request.start_folder, QString::fromStdString(h->workspace.root().string()));
         QCOMPARE(request.filters, QStringList{"Zip Files (*.zip)"});
@@ -80,6 +151,7 @@ private slots:
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;
         click(named<QPushButton>(app(), "restoreButton"));
+        wait_for_file_job();
         const QString question = h->dialogs->texts("question").back();
         QVERIFY(question.startsWith("Restore backup version "));
         QVERIFY(question.endsWith(
@@ -114,6 +186,7 @@ private slots:
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;
         app().restore_workspace();
+        wait_for_file_job();
         QVERIFY(h->dialogs->last_text().endsWith(
             "\n\nThis backup does not keep you signed in, so Ballvane will return to the access screen."));
         QVERIFY(!app().access().current_account);
@@ -150,7 +223,130 @@ private slots:
         h->dialogs->save_answer =
             QString::fromStdString((h->workspace.root() / "VERSION" / "x.zip").string());
         app().backup_workspace();
+        wait_for_file_job();
         QVERIFY(h->dialogs->texts("error").at(0).startsWith("Could not create workspace backup:\n"));
+    }
+
+    // A slow backup: the busy indication shows while the window keeps answering, no second
+    // file job starts, and a close asked for meanwhile waits for the job's end.
+    void a_slow_backup_keeps_the_window_answering() {
+        auto gate = std::make_shared<Gate>();
+        auto& dialogs =
+            restart([gate](const fs::path& destination, const fs::path& root, const std::string& version) {
+                gate->pass();
+                return bv::create_workspace_backup(destination, root, version);
+            });
+        app().show();
+        const fs::path archive = elsewhere->path() / "slow.zip";
+        dialogs.save_answer = QString::fromStdString(archive.string());
+        click(named<QPushButton>(app(), "backupButton"));
+        QTRY_VERIFY(gate->entered());
+
+        QVERIFY(app().file_job_running());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        QVERIFY(named<QProgressBar>(app(), "waitProgressBar")->isVisible());
+        QCOMPARE(app().statusBar()->currentMessage(), QString("Backing up the workspace..."));
+        click(named<QPushButton>(app(), "checkNumbersButton"));
+        QVERIFY(app().check_window);
+        app().check_window->close();
+        for (const char* button : {"backupButton", "restoreButton", "exportButton"})
+            click(named<QPushButton>(app(), button));
+        QCOMPARE(dialogs.file_requests.size(), std::size_t{1});
+        QVERIFY(dialogs.boxes.empty());
+        app().close();
+        QVERIFY(app().isVisible());
+
+        gate->open();
+        wait_for_file_job();
+        QVERIFY(fs::exists(archive));
+        QCOMPARE(dialogs.boxes.size(), std::size_t{1});
+        QCOMPARE(dialogs.boxes[0].kind, QString("info"));
+        QVERIFY(!dialogs.boxes[0].during_wait);
+        QVERIFY(!named<QProgressBar>(app(), "waitProgressBar")->isVisible());
+        QVERIFY(app().statusBar()->currentMessage().isEmpty());
+        QVERIFY(!app().isVisible());
+    }
+
+    // Ending the application (the access gate closed, say) mid-job must not cut a restore
+    // or backup short: it ends once the job has finished and shown its box.
+    void ending_the_application_during_a_file_job_waits_for_its_end() {
+        auto gate = std::make_shared<Gate>();
+        auto& dialogs =
+            restart([gate](const fs::path& destination, const fs::path& root, const std::string& version) {
+                gate->pass();
+                return bv::create_workspace_backup(destination, root, version);
+            });
+        QSignalSpy ended(&app(), &bv::shell::App::application_close_requested);
+        dialogs.save_answer = QString::fromStdString((elsewhere->path() / "slow.zip").string());
+        app().backup_workspace();
+        QTRY_VERIFY(gate->entered());
+        app().close_application();
+        QCOMPARE(ended.count(), 0);
+        gate->open();
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(dialogs.boxes.size(), std::size_t{1});
+        QVERIFY(dialogs.last_text().startsWith("Workspace backup created:"));
+    }
+
+    void a_failed_file_job_is_reported_over_the_main_window_after_the_wait_data() {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("backup that cannot be written") << "backup"
+                                                       << "Could not create workspace backup:\ndisk full";
+        QTest::newRow("restore onto a folder where a document goes")
+            << "restore blocked"
+            << "Could not restore backup archive: line_vault.json is a folder in the workspace";
+        QTest::newRow("restore without room for the safety backup") << "restore unsafe"
+                                                                    << "Could not create workspace backup:\n";
+        QTest::newRow("export into a missing folder") << "export"
+                                                      << "Could not export the run:\n";
+    }
+
+    void a_failed_file_job_is_reported_over_the_main_window_after_the_wait() {
+        QFETCH(QString, job);
+        QFETCH(QString, expected);
+        auto& dialogs =
+            restart([](const fs::path&, const fs::path&, const std::string&) -> bv::BackupSummary {
+                throw bv::IoError("disk full");
+            });
+        const fs::path archive = elsewhere->path() / "workspace.zip";
+        if (job.startsWith("restore")) {
+            bv::add_saved_lines("Saturday Lotto", {{"Line 1", "AI Pick", {1, 2, 3, 4, 5, 6}, "", {}, 80}},
+                                h->vault_file(), "Keep");
+            bv::create_workspace_backup(archive, h->workspace.root());
+            if (job == "restore blocked") {
+                fs::remove(h->vault_file());
+                fs::create_directory(h->vault_file());
+            } else {
+                std::ofstream(h->workspace.root() / "backups") << "a file where the folder goes";
+            }
+            dialogs.open_answer = QString::fromStdString(archive.string());
+        } else if (job == "export") {
+            app().generate_picks();
+            dialogs.save_answer =
+                QString::fromStdString((elsewhere->path() / "missing-folder" / "run.csv").string());
+        } else {
+            dialogs.save_answer = QString::fromStdString(archive.string());
+        }
+        // A secondary window open meanwhile does not take the box.
+        app().open_vault();
+        const std::size_t boxes_before = dialogs.boxes.size();
+
+        if (job == "export")
+            app().export_run_csv();
+        else if (job == "backup")
+            app().backup_workspace();
+        else
+            app().restore_workspace();
+        wait_for_file_job();
+
+        QCOMPARE(dialogs.boxes.size(), boxes_before + 1);
+        const auto& box = dialogs.boxes.back();
+        QCOMPARE(box.kind, QString("error"));
+        QCOMPARE(box.parent, &app());
+        QVERIFY(!box.during_wait);
+        QVERIFY2(dialogs.last_text().startsWith(expected), qPrintable(dialogs.last_text()));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void update_check_reports_a_newer_release() {
