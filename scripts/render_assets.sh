@@ -8,7 +8,8 @@
 #   apt-get install -y librsvg2-bin python3-pil
 #
 # Output:
-#   assets/<icon>.png   128x128 for the small interface icons (the app scales them down)
+#   assets/<icon>.png   256x256 for the interface icons: the app scales them down, and the
+#                       largest (74 px) stays sharp at a device pixel ratio of 2
 #   assets/logo.png     512x512 brand mark
 #   assets/Icon.png     256x256 application icon, the brand mark
 #   assets/Icon.ico     16, 24, 32, 48, 64, 128 and 256 px frames; the three smallest come from
@@ -49,7 +50,7 @@ render() {
 
 icons=(game numbers star generate match export results chart score)
 for name in "${icons[@]}"; do
-  render "$src/$name.svg" 128 "$out/$name.png"
+  render "$src/$name.svg" 256 "$out/$name.png"
 done
 render "$src/logo.svg" 512 "$out/logo.png"
 render "$src/logo.svg" 256 "$out/Icon.png"

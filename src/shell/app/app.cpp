@@ -19,6 +19,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
+#include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "workflows/fetch_official.h"
@@ -196,7 +197,7 @@ void App::set_status(const std::string& text) {
 
 void App::begin_wait(const QString& text) {
     // The work runs on a worker and the window stays usable: busy, not blocked.
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    begin_wait_cursor(WaitKind::Background);
     statusBar()->showMessage(text);
     wait_bar_->show();
 }
@@ -204,7 +205,7 @@ void App::begin_wait(const QString& text) {
 void App::end_wait() {
     wait_bar_->hide();
     statusBar()->clearMessage();
-    QApplication::restoreOverrideCursor();
+    end_wait_cursor();
 }
 
 void App::on_game_change(const QString& value) {

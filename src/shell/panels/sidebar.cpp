@@ -99,6 +99,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet("QScrollArea#sidebarScroll { background: transparent; }");
+    // Not a stop of its own: Tab goes through its controls and it scrolls to each.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget(scroll);
     body->setObjectName("sidebarBody");
     body->setStyleSheet("#sidebarBody { background: transparent; }");
@@ -107,7 +109,6 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     layout->setSpacing(8);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    outer->addWidget(build_pinned_row(images));
 
     layout->addWidget(build_brand_card(body, images));
     build_run_controls(body, layout, images);
@@ -124,6 +125,8 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     layout->addWidget(release_label);
     layout->addWidget(update_label_);
     layout->addStretch(1);
+    // Built after the column so Tab reaches the pinned row after the column's last control.
+    outer->addWidget(build_pinned_row(images));
     update_cost();
 }
 

@@ -151,6 +151,13 @@ std::optional<QPixmap> UiImageCache::load_ui_image(const std::string& file_name,
     return pixmap;
 }
 
+std::vector<std::pair<std::string, QSize>> UiImageCache::served() const {
+    std::vector<std::pair<std::string, QSize>> out;
+    for (const auto& [key, pixmap] : images_)
+        out.emplace_back(key.first, QSize(key.second.first, key.second.second));
+    return out;
+}
+
 std::string set_window_icon(QWidget* window) {
 #ifdef _WIN32
     {
@@ -168,8 +175,8 @@ std::string set_window_icon(QWidget* window) {
         if (image.isNull())
             continue;
         QIcon icon;
-        icon.addPixmap(QPixmap::fromImage(lanczos_resize(image, QSize(32, 32))));
-        icon.addPixmap(QPixmap::fromImage(lanczos_resize(image, QSize(16, 16))));
+        for (int side : {16, 24, 32, 48, 64, 128})
+            icon.addPixmap(QPixmap::fromImage(lanczos_resize(image, QSize(side, side))));
         window->setWindowIcon(icon);
         QApplication::setWindowIcon(icon);
         return name;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QIcon>
 #include <QImage>
@@ -28,13 +29,16 @@ class UiImageCache {
 public:
     std::optional<QPixmap> load_ui_image(const std::string& file_name, QSize size);
     std::size_t size() const { return images_.size(); }
+    // Every image served so far: its file name and display size.
+    std::vector<std::pair<std::string, QSize>> served() const;
 
 private:
     std::map<std::pair<std::string, std::pair<int, int>>, QPixmap> images_;
 };
 
 // Puts the application icon on a window: "Icon.ico" on Windows, then the first of
-// "logo.png" and "Icon.png" that loads, at 32 and 16 pixels. Returns the PNG used, or
+// "logo.png" and "Icon.png" that loads, at every size from 16 to 128 pixels so the
+// window manager finds a sharp one at any density. Returns the PNG used, or
 // an empty text when none loads and the window keeps the toolkit's default icon.
 std::string set_window_icon(QWidget* window);
 

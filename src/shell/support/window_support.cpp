@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,6 +24,14 @@
 #include "shell/support/ui_images.h"
 
 namespace bv::shell {
+
+void begin_wait_cursor(WaitKind kind) {
+    QApplication::setOverrideCursor(kind == WaitKind::Blocking ? Qt::WaitCursor : Qt::BusyCursor);
+}
+
+void end_wait_cursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 QString app_title() {
     return QString::fromStdString(bv::get_app_display_name());
@@ -101,9 +110,21 @@ void bring_window_to_front(QWidget* window) {
     QTimer::singleShot(BRING_TO_FRONT_MS, window, [guard] {
         if (!guard || !guard->isVisible())
             return;
+        // Changing the flag re-creates the native window, which loses the activation
+        // and the keyboard focus: give both back when the user had them here.
+        const bool was_active = guard->isActiveWindow();
+        QPointer<QWidget> focused = guard->focusWidget();
         guard->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         guard->show();
         tie_to_owner(guard);
+        if (!was_active)
+            return;
+        // After the events of the re-creation, which would undo an activation now.
+        QTimer::singleShot(0, guard, [guard, focused] {
+            guard->activateWindow();
+            if (focused)
+                focused->setFocus(Qt::ActiveWindowFocusReason);
+        });
     });
 }
 

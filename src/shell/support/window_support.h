@@ -80,6 +80,25 @@ QScrollArea* make_scroll_list(QWidget* parent, const QString& object_name, const
 // The tab view look shared by the vault and help windows: tabs at the left.
 void style_tab_view(QTabWidget* tabs, const QString& object_name);
 
+// The application's one wait cursor for work the user can feel. Waits nest: each
+// begin_wait_cursor() is ended by one end_wait_cursor(), and the cursor returns when
+// the last wait has ended.
+enum class WaitKind {
+    Blocking,    // the GUI thread does the work: the window cannot answer meanwhile
+    Background,  // a worker does it and the window stays usable
+};
+void begin_wait_cursor(WaitKind kind);
+void end_wait_cursor();
+
+// A wait on the GUI thread for the lifetime of the scope, ended on every way out of it.
+class WaitCursorScope {
+public:
+    WaitCursorScope() { begin_wait_cursor(WaitKind::Blocking); }
+    ~WaitCursorScope() { end_wait_cursor(); }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+};
+
 // Removes and deletes every item and widget of a layout.
 void clear_layout(QVBoxLayout* layout);
 

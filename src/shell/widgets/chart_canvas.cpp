@@ -36,6 +36,7 @@ constexpr int TICK_FONT_PX = 9;
 constexpr int AXIS_TITLE_FONT_PX = 9;
 constexpr int PANEL_TITLE_FONT_PX = 11;
 constexpr double BAR_WIDTH = 0.8;
+constexpr int LEGEND_GAP_PX = 8;  // between the plot area, the legend and the edge
 
 QColor colour(const std::string& name, double opacity = 1.0) {
     QColor value(QString::fromStdString(name));
@@ -307,6 +308,34 @@ void label_legend(QChart* chart, QAbstractSeries* series, const std::string& lab
     }
 }
 
+// The legend stands right of the plot area, in a margin kept for it, so it never covers
+// a bar or a point whatever the game's number range and the window's size. Its top
+// lines up with the plot's top.
+void place_legend_beside_plot(QChart* chart) {
+    QLegend* legend = chart->legend();
+    const QFontMetricsF metrics(legend->font());
+    double width = 0;
+    int entries = 0;
+    // Counted by label: a marker's visibility reads false until the chart is first
+    // shown, which is after its first layout.
+    for (const auto* marker : legend->markers()) {
+        if (marker->label().isEmpty())
+            continue;
+        width = std::max(width, metrics.horizontalAdvance(marker->label()));
+        ++entries;
+    }
+    const QSizeF size(width + 44.0, (entries * (metrics.height() + 8.0)) + 10.0);
+    QMargins margins = chart->margins();
+    margins.setRight(static_cast<int>(std::ceil(size.width())) + (2 * LEGEND_GAP_PX));
+    chart->setMargins(margins);
+    const auto place = [legend, size](const QRectF& area) {
+        legend->setGeometry(QRectF(QPointF(area.right() + LEGEND_GAP_PX, area.top()), size));
+        legend->update();
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, legend, place);
+    place(chart->plotArea());
+}
+
 void add_centered_text(QChart* chart, const bv::ChartPanel& panel) {
     auto* item = new QGraphicsTextItem(chart);
     item->setDefaultTextColor(colour(panel.muted_color));
@@ -370,6 +399,8 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
     : QChartView(new QChart, parent), panel_(panel) {
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
+    // A picture, not a control: Tab passes it by.
+    setFocusPolicy(Qt::NoFocus);
     setMinimumSize(80, 80);
     QChart* chart = this->chart();
     chart->setBackgroundRoundness(0);
@@ -383,27 +414,9 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
     chart->setTitleBrush(colour(panel.title_color));
     chart->legend()->setVisible(panel.legend.has_value());
     if (panel.legend) {
-        // Floating in the plot's top right corner, sized to its entries, as a plotting
-        // library places a legend; docked, Qt would stretch it over the full width.
+        // Placed by hand once the entries are known; docked, Qt would stretch it over
+        // the full width.
         chart->legend()->detachFromChart();
-        QLegend* legend = chart->legend();
-        QObject::connect(chart, &QChart::plotAreaChanged, legend, [legend](const QRectF& area) {
-            const QFontMetricsF metrics(legend->font());
-            double width = 0;
-            int entries = 0;
-            // Counted by label: a marker's visibility reads false until the chart is
-            // first shown, which is after its first layout.
-            for (const auto* marker : legend->markers()) {
-                if (marker->label().isEmpty())
-                    continue;
-                width = std::max(width, metrics.horizontalAdvance(marker->label()));
-                ++entries;
-            }
-            const QSizeF size(width + 44.0, (entries * (metrics.height() + 8.0)) + 10.0);
-            legend->setGeometry(
-                QRectF(area.right() - size.width() - 6, area.top() + 6, size.width(), size.height()));
-            legend->update();
-        });
         chart->legend()->setBackgroundVisible(true);
         chart->legend()->setBrush(colour(panel.legend->background));
         chart->legend()->setPen(QPen(colour(panel.legend->edge_color)));
@@ -454,6 +467,8 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
             hide_legend_entries(chart, anchor);
         }
     }
+    if (panel.legend)
+        place_legend_beside_plot(chart);
     if (panel.centered_text)
         add_centered_text(chart, panel);
 }

@@ -1,6 +1,5 @@
 #include "shell/windows/access_gate_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -18,15 +17,6 @@
 
 namespace bv::shell {
 namespace {
-
-// PBKDF2 runs on the GUI thread; the cursor tells the user the window is working.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 std::string trimmed(const QLineEdit* entry) {
     return entry->text().trimmed().toStdString();
@@ -127,13 +117,14 @@ QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QS
 AccountView AccessWindow::authenticate() {
     const std::string email = trimmed(email_entry);
     const std::string password = password_entry->text().toStdString();
+    // Password hashing runs on the GUI thread; the cursor tells the user the window works.
     if (has_accounts_) {
-        BusyCursor busy;
+        WaitCursorScope busy;
         return sign_in(email, password, access_file_);
     }
     if (password != confirm_entry->text().toStdString())
         throw ValueError("Passwords do not match.");
-    BusyCursor busy;
+    WaitCursorScope busy;
     return bootstrap_owner_account(trimmed(name_entry), email, password, access_file_);
 }
 

@@ -35,6 +35,8 @@ QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractIte
     view->setAlternatingRowColors(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The arrows move between cells; Tab moves on to the next control, as in a form.
+    view->setTabKeyNavigation(false);
     view->verticalHeader()->setVisible(false);
     // Fixed row heights: no per-row measuring, so thousands of draws open at once.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -1,5 +1,7 @@
 // The main window and its secondary windows behave as desktop windows do: the wheel, the
 // keyboard, window placement, scrolling of a new run, and texts from outside kept plain.
+#include <filesystem>
+
 #include <QtTest/qtestspontaneevent.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +15,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "common/app_paths.h"
+#include "shell/support/ui_images.h"
 #include "windows_test_support.h"
 
 using namespace bv::test;
@@ -162,6 +166,38 @@ private slots:
         QTest::qWait(50);
         QVERIFY(results->maximum() > 0);
         QCOMPARE(results->value(), 0);
+    }
+
+    // Crisp at a device pixel ratio of 2: every image the windows show is drawn from at
+    // least twice its display size, rendered from a vector source in assets/src.
+    void every_image_shown_has_a_sharp_source() {
+        h->sign_in_owner();
+        h->start();
+        show_main_window(1180, 720);
+        app().open_number_check();
+        app().open_vault();
+        app().open_help();
+        app().open_account_access();
+        app().open_draw_history();
+        const auto served = app().ui_images.served();
+        QVERIFY(served.size() >= 8);
+        for (const auto& [file, size] : served) {
+            const QImage image = bv::shell::load_asset_rgba(file);
+            QVERIFY2(image.width() >= 2 * size.width() && image.height() >= 2 * size.height(),
+                     qPrintable(QString("%1 is %2 px wide, shown at %3")
+                                    .arg(QString::fromStdString(file))
+                                    .arg(image.width())
+                                    .arg(size.width())));
+            // The application icon is the brand mark at another size.
+            const std::string stem =
+                file == "Icon.png" ? "logo" : std::filesystem::path(file).stem().string();
+            QVERIFY2(std::filesystem::is_regular_file(bv::bundled_path({"assets", "src", stem + ".svg"})),
+                     file.c_str());
+        }
+        // The window manager's title bar and task switcher want 32 and 64 device pixels.
+        const auto sizes = app().windowIcon().availableSizes();
+        for (const QSize wanted : {QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)})
+            QVERIFY(sizes.contains(wanted));
     }
 
     void texts_from_outside_are_never_read_as_markup() {

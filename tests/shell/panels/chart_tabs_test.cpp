@@ -15,6 +15,8 @@
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 
+#include "engine/game_rules.h"
+#include "insights/analytics.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/widgets/chart_canvas.h"
@@ -54,6 +56,8 @@ private slots:
     void each_figure_is_drawn_as_its_panels();
     void heatmap_cells_follow_the_ylorrd_map();
     void frequency_legend_names_both_series_and_fits_them();
+    void frequency_legend_stays_off_the_plot_data();
+    void frequency_legend_stays_off_the_plot();
 
 private:
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
@@ -198,6 +202,59 @@ void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
     const QFontMetricsF metrics(legend->font());
     QTRY_VERIFY(legend->geometry().width() > metrics.horizontalAdvance("Current run"));
     QVERIFY(legend->geometry().height() > 2 * metrics.height());
+}
+
+void ChartTabsTest::frequency_legend_stays_off_the_plot_data() {
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QSize>("size");
+    for (auto game : bv::GAME_NAMES) {
+        const QString name = QString::fromUtf8(game.data(), static_cast<qsizetype>(game.size()));
+        // The chart frame of the smallest window and of a maximised one at 1080 px.
+        QTest::newRow(qPrintable(name + " small")) << name << QSize(560, 300);
+        QTest::newRow(qPrintable(name + " large")) << name << QSize(1280, 640);
+    }
+}
+
+// The tallest bars and the run's line sit at the top of the range, where a legend
+// floating in the plot's corner would cover them.
+void ChartTabsTest::frequency_legend_stays_off_the_plot() {
+    QFETCH(QString, game);
+    QFETCH(QSize, size);
+    const int range = bv::game_rules(game.toStdString()).range;
+    bv::AnalyticsContext context;
+    context.max_number = range;
+    context.has_data = true;
+    for (int number = 1; number <= range; ++number) {
+        for (int hit = 0; hit < (number > range - 6 ? 30 : 3); ++hit)
+            context.historical_numbers.push_back(number);
+    }
+    context.generated_numbers = {range, range - 1, range - 2, range - 3};
+    app_->resize(1400, 800);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    QWidget frame(app_.get());
+    frame.setGeometry(QRect(QPoint(0, 0), size));
+    frame.show();
+    frame.raise();
+    FigureCanvas* canvas = bv::shell::draw_figure(&frame, bv::build_frequency_figure(context));
+    auto* view = canvas->findChild<PanelView*>();
+    QVERIFY(view);
+    QChart* chart = view->chart();
+    QTRY_VERIFY(chart->plotArea().width() > 0);
+    QTRY_VERIFY(chart->legend()->geometry().width() > 0);
+    const QRectF legend = chart->legend()->geometry();
+    const QRectF plot = chart->plotArea();
+    QVERIFY2(!legend.intersects(plot), qPrintable(QString("legend %1,%2 %3x%4 over plot right %5 top %6")
+                                                      .arg(legend.x())
+                                                      .arg(legend.y())
+                                                      .arg(legend.width())
+                                                      .arg(legend.height())
+                                                      .arg(plot.right())
+                                                      .arg(plot.top())));
+    QVERIFY(QRectF(QPointF(0, 0), chart->size()).contains(legend));
+    QCOMPARE(legend.top(), plot.top());
+    // The plot keeps most of the width.
+    QVERIFY(plot.width() > 0.7 * chart->size().width());
 }
 
 BV_SHELL_TEST_MAIN(ChartTabsTest)
