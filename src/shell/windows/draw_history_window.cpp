@@ -112,6 +112,9 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     draws_view = make_table(splitter, "drawHistoryTable", draws_proxy);
     summary_view = make_table(splitter, "numberSummaryTable", summary_proxy);
+    // One row a number, so measuring is cheap: the short columns leave the dates more room.
+    for (int section = 0; section + 1 < summary_proxy->columnCount(); ++section)
+        summary_view->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
     splitter->addWidget(draws_view);
     splitter->addWidget(summary_view);
     splitter->setStretchFactor(0, 3);
@@ -134,10 +137,18 @@ void DrawHistoryWindow::build_filters(QWidget* parent) {
     date_to_entry = make_entry(filters, "drawHistoryDateToEntry", "To date (yyyy-mm-dd)");
     draw_from_entry = make_entry(filters, "drawHistoryDrawFromEntry", "From draw");
     draw_to_entry = make_entry(filters, "drawHistoryDrawToEntry", "To draw");
+    // Shares of the row by the length of each hint, so no hint is cut at the default size;
+    // the tooltip keeps the whole hint where a narrower window cuts it.
+    const std::pair<QLineEdit*, int> shares[] = {{numbers_entry, 3},
+                                                 {date_from_entry, 4},
+                                                 {date_to_entry, 4},
+                                                 {draw_from_entry, 2},
+                                                 {draw_to_entry, 2}};
     int column = 0;
-    for (QLineEdit* entry : {numbers_entry, date_from_entry, date_to_entry, draw_from_entry, draw_to_entry}) {
+    for (auto [entry, share] : shares) {
+        entry->setToolTip(entry->placeholderText());
         grid->addWidget(entry, 0, column, 1, 1);
-        grid->setColumnStretch(column++, entry == numbers_entry ? 2 : 1);
+        grid->setColumnStretch(column++, share);
         connect(entry, &QLineEdit::textEdited, this, [this] { apply_filters(); });
         connect(entry, &QLineEdit::returnPressed, this, [this] { apply_filters(); });
     }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "shell/support/theme.h"
+#include "shell/windows/draw_history_window.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     app.open_number_check();
     QTest::keyClicks(app.check_window->main_entry, "3, 12, 18, 24, 31, 38");
     save(app.check_window, out / "number-check.png");
+    app.close_secondary_windows();
+
+    app.open_draw_history();
+    save(app.history_window, out / "draw-history.png");
     app.close_secondary_windows();
 
     bv::sign_out(h.access_file());
