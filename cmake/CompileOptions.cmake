@@ -2,6 +2,12 @@ add_library(bv_options INTERFACE)
 target_compile_features(bv_options INTERFACE cxx_std_20)
 target_compile_options(bv_options INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC 12's optimiser reports "literal" + std::string as an overlapping memcpy (GCC bug 105651),
+# a false alarm on every such concatenation in a release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(bv_options INTERFACE -Wno-restrict)
+endif()
 if(BALLVANE_WERROR)
   target_compile_options(bv_options INTERFACE -Werror)
 endif()
