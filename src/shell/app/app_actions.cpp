@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 
@@ -474,7 +473,7 @@ void App::check_for_updates_action() {
     if (update_check_running_)
         return;
     update_check_running_ = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    begin_wait_cursor(WaitKind::Background);
     set_update_summary("Checking for updates...");
     auto result = std::make_shared<std::optional<UpdateCheckResult>>();
     auto failure = std::make_shared<std::string>();
@@ -495,7 +494,7 @@ void App::check_for_updates_action() {
 
 void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {
     update_check_running_ = false;
-    QApplication::restoreOverrideCursor();
+    end_wait_cursor();
     if (!result) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs().show_error(this, app_title(), q(failure));
