@@ -45,6 +45,8 @@ struct PieSeries {
     std::vector<std::string> value_labels;  // drawn inside each wedge ("50%")
     std::string text_color = CHART_TEXT;    // of labels and value labels
     double font_size = 8;                   // points, of labels and value labels
+
+    bool operator==(const PieSeries&) const = default;
 };
 
 enum class BarOrientation { Vertical, Horizontal };
@@ -57,6 +59,8 @@ struct BarSeries {
     double opacity = 1.0;
     // Empty: not in the legend. The legend swatch takes the first bar's colour.
     std::string legend_label;
+
+    bool operator==(const BarSeries&) const = default;
 };
 
 enum class LineMarker { None, Circle };
@@ -68,6 +72,8 @@ struct LineSeries {
     double line_width = DEFAULT_LINE_WIDTH;
     LineMarker marker = LineMarker::None;
     std::string legend_label;  // empty: not in the legend
+
+    bool operator==(const LineSeries&) const = default;
 };
 
 // A matrix of values drawn as coloured cells stretched over the whole panel,
@@ -77,6 +83,8 @@ struct CellImage {
     std::string color_map = "YlOrRd";  // ColorBrewer sequential yellow-orange-red
     double value_min = 0;              // maps to the light end of the map
     double value_max = 1;              // maps to the dark end
+
+    bool operator==(const CellImage&) const = default;
 };
 
 using ChartSeries = std::variant<PieSeries, BarSeries, LineSeries, CellImage>;
@@ -91,6 +99,8 @@ struct ChartTick {
 struct ChartAxis {
     std::string label;  // empty: no axis label
     std::optional<std::vector<ChartTick>> ticks;
+
+    bool operator==(const ChartAxis&) const = default;
 };
 
 // Grid lines are drawn at the ticks of both axes.
@@ -98,12 +108,16 @@ struct ChartGrid {
     std::string color = "#2a3344";
     double opacity = 0.18;
     double width = 0.7;
+
+    bool operator==(const ChartGrid&) const = default;
 };
 
 struct ChartLegend {
     std::string background = CHART_PANEL;
     std::string edge_color = CHART_LEGEND_EDGE;
     std::string label_color = CHART_TEXT;
+
+    bool operator==(const ChartLegend&) const = default;
 };
 
 struct ChartPanel {
@@ -125,6 +139,8 @@ struct ChartPanel {
     std::string title_color = CHART_TEXT;
     std::string muted_color = CHART_MUTED;  // tick marks, tick labels, axis labels
     std::string frame_color = CHART_FRAME;
+
+    bool operator==(const ChartPanel&) const = default;
 };
 
 struct ChartFigure {

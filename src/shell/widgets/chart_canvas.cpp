@@ -488,29 +488,65 @@ void PanelView::drawForeground(QPainter* painter, const QRectF& rect) {
 }
 
 FigureCanvas::FigureCanvas(const bv::ChartFigure& figure, QWidget* parent)
-    : QWidget(parent), figure_(figure) {
+    : QWidget(parent), figure_(figure), grid_(new QGridLayout(this)) {
     setObjectName("figureCanvas");
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(
         QString("#figureCanvas { background: %1; }").arg(QString::fromStdString(figure.background)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* grid = new QGridLayout(this);
     // Padding and gaps count in font heights, as a tightened layout measures them.
     const double font_height = 10.0;
     const int padding = static_cast<int>(std::lround(figure.layout_padding.value_or(0.6) * font_height));
     const int gap = static_cast<int>(std::lround(figure.panel_gap.value_or(0.8) * font_height));
-    grid->setContentsMargins(padding, padding, padding, padding);
-    grid->setSpacing(figure.tight_layout ? gap : gap * 2);
-    for (const auto& panel : figure.panels) {
-        auto* view = new PanelView(panel, this);
-        view->setBackgroundBrush(colour(figure.background));
-        view->chart()->setBackgroundBrush(colour(figure.background));
-        grid->addWidget(view, panel.row, panel.column);
-    }
+    grid_->setContentsMargins(padding, padding, padding, padding);
+    grid_->setSpacing(figure.tight_layout ? gap : gap * 2);
+    for (const auto& panel : figure.panels)
+        views_.push_back(add_view(panel));
     for (int row = 0; row < figure.rows; ++row)
-        grid->setRowStretch(row, 1);
+        grid_->setRowStretch(row, 1);
     for (int column = 0; column < figure.columns; ++column)
-        grid->setColumnStretch(column, 1);
+        grid_->setColumnStretch(column, 1);
+}
+
+PanelView* FigureCanvas::add_view(const bv::ChartPanel& panel) {
+    auto* view = new PanelView(panel, this);
+    view->setBackgroundBrush(colour(figure_.background));
+    view->chart()->setBackgroundBrush(colour(figure_.background));
+    grid_->addWidget(view, panel.row, panel.column);
+    return view;
+}
+
+bool FigureCanvas::has_layout_of(const bv::ChartFigure& figure) const {
+    if (figure.rows != figure_.rows || figure.columns != figure_.columns ||
+        figure.background != figure_.background || figure.tight_layout != figure_.tight_layout ||
+        figure.layout_padding != figure_.layout_padding || figure.panel_gap != figure_.panel_gap ||
+        figure.panels.size() != figure_.panels.size())
+        return false;
+    for (std::size_t i = 0; i < figure.panels.size(); ++i) {
+        if (figure.panels[i].row != figure_.panels[i].row ||
+            figure.panels[i].column != figure_.panels[i].column)
+            return false;
+    }
+    return true;
+}
+
+void FigureCanvas::show_figure(const bv::ChartFigure& figure) {
+    for (std::size_t i = 0; i < figure.panels.size(); ++i) {
+        PanelView* old = views_[i];
+        if (old->panel() == figure.panels[i])
+            continue;
+        grid_->removeWidget(old);
+        PanelView* view = add_view(figure.panels[i]);
+        // In the old view's place and size, the chart is laid out once, now, and the
+        // children keep the panels' order.
+        view->stackUnder(old);
+        view->setGeometry(old->geometry());
+        if (isVisible())
+            view->show();
+        delete old;
+        views_[i] = view;
+    }
+    figure_ = figure;
 }
 
 FigureCanvas* draw_figure(QWidget* frame, const bv::ChartFigure& figure) {
@@ -518,6 +554,11 @@ FigureCanvas* draw_figure(QWidget* frame, const bv::ChartFigure& figure) {
     if (!layout) {
         layout = new QGridLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
+    }
+    auto* shown = frame->findChild<FigureCanvas*>(QString(), Qt::FindDirectChildrenOnly);
+    if (shown && shown->has_layout_of(figure)) {
+        shown->show_figure(figure);
+        return shown;
     }
     // Deleted at once: nothing of a chart is running while a tab is redrawn.
     for (auto* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))

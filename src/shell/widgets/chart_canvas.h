@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include <QGridLayout>
 #include <QImage>
 #include <QWidget>
 #include <QtCharts/QChartView>
@@ -35,12 +38,23 @@ class FigureCanvas : public QWidget {
 public:
     explicit FigureCanvas(const bv::ChartFigure& figure, QWidget* parent = nullptr);
     const bv::ChartFigure& figure() const { return figure_; }
+    // Whether the figure has this one's grid, spacing and background, so that
+    // show_figure can take it.
+    bool has_layout_of(const bv::ChartFigure& figure) const;
+    // Shows a figure of the same layout. A panel equal to the one in its place keeps
+    // its view: building a chart and laying out its axes is most of a redraw.
+    void show_figure(const bv::ChartFigure& figure);
 
 private:
+    PanelView* add_view(const bv::ChartPanel& panel);
+
     bv::ChartFigure figure_;
+    QGridLayout* grid_ = nullptr;
+    std::vector<PanelView*> views_;  // in the order of the figure's panels
 };
 
-// Empties the frame and embeds a canvas of the figure that fills it.
+// Shows the figure in the frame: in the canvas already there when it has the
+// figure's layout, else in a new canvas that replaces whatever the frame held.
 FigureCanvas* draw_figure(QWidget* frame, const bv::ChartFigure& figure);
 
 }  // namespace bv::shell
