@@ -138,6 +138,25 @@ void style_axis(QValueAxis* axis, const bv::ChartPanel& panel, const std::string
     axis->setShadesVisible(false);
 }
 
+// The range and, on an axis of default ticks, their step and format. Each is set only
+// when it changes: a shown chart lays all its axes out again on every setting.
+void place_ticks(QValueAxis* axis, const bv::ChartAxis& description, std::pair<double, double> range) {
+    if (!description.ticks) {
+        const double step = nice_step(range.second - range.first);
+        const QString format = step >= 1.0 ? "%.0f" : "%.1f";
+        if (axis->tickType() != QValueAxis::TicksDynamic)
+            axis->setTickType(QValueAxis::TicksDynamic);
+        if (axis->tickAnchor() != 0.0)
+            axis->setTickAnchor(0.0);
+        if (axis->tickInterval() != step)
+            axis->setTickInterval(step);
+        if (axis->labelFormat() != format)
+            axis->setLabelFormat(format);
+    }
+    if (axis->min() != range.first || axis->max() != range.second)
+        axis->setRange(range.first, range.second);
+}
+
 QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& description,
                       std::pair<double, double> range, bool reversed) {
     QValueAxis* axis = nullptr;
@@ -154,13 +173,8 @@ QValueAxis* make_axis(const bv::ChartPanel& panel, const bv::ChartAxis& descript
         axis = category;
     } else {
         axis = new QValueAxis;
-        const double step = nice_step(range.second - range.first);
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0.0);
-        axis->setTickInterval(step);
-        axis->setLabelFormat(step >= 1.0 ? "%.0f" : "%.1f");
     }
-    axis->setRange(range.first, range.second);
+    place_ticks(axis, description, range);
     axis->setReverse(reversed);
     style_axis(axis, panel, description.label, panel.show_ticks);
     axis->setLabelsVisible(panel.show_ticks);
@@ -175,8 +189,28 @@ void attach(QChart* chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
         series->attachAxis(y);
 }
 
+struct BarSet {
+    std::string colour;
+    QList<qreal> values;  // a value per category slot, zero where a bar of another colour sits
+};
+
 // Qt places bar i at value i of its category axis, so the bars are laid out densely
 // by position, and one stacked set per colour gives every bar its own colour.
+std::vector<BarSet> bar_sets(const bv::BarSeries& bars) {
+    int slot_count = 0;
+    for (double position : bars.positions)
+        slot_count = std::max(slot_count, static_cast<int>(std::lround(position)) + 1);
+    std::vector<BarSet> sets;
+    for (std::size_t i = 0; i < bars.values.size() && i < bars.positions.size(); ++i) {
+        const std::string& name = i < bars.colors.size() ? bars.colors[i] : std::string(bv::CHART_ACCENT);
+        auto set = std::find_if(sets.begin(), sets.end(), [&](const BarSet& s) { return s.colour == name; });
+        if (set == sets.end())
+            set = sets.insert(sets.end(), BarSet{name, QList<qreal>(slot_count, 0.0)});
+        set->values[static_cast<int>(std::lround(bars.positions[i]))] = bars.values[i];
+    }
+    return sets;
+}
+
 QAbstractBarSeries* make_bar_series(const bv::BarSeries& bars) {
     QAbstractBarSeries* series = nullptr;
     if (bars.orientation == bv::BarOrientation::Vertical) {
@@ -185,27 +219,24 @@ QAbstractBarSeries* make_bar_series(const bv::BarSeries& bars) {
         series = new QHorizontalStackedBarSeries;
     }
     series->setBarWidth(BAR_WIDTH);
-    int slot_count = 0;
-    for (double position : bars.positions)
-        slot_count = std::max(slot_count, static_cast<int>(std::lround(position)) + 1);
-    std::vector<std::string> colour_order;
-    std::map<std::string, QBarSet*> sets;
-    for (std::size_t i = 0; i < bars.values.size() && i < bars.positions.size(); ++i) {
-        const std::string& name = i < bars.colors.size() ? bars.colors[i] : std::string(bv::CHART_ACCENT);
-        if (!sets.count(name)) {
-            auto* set = new QBarSet(QString());
-            for (int slot = 0; slot < slot_count; ++slot)
-                set->append(0.0);
-            set->setColor(colour(name, bars.opacity));
-            set->setBorderColor(Qt::transparent);
-            sets[name] = set;
-            colour_order.push_back(name);
-        }
-        sets[name]->replace(static_cast<int>(std::lround(bars.positions[i])), bars.values[i]);
+    for (const auto& bar_set : bar_sets(bars)) {
+        auto* set = new QBarSet(QString());
+        set->append(bar_set.values);
+        set->setColor(colour(bar_set.colour, bars.opacity));
+        set->setBorderColor(Qt::transparent);
+        series->append(set);
     }
-    for (const auto& name : colour_order)
-        series->append(sets[name]);
     return series;
+}
+
+// The panel with every bar value zeroed: two panels of the same shape differ in
+// their bar values only.
+bv::ChartPanel bar_shape(bv::ChartPanel panel) {
+    for (auto& series : panel.series) {
+        if (auto* bars = std::get_if<bv::BarSeries>(&series))
+            std::fill(bars->values.begin(), bars->values.end(), 0.0);
+    }
+    return panel;
 }
 
 QPieSeries* make_pie_layer(const bv::PieSeries& pie, bool value_layer) {
@@ -473,6 +504,44 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
         add_centered_text(chart, panel);
 }
 
+bool PanelView::take_bar_values(const bv::ChartPanel& panel) {
+    const bool only_bars = std::all_of(panel.series.begin(), panel.series.end(), [](const auto& series) {
+        return std::holds_alternative<bv::BarSeries>(series);
+    });
+    if (!only_bars || panel.series.empty() || bar_shape(panel) != bar_shape(panel_))
+        return false;
+    QChart* chart = this->chart();
+    const auto x_axes = chart->axes(Qt::Horizontal);
+    const auto y_axes = chart->axes(Qt::Vertical);
+    const auto series = chart->series();
+    if (x_axes.size() != 1 || y_axes.size() != 1 ||
+        series.size() != static_cast<qsizetype>(panel.series.size()))
+        return false;
+    const PanelRanges ranges = measure(panel);
+    place_ticks(static_cast<QValueAxis*>(x_axes.front()), panel.x_axis,
+                padded(ranges.x, ranges.x_is_category, false));
+    place_ticks(static_cast<QValueAxis*>(y_axes.front()), panel.y_axis,
+                padded(ranges.y, ranges.y_is_category, false));
+    for (std::size_t i = 0; i < panel.series.size(); ++i) {
+        const auto& bars = std::get<bv::BarSeries>(panel.series[i]);
+        auto* bar_series = static_cast<QAbstractBarSeries*>(series[static_cast<qsizetype>(i)]);
+        const auto sets = bar_sets(bars);
+        const auto shown = bar_series->barSets();
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            QBarSet* set = shown[static_cast<qsizetype>(k)];
+            for (int slot = 0; slot < set->count(); ++slot) {
+                if (set->at(slot) != sets[k].values[slot])
+                    set->replace(slot, sets[k].values[slot]);
+            }
+        }
+        // Unlabelled series keep their hidden markers; touching them relays the chart out.
+        if (!bars.legend_label.empty())
+            label_legend(chart, bar_series, bars.legend_label);
+    }
+    panel_ = panel;
+    return true;
+}
+
 void PanelView::drawForeground(QPainter* painter, const QRectF& rect) {
     QChartView::drawForeground(painter, rect);
     if (cells_.isNull())
@@ -533,7 +602,7 @@ bool FigureCanvas::has_layout_of(const bv::ChartFigure& figure) const {
 void FigureCanvas::show_figure(const bv::ChartFigure& figure) {
     for (std::size_t i = 0; i < figure.panels.size(); ++i) {
         PanelView* old = views_[i];
-        if (old->panel() == figure.panels[i])
+        if (old->panel() == figure.panels[i] || old->take_bar_values(figure.panels[i]))
             continue;
         grid_->removeWidget(old);
         PanelView* view = add_view(figure.panels[i]);

@@ -23,6 +23,10 @@ class PanelView : public QChartView {
 public:
     PanelView(const bv::ChartPanel& panel, QWidget* parent = nullptr);
     const bv::ChartPanel& panel() const { return panel_; }
+    // Takes a panel of bars that differs from the shown one in its bar values only:
+    // the bars and the axes' ranges change in place and the chart keeps its items.
+    // False, with nothing changed, for any other panel.
+    bool take_bar_values(const bv::ChartPanel& panel);
 
 protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;

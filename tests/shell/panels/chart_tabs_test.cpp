@@ -2,6 +2,7 @@
 // each figure drawn as panels of Qt charts.
 #include <memory>
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QRegularExpression>
@@ -54,6 +55,7 @@ private slots:
     void a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_the_active_tab();
     void each_figure_is_drawn_as_its_panels_data();
     void each_figure_is_drawn_as_its_panels();
+    void a_redrawn_figure_rebuilds_only_its_changed_panels();
     void heatmap_cells_follow_the_ylorrd_map();
     void frequency_legend_names_both_series_and_fits_them();
     void frequency_legend_stays_off_the_plot_data();
@@ -116,7 +118,10 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     app.run();
     QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              std::set<std::string>{"Trend"});
-    QVERIFY(canvas_of(app, "Trend") && canvas_of(app, "Trend") != trend.data());
+    // The active tab shows the new run in the canvas it had.
+    QCOMPARE(canvas_of(app, "Trend"), trend.data());
+    QVERIFY(trend->figure().panels ==
+            bv::analytics_tab_figure("Trend", &app.run_session().analytics_context).figure.panels);
     QVERIFY(!canvas_of(app, "Overview"));
     select_tab(app, "Overview");
     QTRY_VERIFY(canvas_of(app, "Overview"));
@@ -155,6 +160,77 @@ void ChartTabsTest::each_figure_is_drawn_as_its_panels() {
         QVERIFY(view->width() > 100 && view->height() > 80);
     }
     QCOMPARE(drawn, titles);
+}
+
+void ChartTabsTest::a_redrawn_figure_rebuilds_only_its_changed_panels() {
+    const auto bar_panel = [](int column, std::vector<double> values, std::string title = "Scores") {
+        bv::ChartPanel panel;
+        panel.column = column;
+        panel.title = std::move(title);
+        panel.y_axis.label = "Score";
+        panel.x_axis.ticks = std::vector<bv::ChartTick>{{0, "1"}, {1, "2"}, {2, "3"}};
+        bv::BarSeries bars;
+        bars.positions = {0, 1, 2};
+        bars.values = std::move(values);
+        bars.colors = {bv::CHART_GREEN, bv::CHART_GOLD, bv::CHART_GREEN};
+        panel.series.emplace_back(std::move(bars));
+        return panel;
+    };
+    bv::ChartFigure first;
+    first.columns = 3;
+    first.panels = {bar_panel(0, {1, 2, 3}), bar_panel(1, {4, 5, 6}), bar_panel(2, {1, 1, 1})};
+    // The frame sits in a window without a layout, which would pass the panels'
+    // minimum sizes on to the platform window.
+    QWidget window;
+    window.resize(900, 300);
+    QWidget frame(&window);
+    frame.setGeometry(window.rect());
+    window.show();
+    FigureCanvas* canvas = bv::shell::draw_figure(&frame, first);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto before = canvas->findChildren<PanelView*>();
+    QCOMPARE(before.size(), 3);
+    const QRect third_place = before[2]->geometry();
+
+    // The same panel; new values, far past the old axis range; a new title.
+    bv::ChartFigure second = first;
+    second.panels[1] = bar_panel(1, {70, 0, 90});
+    second.panels[2] = bar_panel(2, {1, 1, 1}, "Other");
+    QCOMPARE(bv::shell::draw_figure(&frame, second), canvas);
+    const auto after = canvas->findChildren<PanelView*>();
+    QCOMPARE(after.size(), 3);
+    QCOMPARE(after[0], before[0]);
+    QCOMPARE(after[1], before[1]);
+    QVERIFY(after[2] != before[2]);
+    QVERIFY(after[2]->isVisible());
+    QCOMPARE(after[2]->geometry(), third_place);
+    QCOMPARE(after[2]->chart()->title(), QString("Other"));
+    QVERIFY(canvas->figure().panels == second.panels);
+
+    // The panel updated in place paints as one built for its new values.
+    QApplication::processEvents();
+    QWidget holder;
+    holder.resize(after[1]->size());
+    auto* fresh = new PanelView(second.panels[1], &holder);
+    fresh->setBackgroundBrush(after[1]->backgroundBrush());
+    fresh->chart()->setBackgroundBrush(after[1]->chart()->backgroundBrush());
+    fresh->setGeometry(QRect(QPoint(0, 0), after[1]->size()));
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QApplication::processEvents();
+    const auto pixels = [](QWidget* view) {
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(pixels(after[1]), pixels(fresh));
+
+    // Another grid is a new canvas.
+    bv::ChartFigure single;
+    single.panels = {bar_panel(0, {1, 2, 3})};
+    QPointer<FigureCanvas> old = canvas;
+    FigureCanvas* replaced = bv::shell::draw_figure(&frame, single);
+    QVERIFY(!old);
+    QCOMPARE(replaced->findChildren<PanelView*>().size(), 1);
+    QCOMPARE(frame.findChildren<FigureCanvas*>().size(), 1);
 }
 
 void ChartTabsTest::heatmap_cells_follow_the_ylorrd_map() {
