@@ -59,11 +59,13 @@ void ResultsArea::clear() {
 
 void ResultsArea::begin_rebuild() {
     setUpdatesEnabled(false);
-    delete results_game_label_.data();
     reusable_.clear();
+    // The game label is kept apart: the new run sets it again, and making a new one
+    // would lay the whole results column out at once.
     for (QWidget* child : results_frame_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         results_layout_->removeWidget(child);
-        reusable_.emplace_back(child);
+        if (child != results_game_label_)
+            reusable_.emplace_back(child);
     }
     verticalScrollBar()->setValue(0);
 }
@@ -72,6 +74,8 @@ void ResultsArea::end_rebuild() {
     for (const auto& widget : reusable_)
         delete widget.data();
     reusable_.clear();
+    if (results_game_label_ && results_layout_->indexOf(results_game_label_) < 0)
+        delete results_game_label_.data();
     // The children's order is the stacking and accessibility order: it follows the
     // display order again, whichever widgets were reused.
     for (int index = 0; index < results_layout_->count(); ++index) {
@@ -153,22 +157,28 @@ void ResultsArea::set_results_game(const std::string& results_game, const std::s
         results_game_label_->setTextFormat(Qt::PlainText);
         results_game_label_->setWordWrap(true);
         results_game_label_->setFont(arial(13, true));
-        results_layout_->insertWidget(0, results_game_label_);
         if (results_frame_->isVisible())
             results_game_label_->show();
     }
+    if (results_layout_->indexOf(results_game_label_) < 0)
+        results_layout_->insertWidget(0, results_game_label_);
     const QString game = QString::fromStdString(results_game);
     const bool stale = results_game != selected_game;
+    // A style sheet set again repolishes the label even when it is the same.
+    const bool restyle = results_game_label_->styleSheet().isEmpty() ||
+                         results_game_label_->property("stale").toBool() != stale;
     results_game_label_->setProperty("stale", stale);
     if (stale) {
         results_game_label_->setText(
             QString("These results are for %1. The game menu now shows %2; saving and "
                     "exporting still use %1.")
                 .arg(game, QString::fromStdString(selected_game)));
-        results_game_label_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 10, 13, true, "8px 12px"));
+        if (restyle)
+            results_game_label_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 10, 13, true, "8px 12px"));
     } else {
         results_game_label_->setText("Results for " + game);
-        results_game_label_->setStyleSheet(label_css("transparent", TEXT_MUTED, 0, 13, true, "0px"));
+        if (restyle)
+            results_game_label_->setStyleSheet(label_css("transparent", TEXT_MUTED, 0, 13, true, "0px"));
     }
 }
 
