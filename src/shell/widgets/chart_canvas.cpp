@@ -35,7 +35,8 @@ constexpr int TICK_FONT_PX = 9;
 constexpr int AXIS_TITLE_FONT_PX = 9;
 constexpr int PANEL_TITLE_FONT_PX = 11;
 constexpr double BAR_WIDTH = 0.8;
-constexpr int LEGEND_GAP_PX = 8;  // between the plot area, the legend and the edge
+constexpr int MIN_AXIS_TITLE_PANEL_HEIGHT_PX = 140;  // below it Qt Charts cuts the title
+constexpr int LEGEND_GAP_PX = 8;                     // between the plot area, the legend and the edge
 
 QColor colour(const std::string& name, double opacity = 1.0) {
     QColor value(QString::fromStdString(name));
@@ -539,6 +540,17 @@ bool PanelView::take_bar_values(const bv::ChartPanel& panel) {
     }
     panel_ = panel;
     return true;
+}
+
+void PanelView::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    // Qt Charts cuts a horizontal axis title without room to "...": a panel too short for
+    // its title goes without one.
+    const bool room = height() >= MIN_AXIS_TITLE_PANEL_HEIGHT_PX;
+    for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
+        if (!axis->titleText().isEmpty() && axis->isTitleVisible() != room)
+            axis->setTitleVisible(room);
+    }
 }
 
 void PanelView::drawForeground(QPainter* painter, const QRectF& rect) {

@@ -60,6 +60,7 @@ private slots:
     void frequency_legend_names_both_series_and_fits_them();
     void frequency_legend_stays_off_the_plot_data();
     void frequency_legend_stays_off_the_plot();
+    void a_panel_too_short_for_its_axis_title_goes_without_it();
 
 private:
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
@@ -334,4 +335,29 @@ void ChartTabsTest::frequency_legend_stays_off_the_plot() {
 }
 
 BV_SHELL_TEST_MAIN(ChartTabsTest)
+// Qt Charts would cut the title to "..."; the title comes back once the panel is tall enough.
+void ChartTabsTest::a_panel_too_short_for_its_axis_title_goes_without_it() {
+    bv::ChartPanel panel;
+    panel.title = "Current Run Scores";
+    panel.x_axis.label = "Line";
+    panel.y_axis.label = "Score";
+    bv::BarSeries bars;
+    bars.positions = {1, 2};
+    bars.values = {60, 40};
+    bars.colors = {bv::CHART_GREEN, bv::CHART_GREEN};
+    panel.series.emplace_back(std::move(bars));
+    PanelView view(panel);
+    const auto title_shown = [&view](Qt::Orientation orientation) {
+        return view.chart()->axes(orientation).first()->isTitleVisible();
+    };
+    view.resize(211, 96);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!title_shown(Qt::Horizontal));
+    QVERIFY(title_shown(Qt::Vertical));
+    view.resize(211, 276);
+    QTRY_VERIFY(title_shown(Qt::Horizontal));
+    QCOMPARE(view.chart()->axes(Qt::Horizontal).first()->titleText(), QString("Line"));
+}
+
 #include "chart_tabs_test.moc"
