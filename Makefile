@@ -58,7 +58,7 @@ format-check:
 
 # The naming rules of .clang-tidy over every source under src/, the moc output left out.
 tidy: asan
-	run-clang-tidy-14 -quiet -j $(JOBS) -p build/asan-ubsan '^(?!.*_autogen/).*/src/'
+	run-clang-tidy-14 -quiet -j $(JOBS) -extra-arg=-Wno-unknown-warning-option -p build/asan-ubsan '^(?!.*_autogen/).*/src/'
 
 clean:
 	rm -rf build
