@@ -262,12 +262,10 @@ TEST_F(CrashConsistency, AccountAdd) {
     report("account add", tally);
 }
 
-// Sheet rows as openpyxl counts them; -1 when it cannot load the workbook.
-long long openpyxl_rows(const fs::path& workbook) {
-    std::string command = std::string(BV_PYTHON3) +
-                          " -c 'import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
-                          "print(sum(ws.max_row for ws in wb.worksheets))' '" +
-                          workbook.string() + "' 2>/dev/null";
+// The whole number a Python snippet prints for `path` (its sys.argv[1]); -1 when it fails.
+long long python_count(const char* snippet, const fs::path& path) {
+    std::string command =
+        std::string(BV_PYTHON3) + " -c '" + snippet + "' '" + path.string() + "' 2>/dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -275,6 +273,14 @@ long long openpyxl_rows(const fs::path& workbook) {
     bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
     int status = ::pclose(pipe);
     return read && status == 0 ? std::atoll(buffer) : -1;
+}
+
+// Sheet rows as openpyxl counts them; -1 when it cannot load the workbook.
+long long openpyxl_rows(const fs::path& workbook) {
+    return python_count(
+        "import sys, openpyxl; wb = openpyxl.load_workbook(sys.argv[1]); "
+        "print(sum(ws.max_row for ws in wb.worksheets))",
+        workbook);
 }
 
 TEST_F(CrashConsistency, WorkbookAppend) {
@@ -301,17 +307,10 @@ TEST_F(CrashConsistency, WorkbookAppend) {
 long long zip_members(const fs::path& archive) {
     if (!fs::exists(archive))
         return 0;
-    std::string command = std::string(BV_PYTHON3) +
-                          " -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                          "assert z.testzip() is None; print(len(z.namelist()))' '" +
-                          archive.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[64] = {};
-    bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
-    int status = ::pclose(pipe);
-    return read && status == 0 ? std::atoll(buffer) : -1;
+    return python_count(
+        "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+        "assert z.testzip() is None; print(len(z.namelist()))",
+        archive);
 }
 
 TEST_F(CrashConsistency, BackupAndRestore) {

@@ -34,17 +34,10 @@ std::string cached_headline(const App& app, const std::string& game) {
 
 // What the fetch assembles when no page and no service answers (no network at all).
 bv::OfficialGameData offline_record(const std::string& game) {
-    auto record = sample_official_record(game, game + " official pages loaded");
-    for (const char* key :
-         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
-        record[key] = "";
-    record["latest_numbers"] = bv::Json::array();
-    record["status"] = "error";
-    record["notes"] =
+    return bv::test::offline_official_record(
+        game,
         "play page failed: Could not resolve host: www.thelott.com; how-to-play page failed: Could not "
-        "resolve "
-        "host: www.thelott.com; latest results failed: Could not resolve host: api.thelott.com";
-    return record;
+        "resolve host: www.thelott.com; latest results failed: Could not resolve host: api.thelott.com");
 }
 
 bool shown(App& app, const char* name) {

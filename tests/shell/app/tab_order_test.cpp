@@ -53,14 +53,8 @@ QStringList tab_chain(QWidget* first) {
 
 // What the fetch assembles when no page and no service answers.
 bv::OfficialGameData offline_record(const std::string& game) {
-    auto record = sample_official_record(game, game + " official pages loaded");
-    for (const char* key :
-         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
-        record[key] = "";
-    record["latest_numbers"] = bv::Json::array();
-    record["status"] = "error";
-    record["notes"] = "latest results failed: Could not resolve host: api.thelott.com";
-    return record;
+    return bv::test::offline_official_record(
+        game, "latest results failed: Could not resolve host: api.thelott.com");
 }
 
 const QStringList SIDEBAR = {"gameMenu",

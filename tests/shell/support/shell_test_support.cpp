@@ -143,6 +143,17 @@ bv::OfficialGameData sample_official_record(const std::string& game, const std::
     return record;
 }
 
+bv::OfficialGameData offline_official_record(const std::string& game, const std::string& notes) {
+    auto record = sample_official_record(game, game + " official pages loaded");
+    for (const char* key :
+         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
+        record[key] = "";
+    record["latest_numbers"] = bv::Json::array();
+    record["status"] = "error";
+    record["notes"] = notes;
+    return record;
+}
+
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,
                                               bv::shell::OfficialFetch fetch, bool begin_session) {
     bv::shell::AppServices services;

@@ -108,6 +108,9 @@ private:
 bv::OfficialGameData sample_official_record(const std::string& game, const std::string& headline = {},
                                             const bv::Numbers& latest_numbers = {});
 
+// What the fetch assembles when no page and no service answers, with the failure notes given.
+bv::OfficialGameData offline_official_record(const std::string& game, const std::string& notes);
+
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,
                                               bv::shell::OfficialFetch fetch, bool begin_session = false);
 

@@ -50,16 +50,10 @@ int main(int argc, char** argv) {
         QTest::qWait(200);
     }
     // Offline: the failed fetch as the panel tells it, after a run of another game.
-    bv::OfficialGameData offline =
-        bv::test::sample_official_record("Powerball", "Powerball official pages loaded");
-    for (const char* key :
-         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
-        offline[key] = "";
-    offline["latest_numbers"] = bv::Json::array();
-    offline["status"] = "error";
-    offline["notes"] =
+    const bv::OfficialGameData offline = bv::test::offline_official_record(
+        "Powerball",
         "play page failed: Could not resolve host: www.thelott.com; latest results failed: "
-        "Could not resolve host: api.thelott.com";
+        "Could not resolve host: api.thelott.com");
     app->live_data().live_game_cache["Powerball"] = offline;
     app->live_data().record_background_answer("Powerball", offline, bv::local_iso_timestamp());
     bv::test::choose_option(named<QComboBox>(*app, "gameMenu"), "Powerball");
