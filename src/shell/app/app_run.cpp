@@ -3,11 +3,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QEvent>
 
+#include "common/errors.h"
 #include "common/workspace.h"
 #include "engine/odds.h"
 #include "maintenance/csv_export.h"
@@ -23,9 +23,9 @@ namespace bv::shell {
 namespace {
 
 // A run that ended part-way; the startup sequence shows its message.
-class RunFailure : public std::runtime_error {
+class RunFailure : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 }  // namespace
