@@ -1,13 +1,15 @@
 // Times one workbook operation in-process, for bench/compare_xlsx.py:
 //   xlsx_timing read|floor|append <workbook.xlsx> <runs>
-// prints one JSON object: the median and every run in milliseconds, the most heap any run
-// held beyond what it started with, and the peak resident memory. "read" is the history read of a run;
+// prints one JSON object: the median and every run in milliseconds, the most heap a run
+// held beyond what it started with (counted in one more run of its own), and the peak
+// resident memory. "read" is the history read of a run;
 // "floor" is the least any reader must do: find the sheet and shared strings in the archive, inflate them
 // with libdeflate and pass once over the bytes; "append" adds one row with its atomic save.
 #include <libdeflate.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,21 +35,31 @@ namespace fs = std::filesystem;
 
 // Heap held through operator new, and the most held since the last reset: the memory a run
 // needs for its data, which the resident set mixes with the program's code as it is paged in.
-std::size_t heap_live = 0, heap_peak = 0;
+// Counted in one run of its own after the timed ones: the read uses several threads, whose
+// updates of the shared counts would slow it. Signed, as a counted run may free blocks
+// made before it.
+std::atomic<bool> counting = false;
+std::atomic<long long> heap_live = 0, heap_peak = 0;
 
 void* counted_new(std::size_t size) {
     void* block = std::malloc(size ? size : 1);
     if (!block)
         throw std::bad_alloc();
-    heap_live += malloc_usable_size(block);
-    heap_peak = std::max(heap_peak, heap_live);
+    if (counting.load(std::memory_order_relaxed)) {
+        const auto bytes = static_cast<long long>(malloc_usable_size(block));
+        const long long live = heap_live.fetch_add(bytes) + bytes;
+        long long peak = heap_peak.load();
+        while (live > peak && !heap_peak.compare_exchange_weak(peak, live)) {
+        }
+    }
     return block;
 }
 
 void counted_delete(void* block) noexcept {
     if (!block)
         return;
-    heap_live -= malloc_usable_size(block);
+    if (counting.load(std::memory_order_relaxed))
+        heap_live.fetch_sub(static_cast<long long>(malloc_usable_size(block)));
     std::free(block);
 }
 
@@ -147,12 +159,14 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     std::size_t check = 0;
     int draw_number = 900000;
-    std::size_t run_heap = 0;
-    for (int i = 0; i <= runs; ++i) {  // the first run warms caches and is not counted
+    long long run_heap = 0;
+    // The first run warms caches and is not counted; the last one only counts the heap.
+    for (int i = 0; i <= runs + 1; ++i) {
         if (mode == "append")
             bv::write_file_atomic(working, pristine);
-        const std::size_t heap_before = heap_live;
-        heap_peak = heap_live;
+        const bool counted = i == runs + 1;
+        heap_live = heap_peak = 0;
+        counting = counted;
         const auto start = std::chrono::steady_clock::now();
         if (mode == "read") {
             bv::HistoryTriple history = bv::load_game_history(bv::current_workspace(), "Saturday Lotto");
@@ -174,10 +188,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (i > 0) {
+        counting = false;
+        if (counted)
+            run_heap = heap_peak;
+        else if (i > 0)
             times.push_back(took.count());
-            run_heap = std::max(run_heap, heap_peak - heap_before);
-        }
     }
     libdeflate_free_decompressor(inflater);
     std::error_code ignored;
@@ -187,7 +202,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < times.size(); ++i)
         std::printf("%s%.4f", i ? ", " : "", times[i]);
     std::printf(
-        "], \"peak_heap_bytes\": %zu, \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n",
+        "], \"peak_heap_bytes\": %lld, \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n",
         run_heap, peak_rss_kib(), baseline_kib, check);
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "history/excel_loader.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "common/unicode.h"
@@ -160,27 +163,45 @@ void append_cell_numbers(Numbers& out, const xlsx::CellValue& cell) {
     }
 }
 
-// Visits the numbers of each data row (every row below the header) of every worksheet,
-// in workbook order, gathering into `sink`; a sheet read again from its first row first
-// drops what it gave.
-template <typename Sink, typename Visit>
-void for_each_data_row(const std::filesystem::path& file_path, Sink& sink, Visit&& visit) {
-    xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
+// The rows of a large sheet are read in runs on the worker pool, each gathering into a sink
+// of its own (a cache line apart), joined in order once the sheet is read. The runs are
+// smaller than a worker's share, so that workers that start early take more of them.
+constexpr xlsx::Workbook::RunLimits ROW_RUNS{32, std::size_t{64} << 10};
+
+template <typename Sink>
+struct alignas(64) RunSink {
+    Sink sink;
     Numbers row_numbers;
+};
+
+// Visits the numbers of each data row (every row below the header) of every worksheet,
+// in workbook order: visit(sink, numbers) gathers into the sink it is given, and the
+// sinks of a sheet are appended to `out` in the order of their rows.
+template <typename Sink, typename Visit>
+void for_each_data_row(const std::filesystem::path& file_path, Sink& out, Visit&& visit) {
+    xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
+    std::vector<RunSink<Sink>> runs(ROW_RUNS.most);
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        const std::size_t kept = sink.size();
-        workbook.visit_rows(
-            i,
-            [&](const xlsx::SheetRow& row) {
+        for (auto& run : runs)
+            run.sink.clear();
+        const std::size_t used = workbook.visit_row_runs(
+            i, ROW_RUNS,
+            [&](std::size_t run, const xlsx::SheetRow& row) {
                 if (row.index < 2)
-                    return true;
-                row_numbers.clear();
+                    return;
+                Numbers& numbers = runs[run].row_numbers;
+                numbers.clear();
                 for (const auto& cell : row)
-                    append_cell_numbers(row_numbers, cell.value);
-                visit(row_numbers);
-                return true;
+                    append_cell_numbers(numbers, cell.value);
+                visit(runs[run].sink, numbers);
             },
-            [&] { sink.resize(kept); });
+            [&] {
+                for (auto& run : runs)
+                    run.sink.clear();
+            });
+        for (std::size_t run = 0; run < used; ++run)
+            out.insert(out.end(), std::make_move_iterator(runs[run].sink.begin()),
+                       std::make_move_iterator(runs[run].sink.end()));
     }
 }
 
@@ -196,19 +217,20 @@ Numbers extract_numbers(const xlsx::CellValue& cell) {
 
 }  // namespace detail
 
-Draws load_structured_draws(const std::filesystem::path& file_path) {
+Draws load_structured_draws(const std::filesystem::path& file_path, const DrawFilter& keep) {
     Draws draws;
-    for_each_data_row(file_path, draws, [&](const Numbers& numbers) {
-        if (!numbers.empty())
-            draws.push_back(numbers);
+    for_each_data_row(file_path, draws, [&keep](Draws& sink, Numbers& numbers) {
+        if (!numbers.empty() && (!keep || keep(numbers)))
+            sink.push_back(numbers);
     });
     return draws;
 }
 
 Numbers load_excel_data(const std::filesystem::path& file_path) {
     Numbers all;
-    for_each_data_row(file_path, all,
-                      [&](const Numbers& numbers) { all.insert(all.end(), numbers.begin(), numbers.end()); });
+    for_each_data_row(file_path, all, [](Numbers& sink, Numbers& numbers) {
+        sink.insert(sink.end(), numbers.begin(), numbers.end());
+    });
     return all;
 }
 

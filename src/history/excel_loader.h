@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "common/records.h"
 
@@ -10,10 +11,14 @@ namespace xlsx {
 struct CellValue;
 }
 
+// Decides whether a row's numbers are kept, and may trim them first. Called from several
+// threads at once, so it must not change anything else.
+using DrawFilter = std::function<bool(Numbers&)>;
+
 // One raw draw per data row (every row below each sheet's header) that holds at least
-// one number, cells left to right. Throws (IoError / WorkbookError) when the
-// workbook cannot be read.
-Draws load_structured_draws(const std::filesystem::path& file_path);
+// one number, cells left to right, and that `keep` (when given) keeps. Throws (IoError /
+// WorkbookError) when the workbook cannot be read.
+Draws load_structured_draws(const std::filesystem::path& file_path, const DrawFilter& keep = {});
 
 // Every number of every data row, as one flat list. Throws like load_structured_draws.
 Numbers load_excel_data(const std::filesystem::path& file_path);

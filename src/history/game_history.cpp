@@ -24,28 +24,21 @@ Numbers full_range(int range) {
 }
 
 void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
-    // The draws kept are moved up in the list as read, so no second list is built.
-    Draws draws = load_structured_draws(file);
-    out.history_numbers.reserve(draws.size() * static_cast<std::size_t>(rules.main));
-    std::size_t kept_draws = 0;
-    for (std::size_t row = 0; row < draws.size(); ++row) {
-        Numbers& draw = draws[row];
-        // The row's numbers are kept in place: those in range, up to the game's count.
+    // A row's numbers are kept in place as it is read: those in range, up to the game's count.
+    out.draws = load_structured_draws(file, [&rules](Numbers& draw) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < draw.size() && static_cast<int>(kept) < rules.main; ++i) {
             if (draw[i] >= 1 && draw[i] <= rules.range)
                 draw[kept++] = draw[i];
         }
         if (static_cast<int>(kept) != rules.main)
-            continue;
+            return false;
         draw.resize(kept);
+        return true;
+    });
+    out.history_numbers.reserve(out.draws.size() * static_cast<std::size_t>(rules.main));
+    for (const Numbers& draw : out.draws)
         out.history_numbers.insert(out.history_numbers.end(), draw.begin(), draw.end());
-        if (kept_draws != row)
-            draws[kept_draws] = std::move(draw);
-        ++kept_draws;
-    }
-    draws.resize(kept_draws);
-    out.draws = std::move(draws);
     if (!out.history_numbers.empty())
         return;
     for (int number : load_excel_data(file)) {

@@ -214,6 +214,10 @@ std::string Package::read_part(std::string_view part_name) {
     return archive_.read(strip_leading_slash(part_name));
 }
 
+std::function<std::string()> Package::part_reader(std::string_view part_name) {
+    return archive_.reader(strip_leading_slash(part_name));
+}
+
 pugi::xml_document Package::parse_part(std::string_view part_name, unsigned options) {
     return parse_xml(read_part(part_name), strip_leading_slash(part_name), options);
 }

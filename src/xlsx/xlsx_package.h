@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     static Package from_bytes(std::string bytes);
 
     bool has_part(std::string_view part_name) const;
+    // read_part in two halves, the second callable on any thread (see ZipArchive::reader).
+    std::function<std::string()> part_reader(std::string_view part_name);
     std::string read_part(std::string_view part_name);
     // Parses a part; WorkbookError naming the part when it is missing or malformed.
     pugi::xml_document parse_part(std::string_view part_name, unsigned options = pugi::parse_default);

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/text.h"
+#include "common/worker_pool.h"
 #include "xlsx/xml_scanner.h"
 
 namespace bv::xlsx {
@@ -1046,27 +1047,31 @@ void Workbook::load_workbook_part() {
         sheets_.push_back({name, rel->second.target});
     });
 
-    if (!shared_strings_part.empty())
-        load_shared_strings(shared_strings_part);
+    if (!shared_strings_part.empty()) {
+        pending_strings_ = EarlyTask<SharedStrings>(
+            [read = package_.part_reader(shared_strings_part), part = shared_strings_part] {
+                return parse_shared_strings(as_utf8_xml(read(), part), part);
+            });
+    }
     if (!styles_part.empty() && package_.has_part(styles_part))
         load_styles(styles_part);
 }
 
-void Workbook::load_shared_strings(const std::string& part) {
-    std::string bytes = as_utf8_xml(package_.read_part(part), part);
+Workbook::SharedStrings Workbook::parse_shared_strings(std::string bytes, const std::string& part) {
+    SharedStrings out;
     XmlScanner scanner = spreadsheet_scanner(bytes, part);
     bool is_table = false;
     std::string prefix;
     auto add = [&](std::string_view text, bool escaped) {
         if (!escaped) {
-            shared_strings_.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
-                                       static_cast<std::uint32_t>(text.size()), false});
+            out.spans.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
+                                 static_cast<std::uint32_t>(text.size()), false});
             return;
         }
-        const std::size_t start = shared_text_.size();
-        shared_text_ += unescape_ooxml(text);
-        shared_strings_.push_back({static_cast<std::uint32_t>(start),
-                                   static_cast<std::uint32_t>(shared_text_.size() - start), true});
+        const std::size_t start = out.text.size();
+        out.text += unescape_ooxml(text);
+        out.spans.push_back(
+            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(out.text.size() - start), true});
     };
     // Items of the usual shape are read on a short path; the scanner takes the others.
     auto read_plain = [&] { scanner.resume_at(read_plain_items(bytes, scanner.token_end(), prefix, add)); };
@@ -1079,16 +1084,16 @@ void Workbook::load_shared_strings(const std::string& part) {
             int declared = 0;
             if (is_table && parse_int(scanner.plain_attribute("uniqueCount"), declared) && declared > 0) {
                 // The declared count is only a hint; a hostile one must not reserve gigabytes.
-                shared_strings_.reserve(
+                out.spans.reserve(
                     std::min<std::size_t>(static_cast<std::size_t>(declared), bytes.size() / 8 + 1));
             }
             if (is_table && !scanner.self_closing())
                 read_plain();
         } else if (scanner.depth() == 2 && is_table && is_main_element(scanner, "si")) {
-            std::size_t start = shared_text_.size();
-            append_string_item(scanner, shared_text_);
-            shared_strings_.push_back({static_cast<std::uint32_t>(start),
-                                       static_cast<std::uint32_t>(shared_text_.size() - start), true});
+            std::size_t start = out.text.size();
+            append_string_item(scanner, out.text);
+            out.spans.push_back({static_cast<std::uint32_t>(start),
+                                 static_cast<std::uint32_t>(out.text.size() - start), true});
             read_plain();
         }
     }
@@ -1096,8 +1101,15 @@ void Workbook::load_shared_strings(const std::string& part) {
     if (!is_table)
         throw WorkbookError("Part " + part + " is not a shared-strings part");
     // The spans are offsets, so they hold in the moved text.
-    shared_xml_ = std::move(bytes);
+    out.xml = std::move(bytes);
+    return out;
 }
+
+void Workbook::settle_shared_strings() const {
+    if (pending_strings_.valid())
+        strings_ = pending_strings_.take();
+}
+
 void Workbook::load_styles(const std::string& part) {
     pugi::xml_document document = package_.parse_part(part);
     pugi::xml_node root = document.document_element();
@@ -1497,12 +1509,13 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
 
 // The shared string `index` as the cell's text; the cell stays empty for a dangling index.
 [[gnu::always_inline]] inline void Workbook::shared_string_value(std::size_t index, CellValue& out) const {
-    if (index >= shared_strings_.size())
+    if (index >= strings_.spans.size())
         return;
-    const Span& text = shared_strings_[index];
+    const Span& text = strings_.spans[index];
     // Spans were made inside their buffer when the strings were read.
     out.kind = CellKind::Text;
-    out.text = std::string_view((text.decoded ? shared_text_ : shared_xml_).data() + text.offset, text.size);
+    out.text =
+        std::string_view((text.decoded ? strings_.text : strings_.xml).data() + text.offset, text.size);
 }
 
 // A cell of kind `kind` other than a number's; false for a kind read as a number.
@@ -1592,86 +1605,181 @@ void Workbook::decode_row(const Worksheet& sheet, const Worksheet::RowRecord& ro
     }
 }
 
-void Workbook::visit_rows(std::size_t index, const std::function<bool(const SheetRow&)>& visit,
-                          const std::function<void()>& restart) {
+std::size_t Workbook::read_rows(std::size_t index, const RunLimits& limits, const RowVisit& visit,
+                                const std::function<void()>& restart) {
     const SheetInfo& info = sheets_.at(index);
     std::string xml = as_utf8_xml(package_.read_part(info.part), info.part);
+    settle_shared_strings();
     bool visited = false;
-    if (stream_rows(xml, info.part, visit, visited))
-        return;
+    std::size_t runs = 1;
+    if (stream_rows(xml, info.part, limits, visit, visited, runs))
+        return runs;
     if (visited)
         restart();
     Worksheet sheet(std::move(xml), info.part);
-    for_each_row(sheet, visit);
+    for_each_row(sheet, [&](const SheetRow& row) { return visit(0, row); });
+    return 1;
 }
 
+void Workbook::visit_rows(std::size_t index, const std::function<bool(const SheetRow&)>& visit,
+                          const std::function<void()>& restart) {
+    read_rows(
+        index, RunLimits{}, [&](std::size_t, const SheetRow& row) { return visit(row); }, restart);
+}
+
+std::size_t Workbook::visit_row_runs(std::size_t index, const RunLimits& limits, const RunVisit& visit,
+                                     const std::function<void()>& restart) {
+    return read_rows(
+        index, limits,
+        [&](std::size_t run, const SheetRow& row) {
+            visit(run, row);
+            return true;
+        },
+        restart);
+}
+
+namespace {
+
+// One run of consecutive rows of a sheet being streamed, with what its reading found.
+// Runs read at once sit in one array, so each keeps a cache line of its own.
+struct alignas(64) RowRun {
+    std::size_t index = 0;
+    const char* first = nullptr;  // where its rows start
+    const char* stop = nullptr;   // the next run's first row; null for the last run
+    const char* end = nullptr;    // where its rows ended; null when something else came first
+    std::int64_t first_row = 0, last_row = 0;
+    bool visited = false, visiting = true;
+    std::vector<Cell> cells;
+};
+
+// The runs the rows from `first` (just inside sheetData) are read in: cut at rows written
+// `<row r="` found from each even share of the text on, so that the cuts cost one search
+// each. A cut that is not where a row starts (inside a comment, say) is found out when the
+// run before it does not end there exactly.
+std::vector<RowRun> plan_runs(const char* first, const char* end, bool unprefixed,
+                              const Workbook::RunLimits& limits) {
+    std::vector<RowRun> runs(1);
+    runs[0].first = first;
+    if (!unprefixed || limits.most < 2)
+        return runs;
+    const std::string_view rest(first, static_cast<std::size_t>(end - first));
+    const std::size_t rows_end = rest.rfind("</sheetData>");
+    if (rows_end == std::string_view::npos)
+        return runs;
+    const std::string_view rows = rest.substr(0, rows_end);
+    const std::size_t count = std::min(limits.most, rows.size() / std::max<std::size_t>(limits.min_bytes, 1));
+    for (std::size_t k = 1; k < count; ++k) {
+        const auto previous = static_cast<std::size_t>(runs.back().first - first);
+        const std::size_t cut = rows.find("<row r=\"", std::max(rows.size() / count * k, previous + 1));
+        if (cut == std::string_view::npos)
+            break;
+        runs.back().stop = first + cut;
+        RowRun& next = runs.emplace_back();
+        next.index = runs.size() - 1;
+        next.first = first + cut;
+    }
+    return runs;
+}
+
+// One <row> of the usual shape at `at`, its cells decoded into the run's buffer and
+// visited; false when it has another shape or comes before the run's previous row.
+template <typename Decode, typename Visit>
+bool stream_row(const char*& at, const char* begin, const char* end, const FastNames& names, RowRun& run,
+                const Decode& decode, const Visit& visit) {
+    const bool unprefixed = names.cell.size() == 1;
+    SheetRow row;
+    row.xml_begin = static_cast<std::size_t>(at - begin);
+    FastAttributes attributes;
+    if (!(unprefixed && take_usual_row_start(at, end, attributes.r)))
+        at += 1 + names.row.size();
+    std::int64_t number = 0;
+    if (!take_attributes(at, end, attributes) || !parse_small_digits(attributes.r, number) || number < 1 ||
+        number > MAX_ROWS || number < run.last_row)
+        return false;
+    if (run.last_row == 0)
+        run.first_row = number;
+    run.last_row = number;
+    std::vector<Cell>& cells = run.cells;
+    std::size_t count = 0;
+    int previous_column = 0;
+    while (!attributes.self_closing) {
+        skip_fast_blanks(at);
+        // A cell first: a row has one end and usually several cells.
+        UsualCell usual;
+        if (!(unprefixed && take_usual_cell(at, end, usual))) {
+            if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
+                break;
+            if (!take_fast_cell(at, end, names, usual))
+                return false;
+        }
+        if (usual.column < previous_column)
+            return false;
+        previous_column = usual.column;
+        if (count == cells.size())
+            cells.emplace_back();
+        Cell& cell = cells[count++];
+        cell.column = usual.column;
+        cell.style = usual.s;
+        cell.type = usual.t;
+        cell.value.kind = CellKind::Empty;
+        cell.value.text = {};
+        if (usual.has_value)
+            decode(cell.type, cell.style, usual.value, cell.value);
+    }
+    row.index = static_cast<int>(number);
+    row.xml_end = static_cast<std::size_t>(at - begin);
+    row.cells = cells.data();
+    row.cell_count = count;
+    if (run.visiting) {
+        run.visited = true;
+        run.visiting = visit(run.index, static_cast<const SheetRow&>(row));
+    }
+    return true;
+}
+
+// The rows of one run: up to the next run's first row exactly, or for the last run as far
+// as rows go. The run's end stays null when anything but a usual row comes first.
+template <typename Decode, typename Visit>
+void stream_run(const char* begin, const char* end, const FastNames& names, RowRun& run, const Decode& decode,
+                const Visit& visit) {
+    const char* at = run.first;
+    for (;;) {
+        skip_fast_blanks(at);
+        if (run.stop && at >= run.stop) {
+            if (at == run.stop)
+                run.end = at;
+            return;
+        }
+        if (at >= end || *at != '<' || !at_name(at + 1, end, names.row)) {
+            if (!run.stop)
+                run.end = at;
+            return;
+        }
+        if (!stream_row(at, begin, end, names, run, decode, visit))
+            return;
+    }
+}
+
+}  // namespace
+
 // One pass over a worksheet whose sheetData holds only rows of the usual shape, rows and
-// cells ascending: each row is decoded and visited as soon as it is scanned. Everything
-// around the rows goes through the general scanner, so the part gets every check it gets
-// when read as a Worksheet. False at the first thing the Worksheet must handle (another
-// row shape, rows or cells out of order, a reference that is not a cell's, a different
-// root), leaving the part to it; a part that is not well-formed throws.
-bool Workbook::stream_rows(const std::string& xml, const std::string& part,
-                           const std::function<bool(const SheetRow&)>& visit, bool& visited) const {
+// cells ascending: each row is decoded and visited as soon as it is scanned, in runs read
+// at once as `limits` allows. Everything around the rows goes through the general scanner,
+// so the part gets every check it gets when read as a Worksheet. False at the first thing
+// the Worksheet must handle (another row shape, rows or cells out of order, a reference
+// that is not a cell's, a different root), leaving the part to it; a part that is not
+// well-formed throws.
+bool Workbook::stream_rows(const std::string& xml, const std::string& part, const RunLimits& limits,
+                           const RowVisit& visit, bool& visited, std::size_t& runs) const {
     using Token = XmlScanner::Token;
     if (xml.size() > UINT32_MAX / 2)
         return false;
     XmlScanner scanner = spreadsheet_scanner(xml, part);
     const char* const begin = xml.data();
     const char* const end = begin + xml.size();
-    std::vector<Cell> cells;
-    bool is_worksheet = false, seen_sheet_data = false, in_sheet_data = false, visiting = true;
-
-    // One <row> at `at`, decoded into `cells` and visited; false when it is not of the usual shape.
-    std::int64_t previous_row = 0;
-    auto stream_row = [&](const char*& at, const FastNames& names) {
-        const bool unprefixed = names.cell.size() == 1;
-        SheetRow row;
-        row.xml_begin = static_cast<std::size_t>(at - begin);
-        FastAttributes attributes;
-        if (!(unprefixed && take_usual_row_start(at, end, attributes.r)))
-            at += 1 + names.row.size();
-        std::int64_t number = 0;
-        if (!take_attributes(at, end, attributes) || !parse_small_digits(attributes.r, number) ||
-            number < 1 || number > MAX_ROWS || number < previous_row)
-            return false;
-        previous_row = number;
-        std::size_t count = 0;
-        int previous_column = 0;
-        while (!attributes.self_closing) {
-            skip_fast_blanks(at);
-            // A cell first: a row has one end and usually several cells.
-            UsualCell usual;
-            if (!(unprefixed && take_usual_cell(at, end, usual))) {
-                if (take_short_tag(at, end, names.row_end) || take_end_tag(at, end, names.row))
-                    break;
-                if (!take_fast_cell(at, end, names, usual))
-                    return false;
-            }
-            if (usual.column < previous_column)
-                return false;
-            previous_column = usual.column;
-            if (count == cells.size())
-                cells.emplace_back();
-            Cell& cell = cells[count++];
-            cell.column = usual.column;
-            cell.style = usual.s;
-            cell.type = usual.t;
-            cell.value.kind = CellKind::Empty;
-            cell.value.text = {};
-            if (usual.has_value)
-                decode_value(cell.type, cell.style, usual.value, cell.value);
-        }
-        row.index = static_cast<int>(number);
-        row.xml_end = static_cast<std::size_t>(at - begin);
-        row.cells = cells.data();
-        row.cell_count = count;
-        if (visiting) {
-            visited = true;
-            visiting = visit(row);
-        }
-        return true;
-    };
+    bool is_worksheet = false, seen_sheet_data = false, in_sheet_data = false;
+    auto decode = [this](std::string_view kind, std::string_view style, std::string_view value,
+                         CellValue& out) { decode_value(kind, style, value, out); };
 
     for (Token token = scanner.next(); token != Token::End; token = scanner.next()) {
         const std::size_t depth = scanner.depth();
@@ -1692,15 +1800,18 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part,
             in_sheet_data = true;
             const std::string_view name = scanner.name();
             const FastNames names = fast_names(name.substr(0, name.size() - scanner.local_name().size()));
-            const char* at = begin + scanner.token_end();
-            for (;;) {
-                skip_fast_blanks(at);
-                if (at >= end || *at != '<' || !at_name(at + 1, end, names.row))
-                    break;
-                if (!stream_row(at, names))
+            std::vector<RowRun> pieces =
+                plan_runs(begin + scanner.token_end(), end, names.cell.size() == 1, limits);
+            run_at_once(pieces.size(),
+                        [&](std::size_t k) { stream_run(begin, end, names, pieces[k], decode, visit); });
+            for (const RowRun& run : pieces)
+                visited |= run.visited;
+            for (std::size_t k = 0; k < pieces.size(); ++k) {
+                if (!pieces[k].end || (k > 0 && pieces[k].first_row < pieces[k - 1].last_row))
                     return false;
             }
-            scanner.resume_at(static_cast<std::size_t>(at - begin));
+            runs = pieces.size();
+            scanner.resume_at(static_cast<std::size_t>(pieces.back().end - begin));
         } else if (depth == 3 && in_sheet_data && is_main_element(scanner, "row")) {
             return false;  // a row after something other than rows
         }

@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/worker_pool.h"
 #include "xlsx/xlsx_package.h"
 
 namespace bv::xlsx {
@@ -190,7 +191,9 @@ private:
 };
 
 // An opened workbook: worksheets in workbook order, date system, shared strings and
-// which cell styles show dates. Reading never changes the file.
+// which cell styles show dates. Reading never changes the file. The shared strings are
+// parsed on a worker of the pool while the caller goes on (to inflate a sheet, say), so a
+// fault in them is reported by the first reading of cells rather than by the opening.
 class Workbook {
 public:
     explicit Workbook(Package package);
@@ -222,14 +225,39 @@ public:
     void visit_rows(std::size_t index, const std::function<bool(const SheetRow&)>& visit,
                     const std::function<void()>& restart);
 
+    // visit_rows on several threads: the rows of a large sheet of the usual layout are cut
+    // into up to `limits.most` runs of whole rows, each of at least `limits.min_bytes` of the
+    // sheet's text, and the runs are read at once. visit(run, row) gets each run's rows in
+    // order, from several threads at a time; every row of run k lies before every row of
+    // run k + 1. Any other sheet is visited as one run on this thread, after restart() when
+    // rows were visited already. Returns the number of runs. A visitor's exception is
+    // rethrown here once every run has ended.
+    struct RunLimits {
+        std::size_t most = 1;
+        std::size_t min_bytes = std::size_t{256} << 10;
+    };
+    using RunVisit = std::function<void(std::size_t run, const SheetRow&)>;
+    std::size_t visit_row_runs(std::size_t index, const RunLimits& limits, const RunVisit& visit,
+                               const std::function<void()>& restart);
+
     Package& package() { return package_; }
 
 private:
     struct Span {
         std::uint32_t offset = 0;
         std::uint32_t size = 0;
-        bool decoded = false;  // in shared_text_ rather than in shared_xml_
+        bool decoded = false;  // in `text` rather than in `xml`
     };
+    // The shared strings: those written plainly are viewed in the part's own text, the
+    // others decoded into one buffer beside it (a workbook may hold tens of thousands).
+    struct SharedStrings {
+        std::string xml;
+        std::string text;
+        std::vector<Span> spans;
+    };
+    static SharedStrings parse_shared_strings(std::string bytes, const std::string& part);
+    // Every reading of cells first waits here for the shared strings being parsed.
+    void settle_shared_strings() const;
 
     void decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
                     const std::vector<bool>* decode_columns) const;
@@ -238,22 +266,21 @@ private:
     bool decode_typed_value(std::string_view kind, std::string_view value, CellValue& out) const;
     void decode_value(std::string_view kind, std::string_view style, std::string_view value,
                       CellValue& out) const;
-    bool stream_rows(const std::string& xml, const std::string& part,
-                     const std::function<bool(const SheetRow&)>& visit, bool& visited) const;
+    using RowVisit = std::function<bool(std::size_t run, const SheetRow&)>;
+    std::size_t read_rows(std::size_t index, const RunLimits& limits, const RowVisit& visit,
+                          const std::function<void()>& restart);
+    bool stream_rows(const std::string& xml, const std::string& part, const RunLimits& limits,
+                     const RowVisit& visit, bool& visited, std::size_t& runs) const;
 
     void load_workbook_part();
-    void load_shared_strings(const std::string& part);
     void load_styles(const std::string& part);
 
     Package package_;
     std::string workbook_part_;
     std::vector<SheetInfo> sheets_;
     bool date1904_ = false;
-    // The shared strings: those written plainly are viewed in the part's own text, the
-    // others decoded into one buffer beside it (a workbook may hold tens of thousands).
-    std::string shared_xml_;
-    std::string shared_text_;
-    std::vector<Span> shared_strings_;
+    mutable EarlyTask<SharedStrings> pending_strings_;
+    mutable SharedStrings strings_;
     std::vector<bool> date_styles_;
 };
 
@@ -263,6 +290,7 @@ bool is_spreadsheet_element(pugi::xml_node node, std::string_view local);
 template <typename Visit>
 void Workbook::for_each_row(const Worksheet& sheet, Visit&& visit,
                             const std::vector<bool>* decode_columns) const {
+    settle_shared_strings();
     std::vector<Cell> buffer;
     for (const Worksheet::RowRecord& record : sheet.rows()) {
         decode_row(sheet, record, buffer, decode_columns);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/text.h"
 
@@ -218,35 +219,43 @@ zip_source_t* precompressed_source(const std::string& content) {
 // Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
 // their declared size, several times faster than libzip's chunked reading; the declared
 // size is then a hard limit, so a hostile entry cannot inflate past it.
-std::string inflate_whole(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
-                          const std::string& stored, std::size_t archive_size) {
-    auto damaged = [&](const char* problem) {
-        return WorkbookError("Could not read part " + stored + ": " + problem);
-    };
+ZipArchive::Deflated take_deflated(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
+                                   const std::string& stored, std::size_t archive_size) {
     if (stat.comp_size > archive_size)
-        throw damaged("its compressed size exceeds the archive");
-    std::string compressed(static_cast<std::size_t>(stat.comp_size), '\0');
-    {
-        FileGuard file{zip_fopen_index(archive, position, ZIP_FL_COMPRESSED)};
-        if (!file.file)
-            throw damaged(zip_error_strerror(zip_get_error(archive)));
-        zip_int64_t got = zip_fread(file.file, compressed.data(), compressed.size());
-        if (got < 0 || static_cast<std::size_t>(got) != compressed.size())
-            throw damaged("the compressed data is truncated");
-    }
-    std::string out(static_cast<std::size_t>(stat.size), '\0');
+        throw WorkbookError("Could not read part " + stored + ": its compressed size exceeds the archive");
+    ZipArchive::Deflated out;
+    out.stored = stored;
+    out.size = static_cast<std::size_t>(stat.size);
+    out.crc = stat.crc;
+    out.compressed.resize(static_cast<std::size_t>(stat.comp_size));
+    FileGuard file{zip_fopen_index(archive, position, ZIP_FL_COMPRESSED)};
+    if (!file.file)
+        throw WorkbookError("Could not read part " + stored + ": " + archive_error_text(archive));
+    zip_int64_t got = zip_fread(file.file, out.compressed.data(), out.compressed.size());
+    if (got < 0 || static_cast<std::size_t>(got) != out.compressed.size())
+        throw WorkbookError("Could not read part " + stored + ": the compressed data is truncated");
+    return out;
+}
+
+// Touches nothing but its argument, so it may run on any thread.
+std::string inflate(const ZipArchive::Deflated& entry) {
+    auto damaged = [&](const char* problem) {
+        return WorkbookError("Could not read part " + entry.stored + ": " + problem);
+    };
+    std::string out(entry.size, '\0');
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
         libdeflate_alloc_decompressor());
     if (!decompressor)
         throw damaged("out of memory");
     std::size_t actual = 0;
-    libdeflate_result result = libdeflate_deflate_decompress(
-        decompressor.get(), compressed.data(), compressed.size(), out.data(), out.size(), &actual);
+    libdeflate_result result =
+        libdeflate_deflate_decompress(decompressor.get(), entry.compressed.data(), entry.compressed.size(),
+                                      out.data(), out.size(), &actual);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
         throw damaged("it inflates past its declared size");
     if (result != LIBDEFLATE_SUCCESS || actual != out.size())
         throw damaged("Compression error");
-    if (crc_of(out.data(), out.size()) != stat.crc)
+    if (crc_of(out.data(), out.size()) != entry.crc)
         throw damaged("CRC error");
     return out;
 }
@@ -324,10 +333,7 @@ std::string ZipArchive::find_entry(std::string_view name) const {
     return {};
 }
 
-std::string ZipArchive::read(std::string_view name) {
-    std::string stored = find_entry(name);
-    if (stored.empty())
-        throw WorkbookError("Missing part " + std::string(name));
+bool ZipArchive::take(const std::string& stored, Deflated& deflated, std::string& whole) {
     auto position = static_cast<zip_uint64_t>(index_.at(stored));
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -340,12 +346,30 @@ std::string ZipArchive::read(std::string_view name) {
 
     const zip_uint64_t needed =
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    const bool plain_deflate = (stat.valid & needed) == needed && stat.comp_method == ZIP_CM_DEFLATE &&
-                               stat.encryption_method == ZIP_EM_NONE;
-    std::string out = plain_deflate ? inflate_whole(handle_->archive, position, stat, stored, bytes_.size())
-                                    : read_streamed(handle_->archive, position, stat, stored, cap);
-    total_read_ += out.size();
-    return out;
+    if ((stat.valid & needed) == needed && stat.comp_method == ZIP_CM_DEFLATE &&
+        stat.encryption_method == ZIP_EM_NONE) {
+        deflated = take_deflated(handle_->archive, position, stat, stored, bytes_.size());
+        total_read_ += deflated.size;
+        return true;
+    }
+    whole = read_streamed(handle_->archive, position, stat, stored, cap);
+    total_read_ += whole.size();
+    return false;
+}
+
+std::string ZipArchive::read(std::string_view name) {
+    return reader(name)();
+}
+
+std::function<std::string()> ZipArchive::reader(std::string_view name) {
+    std::string stored = find_entry(name);
+    if (stored.empty())
+        throw WorkbookError("Missing part " + std::string(name));
+    auto deflated = std::make_shared<Deflated>();
+    auto whole = std::make_shared<std::string>();
+    if (take(stored, *deflated, *whole))
+        return [deflated] { return inflate(*deflated); };
+    return [whole] { return std::move(*whole); };
 }
 
 std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replacements) const {

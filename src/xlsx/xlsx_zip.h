@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -40,11 +42,27 @@ public:
     // The inflated bytes of an entry; WorkbookError when it is missing, larger than the
     // caps allow, or damaged.
     std::string read(std::string_view name);
+    // read() in two halves: the archive's half is done here (finding the entry, the caps,
+    // taking its stored bytes), the other half, inflating and checking them, by the function
+    // returned, which owns what it needs and may be called once on any thread.
+    std::function<std::string()> reader(std::string_view name);
     // The archive's bytes with the named entries' contents replaced (deflated anew).
     std::string rewritten(const std::map<std::string, std::string>& replacements) const;
 
+    // An entry's deflated bytes with its declared size and CRC, taken out of the archive so
+    // that they can be inflated apart from it.
+    struct Deflated {
+        std::string stored;
+        std::string compressed;
+        std::size_t size = 0;
+        std::uint32_t crc = 0;
+    };
+
 private:
     struct Handle;
+    // Checks the entry against the caps and counts it as read; a plain deflated entry is
+    // taken as it is stored (true), any other read whole into `whole`.
+    bool take(const std::string& stored, Deflated& deflated, std::string& whole);
     std::string bytes_;
     ZipLimits limits_;
     std::unique_ptr<Handle> handle_;

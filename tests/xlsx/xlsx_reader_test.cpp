@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -653,6 +656,204 @@ TEST_F(WorkbookReading, ASheetCutAnywhereInItsRowsIsRefused) {
                      WorkbookError)
             << "cut at " << cut << ": " << whole.substr(cut > 16 ? cut - 16 : 0, 16);
     }
+}
+
+// ---- Rows read in runs -------------------------------------------------------------------
+
+// `count` rows as Excel writes them: a date, a shared string, an empty styled cell and a
+// number; `odd` replaces the markup of the rows it names.
+std::string usual_rows(int count, const std::map<int, std::string>& odd = {}) {
+    std::string rows;
+    for (int r = 1; r <= count; ++r) {
+        if (auto found = odd.find(r); found != odd.end()) {
+            rows += found->second;
+            continue;
+        }
+        const std::string n = std::to_string(r);
+        rows += R"(<row r=")" + n + R"(" spans="1:5"><c r="A)" + n + R"(" s="1"><v>)" +
+                std::to_string(45000 + r) + R"(</v></c><c r="B)" + n + R"(" t="s"><v>)" +
+                std::to_string(r % 2) + R"(</v></c><c r="C)" + n + R"(" s="2"/><c r="E)" + n + R"("><v>)" +
+                n + "</v></c></row>";
+    }
+    return rows;
+}
+
+struct RunsRead {
+    std::vector<int> indices;
+    std::vector<std::vector<Cell>> rows;
+    std::size_t runs = 0;
+    int restarts = 0;
+};
+
+// The rows as visit_row_runs gives them, each run's rows gathered apart (as runs may be
+// read at once) and joined in run order; `min_bytes` small enough cuts a small sheet.
+RunsRead read_in_runs(const std::filesystem::path& file, std::size_t min_bytes,
+                      const std::function<void(const SheetRow&)>& also = {}) {
+    Workbook workbook = Workbook::open(file);
+    struct Gathered {
+        std::vector<int> indices;
+        std::vector<std::vector<Cell>> rows;
+    };
+    std::vector<Gathered> by_run(64);
+    RunsRead out;
+    out.runs = workbook.visit_row_runs(
+        0, {64, min_bytes},
+        [&](std::size_t run, const SheetRow& row) {
+            if (also)
+                also(row);
+            by_run[run].indices.push_back(row.index);
+            auto& cells = by_run[run].rows.emplace_back(row.begin(), row.end());
+            for (auto& cell : cells) {
+                cell.value.own();
+                cell.style = cell.type = {};
+            }
+        },
+        [&] {
+            ++out.restarts;
+            for (auto& run : by_run)
+                run = {};
+        });
+    for (std::size_t run = 0; run < out.runs; ++run) {
+        out.indices.insert(out.indices.end(), by_run[run].indices.begin(), by_run[run].indices.end());
+        for (auto& row : by_run[run].rows)
+            out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+void expect_same_rows(const std::vector<std::vector<Cell>>& got, const std::vector<std::vector<Cell>>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        ASSERT_EQ(got[r].size(), want[r].size()) << "row " << r;
+        for (std::size_t c = 0; c < want[r].size(); ++c) {
+            EXPECT_EQ(got[r][c].column, want[r][c].column) << "row " << r;
+            EXPECT_EQ(got[r][c].value.kind, want[r][c].value.kind) << "row " << r;
+            EXPECT_EQ(got[r][c].value.text, want[r][c].value.text) << "row " << r;
+            EXPECT_EQ(got[r][c].value.integer, want[r][c].value.integer) << "row " << r;
+            EXPECT_EQ(got[r][c].value.date_time, want[r][c].value.date_time) << "row " << r;
+        }
+    }
+}
+
+TEST_F(WorkbookReading, RowsReadInRunsComeAsInOnePass) {
+    bv::test::write_zip(dir_ / "runs.xlsx",
+                        minimal_workbook(usual_rows(400), "<si><t>1,5</t></si><si><t>7</t></si>"));
+    std::vector<int> indices;
+    const auto whole = visited_rows(dir_ / "runs.xlsx", indices);
+    for (std::size_t min_bytes : {std::size_t{64} << 10, std::size_t{2000}, std::size_t{1}}) {
+        const RunsRead read = read_in_runs(dir_ / "runs.xlsx", min_bytes);
+        EXPECT_EQ(read.runs > 1, min_bytes < 20000) << min_bytes;
+        EXPECT_EQ(read.restarts, 0);
+        EXPECT_EQ(read.indices, indices);
+        expect_same_rows(read.rows, whole);
+    }
+}
+
+struct OddRunCase {
+    const char* name;
+    std::map<int, std::string> odd;  // rows replaced, of the 400 of usual_rows
+};
+
+void PrintTo(const OddRunCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class OddRowsAmongRuns : public WorkbookReading, public ::testing::WithParamInterface<OddRunCase> {};
+
+// Whatever lies where a sheet is cut, the rows come once each, in order, as one pass gives them.
+TEST_P(OddRowsAmongRuns, LeaveTheSheetToTheGeneralReading) {
+    bv::test::write_zip(dir_ / "odd.xlsx", minimal_workbook(usual_rows(400, GetParam().odd),
+                                                            "<si><t>1,5</t></si><si><t>7</t></si>"));
+    std::vector<int> indices;
+    const auto whole = visited_rows(dir_ / "odd.xlsx", indices);
+    const RunsRead read = read_in_runs(dir_ / "odd.xlsx", 1000);
+    EXPECT_EQ(read.runs, 1u);
+    EXPECT_EQ(read.indices, indices);
+    expect_same_rows(read.rows, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddRowsAmongRuns,
+    ::testing::Values(
+        // Every row from 150 to 160 sits in a comment that reads like rows: cuts may fall in it.
+        OddRunCase{"RowsInsideAComment",
+                   {{150, R"(<!-- <row r="150"><c r="A150"><v>1</v></c></row> <row r="151"> -->)"},
+                    {151, R"(<!-- <row r="152"> -->)"}}},
+        OddRunCase{"RowsOutOfOrder",
+                   {{300, R"(<row r="100"><c r="A100"><v>3</v></c></row>)"},
+                    {301, R"(<row r="99"><c r="A99"><v>4</v></c></row>)"}}},
+        OddRunCase{"AFormulaLateInTheSheet",
+                   {{390, R"(<row r="390"><c r="A390"><f>1+1</f><v>2</v></c></row>)"}}},
+        OddRunCase{"ARowWithoutANumber", {{250, R"(<row><c r="A250"><v>5</v></c></row>)"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two halves of equal length, each in order, the second numbered below the first: cut in
+// two runs exactly between the halves, only the order across the cut is out.
+TEST_F(WorkbookReading, RunsOutOfOrderWithEachOtherReadAsOnePassDoes) {
+    auto row = [](int number) {
+        const std::string n = std::to_string(number);
+        return R"(<row r=")" + n + R"("><c r="A)" + n + R"("><v>)" + n + "</v></c></row>";
+    };
+    std::string first_half, second_half;
+    for (int i = 0; i < 200; ++i) {
+        first_half += row(500 + i);
+        second_half += row(300 + i);
+    }
+    ASSERT_EQ(first_half.size(), second_half.size());
+    bv::test::write_zip(dir_ / "halves.xlsx", minimal_workbook(first_half + second_half));
+    std::vector<int> indices;
+    const auto whole = visited_rows(dir_ / "halves.xlsx", indices);
+    ASSERT_EQ(indices.front(), 300);
+    Workbook workbook = Workbook::open(dir_ / "halves.xlsx");
+    std::vector<int> by_run[2];
+    const std::size_t runs = workbook.visit_row_runs(
+        0, {2, first_half.size()},
+        [&](std::size_t run, const SheetRow& sheet_row) { by_run[run].push_back(sheet_row.index); },
+        [&] { by_run[0].clear(), by_run[1].clear(); });
+    ASSERT_EQ(runs, 1u);
+    EXPECT_EQ(by_run[0], indices);
+}
+
+// The shared strings are parsed on a worker while the sheet is inflated: their fault
+// reaches the caller with the first cells read, however the cells are read.
+TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
+    auto parts = minimal_workbook(usual_rows(3), "<si><t>1,5</t></si>");
+    parts["xl/sharedStrings.xml"] =
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>1,5</t></si><si><t>7)";
+    bv::test::write_zip(dir_ / "strings.xlsx", parts);
+    for (int way = 0; way < 3; ++way) {
+        Workbook workbook = Workbook::open(dir_ / "strings.xlsx");
+        try {
+            if (way == 0)
+                workbook.visit_rows(
+                    0, [](const SheetRow&) { return true; }, [] {});
+            else if (way == 1)
+                workbook.visit_row_runs(
+                    0, {8, 1}, [](std::size_t, const SheetRow&) {}, [] {});
+            else
+                workbook.read_sheet(workbook.read_worksheet(0));
+            ADD_FAILURE() << "read without an error, way " << way;
+        } catch (const WorkbookError& error) {
+            EXPECT_NE(std::string(error.what()).find("sharedStrings.xml"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(WorkbookReading, AFaultLateInASheetReadInRunsIsStillRefused) {
+    bv::test::write_zip(dir_ / "bad.xlsx", minimal_workbook(usual_rows(
+                                               400, {{380, R"(<row r="380"><c r="A380"><v>1</c></row>)"}})));
+    EXPECT_THROW(read_in_runs(dir_ / "bad.xlsx", 1000), WorkbookError);
+}
+
+TEST_F(WorkbookReading, AVisitorsFailureInAnyRunReachesTheCaller) {
+    bv::test::write_zip(dir_ / "runs.xlsx",
+                        minimal_workbook(usual_rows(400), "<si><t>1,5</t></si><si><t>7</t></si>"));
+    EXPECT_THROW(read_in_runs(dir_ / "runs.xlsx", 1000,
+                              [](const SheetRow& row) {
+                                  if (row.index == 390)
+                                      throw std::runtime_error("visitor failed");
+                              }),
+                 std::runtime_error);
 }
 
 #define SHEET_START \
