@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace bv {
 
-WorkerPool::WorkerPool(std::size_t workers) : owner_(static_cast<long>(::getpid())) {
+long current_process_id() {
+    return static_cast<long>(::getpid());
+}
+
+WorkerPool::WorkerPool(std::size_t workers) : owner_(current_process_id()) {
     threads_.reserve(workers);
     try {
         for (std::size_t i = 0; i < workers; ++i)
@@ -18,12 +23,6 @@ WorkerPool::WorkerPool(std::size_t workers) : owner_(static_cast<long>(::getpid(
 }
 
 WorkerPool::~WorkerPool() {
-    if (!in_owner()) {
-        // A forked child has no workers to join; their handles are let go.
-        for (std::thread& thread : threads_)
-            thread.detach();
-        return;
-    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -34,12 +33,9 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-    static WorkerPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1);
+    static WorkerPool& pool =
+        *new WorkerPool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1);
     return pool;
-}
-
-bool WorkerPool::in_owner() const {
-    return static_cast<long>(::getpid()) == owner_;
 }
 
 void WorkerPool::post(std::function<void()> task) {
@@ -109,8 +105,13 @@ void run_at_once(std::size_t count, const std::function<void(std::size_t)>& work
     batch->work = work;
     batch->failures.resize(count);
     WorkerPool& pool = WorkerPool::shared();
-    for (std::size_t i = 1; i < std::min(count, pool.workers() + 1); ++i)
-        pool.post([batch] { take_work(*batch); });
+    try {
+        for (std::size_t i = 1; i < std::min(count, pool.workers() + 1); ++i)
+            pool.post([batch] { take_work(*batch); });
+    } catch (const std::bad_alloc&) {
+        // Fewer helpers: the caller takes what they would have, and still waits below for
+        // those already posted, whose work refers to the caller's own.
+    }
     take_work(*batch);
     std::unique_lock lock(batch->mutex);
     batch->finished.wait(lock, [&] { return batch->ended == batch->count; });

@@ -1047,14 +1047,14 @@ void Workbook::load_workbook_part() {
         sheets_.push_back({name, rel->second.target});
     });
 
+    if (!styles_part.empty() && package_.has_part(styles_part))
+        load_styles(styles_part);
     if (!shared_strings_part.empty()) {
-        pending_strings_ = EarlyTask<SharedStrings>(
+        strings_->parse = EarlyTask<SharedStrings>(
             [read = package_.part_reader(shared_strings_part), part = shared_strings_part] {
                 return parse_shared_strings(as_utf8_xml(read(), part), part);
             });
     }
-    if (!styles_part.empty() && package_.has_part(styles_part))
-        load_styles(styles_part);
 }
 
 Workbook::SharedStrings Workbook::parse_shared_strings(std::string bytes, const std::string& part) {
@@ -1106,8 +1106,17 @@ Workbook::SharedStrings Workbook::parse_shared_strings(std::string bytes, const 
 }
 
 void Workbook::settle_shared_strings() const {
-    if (pending_strings_.valid())
-        strings_ = pending_strings_.take();
+    PendingStrings& strings = *strings_;
+    std::call_once(strings.settled, [&strings] {
+        try {
+            if (strings.parse.valid())
+                strings.table = strings.parse.take();
+        } catch (...) {
+            strings.failure = std::current_exception();
+        }
+    });
+    if (strings.failure)
+        std::rethrow_exception(strings.failure);
 }
 
 void Workbook::load_styles(const std::string& part) {
@@ -1509,13 +1518,13 @@ void Workbook::decode_cell(const Worksheet& sheet, const Worksheet::CellRecord& 
 
 // The shared string `index` as the cell's text; the cell stays empty for a dangling index.
 [[gnu::always_inline]] inline void Workbook::shared_string_value(std::size_t index, CellValue& out) const {
-    if (index >= strings_.spans.size())
+    const SharedStrings& table = strings_->table;
+    if (index >= table.spans.size())
         return;
-    const Span& text = strings_.spans[index];
+    const Span& text = table.spans[index];
     // Spans were made inside their buffer when the strings were read.
     out.kind = CellKind::Text;
-    out.text =
-        std::string_view((text.decoded ? strings_.text : strings_.xml).data() + text.offset, text.size);
+    out.text = std::string_view((text.decoded ? table.text : table.xml).data() + text.offset, text.size);
 }
 
 // A cell of kind `kind` other than a number's; false for a kind read as a number.
@@ -1802,8 +1811,16 @@ bool Workbook::stream_rows(const std::string& xml, const std::string& part, cons
             const FastNames names = fast_names(name.substr(0, name.size() - scanner.local_name().size()));
             std::vector<RowRun> pieces =
                 plan_runs(begin + scanner.token_end(), end, names.cell.size() == 1, limits);
-            run_at_once(pieces.size(),
-                        [&](std::size_t k) { stream_run(begin, end, names, pieces[k], decode, visit); });
+            run_at_once(pieces.size(), [&](std::size_t k) {
+                // A failure inside a run leaves it unfinished, which sends the sheet to the
+                // general reading: that meets the failure again where it belongs, or not at
+                // all when it came from text that only looked like rows.
+                try {
+                    stream_run(begin, end, names, pieces[k], decode, visit);
+                } catch (...) {
+                    pieces[k].end = nullptr;
+                }
+            });
             for (const RowRun& run : pieces)
                 visited |= run.visited;
             for (std::size_t k = 0; k < pieces.size(); ++k) {

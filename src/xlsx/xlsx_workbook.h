@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,7 +196,8 @@ private:
 // An opened workbook: worksheets in workbook order, date system, shared strings and
 // which cell styles show dates. Reading never changes the file. The shared strings are
 // parsed on a worker of the pool while the caller goes on (to inflate a sheet, say), so a
-// fault in them is reported by the first reading of cells rather than by the opening.
+// fault in them is reported by every reading of cells rather than by the opening (and not
+// at all when no cells are read).
 class Workbook {
 public:
     explicit Workbook(Package package);
@@ -226,12 +230,14 @@ public:
                     const std::function<void()>& restart);
 
     // visit_rows on several threads: the rows of a large sheet of the usual layout are cut
-    // into up to `limits.most` runs of whole rows, each of at least `limits.min_bytes` of the
-    // sheet's text, and the runs are read at once. visit(run, row) gets each run's rows in
-    // order, from several threads at a time; every row of run k lies before every row of
-    // run k + 1. Any other sheet is visited as one run on this thread, after restart() when
-    // rows were visited already. Returns the number of runs. A visitor's exception is
-    // rethrown here once every run has ended.
+    // into up to `limits.most` runs of whole rows, of about `limits.min_bytes` of the
+    // sheet's text or more, and the runs are read at once. visit(run, row) gets each run's
+    // rows in order, from several threads at a time; every row of run k lies before every
+    // row of run k + 1. Any other sheet is visited as one run on this thread, after
+    // restart() when rows were visited already; those may include text that only looks like
+    // rows (inside a comment, say), so restart() must drop everything. An exception from the
+    // visitor in a run also sends the sheet to the general reading, which visits the rows
+    // again and lets it through where it belongs. Returns the number of runs.
     struct RunLimits {
         std::size_t most = 1;
         std::size_t min_bytes = std::size_t{256} << 10;
@@ -256,7 +262,16 @@ private:
         std::vector<Span> spans;
     };
     static SharedStrings parse_shared_strings(std::string bytes, const std::string& part);
-    // Every reading of cells first waits here for the shared strings being parsed.
+    // The table being parsed, settled once (from whichever thread reads cells first) into
+    // the table or the fault that every later reading reports again. Held apart so that
+    // the workbook stays movable.
+    struct PendingStrings {
+        std::once_flag settled;
+        EarlyTask<SharedStrings> parse;
+        SharedStrings table;
+        std::exception_ptr failure;
+    };
+    // Every reading of cells first waits here for the shared strings.
     void settle_shared_strings() const;
 
     void decode_row(const Worksheet& sheet, const Worksheet::RowRecord& row, std::vector<Cell>& buffer,
@@ -279,8 +294,7 @@ private:
     std::string workbook_part_;
     std::vector<SheetInfo> sheets_;
     bool date1904_ = false;
-    mutable EarlyTask<SharedStrings> pending_strings_;
-    mutable SharedStrings strings_;
+    std::unique_ptr<PendingStrings> strings_ = std::make_unique<PendingStrings>();
     std::vector<bool> date_styles_;
 };
 

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -219,11 +220,20 @@ zip_source_t* precompressed_source(const std::string& content) {
 // Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
 // their declared size, several times faster than libzip's chunked reading; the declared
 // size is then a hard limit, so a hostile entry cannot inflate past it.
-ZipArchive::Deflated take_deflated(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
-                                   const std::string& stored, std::size_t archive_size) {
+// An entry's deflated bytes with its declared size and CRC, taken out of the archive so
+// that they can be inflated apart from it.
+struct Deflated {
+    std::string stored;
+    std::string compressed;
+    std::size_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+Deflated take_deflated(zip_t* archive, zip_uint64_t position, const zip_stat_t& stat,
+                       const std::string& stored, std::size_t archive_size) {
     if (stat.comp_size > archive_size)
         throw WorkbookError("Could not read part " + stored + ": its compressed size exceeds the archive");
-    ZipArchive::Deflated out;
+    Deflated out;
     out.stored = stored;
     out.size = static_cast<std::size_t>(stat.size);
     out.crc = stat.crc;
@@ -238,7 +248,7 @@ ZipArchive::Deflated take_deflated(zip_t* archive, zip_uint64_t position, const 
 }
 
 // Touches nothing but its argument, so it may run on any thread.
-std::string inflate(const ZipArchive::Deflated& entry) {
+std::string inflate(const Deflated& entry) {
     auto damaged = [&](const char* problem) {
         return WorkbookError("Could not read part " + entry.stored + ": " + problem);
     };
@@ -333,7 +343,14 @@ std::string ZipArchive::find_entry(std::string_view name) const {
     return {};
 }
 
-bool ZipArchive::take(const std::string& stored, Deflated& deflated, std::string& whole) {
+std::string ZipArchive::read(std::string_view name) {
+    return reader(name)();
+}
+
+std::function<std::string()> ZipArchive::reader(std::string_view name) {
+    std::string stored = find_entry(name);
+    if (stored.empty())
+        throw WorkbookError("Missing part " + std::string(name));
     auto position = static_cast<zip_uint64_t>(index_.at(stored));
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -348,28 +365,16 @@ bool ZipArchive::take(const std::string& stored, Deflated& deflated, std::string
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & needed) == needed && stat.comp_method == ZIP_CM_DEFLATE &&
         stat.encryption_method == ZIP_EM_NONE) {
-        deflated = take_deflated(handle_->archive, position, stat, stored, bytes_.size());
-        total_read_ += deflated.size;
-        return true;
-    }
-    whole = read_streamed(handle_->archive, position, stat, stored, cap);
-    total_read_ += whole.size();
-    return false;
-}
-
-std::string ZipArchive::read(std::string_view name) {
-    return reader(name)();
-}
-
-std::function<std::string()> ZipArchive::reader(std::string_view name) {
-    std::string stored = find_entry(name);
-    if (stored.empty())
-        throw WorkbookError("Missing part " + std::string(name));
-    auto deflated = std::make_shared<Deflated>();
-    auto whole = std::make_shared<std::string>();
-    if (take(stored, *deflated, *whole))
+        auto deflated = std::make_shared<const Deflated>(
+            take_deflated(handle_->archive, position, stat, stored, bytes_.size()));
+        total_read_ += deflated->size;
         return [deflated] { return inflate(*deflated); };
-    return [whole] { return std::move(*whole); };
+    }
+    // Read here, as libzip's chunked reading needs the archive.
+    auto whole =
+        std::make_shared<const std::string>(read_streamed(handle_->archive, position, stat, stored, cap));
+    total_read_ += whole->size();
+    return [whole] { return *whole; };
 }
 
 std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replacements) const {

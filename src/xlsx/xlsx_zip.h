@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,25 +43,14 @@ public:
     std::string read(std::string_view name);
     // read() in two halves: the archive's half is done here (finding the entry, the caps,
     // taking its stored bytes), the other half, inflating and checking them, by the function
-    // returned, which owns what it needs and may be called once on any thread.
+    // returned, which owns what it needs and may be called on any thread. An entry that is
+    // not plainly deflated is read whole here, and the function hands over a copy.
     std::function<std::string()> reader(std::string_view name);
     // The archive's bytes with the named entries' contents replaced (deflated anew).
     std::string rewritten(const std::map<std::string, std::string>& replacements) const;
 
-    // An entry's deflated bytes with its declared size and CRC, taken out of the archive so
-    // that they can be inflated apart from it.
-    struct Deflated {
-        std::string stored;
-        std::string compressed;
-        std::size_t size = 0;
-        std::uint32_t crc = 0;
-    };
-
 private:
     struct Handle;
-    // Checks the entry against the caps and counts it as read; a plain deflated entry is
-    // taken as it is stored (true), any other read whole into `whole`.
-    bool take(const std::string& stored, Deflated& deflated, std::string& whole);
     std::string bytes_;
     ZipLimits limits_;
     std::unique_ptr<Handle> handle_;

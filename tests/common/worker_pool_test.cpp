@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,26 +62,34 @@ TEST(EarlyTask, GivesItsResultOrItsException) {
 
 // A task never taken still runs to its end on its worker, with what it owns.
 TEST(EarlyTask, DroppedUntakenStillEndsSafely) {
-    std::atomic<bool> ran = false;
+    auto ran = std::make_shared<std::promise<std::size_t>>();
+    std::future<std::size_t> ended = ran->get_future();
     {
         auto owned = std::make_shared<std::vector<int>>(1000, 7);
-        EarlyTask<int> task([owned, &ran] {
-            ran = true;
-            return static_cast<int>(owned->size());
+        EarlyTask<int> task([owned, ran] {
+            ran->set_value(owned->size());
+            return 0;
         });
     }
-    // Nothing else may wait on the pool: a second task taken here is run by someone.
-    EarlyTask<int> next([] { return 1; });
-    EXPECT_EQ(next.take(), 1);
-    for (int i = 0; i < 1000 && !ran; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(ran);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+    EXPECT_EQ(ended.get(), 1000u);
 }
 
 // A child forked from a process whose pool is running has none of its threads: the work
-// is done by the child itself, never waited for.
+// is done by the child itself, never waited for, and the child ends normally; a task a
+// parent's worker had begun is run anew by the child that takes it.
 TEST(WorkerPool, AForkedChildDoesTheWorkItself) {
     run_at_once(4, [](std::size_t) {});
+    auto begun = std::make_shared<std::atomic<bool>>(false);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    EarlyTask<int> held([begun, release] {
+        *begun = true;
+        while (!*release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 5;
+    });
+    while (!*begun)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -85,8 +97,12 @@ TEST(WorkerPool, AForkedChildDoesTheWorkItself) {
         std::atomic<int> done = 0;
         run_at_once(8, [&](std::size_t) { done++; });
         EarlyTask<int> task([] { return 3; });
-        ::_exit(done == 8 && task.take() == 3 && WorkerPool::shared().workers() == 0 ? 0 : 1);
+        const bool ok = done == 8 && task.take() == 3 && WorkerPool::shared().workers() == 0 &&
+                        (*release = true, held.take() == 5);
+        std::exit(ok ? 0 : 1);
     }
+    *release = true;
+    EXPECT_EQ(held.take(), 5);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;

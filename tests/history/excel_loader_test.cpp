@@ -125,6 +125,50 @@ TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
     EXPECT_EQ(load_structured_draws(write(parts)), (Draws{{3, 4}, {1, 2}}));
 }
 
+// Sheets large enough to be read in several runs at once: the draws still come in sheet
+// order and row order, each sheet's own, and the filter sees and trims every row.
+TEST_F(WorkbookNumbers, LargeSheetsReadInRunsKeepTheirOrder) {
+    auto sheet = [](int first_draw) {
+        std::string rows = cells::header_row();
+        for (int r = 2; r <= 2501; ++r) {
+            const std::string n = std::to_string(r);
+            rows += cells::row(r, cells::number("A" + n, std::to_string(first_draw + r - 2)) +
+                                      cells::text("C" + n, "1, 5, 10, 20, 30, 40") +
+                                      cells::text("D" + n, "7, 8"));
+        }
+        return rows;
+    };
+    auto parts = bv::test::minimal_workbook(sheet(2500));
+    parts["xl/worksheets/sheet2.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+        sheet(0) + "</sheetData></worksheet>";
+    ASSERT_GT(parts["xl/worksheets/sheet2.xml"].size(), std::size_t{256} << 10);
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
+        R"(<sheet name="B" sheetId="2" r:id="rId7"/><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    auto& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(
+        rels.find("</Relationships>"),
+        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)");
+    const auto file = write(parts);
+
+    const Draws draws = load_structured_draws(file);
+    ASSERT_EQ(draws.size(), 5000u);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(draws[static_cast<std::size_t>(i)], (Numbers{i, 1, 5, 10, 20, 30, 40, 7, 8}))
+            << "draw " << i;
+    }
+    // Even draw numbers kept, each trimmed to its first two numbers.
+    const Draws kept = load_structured_draws(file, [](Numbers& numbers) {
+        numbers.resize(2);
+        return numbers[0] % 2 == 0;
+    });
+    ASSERT_EQ(kept.size(), 2500u);
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_EQ(kept[static_cast<std::size_t>(i)], (Numbers{2 * i, 1})) << "kept draw " << i;
+}
+
 TEST_F(WorkbookNumbers, AnUnreadableWorkbookThrows) {
     bv::test::write_text_file(dir_ / "plain.xlsx", "Draw#,Date\n1,2\n");
     EXPECT_THROW(load_structured_draws(dir_ / "plain.xlsx"), WorkbookError);

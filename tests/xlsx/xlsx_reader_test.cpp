@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -815,14 +817,15 @@ TEST_F(WorkbookReading, RunsOutOfOrderWithEachOtherReadAsOnePassDoes) {
 }
 
 // The shared strings are parsed on a worker while the sheet is inflated: their fault
-// reaches the caller with the first cells read, however the cells are read.
+// reaches the caller with the first cells read and with every later reading, however the
+// cells are read.
 TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
     auto parts = minimal_workbook(usual_rows(3), "<si><t>1,5</t></si>");
     parts["xl/sharedStrings.xml"] =
         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>1,5</t></si><si><t>7)";
     bv::test::write_zip(dir_ / "strings.xlsx", parts);
+    Workbook workbook = Workbook::open(dir_ / "strings.xlsx");
     for (int way = 0; way < 3; ++way) {
-        Workbook workbook = Workbook::open(dir_ / "strings.xlsx");
         try {
             if (way == 0)
                 workbook.visit_rows(
@@ -837,6 +840,32 @@ TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
             EXPECT_NE(std::string(error.what()).find("sharedStrings.xml"), std::string::npos) << error.what();
         }
     }
+}
+
+// A comment full of what reads like rows, long enough that cuts fall inside it: a visitor
+// that fails on any row the sheet does not hold never sees its failure reach the caller,
+// and the rows come as one pass gives them.
+TEST_F(WorkbookReading, RowsThatOnlyLookLikeRowsNeverReachTheCaller) {
+    std::string fake;
+    for (int i = 0; i < 100; ++i)
+        fake += R"(<row r="777"><c r="A777"><v>7</v></c></row>)";
+    bv::test::write_zip(dir_ / "comment.xlsx",
+                        minimal_workbook(usual_rows(400, {{200, "<!-- " + fake + " -->"}}),
+                                         "<si><t>1,5</t></si><si><t>7</t></si>"));
+    std::vector<int> indices;
+    const auto whole = visited_rows(dir_ / "comment.xlsx", indices);
+    ASSERT_EQ(std::count(indices.begin(), indices.end(), 777), 0);
+    std::atomic<int> fake_rows_seen = 0;
+    const RunsRead read = read_in_runs(dir_ / "comment.xlsx", 1000, [&](const SheetRow& row) {
+        if (row.index == 777) {
+            ++fake_rows_seen;
+            throw std::runtime_error("not a row of the sheet");
+        }
+    });
+    EXPECT_GT(fake_rows_seen.load(), 0) << "no cut fell inside the comment";
+    EXPECT_EQ(read.restarts, 1);
+    EXPECT_EQ(read.indices, indices);
+    expect_same_rows(read.rows, whole);
 }
 
 TEST_F(WorkbookReading, AFaultLateInASheetReadInRunsIsStillRefused) {
