@@ -104,19 +104,50 @@ std::int64_t days_from_civil(int year, int month, int day) {
     return era * 146097 + doe - 719468;
 }
 
+namespace {
+
+// Days from 1970-01-01 that the short form below takes: years -32,800 to about 2.9 million.
+constexpr std::int64_t SHORT_FORM_FIRST_DAY = -12'699'422;
+constexpr std::int64_t SHORT_FORM_LAST_DAY = 1'061'042'400;
+
+// Neri and Schneider's Euclidean affine form: the days are shifted by 82 eras so that all
+// arithmetic is unsigned 32-bit, with divisions by constants that compile to multiplies. A
+// workbook read converts a date per row.
+void civil_from_days_short(std::int64_t days, int& year, int& month, int& day) {
+    constexpr std::uint32_t eras = 82;
+    constexpr std::uint32_t shift = 719'468 + 146'097 * eras;
+    const std::uint32_t n = static_cast<std::uint32_t>(days + shift);
+    const std::uint32_t n1 = 4 * n + 3;
+    const std::uint32_t century = n1 / 146'097;
+    const std::uint32_t day_of_century = n1 % 146'097 / 4;
+    const std::uint64_t p2 = std::uint64_t{2'939'745} * (4 * day_of_century + 3);
+    const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+    const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2'939'745 / 4;
+    const std::uint32_t n3 = 2'141 * day_of_year + 197'913;
+    const std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
+    year = static_cast<int>(static_cast<std::int64_t>(100 * century + year_of_century) -
+                            400 * std::int64_t{eras} + january_or_february);
+    month = static_cast<int>(n3 / 65'536 - 12 * january_or_february);
+    day = static_cast<int>(n3 % 65'536 / 2'141 + 1);
+}
+
+}  // namespace
+
 void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    // The inverse over the same eras. Within an era every quantity is small and not
-    // negative, so it is worked in 32 bits unsigned, where dividing by a constant is a
-    // short multiply: a workbook read converts a date per row.
+    if (days >= SHORT_FORM_FIRST_DAY && days <= SHORT_FORM_LAST_DAY) {
+        civil_from_days_short(days, year, month, day);
+        return;
+    }
+    // Howard Hinnant's inverse over 400-year eras, for any other day.
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<std::uint32_t>(days - era * 146097);
-    const std::uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::uint32_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::uint32_t mp = (5 * doy + 2) / 153;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
     day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0));
+    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 const char* month_abbreviation(int month) {

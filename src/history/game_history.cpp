@@ -25,13 +25,16 @@ Numbers full_range(int range) {
 
 void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
     // A row's numbers are kept in place as it is read: those in range, up to the game's count.
-    out.draws = load_structured_draws(file, [&rules](Numbers& draw) {
+    // The rules are copied, so that the stores into the row need not reload them.
+    const auto count = static_cast<std::size_t>(rules.main);
+    const int range = rules.range;
+    out.draws = load_structured_draws(file, [count, range](Numbers& draw) {
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < draw.size() && static_cast<int>(kept) < rules.main; ++i) {
-            if (draw[i] >= 1 && draw[i] <= rules.range)
+        for (std::size_t i = 0; i < draw.size() && kept < count; ++i) {
+            if (draw[i] >= 1 && draw[i] <= range)
                 draw[kept++] = draw[i];
         }
-        if (static_cast<int>(kept) != rules.main)
+        if (kept != count)
             return false;
         draw.resize(kept);
         return true;
