@@ -109,14 +109,14 @@ namespace {
 // Days from 1970-01-01 that the short form below takes: years -32,800 to about 2.9 million.
 constexpr std::int64_t SHORT_FORM_FIRST_DAY = -12'699'422;
 constexpr std::int64_t SHORT_FORM_LAST_DAY = 1'061'042'400;
+constexpr std::uint32_t SHORT_FORM_ERAS = 82;
+constexpr std::uint32_t SHORT_FORM_SHIFT = 719'468 + 146'097 * SHORT_FORM_ERAS;
 
 // Neri and Schneider's Euclidean affine form: the days are shifted by 82 eras so that all
 // arithmetic is unsigned 32-bit, with divisions by constants that compile to multiplies. A
 // workbook read converts a date per row.
 void civil_from_days_short(std::int64_t days, int& year, int& month, int& day) {
-    constexpr std::uint32_t eras = 82;
-    constexpr std::uint32_t shift = 719'468 + 146'097 * eras;
-    const std::uint32_t n = static_cast<std::uint32_t>(days + shift);
+    const std::uint32_t n = static_cast<std::uint32_t>(days + SHORT_FORM_SHIFT);
     const std::uint32_t n1 = 4 * n + 3;
     const std::uint32_t century = n1 / 146'097;
     const std::uint32_t day_of_century = n1 % 146'097 / 4;
@@ -126,7 +126,7 @@ void civil_from_days_short(std::int64_t days, int& year, int& month, int& day) {
     const std::uint32_t n3 = 2'141 * day_of_year + 197'913;
     const std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
     year = static_cast<int>(static_cast<std::int64_t>(100 * century + year_of_century) -
-                            400 * std::int64_t{eras} + january_or_february);
+                            400 * std::int64_t{SHORT_FORM_ERAS} + january_or_february);
     month = static_cast<int>(n3 / 65'536 - 12 * january_or_february);
     day = static_cast<int>(n3 % 65'536 / 2'141 + 1);
 }
