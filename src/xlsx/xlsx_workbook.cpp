@@ -1741,7 +1741,7 @@ bool stream_row(const char*& at, const char* begin, const char* end, const FastN
     row.cell_count = count;
     if (run.visiting) {
         run.visited = true;
-        run.visiting = visit(run.index, static_cast<const SheetRow&>(row));
+        run.visiting = visit(run.index, row);
     }
     return true;
 }

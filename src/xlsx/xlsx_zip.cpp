@@ -217,9 +217,6 @@ zip_source_t* precompressed_source(const std::string& content) {
     return source;
 }
 
-// Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
-// their declared size, several times faster than libzip's chunked reading; the declared
-// size is then a hard limit, so a hostile entry cannot inflate past it.
 // An entry's deflated bytes with its declared size and CRC, taken out of the archive so
 // that they can be inflated apart from it.
 struct Deflated {
@@ -247,6 +244,9 @@ Deflated take_deflated(zip_t* archive, zip_uint64_t position, const zip_stat_t& 
     return out;
 }
 
+// Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
+// their declared size, several times faster than libzip's chunked reading; the declared
+// size is then a hard limit, so a hostile entry cannot inflate past it.
 // Touches nothing but its argument, so it may run on any thread.
 std::string inflate(const Deflated& entry) {
     auto damaged = [&](const char* problem) {

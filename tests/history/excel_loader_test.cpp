@@ -109,11 +109,11 @@ TEST_F(WorkbookNumbers, RowsWithoutNumbersMakeNoDrawButEveryRowBelowTheFirstIsDa
     EXPECT_EQ(load_structured_draws(file), (Draws{{3}, {4, 5}}));
 }
 
-TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
-    auto parts = bv::test::minimal_workbook(cells::header_row() + cells::row(2, cells::text("C2", "1,2")));
+// Adds a second sheet of `sheet_data` to a one-sheet workbook's parts, listed first.
+void add_sheet_listed_first(bv::test::ZipEntries& parts, const std::string& sheet_data) {
     parts["xl/worksheets/sheet2.xml"] =
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-        cells::header_row() + cells::row(2, cells::text("C2", "3,4")) + "</sheetData></worksheet>";
+        sheet_data + "</sheetData></worksheet>";
     parts["xl/workbook.xml"] =
         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
         R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
@@ -122,6 +122,11 @@ TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
     rels.insert(
         rels.find("</Relationships>"),
         R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)");
+}
+
+TEST_F(WorkbookNumbers, SheetsAreReadInWorkbookOrder) {
+    auto parts = bv::test::minimal_workbook(cells::header_row() + cells::row(2, cells::text("C2", "1,2")));
+    add_sheet_listed_first(parts, cells::header_row() + cells::row(2, cells::text("C2", "3,4")));
     EXPECT_EQ(load_structured_draws(write(parts)), (Draws{{3, 4}, {1, 2}}));
 }
 
@@ -139,18 +144,8 @@ TEST_F(WorkbookNumbers, LargeSheetsReadInRunsKeepTheirOrder) {
         return rows;
     };
     auto parts = bv::test::minimal_workbook(sheet(2500));
-    parts["xl/worksheets/sheet2.xml"] =
-        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-        sheet(0) + "</sheetData></worksheet>";
+    add_sheet_listed_first(parts, sheet(0));
     ASSERT_GT(parts["xl/worksheets/sheet2.xml"].size(), std::size_t{256} << 10);
-    parts["xl/workbook.xml"] =
-        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)"
-        R"(<sheet name="B" sheetId="2" r:id="rId7"/><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)";
-    auto& rels = parts["xl/_rels/workbook.xml.rels"];
-    rels.insert(
-        rels.find("</Relationships>"),
-        R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>)");
     const auto file = write(parts);
 
     const Draws draws = load_structured_draws(file);

@@ -114,6 +114,14 @@ class MaintenanceActionsTest : public QObject {
         return *dialogs;
     }
 
+    // The real backup, held at `gate` until the test opens it.
+    static bv::shell::WorkspaceBackup backup_through(const std::shared_ptr<Gate>& gate) {
+        return [gate](const fs::path& destination, const fs::path& root, const std::string& version) {
+            gate->pass();
+            return bv::create_workspace_backup(destination, root, version);
+        };
+    }
+
     void wait_for_file_job() { QTRY_VERIFY_WITH_TIMEOUT(!app().file_job_running(), 10000); }
 
 private slots:
@@ -231,11 +239,7 @@ private slots:
     // file job starts, and a close asked for meanwhile waits for the job's end.
     void a_slow_backup_keeps_the_window_answering() {
         auto gate = std::make_shared<Gate>();
-        auto& dialogs =
-            restart([gate](const fs::path& destination, const fs::path& root, const std::string& version) {
-                gate->pass();
-                return bv::create_workspace_backup(destination, root, version);
-            });
+        auto& dialogs = restart(backup_through(gate));
         app().show();
         const fs::path archive = elsewhere->path() / "slow.zip";
         dialogs.save_answer = QString::fromStdString(archive.string());
@@ -271,11 +275,7 @@ private slots:
     // or backup short: it ends once the job has finished and shown its box.
     void ending_the_application_during_a_file_job_waits_for_its_end() {
         auto gate = std::make_shared<Gate>();
-        auto& dialogs =
-            restart([gate](const fs::path& destination, const fs::path& root, const std::string& version) {
-                gate->pass();
-                return bv::create_workspace_backup(destination, root, version);
-            });
+        auto& dialogs = restart(backup_through(gate));
         QSignalSpy ended(&app(), &bv::shell::App::application_close_requested);
         dialogs.save_answer = QString::fromStdString((elsewhere->path() / "slow.zip").string());
         app().backup_workspace();
