@@ -6,13 +6,14 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libpcre2-dev libzip-dev libpugixml-dev libdeflate-dev
-  libcurl4-openssl-dev libssl-dev libutf8proc-dev
+  libcurl4-openssl-dev libssl-dev libutf8proc-dev libsqlite3-dev sqlite3 libcli11-dev libnotify-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   python3 python3-openpyxl python3-xlsxwriter zip unzip valgrind
   fonts-liberation clang-format clang-tidy-14
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream man-db
+  dbus dbus-x11 libnotify-bin xvfb openbox xdotool x11-utils
 )
 
 missing=()
