@@ -40,7 +40,10 @@ Json summary_json(const BackfillSummary& summary) {
     document["batches_done"] = summary.batches_done;
     document["added"] = summary.added;
     document["rejected"] = rejected;
-    document["skipped_before_last"] = summary.skipped_before_last;
+    document["missing"] = summary.missing;
+    document["asked"] = summary.asked;
+    document["conflicts"] = summary.conflicts;
+    document["warnings"] = summary.warnings;
     document["failure"] = summary.failure ? Json(*summary.failure) : Json();
     document["summary"] = describe_backfill(summary);
     return document;
@@ -88,12 +91,14 @@ Command backfill_command() {
     return Command{
         "backfill", "fill the game's workbook with missing draws from the results service",
         "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
-        "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
-        "  --to M    the last draw to fetch (default: the latest official draw)\n"
+        "  --from N  the first draw to look at (default: the workbook's first draw)\n"
+        "  --to M    the last draw to look at (default: the latest official draw)\n"
         "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
-        "            skipped_before_last, failure, summary\n"
-        "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
-        "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
+        "            missing, asked, conflicts, warnings, failure, summary\n"
+        "  Every draw missing between them, inside the workbook or after it, is asked for (50 draw\n"
+        "  numbers a request, at most 1000 draws a run) and inserted in its place, batch by batch; a\n"
+        "  draw the answer leaves out or rejects stops the run there (exit 1), and a rerun starts\n"
+        "  there. BALLVANE_RESULTS_API_URL replaces the results service's host.",
         run_backfill_verb};
 }
 

@@ -1,9 +1,12 @@
 // import and backfill: the two verbs that add draws to a game's workbook.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <memory>
 
+#include "common/clock.h"
 #include "common/json_document.h"
 #include "support/cli_sandbox.h"
 #include "support/local_http_server.h"
@@ -54,7 +57,7 @@ TEST_F(HistoryFileCommands, ImportMergesACsvAndReportsEveryRow) {
     EXPECT_EQ(summary["added"], 1);
     EXPECT_EQ(summary["already_present"], 1);
     EXPECT_EQ(summary["rejected"],
-              Json::parse(R"([{"line": 4, "reason": "expected 7 main numbers, found 6"}])"));
+              Json::parse(R"([{"line": 4, "reason": "6 main numbers; Powerball draws 7"}])"));
     ASSERT_EQ(summary["conflicts"].size(), 1u);
     EXPECT_EQ(summary["conflicts"][0]["line"], 5);
     EXPECT_NE(result.err.find("Conflicting draws were left as the workbook has them."), std::string::npos);
@@ -67,7 +70,7 @@ TEST_F(HistoryFileCommands, ImportMergesACsvAndReportsEveryRow) {
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(again.out.substr(0, again.out.find('\n')),
               "Powerball: 0 added, 2 already present, 1 conflict, 1 rejected.");
-    EXPECT_NE(again.out.find("  rejected, line 4: expected 7 main numbers, found 6\n"), std::string::npos);
+    EXPECT_NE(again.out.find("  rejected, line 4: 6 main numbers; Powerball draws 7\n"), std::string::npos);
 }
 
 TEST_F(HistoryFileCommands, ImportRefusesMissingAndUnreadableFiles) {
@@ -77,11 +80,17 @@ TEST_F(HistoryFileCommands, ImportRefusesMissingAndUnreadableFiles) {
     EXPECT_NE(missing.err.find("nowhere.csv"), std::string::npos) << missing.err;
 }
 
+// Weekly Powerball draws after the shipped workbook's last (1589 of 29 Oct 2026), each
+// with numbers of its own.
 std::string powerball_draws(int from, int to) {
     Json draws = Json::array();
     for (int n = from; n <= to; ++n) {
+        int year = 0, month = 0, day = 0;
+        civil_from_days(days_from_civil(2026, 10, 29) + 7 * (n - 1589), year, month, day);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00", year, month, day);
         draws.push_back(Json::object({{"DrawNumber", n},
-                                      {"DrawDate", "2026-11-05T00:00:00"},
+                                      {"DrawDate", date},
                                       {"PrimaryNumbers", {1 + (n - 1500) / 20, 30, 31, 32, 33, 34, 35}},
                                       {"SecondaryNumbers", {1 + (n - 1500) % 20}}}));
     }
@@ -91,21 +100,28 @@ std::string powerball_draws(int from, int to) {
 TEST_F(HistoryFileCommands, BackfillAppendsTheMissingDrawsQuietlyWhenNotOnATerminal) {
     test::LocalHttpServer server;
     const std::string path = "/sales/vmax/web/data/lotto/results/search/drawrange";
-    server.answer_in_turn(
-        "POST", path,
-        {test::json_answer(powerball_draws(1590, 1639)), test::json_answer(powerball_draws(1640, 1645))});
+    server.answer_in_turn("POST", path, {test::json_answer(powerball_draws(1590, 1596))});
     const std::string environment = "BALLVANE_RESULTS_API_URL=" + server.url();
-    const auto result = cli("backfill --game Powerball --to 1645", environment);
+    const auto result = cli("backfill --game Powerball --to 1596", environment);
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(result.out, "Powerball: 56 draws added from draws 1590 to 1645 (2 of 2 batches).\n");
+    EXPECT_EQ(result.out, "Powerball: 7 draws added of 7 missing from draws 1144 to 1596 (1 of 1 batch).\n");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(history_json()["draws"].size(), 446u + 56u);
+    EXPECT_EQ(history_json()["draws"].size(), 446u + 7u);
 
     server.answer("POST", path, test::json_answer("[]"));
-    const auto refused = cli("backfill --game Powerball --to 1650 --json", environment);
+    const auto refused = cli("backfill --game Powerball --to 1598 --json", environment);
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_EQ(Json::parse(refused.out)["added"], 0);
-    EXPECT_EQ(refused.err, "The results service's answer for draws 1646 to 1650 has no \"Draws\" list.\n");
+    EXPECT_EQ(refused.err, "The results service's answer for draws 1597 to 1598 has no \"Draws\" list.\n");
+    // Far past anything the game can have reached, and past what a number can hold.
+    const auto overflow =
+        cli("backfill --game Powerball --from 9223372036854775800 --to 9223372036854775807", environment);
+    EXPECT_EQ(overflow.exit_code, 1);
+    EXPECT_NE(
+        overflow.err.find("Draw 9223372036854775807 is far beyond the draws Powerball can have reached"),
+        std::string::npos)
+        << overflow.err;
+    EXPECT_EQ(cli("backfill --game Powerball --to 99999999999999999999", environment).exit_code, 2);
     EXPECT_EQ(cli("backfill --game Powerball --from 10 --to 5").exit_code, 2);
 }
 
