@@ -1,7 +1,6 @@
 // backfill: fills the game's workbook with the draws it is missing from the results service.
 #include <unistd.h>
 
-#include <charconv>
 #include <iostream>
 #include <ostream>
 
@@ -13,18 +12,6 @@
 namespace bv::cli {
 
 namespace {
-
-std::optional<std::int64_t> draw_option(ArgReader& reader, std::string_view name) {
-    auto value = reader.take_value(name);
-    if (!value)
-        return {};
-    std::int64_t number = 0;
-    auto result = std::from_chars(value->data(), value->data() + value->size(), number);
-    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() ||
-        number <= 0)
-        throw UsageError{std::string(name) + " takes a draw number, not '" + *value + "'"};
-    return number;
-}
 
 Json summary_json(const BackfillSummary& summary) {
     Json rejected = Json::array();
@@ -53,8 +40,8 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
     ArgReader reader(args);
     BackfillRequest request;
     request.game = take_game(reader);
-    request.from = draw_option(reader, "--from");
-    request.to = draw_option(reader, "--to");
+    request.from = take_draw_number(reader, "--from");
+    request.to = take_draw_number(reader, "--to");
     const bool json = reader.take_flag("--json");
     reader.finish();
     if (request.from && request.to && *request.from > *request.to)

@@ -21,7 +21,8 @@ std::optional<std::int64_t> day_number(std::string_view iso) {
     return days_from_civil(when.year, when.month, when.day);
 }
 
-const char* const WEEKDAY_WORDS[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+const char* const WEEKDAY_WORDS[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                     "Friday", "Saturday", "Sunday"};
 
 std::string draw_label(std::int64_t number) {
     return "draw " + std::to_string(number);
@@ -55,8 +56,8 @@ bool in_draw_series(std::string_view game_name, std::int64_t draw_number) {
 
 const std::vector<int>& usual_draw_days(std::string_view game_name) {
     static const std::map<std::string, std::vector<int>, std::less<>> days = {
-        {"Saturday Lotto", {5}},     {"Weekday Windfall", {0, 2, 4}},       {"Oz Lotto", {1}},
-        {"Powerball", {3}},          {"Set for Life", {0, 1, 2, 3, 4, 5, 6}},
+        {"Saturday Lotto", {5}}, {"Weekday Windfall", {0, 2, 4}},         {"Oz Lotto", {1}},
+        {"Powerball", {3}},      {"Set for Life", {0, 1, 2, 3, 4, 5, 6}},
     };
     auto found = days.find(game_name);
     if (found == days.end())
@@ -69,8 +70,9 @@ std::string today_iso_date() {
     return format_iso(today).substr(0, 10);
 }
 
-std::vector<std::int64_t> missing_draw_numbers(std::string_view game_name, const std::set<std::int64_t>& stored,
-                                               std::int64_t from, std::int64_t to) {
+std::vector<std::int64_t> missing_draw_numbers(std::string_view game_name,
+                                               const std::set<std::int64_t>& stored, std::int64_t from,
+                                               std::int64_t to) {
     std::vector<std::int64_t> missing;
     const DrawSeries& series = draw_series(game_name);
     from = std::max<std::int64_t>(from, 1);
@@ -102,8 +104,9 @@ std::optional<std::int64_t> highest_plausible_draw(std::string_view game_name,
     return *anchor->draw_number + draw_series(game_name).step * (pace + SPARE_DRAWS + pace / 20);
 }
 
-std::string draw_admission_problem(std::string_view game_name, const std::map<std::int64_t, DrawRecord>& ledger,
-                                   const DrawRecord& draw, std::string_view reference_date) {
+std::string draw_admission_problem(std::string_view game_name,
+                                   const std::map<std::int64_t, DrawRecord>& ledger, const DrawRecord& draw,
+                                   std::string_view reference_date) {
     if (std::string problem = draw_problem(game_name, draw); !problem.empty())
         return problem;
     if (!draw.draw_number)
@@ -116,15 +119,16 @@ std::string draw_admission_problem(std::string_view game_name, const std::map<st
                describe_series(game_name);
     const std::string when = draw.date.empty() ? std::string(reference_date) : draw.date;
     if (auto highest = highest_plausible_draw(game_name, ledger, when); highest && number > *highest) {
-        return draw_label(number) + " is far beyond the draws " + std::string(game_name) + " can have reached by " +
-               when + " (at most " + std::to_string(*highest) + ")";
+        return draw_label(number) + " is far beyond the draws " + std::string(game_name) +
+               " can have reached by " + when + " (at most " + std::to_string(*highest) + ")";
     }
     if (draw.date.empty())
         return {};
     const auto day = day_number(draw.date);
     const auto reference = day_number(reference_date);
     if (reference && *day > *reference + 1)
-        return draw_label(number) + " is dated " + draw.date + ", more than a day after " + std::string(reference_date);
+        return draw_label(number) + " is dated " + draw.date + ", more than a day after " +
+               std::string(reference_date);
     auto next = ledger.upper_bound(number);
     if (next != ledger.begin()) {
         const DrawRecord& previous = std::prev(next)->second;
@@ -133,8 +137,8 @@ std::string draw_admission_problem(std::string_view game_name, const std::map<st
                    draw_label(*previous.draw_number) + " of " + previous.date;
     }
     if (next != ledger.end() && !next->second.date.empty() && *day >= *day_number(next->second.date))
-        return draw_label(number) + " is dated " + draw.date + ", not before " + draw_label(next->first) + " of " +
-               next->second.date;
+        return draw_label(number) + " is dated " + draw.date + ", not before " + draw_label(next->first) +
+               " of " + next->second.date;
     return {};
 }
 
@@ -154,8 +158,9 @@ std::string off_schedule_warning(std::string_view game_name, const DrawRecord& d
     const auto& usual = usual_draw_days(game_name);
     if (std::find(usual.begin(), usual.end(), weekday) != usual.end())
         return {};
-    return (draw.draw_number ? draw_label(*draw.draw_number) + " of " : std::string("the draw of ")) + draw.date +
-           " fell on a " + WEEKDAY_WORDS[weekday] + ", not on a usual " + std::string(game_name) + " draw day";
+    return (draw.draw_number ? draw_label(*draw.draw_number) + " of " : std::string("the draw of ")) +
+           draw.date + " fell on a " + WEEKDAY_WORDS[weekday] + ", not on a usual " + std::string(game_name) +
+           " draw day";
 }
 
 std::size_t LedgerReport::missing() const {
@@ -185,7 +190,8 @@ LedgerReport verify_ledger(std::string_view game_name, const std::vector<DrawRec
             continue;
         }
         if (previous && number < *previous->draw_number) {
-            report.out_of_order.push_back(draw_label(number) + " stands after " + draw_label(*previous->draw_number));
+            report.out_of_order.push_back(draw_label(number) + " stands after " +
+                                          draw_label(*previous->draw_number));
         } else if (previous && !draw.date.empty() && !previous->date.empty() && draw.date <= previous->date) {
             report.out_of_order.push_back(draw_label(number) + " of " + draw.date + " is not dated after " +
                                           draw_label(*previous->draw_number) + " of " + previous->date);

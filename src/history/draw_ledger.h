@@ -30,8 +30,9 @@ const std::vector<int>& usual_draw_days(std::string_view game_name);
 std::string today_iso_date();
 
 // The numbers of the game's series from `from` to `to` that `stored` lacks, ascending.
-std::vector<std::int64_t> missing_draw_numbers(std::string_view game_name, const std::set<std::int64_t>& stored,
-                                               std::int64_t from, std::int64_t to);
+std::vector<std::int64_t> missing_draw_numbers(std::string_view game_name,
+                                               const std::set<std::int64_t>& stored, std::int64_t from,
+                                               std::int64_t to);
 
 // The highest draw number the game can have reached by `date` ("yyyy-mm-dd"), counted on
 // from the nearest stored draw at or before that date at its usual pace, with room for a
@@ -44,8 +45,9 @@ std::optional<std::int64_t> highest_plausible_draw(std::string_view game_name,
 // number 0 or off the series, one far beyond the series' next numbers for its date, a date
 // not after the previous stored draw's or not before the next one's, or more than a day
 // after `reference_date`. Empty when it can go in.
-std::string draw_admission_problem(std::string_view game_name, const std::map<std::int64_t, DrawRecord>& ledger,
-                                   const DrawRecord& draw, std::string_view reference_date);
+std::string draw_admission_problem(std::string_view game_name,
+                                   const std::map<std::int64_t, DrawRecord>& ledger, const DrawRecord& draw,
+                                   std::string_view reference_date);
 
 // draw_admission_problem for the workbook writer, with today as the reference date.
 DrawAdmission ledger_admission(std::string_view game_name);
@@ -68,7 +70,9 @@ struct LedgerReport {
     std::vector<std::string> out_of_order;
     std::vector<std::string> off_schedule;  // warnings only
     std::size_t missing() const;
-    bool whole() const { return gaps.empty() && duplicates.empty() && conflicts.empty() && out_of_order.empty(); }
+    bool whole() const {
+        return gaps.empty() && duplicates.empty() && conflicts.empty() && out_of_order.empty();
+    }
 };
 
 LedgerReport verify_ledger(std::string_view game_name, const std::vector<DrawRecord>& draws);

@@ -21,7 +21,8 @@ namespace {
 
 std::string missing_note(std::size_t count, std::int64_t latest) {
     return std::to_string(count) + (count == 1 ? " draw" : " draws") + " missing before draw " +
-           std::to_string(latest) + "; " + (count == 1 ? "it" : "they") + " will be fetched at the next refresh";
+           std::to_string(latest) + "; " + (count == 1 ? "it" : "they") +
+           " will be fetched at the next refresh";
 }
 
 // What the outcome of the latest result's own row says, for the note.
@@ -66,8 +67,9 @@ CatchUpOutcome catch_up_to_latest_result(const Workspace& workspace, std::string
         const std::string date = parse_draw_date(latest.value("draw_date", "")).value_or(today_iso_date());
         const auto highest = highest_plausible_draw(game, ledger, date);
         if (highest && *latest_number > *highest) {
-            out.note = "latest result draw " + std::to_string(*latest_number) + " was not written: it is far beyond the draws " +
-                       game + " can have reached by " + date + " (at most " + std::to_string(*highest) + ")";
+            out.note = "latest result draw " + std::to_string(*latest_number) +
+                       " was not written: it is far beyond the draws " + game + " can have reached by " +
+                       date + " (at most " + std::to_string(*highest) + ")";
             return out;
         }
         wanted = missing_draw_numbers(game, stored, *stored.rbegin() + 1, *latest_number - 1);
@@ -90,8 +92,9 @@ CatchUpOutcome catch_up_to_latest_result(const Workspace& workspace, std::string
         results.push_back(latest);
     // A refused draw is a hole: nothing after it may be written.
     auto refused = std::make_shared<std::optional<std::int64_t>>();
-    DrawAdmission admit = [inner = ledger_admission(game), refused](const std::map<std::int64_t, DrawRecord>& stored_draws,
-                                                                  const DrawRecord& candidate) {
+    DrawAdmission admit = [inner = ledger_admission(game), refused](
+                              const std::map<std::int64_t, DrawRecord>& stored_draws,
+                              const DrawRecord& candidate) {
         if (*refused)
             return "draw " + std::to_string(**refused) + " before it was refused";
         std::string problem = inner(stored_draws, candidate);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <filesystem>
 #include <memory>
 
@@ -123,6 +122,76 @@ TEST_F(HistoryFileCommands, BackfillAppendsTheMissingDrawsQuietlyWhenNotOnATermi
         << overflow.err;
     EXPECT_EQ(cli("backfill --game Powerball --to 99999999999999999999", environment).exit_code, 2);
     EXPECT_EQ(cli("backfill --game Powerball --from 10 --to 5").exit_code, 2);
+}
+
+// An import file that skips draws leaves holes: --verify names them and fails, a backfill
+// fills exactly those in their places, and the ledger is whole again.
+TEST_F(HistoryFileCommands, HolesLeftByAnImportAreListedThenFilledInPlace) {
+    test::write_text_file(app() / "skips.csv",
+                          "1591,2026-11-12,1 2 3 4 5 6 7,8\n"
+                          "1594,2026-12-03,2 3 4 5 6 7 8,9\n");
+    ASSERT_EQ(cli("import --game Powerball '" + (app() / "skips.csv").string() + "'").exit_code, 0);
+
+    const auto holes = cli("history --game Powerball --verify");
+    EXPECT_EQ(holes.exit_code, 1);
+    EXPECT_EQ(holes.out,
+              "Powerball: 448 rows, draws 1144 to 1594; the history has faults.\n"
+              "  gap: draw 1590 is missing\n"
+              "  gap: draws 1592 to 1593 are missing (2 draws)\n");
+
+    test::LocalHttpServer server;
+    const std::string path = "/sales/vmax/web/data/lotto/results/search/drawrange";
+    server.answer("POST", path, test::json_answer(powerball_draws(1590, 1593)));
+    const auto filled =
+        cli("backfill --game Powerball --to 1594", "BALLVANE_RESULTS_API_URL=" + server.url());
+    ASSERT_EQ(filled.exit_code, 0) << filled.err;
+    EXPECT_EQ(filled.out, "Powerball: 3 draws added of 3 missing from draws 1144 to 1594 (1 of 1 batch).\n");
+    ASSERT_EQ(server.requests(path).size(), 1u);
+    EXPECT_EQ(Json::parse(server.requests(path)[0].body)["MinDrawNo"], 1590);
+
+    EXPECT_EQ(cli("history --game Powerball --verify").exit_code, 0);
+    const auto listed = cli("history --game Powerball --draws --last 5");
+    EXPECT_EQ(listed.out.substr(0, 4), "1590");
+    const Json tail = Json::parse(cli("history --game Powerball --draws --from 1590 --to 1594 --json").out);
+    std::vector<std::int64_t> numbers;
+    for (const auto& draw : tail["draws"])
+        numbers.push_back(draw["draw_number"].get<std::int64_t>());
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1590, 1591, 1592, 1593, 1594}));
+    EXPECT_EQ(tail["draws"][1]["main_numbers"], Json::parse("[1, 2, 3, 4, 5, 6, 7]"));
+    EXPECT_EQ(tail["draws"][1]["bonus_numbers"], Json::parse("[8]"));
+    EXPECT_EQ(cli("history --game Powerball --draws --verify").exit_code, 2);
+}
+
+// A service answer that leaves a draw out stops the backfill before it, keeps what came
+// before, and a rerun starts at the draw left out.
+TEST_F(HistoryFileCommands, ABackfillStopsAtADrawTheAnswerLeavesOut) {
+    test::LocalHttpServer server;
+    const std::string path = "/sales/vmax/web/data/lotto/results/search/drawrange";
+    Json answer = Json::parse(powerball_draws(1590, 1596));
+    answer["Draws"].erase(3);  // 1593
+    server.answer_in_turn("POST", path,
+                          {test::json_answer(answer.dump()), test::json_answer(powerball_draws(1593, 1596))});
+    const std::string environment = "BALLVANE_RESULTS_API_URL=" + server.url();
+    const auto stopped = cli("backfill --game Powerball --to 1596", environment);
+    EXPECT_EQ(stopped.exit_code, 1);
+    EXPECT_NE(stopped.err.find("draw 1593 is missing from the service's answer; stopped there"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(history_json()["draws"].size(), 446u + 3u);
+    const auto rerun = cli("backfill --game Powerball --to 1596", environment);
+    EXPECT_EQ(rerun.exit_code, 0) << rerun.err;
+    EXPECT_EQ(Json::parse(server.requests(path).back().body)["MinDrawNo"], 1593);
+    EXPECT_EQ(cli("history --game Powerball --verify").exit_code, 0);
+}
+
+// Each shipped workbook is a whole ledger of its game's draws.
+TEST(ShippedWorkbooks, PassTheLedgerCheck) {
+    test::CliSandbox sandbox({"data"});
+    for (const char* game : {"Saturday Lotto", "Weekday Windfall", "Oz Lotto", "Powerball", "Set for Life"}) {
+        const auto result = sandbox.run(std::string("history --game '") + game + "' --verify --json");
+        EXPECT_EQ(result.exit_code, 0) << game << ": " << result.out;
+        EXPECT_EQ(Json::parse(result.out)["missing"], 0) << game;
+    }
 }
 
 }  // namespace
