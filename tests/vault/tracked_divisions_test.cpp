@@ -51,7 +51,7 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
     // C(3,3) x (C(2,1) C(3,2) + C(2,2) C(3,1)) = 9 lines, 3 alone in C(3,3) x C(3,3) = 1 line.
     EXPECT_EQ(checks[2]["system_divisions"], Json::parse(R"({"5": 9, "6": 1})"));
     EXPECT_EQ(checks[2]["division"], 5);
-    EXPECT_EQ(checks[2]["prize_text"], "Division 5 x 9 - $30.00, Division 6 x 1");
+    EXPECT_EQ(checks[2]["prize_text"], "Division 5 x 9 - $30.00, Division 6 x 1 - prize not published");
     EXPECT_TRUE(checks[2]["prize"].is_null());
     EXPECT_EQ(checks[2]["dividends"], latest["dividends"]);
 
@@ -72,7 +72,7 @@ TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMat
                                      "secondary_numbers": [7]})"),
         vault());
     ASSERT_EQ(current.size(), 1u);
-    EXPECT_EQ(current[0]["prize_text"], "Division 6");
+    EXPECT_EQ(current[0]["prize_text"], "Division 6 - prize not published");
     EXPECT_EQ(current[0]["dividends"], Json::array());
     const auto older = track_latest_result(
         "Powerball", Json::parse(R"({"draw_number": 1100, "main_numbers": [1, 2, 3, 4, 5, 6],
@@ -90,8 +90,9 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     ASSERT_EQ(snapshot.tracked_results.size(), 1u);
     EXPECT_FALSE(snapshot.tracked_results[0].contains("prize_text"));
     // Four winning numbers: Division 6 whatever the supps.
-    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6");
-    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Old line -> Division 6 (Draw 1580)");
+    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6 - prize not published");
+    EXPECT_EQ(build_vault_division_text(snapshot),
+              "Latest division: Old line -> Division 6 - prize not published (Draw 1580)");
 
     // A new draw adds a check with the fields and leaves the old one as it was.
     const Json before = load_vault(vault())["tracked_results"][0];
@@ -102,7 +103,7 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     const Json after = load_vault(vault())["tracked_results"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before);
-    EXPECT_EQ(after[1]["prize_text"], "Division 7");
+    EXPECT_EQ(after[1]["prize_text"], "Division 7 - prize not published");
 }
 
 TEST(TrackedDivisionTexts, AreEmptyForChecksOfUnknownGamesAndNothingTrackedIsSaid) {
