@@ -58,9 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         AdmissionCase{"a_typo_far_beyond_the_pace", powerball(15900, "2026-11-05"),
                       "draw 15900 is far beyond the draws Powerball can have reached by 2026-11-05 (at most "
                       "1594)"},
-        AdmissionCase{"an_undated_number_far_beyond_today", DrawRecord{1000000000000000, "", {1, 2, 3, 4, 5, 6, 7}, {8}},
-                      "draw 1000000000000000 is far beyond the draws Powerball can have reached by 2026-12-20 (at "
-                      "most 1600)"},
+        AdmissionCase{
+            "an_undated_number_far_beyond_today",
+            DrawRecord{1000000000000000, "", {1, 2, 3, 4, 5, 6, 7}, {8}},
+            "draw 1000000000000000 is far beyond the draws Powerball can have reached by 2026-12-20 (at "
+            "most 1600)"},
         AdmissionCase{"dated_before_the_previous_draw", powerball(1590, "2026-10-28"),
                       "draw 1590 is dated 2026-10-28, not after draw 1589 of 2026-10-29"},
         // Matched by number alone, a new draw on a stored draw's date is no conflict: the
@@ -80,12 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Admission, SaturdayLottoTakesOnlyItsOwnSeries) {
     const std::map<std::int64_t, DrawRecord> stored = {
         {4723, DrawRecord{4723, "2026-10-24", {1, 2, 3, 4, 5, 6}, {7, 8}}}};
-    EXPECT_EQ(draw_admission_problem("Saturday Lotto", stored, DrawRecord{4725, "2026-10-31", {1, 2, 3, 4, 5, 6}, {7, 8}},
-                                     "2026-12-20"),
-              "");
-    EXPECT_EQ(draw_admission_problem("Saturday Lotto", stored, DrawRecord{4724, "2026-10-31", {1, 2, 3, 4, 5, 6}, {7, 8}},
-                                     "2026-12-20"),
-              "draw 4724 is not a Saturday Lotto draw number; its draws are every second number");
+    EXPECT_EQ(
+        draw_admission_problem("Saturday Lotto", stored,
+                               DrawRecord{4725, "2026-10-31", {1, 2, 3, 4, 5, 6}, {7, 8}}, "2026-12-20"),
+        "");
+    EXPECT_EQ(
+        draw_admission_problem("Saturday Lotto", stored,
+                               DrawRecord{4724, "2026-10-31", {1, 2, 3, 4, 5, 6}, {7, 8}}, "2026-12-20"),
+        "draw 4724 is not a Saturday Lotto draw number; its draws are every second number");
 }
 
 TEST(OffSchedule, ANewYearsEveFridayIsWarnedAboutNotRefused) {
@@ -93,20 +97,22 @@ TEST(OffSchedule, ANewYearsEveFridayIsWarnedAboutNotRefused) {
     EXPECT_EQ(off_schedule_warning("Saturday Lotto", friday),
               "draw 4221 of 2021-12-31 fell on a Friday, not on a usual Saturday Lotto draw day");
     EXPECT_EQ(off_schedule_warning("Saturday Lotto", DrawRecord{4223, "2022-01-08", {}, {}}), "");
-    EXPECT_EQ(draw_admission_problem("Saturday Lotto", {{4219, DrawRecord{4219, "2021-12-25", {}, {}}}}, friday,
-                                     "2022-01-01"),
+    EXPECT_EQ(draw_admission_problem("Saturday Lotto", {{4219, DrawRecord{4219, "2021-12-25", {}, {}}}},
+                                     friday, "2022-01-01"),
               "");
 }
 
 TEST(VerifyLedger, NamesEveryFaultOfAStoredHistory) {
     const std::vector<DrawRecord> rows = {
-        powerball(1580, "2026-08-27"), powerball(1581, "2026-09-03"),
-        powerball(1584, "2026-09-24"),                                       // 1582 and 1583 missing
-        powerball(1581, "2026-09-03"),                                       // the same draw again
-        powerball(1585, "2026-10-01", {2, 3, 4, 5, 6, 7, 8}),                // 1586 missing
-        powerball(1585, "2026-10-01", {9, 3, 4, 5, 6, 7, 8}),                // other numbers
-        powerball(1588, "2026-10-22"), powerball(1587, "2026-10-15"),        // out of order
-        powerball(1589, "2026-10-22")};                                      // dated like 1588
+        powerball(1580, "2026-08-27"),
+        powerball(1581, "2026-09-03"),
+        powerball(1584, "2026-09-24"),                         // 1582 and 1583 missing
+        powerball(1581, "2026-09-03"),                         // the same draw again
+        powerball(1585, "2026-10-01", {2, 3, 4, 5, 6, 7, 8}),  // 1586 missing
+        powerball(1585, "2026-10-01", {9, 3, 4, 5, 6, 7, 8}),  // other numbers
+        powerball(1588, "2026-10-22"),
+        powerball(1587, "2026-10-15"),   // out of order
+        powerball(1589, "2026-10-22")};  // dated like 1588
     const LedgerReport report = verify_ledger("Powerball", rows);
     ASSERT_EQ(report.gaps.size(), 2u);
     EXPECT_EQ(report.gaps[0].first, 1582);
@@ -115,13 +121,16 @@ TEST(VerifyLedger, NamesEveryFaultOfAStoredHistory) {
     EXPECT_EQ(report.gaps[1].first, 1586);
     EXPECT_EQ(report.missing(), 3u);
     EXPECT_EQ(report.duplicates, (std::vector<std::string>{"draw 1581 stands in two rows"}));
-    EXPECT_EQ(report.conflicts, (std::vector<std::string>{"draw 1585 stands in two rows with other numbers: 02 03 "
-                                                          "04 05 06 07 08 and 09 03 04 05 06 07 08"}));
-    EXPECT_EQ(report.out_of_order,
-              (std::vector<std::string>{"draw 1587 stands after draw 1588",
-                                        "draw 1589 of 2026-10-22 is not dated after draw 1588 of 2026-10-22"}));
+    EXPECT_EQ(report.conflicts,
+              (std::vector<std::string>{"draw 1585 stands in two rows with other numbers: 02 03 "
+                                        "04 05 06 07 08 and 09 03 04 05 06 07 08"}));
+    EXPECT_EQ(
+        report.out_of_order,
+        (std::vector<std::string>{"draw 1587 stands after draw 1588",
+                                  "draw 1589 of 2026-10-22 is not dated after draw 1588 of 2026-10-22"}));
     EXPECT_FALSE(report.whole());
-    EXPECT_TRUE(verify_ledger("Powerball", {powerball(1588, "2026-10-22"), powerball(1589, "2026-10-29")}).whole());
+    EXPECT_TRUE(
+        verify_ledger("Powerball", {powerball(1588, "2026-10-22"), powerball(1589, "2026-10-29")}).whole());
 }
 
 // An answer that lists a draw twice keeps it once; listed twice with other numbers it is
@@ -154,17 +163,18 @@ TEST(DrawNumberZero, IsRefusedWhereverDrawNumbersAreRead) {
 
     test::TempDir dir;
     const fs::path book = dir / "book.xlsx";
-    test::write_zip(book, test::minimal_workbook(
-                              test::cells::header_row() +
-                              test::cells::row(2, test::cells::number("A2", "0") +
-                                                      test::cells::text("C2", "1,2,3,4,5,6,7") +
-                                                      test::cells::number("D2", "8"))));
+    test::write_zip(book,
+                    test::minimal_workbook(test::cells::header_row() +
+                                           test::cells::row(2, test::cells::number("A2", "0") +
+                                                                   test::cells::text("C2", "1,2,3,4,5,6,7") +
+                                                                   test::cells::number("D2", "8"))));
     const auto rows = read_workbook_rows(book, "Powerball");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].draw.draw_number);
     EXPECT_FALSE(rows[0].problem.empty());
-    EXPECT_THROW(append_latest_result_to_workbook(
-                     book, Json{{"draw_number", 0}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}, {"secondary_numbers", {8}}}),
+    EXPECT_THROW(append_latest_result_to_workbook(book, Json{{"draw_number", 0},
+                                                             {"main_numbers", {1, 2, 3, 4, 5, 6, 7}},
+                                                             {"secondary_numbers", {8}}}),
                  ValueError);
 }
 

@@ -256,8 +256,8 @@ TEST(HistoryImport, ANewDrawDatedLikeAStoredOneIsNoConflict) {
     SeedWorkspace workspace;
     const fs::path workbook = workspace.working("Saturday.xlsx");
     test::write_zip(workbook, saturday_workbook());
-    const auto summary =
-        merge_rows_into_workbook(workbook, "Saturday Lotto", csv_rows("4713,2026-09-12,3 7 12 22 32 42,1 2\n"));
+    const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
+                                                  csv_rows("4713,2026-09-12,3 7 12 22 32 42,1 2\n"));
     EXPECT_TRUE(summary.conflicts.empty());
     ASSERT_EQ(summary.rejected.size(), 1u);
     EXPECT_EQ(summary.rejected[0].reason, "draw 4713 is dated 2026-09-12, not after draw 4711 of 2026-09-12");
