@@ -55,16 +55,27 @@ GenerateOptions read_options(const std::vector<std::string>& args) {
 }
 
 // The run's extras: its lines saved as one vault batch and its CSV export.
-Json save_outputs(const GenerateOptions& options, const RunReport& report) {
-    Json saved = Json::array();
-    if (options.vault_batch) {
-        for (const auto& line : add_saved_lines(report.game, report.results(), current_workspace().vault(),
-                                                *options.vault_batch))
-            saved.push_back(line);
-    }
+std::vector<SavedLine> save_outputs(const GenerateOptions& options, const RunReport& report) {
+    std::vector<SavedLine> saved;
+    if (options.vault_batch)
+        saved =
+            add_saved_lines(report.game, report.results(), current_workspace().vault(), *options.vault_batch);
     if (options.csv_path)
         write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
     return saved;
+}
+
+// The --json form: the run report, with the lines saved when saving was asked for.
+Json generate_json(const RunReport& report, const GenerateOptions& options,
+                   const std::vector<SavedLine>& saved) {
+    Json object = run_report_to_json(report);
+    if (options.vault_batch) {
+        Json lines = Json::array();
+        for (const auto& line : saved)
+            lines.push_back(to_json(line));
+        object["saved_lines"] = std::move(lines);
+    }
+    return object;
 }
 
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -74,12 +85,10 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
         err << run.report.status << "\n";
         return EXIT_FAILED;
     }
-    const Json saved = run.failure ? Json::array() : save_outputs(options, run.report);
+    const std::vector<SavedLine> saved =
+        run.failure ? std::vector<SavedLine>{} : save_outputs(options, run.report);
     if (options.json) {
-        Json object = run_report_to_json(run.report);
-        if (options.vault_batch)
-            object["saved_lines"] = saved;
-        out << dump_json_document(object) << "\n";
+        out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
     } else {
         out << format_run_report_text(run.report);
         if (options.vault_batch)
