@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/app_paths.h"
+#include "common/file_lock.h"
 #include "engine/game_rules.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         std::cout << "Usage: " << command->usage << "\n";
         return bv::cli::EXIT_OK;
     }
+    // A wait on another process is said at once, so a stopped holder is not silent.
+    bv::set_lock_wait_listener([](const std::string& notice) { std::cerr << notice << std::endl; });
     try {
         bv::recover_workspace(bv::runtime_base_path());
         return command->run(rest, std::cout, std::cerr);

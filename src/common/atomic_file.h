@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace bv {
 // overwritten in place. Throws IoError naming the target; the temporary file appears
 // only as detail. On failure the target keeps its previous content.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
+// The same, telling `announce` the temporary file's path before it is created, so that a
+// save outside the workspace can be recorded and its temporary removed after a crash.
+void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
+                       const std::function<void(const std::filesystem::path& temp)>& announce);
 
 // Reads a whole file; throws IoError when it cannot be opened or is larger than max_bytes.
 std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes = 256u << 20);
