@@ -249,8 +249,9 @@ seconds TimeZone::offset_at(SysSeconds when) const {
     const std::int64_t at = when.time_since_epoch().count();
     if (rule_ && (changes_.empty() || at >= changes_.back().at))
         return rule_->offset_at(when);
-    const auto after = std::upper_bound(changes_.begin(), changes_.end(), at,
-                                        [](std::int64_t value, const Change& change) { return value < change.at; });
+    const auto after =
+        std::upper_bound(changes_.begin(), changes_.end(), at,
+                         [](std::int64_t value, const Change& change) { return value < change.at; });
     return after == changes_.begin() ? first_offset_ : std::prev(after)->offset;
 }
 

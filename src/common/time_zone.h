@@ -45,7 +45,9 @@ public:
     static TimeZone from_rule(const PosixZoneRule& rule);
 
     std::chrono::seconds offset_at(SysSeconds when) const;
-    LocalSeconds to_local(SysSeconds when) const { return LocalSeconds{(when + offset_at(when)).time_since_epoch()}; }
+    LocalSeconds to_local(SysSeconds when) const {
+        return LocalSeconds{(when + offset_at(when)).time_since_epoch()};
+    }
     // The instant a wall-clock time names. A time skipped by a change to daylight time
     // is taken in the offset before the change (so it lands after the change); a time
     // that happens twice is its first occurrence.

@@ -61,7 +61,8 @@ std::int64_t local_day(TimePoint when) {
 std::optional<TimePoint> results_on(const GameDrawClock& clock, std::int64_t day) {
     if (!clock.draw_days[static_cast<std::size_t>(monday_based_weekday(day))])
         return std::nullopt;
-    const seconds wall{day * SECONDS_PER_DAY + clock.results_time.hour * 3600 + clock.results_time.minute * 60};
+    const seconds wall{day * SECONDS_PER_DAY + clock.results_time.hour * 3600 +
+                       clock.results_time.minute * 60};
     return draw_time_zone().to_sys(LocalSeconds{wall});
 }
 
@@ -139,7 +140,9 @@ DrawWatchStatus draw_watch_status(std::string_view game_name, std::optional<std:
         status.next_check = next_results_due(game_name, now);
         return status;
     }
-    if (now >= status.due + RESULTS_WAIT_LIMIT) {
+    // Only tries made for this draw count: a machine that was off for days fetches at once.
+    const bool tried = last_attempt && *last_attempt >= status.due;
+    if (tried && now >= status.due + RESULTS_WAIT_LIMIT) {
         status.state = DrawWatchStatus::State::GaveUp;
         status.next_check = next_results_due(game_name, now);
         return status;

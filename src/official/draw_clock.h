@@ -70,7 +70,7 @@ struct DrawWatchStatus {
     enum class State {
         Waiting,  // the newest due draw is held; nothing to do before `next_check`
         Due,      // the newest due draw is missing: fetch at `next_check`
-        GaveUp,   // missing for RESULTS_WAIT_LIMIT: no more tries before the next draw's results
+        GaveUp,   // tried and missing for RESULTS_WAIT_LIMIT: no more tries before the next results
     };
     State state = State::Waiting;
     TimePoint due;         // the newest results time at or before now
@@ -78,7 +78,8 @@ struct DrawWatchStatus {
 };
 
 // `newest_draw_day` is the date of the newest draw the app holds (draw_day_from_text);
-// `last_attempt` the time of the last fetch made for the due draw, none when none was.
+// `last_attempt` the time of the last fetch made, none when none was; a fetch made before
+// the due time does not count as a try for that draw.
 DrawWatchStatus draw_watch_status(std::string_view game_name, std::optional<std::int64_t> newest_draw_day,
                                   TimePoint now, std::optional<TimePoint> last_attempt = std::nullopt);
 

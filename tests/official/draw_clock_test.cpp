@@ -83,7 +83,8 @@ TEST(TimeZone, BrokenFilesAndRulesAreRefused) {
     EXPECT_FALSE(TimeZone::from_tzif("TZif2" + std::string(60, '\0')));
     EXPECT_FALSE(TimeZone::load("../../etc/passwd"));
     EXPECT_FALSE(TimeZone::load("No/Such_Zone"));
-    for (const char* text : {"", "AE", "AEST", "AEST-10AEDT", "AEST-10AEDT,M13.1.0,M4.1.0", "AEST-10AEDT,J60,J300"})
+    for (const char* text :
+         {"", "AE", "AEST", "AEST-10AEDT", "AEST-10AEDT,M13.1.0,M4.1.0", "AEST-10AEDT,J60,J300"})
         EXPECT_FALSE(parse_posix_zone_rule(text)) << text;
 }
 
@@ -104,12 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
     Games, NextResults,
     ::testing::Values(
         DueCase{"saturday_in_summer_time", "Saturday Lotto", utc(2026, 1, 5, 0), utc(2026, 1, 10, 10)},
-        DueCase{"saturday_before_the_april_change", "Saturday Lotto", utc(2026, 4, 4, 9), utc(2026, 4, 4, 10)},
-        DueCase{"saturday_after_the_april_change", "Saturday Lotto", utc(2026, 4, 4, 10), utc(2026, 4, 11, 11)},
-        DueCase{"saturday_across_the_october_change", "Saturday Lotto", utc(2026, 10, 1, 0), utc(2026, 10, 3, 11)},
-        DueCase{"saturday_first_in_summer_time", "Saturday Lotto", utc(2026, 10, 3, 11), utc(2026, 10, 10, 10)},
-        DueCase{"weekday_windfall_friday_to_monday", "Weekday Windfall", utc(2026, 7, 3, 11), utc(2026, 7, 6, 11)},
-        DueCase{"weekday_windfall_monday_to_wednesday", "Weekday Windfall", utc(2026, 7, 6, 11), utc(2026, 7, 8, 11)},
+        DueCase{"saturday_before_the_april_change", "Saturday Lotto", utc(2026, 4, 4, 9),
+                utc(2026, 4, 4, 10)},
+        DueCase{"saturday_after_the_april_change", "Saturday Lotto", utc(2026, 4, 4, 10),
+                utc(2026, 4, 11, 11)},
+        DueCase{"saturday_across_the_october_change", "Saturday Lotto", utc(2026, 10, 1, 0),
+                utc(2026, 10, 3, 11)},
+        DueCase{"saturday_first_in_summer_time", "Saturday Lotto", utc(2026, 10, 3, 11),
+                utc(2026, 10, 10, 10)},
+        DueCase{"weekday_windfall_friday_to_monday", "Weekday Windfall", utc(2026, 7, 3, 11),
+                utc(2026, 7, 6, 11)},
+        DueCase{"weekday_windfall_monday_to_wednesday", "Weekday Windfall", utc(2026, 7, 6, 11),
+                utc(2026, 7, 8, 11)},
         DueCase{"oz_lotto_tuesday", "Oz Lotto", utc(2026, 12, 25, 0), utc(2026, 12, 29, 10)},
         DueCase{"powerball_thursday", "Powerball", utc(2026, 5, 1, 0), utc(2026, 5, 7, 11)},
         DueCase{"set_for_life_tonight", "Set for Life", utc(2026, 4, 5, 9), utc(2026, 4, 5, 11)},
@@ -180,19 +187,18 @@ TEST_P(NextDrawText, IsInTheUsersLocalTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, NextDrawText,
-    ::testing::Values(
-        LocalTextCase{"sydney_summer", "Australia/Sydney", "Saturday Lotto", utc(2026, 1, 5, 0),
-                      "Next draw: Saturday 09:00 PM"},
-        LocalTextCase{"sydney_winter", "Australia/Sydney", "Saturday Lotto", utc(2026, 7, 5, 0),
-                      "Next draw: Saturday 09:00 PM"},
-        LocalTextCase{"london_both_in_standard_or_summer", "Europe/London", "Saturday Lotto", utc(2026, 1, 5, 0),
-                      "Next draw: Saturday 10:00 AM"},
-        LocalTextCase{"london_summer_sydney_summer", "Europe/London", "Saturday Lotto", utc(2026, 4, 1, 0),
-                      "Next draw: Saturday 11:00 AM"},
-        LocalTextCase{"london_summer_sydney_winter", "Europe/London", "Saturday Lotto", utc(2026, 7, 5, 0),
-                      "Next draw: Saturday 12:00 PM"},
-        LocalTextCase{"los_angeles_a_day_behind", "America/Los_Angeles", "Powerball", utc(2026, 7, 1, 0),
-                      "Next draw: Thursday 04:00 AM"}),
+    ::testing::Values(LocalTextCase{"sydney_summer", "Australia/Sydney", "Saturday Lotto", utc(2026, 1, 5, 0),
+                                    "Next draw: Saturday 09:00 PM"},
+                      LocalTextCase{"sydney_winter", "Australia/Sydney", "Saturday Lotto", utc(2026, 7, 5, 0),
+                                    "Next draw: Saturday 09:00 PM"},
+                      LocalTextCase{"london_both_in_standard_or_summer", "Europe/London", "Saturday Lotto",
+                                    utc(2026, 1, 5, 0), "Next draw: Saturday 10:00 AM"},
+                      LocalTextCase{"london_summer_sydney_summer", "Europe/London", "Saturday Lotto",
+                                    utc(2026, 4, 1, 0), "Next draw: Saturday 11:00 AM"},
+                      LocalTextCase{"london_summer_sydney_winter", "Europe/London", "Saturday Lotto",
+                                    utc(2026, 7, 5, 0), "Next draw: Saturday 12:00 PM"},
+                      LocalTextCase{"los_angeles_a_day_behind", "America/Los_Angeles", "Powerball",
+                                    utc(2026, 7, 1, 0), "Next draw: Thursday 04:00 AM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WatchCase {
@@ -227,14 +233,16 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, DrawWatchStatus::State::Waiting, utc(2026, 7, 4, 11)},
         WatchCase{"missing_at_due_time_fetches_now", "2026-06-27T00:00:00", utc(2026, 7, 4, 11), std::nullopt,
                   DrawWatchStatus::State::Due, utc(2026, 7, 4, 11)},
-        WatchCase{"nothing_held_is_missing", "", utc(2026, 7, 4, 11), std::nullopt, DrawWatchStatus::State::Due,
-                  utc(2026, 7, 4, 11)},
+        WatchCase{"nothing_held_is_missing", "", utc(2026, 7, 4, 11), std::nullopt,
+                  DrawWatchStatus::State::Due, utc(2026, 7, 4, 11)},
         WatchCase{"tried_five_minutes_ago_retries_at_fifteen", "2026-06-27", utc(2026, 7, 4, 11, 5),
                   utc(2026, 7, 4, 11, 0), DrawWatchStatus::State::Due, utc(2026, 7, 4, 11, 15)},
         WatchCase{"tried_long_ago_retries_now", "2026-06-27", utc(2026, 7, 4, 13), utc(2026, 7, 4, 11),
                   DrawWatchStatus::State::Due, utc(2026, 7, 4, 13)},
-        WatchCase{"a_day_late_gives_up_until_the_next_draw", "2026-06-27", utc(2026, 7, 5, 11), utc(2026, 7, 5, 10, 50),
-                  DrawWatchStatus::State::GaveUp, utc(2026, 7, 11, 11)}),
+        WatchCase{"a_day_late_gives_up_until_the_next_draw", "2026-06-27", utc(2026, 7, 5, 11),
+                  utc(2026, 7, 5, 10, 50), DrawWatchStatus::State::GaveUp, utc(2026, 7, 11, 11)},
+        WatchCase{"days_late_without_a_try_fetches_now", "2026-06-27", utc(2026, 7, 7, 0), utc(2026, 7, 1, 0),
+                  DrawWatchStatus::State::Due, utc(2026, 7, 7, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
