@@ -94,7 +94,8 @@ int run_watch(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (game.fetched)
                 attempts[game.game] = started;
         }
-        std::this_thread::sleep_for(std::max(pass.next_wake - now(), TimePoint::duration(std::chrono::seconds(1))));
+        std::this_thread::sleep_for(
+            std::max(pass.next_wake - now(), TimePoint::duration(std::chrono::seconds(1))));
     }
 }
 

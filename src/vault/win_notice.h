@@ -15,10 +15,10 @@ struct WinNotice {
     Json draw_number;
     std::string saved_line_id;
     std::string line_name;
-    int division = 0;                // the best division won
-    std::optional<double> prize;     // per line, or a system's total; none when not published
-    std::string prize_text;          // the check's own prize text
-    std::string text;                // the banner and notification line
+    int division = 0;             // the best division won
+    std::optional<double> prize;  // per line, or a system's total; none when not published
+    std::string prize_text;       // the check's own prize text
+    std::string text;             // the banner and notification line
 };
 
 // "Division 3 on Saturday Lotto draw 4741: {line name}, $1,035.05", with "prize not

@@ -34,7 +34,8 @@ void watch_game(const Workspace& workspace, const WatchFetch& fetch, WatchedGame
 
 }  // namespace
 
-std::vector<WinNotice> take_untold_wins(const std::filesystem::path& told_file, const std::vector<WinNotice>& wins) {
+std::vector<WinNotice> take_untold_wins(const std::filesystem::path& told_file,
+                                        const std::vector<WinNotice>& wins) {
     std::vector<WinNotice> untold;
     if (wins.empty())
         return untold;
@@ -100,7 +101,8 @@ WatchPass run_watch_pass(const Workspace& workspace, const WatchFetch& fetch, Ti
         watched.status = draw_watch_status(
             name, newest_stored_draw_day(workspace, name), now,
             attempt == last_attempts.end() ? std::nullopt : std::optional<TimePoint>(attempt->second));
-        const bool due = watched.status.state == DrawWatchStatus::State::Due && watched.status.next_check <= now;
+        const bool due =
+            watched.status.state == DrawWatchStatus::State::Due && watched.status.next_check <= now;
         if (due)
             watch_game(workspace, fetch, watched, updates, pass.errors);
         pass.fetch_failed = pass.fetch_failed || !watched.failure.empty();

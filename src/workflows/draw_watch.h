@@ -23,7 +23,8 @@ inline constexpr std::size_t MAX_TOLD_WINS = 2000;
 // Of `wins`, those never told before, in their order; they are recorded as told in the
 // same locked update of the document, so two front ends never tell one win twice.
 // Throws when the document cannot be written (nothing is then recorded).
-std::vector<WinNotice> take_untold_wins(const std::filesystem::path& told_file, const std::vector<WinNotice>& wins);
+std::vector<WinNotice> take_untold_wins(const std::filesystem::path& told_file,
+                                        const std::vector<WinNotice>& wins);
 
 // The date of the newest draw of the game's workbook (draw_day_from_text), none when it
 // holds none.
@@ -42,13 +43,13 @@ struct WatchedGame {
     std::string game;
     DrawWatchStatus status;  // before the fetch
     bool fetched = false;
-    bool arrived = false;    // the fetch brought the due draw
-    std::string failure;     // why the fetch failed; empty when it did not
+    bool arrived = false;  // the fetch brought the due draw
+    std::string failure;   // why the fetch failed; empty when it did not
 };
 
 struct WatchPass {
     std::vector<WatchedGame> games;
-    std::vector<WinNotice> wins;  // new wins, never told before
+    std::vector<WinNotice> wins;      // new wins, never told before
     std::vector<std::string> errors;  // vault tracking or told-wins failures
     bool fetch_failed = false;
     TimePoint next_wake;  // the earliest next check of any game

@@ -34,9 +34,12 @@ protected:
 
     WatchCommand() {
         serve_draws();
-        const Json line = {{"id", "aaaaaaaaaaaa"},  {"game", "Powerball"},
-                           {"name", "Jackpot set"}, {"numbers", {3, 5, 7, 14, 27, 31, 34}},
-                           {"bonus_label", "Powerball"}, {"bonus_numbers", {11}},
+        const Json line = {{"id", "aaaaaaaaaaaa"},
+                           {"game", "Powerball"},
+                           {"name", "Jackpot set"},
+                           {"numbers", {3, 5, 7, 14, 27, 31, 34}},
+                           {"bonus_label", "Powerball"},
+                           {"bonus_numbers", {11}},
                            {"created_at", "2026-11-01T10:00:00"}};
         write_json_document(cli.app() / "line_vault.json",
                             {{"saved_lines", Json::array({line})}, {"tracked_results", Json::array()}});
@@ -49,8 +52,9 @@ protected:
             {json_answer(draw_json(4724, "2026-10-31T00:00:00", "[1, 2, 3, 4, 5, 6]", "[7, 8]")),
              json_answer(draw_json(4776, "2026-11-02T00:00:00", "[1, 2, 3, 4, 5, 6]", "[7, 8]")),
              json_answer(draw_json(1707, "2026-11-03T00:00:00", "[1, 2, 3, 4, 5, 6, 7]", "[8, 9, 10]")),
-             json_answer(draw_json(1590, "2026-11-05T00:00:00", "[3, 5, 7, 14, 27, 31, 34]", "[11]",
-                                   R"([{"Division": 1, "BlocNumberOfWinners": 1, "BlocDividend": 4000000.0}])")),
+             json_answer(
+                 draw_json(1590, "2026-11-05T00:00:00", "[3, 5, 7, 14, 27, 31, 34]", "[11]",
+                           R"([{"Division": 1, "BlocNumberOfWinners": 1, "BlocDividend": 4000000.0}])")),
              json_answer(draw_json(4104, "2026-10-31T00:00:00", "[1, 2, 3, 4, 5, 6, 7]", "[8, 9]"))});
     }
 
@@ -79,7 +83,8 @@ TEST_F(WatchCommand, PrintsTheWinLineAndSaysWhyNoNotificationWentWithoutABus) {
     const auto result = cli.run("watch --once --notify", hosts());
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, "Division 1 on Powerball draw 1590: Jackpot set, $4,000,000.00\n");
-    EXPECT_NE(result.err.find("desktop notification not sent: no session bus"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("desktop notification not sent: no session bus"), std::string::npos)
+        << result.err;
 }
 
 TEST_F(WatchCommand, AFailedFetchExitsOneAndNamesTheGame) {
@@ -95,10 +100,10 @@ TEST_F(WatchCommand, NotifiesTheSessionsNotificationServiceOfAWin) {
     const fs::path received = cli.user_dir() / "notifications.jsonl";
     fs::create_directories(cli.user_dir());
     const std::string helper = std::string(BV_SOURCE_DIR) + "/tests/support/with_notification_service.sh";
-    const auto result = test::run_process("dbus-run-session -- bash '" + helper + "' '" + received.string() +
-                                          "' env BALLVANE_DATA_DIR='" + cli.user_dir().string() + "' BALLVANE_SITE_URL='" +
-                                          server.url() + "' BALLVANE_RESULTS_API_URL='" + server.url() + "' '" +
-                                          (cli.app() / "ballvane-cli").string() + "' watch --once --notify");
+    const auto result = test::run_process(
+        "dbus-run-session -- bash '" + helper + "' '" + received.string() + "' env BALLVANE_DATA_DIR='" +
+        cli.user_dir().string() + "' BALLVANE_SITE_URL='" + server.url() + "' BALLVANE_RESULTS_API_URL='" +
+        server.url() + "' '" + (cli.app() / "ballvane-cli").string() + "' watch --once --notify");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     std::ifstream in(received);
     std::vector<Json> notes;

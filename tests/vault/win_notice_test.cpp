@@ -37,7 +37,8 @@ TEST(WinNotice, NamesTheDivisionDrawLineAndPrizeOrSaysThePrizeIsNotPublished) {
     EXPECT_EQ(wins[1].text, "Division 4 on Saturday Lotto draw 4741: Mine - Four, prize not published");
     EXPECT_FALSE(wins[1].prize);
     // The system's 9 lines of Division 5 and 1 of Division 6 pay 9 x 30 + 12.50.
-    EXPECT_EQ(wins[2].text, "Division 5 x 9, Division 6 x 1 on Saturday Lotto draw 4741: Mine - System, $282.50");
+    EXPECT_EQ(wins[2].text,
+              "Division 5 x 9, Division 6 x 1 on Saturday Lotto draw 4741: Mine - System, $282.50");
     EXPECT_EQ(wins[2].division, 5);
     EXPECT_EQ(to_json(wins[0]), Json::parse(R"({"game": "Saturday Lotto", "draw_number": 4741,
         "line_name": "Mine - Five and a supp", "division": 2, "prize": 1035.05,
@@ -46,7 +47,8 @@ TEST(WinNotice, NamesTheDivisionDrawLineAndPrizeOrSaysThePrizeIsNotPublished) {
 }
 
 TEST(WinNotice, ChecksWithoutADivisionOrOfAnotherShapeAreNoWin) {
-    for (const char* text : {R"({"division": null})", R"({"division": 0})", R"({"division": "2"})", "[]", "7"})
+    for (const char* text :
+         {R"({"division": null})", R"({"division": 0})", R"({"division": "2"})", "[]", "7"})
         EXPECT_FALSE(win_notice(Json::parse(text))) << text;
 }
 
