@@ -47,11 +47,15 @@ void print_help(std::ostream& out) {
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
            "\nFiles:\n"
            "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
+           "             told_wins.json (the wins watch and the window have told),\n"
            "             data/ (the five history workbooks) and backups/; the program's folder when\n"
            "             it holds the resources and is writable (a portable copy), else the folder\n"
            "             named under Environment\n"
            "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
-           "             <prefix>/share/ballvane when installed, else beside the program\n";
+           "             <prefix>/share/ballvane when installed, else beside the program\n"
+           "  timer      <prefix>/lib/systemd/user/ballvane-watch.service and .timer run\n"
+           "             'watch --once --notify' every 15 minutes once enabled with\n"
+           "             systemctl --user enable --now ballvane-watch.timer\n";
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
