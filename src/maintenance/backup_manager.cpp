@@ -318,7 +318,8 @@ std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint6
     if (!file)
         throw restore_failure(zip_strerror(archive));
     fs::create_directories(destination.parent_path());
-    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The member replaces a document that may hold password hashes: the user's alone.
+    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw restore_failure("could not write " + destination.string() + ": " + std::strerror(errno));
     std::uint64_t total = 0;
