@@ -141,6 +141,8 @@ void write_file_atomic(const fs::path& target, std::string_view bytes, NewFileAc
     const fs::path destination = resolve_links(target);
     struct stat info {};
     const bool exists = ::stat(destination.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        throw IoError("Could not save " + target.string() + ": it is a folder, not a file");
     if (exists && !S_ISREG(info.st_mode))
         throw IoError("Could not save " + target.string() + ": it is not a regular file");
     if (exists && !is_writable(destination, info))

@@ -44,6 +44,10 @@ draws() { cli history --game "Oz Lotto" --json | "${PYTHON:-/usr/bin/python3}" -
 [ "$(draws)" -gt 100 ] || fail "history did not read the shipped Oz Lotto workbook"
 [ -f "$home/.local/share/Ballvane/data/ozlotto.xlsx" ] || fail "the workbook was not seeded into HOME"
 [ ! -e "$prefix/bin/data" ] || fail "the installed program wrote a workspace into bin/"
+# The workspace holds the account store's hashes: no other user may read it.
+[ "$(stat -c %a "$home/.local/share/Ballvane")" = 700 ] || fail "the workspace folder is open to other users"
+grep -q '<content_attribute id="money-gambling">' "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the AppStream content rating is empty"
 
 # Without VERSION the resources are still found: only the version falls back to "dev".
 rm "$prefix/share/ballvane/VERSION" "$home/.local/share/Ballvane/data/ozlotto.xlsx"
