@@ -1,4 +1,6 @@
 // ballvane-cli: the headless front end; one verb per operation of the app.
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -26,7 +28,7 @@ void print_help(std::ostream& out) {
             << "\n";
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
-           "  --version     the version alone\n"
+           "  --version     \"ballvane-cli\" and the version\n"
            "  --game NAME   the game of a verb that takes one (default Saturday Lotto)\n"
            "\nGames:\n";
     for (const auto name : bv::GAME_NAMES)
@@ -58,6 +60,15 @@ void print_help(std::ostream& out) {
            "             systemctl --user enable --now ballvane-watch.timer\n";
 }
 
+// A full disk or a closed pipe must not pass for success.
+int finish_output(int code) {
+    std::cout.flush();
+    if (std::cout)
+        return code;
+    std::cerr << "ballvane-cli: could not write the output: " << std::strerror(errno) << "\n";
+    return bv::cli::EXIT_FAILED;
+}
+
 const bv::cli::Command* find_command(const std::string& name) {
     for (const auto& command : bv::cli::verbs()) {
         if (command.name == name)
@@ -68,14 +79,14 @@ const bv::cli::Command* find_command(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         print_help(args.empty() ? std::cerr : std::cout);
         return args.empty() ? bv::cli::EXIT_USAGE : bv::cli::EXIT_OK;
     }
     if (args[0] == "--version") {
-        std::cout << bv::get_app_version() << "\n";
+        std::cout << "ballvane-cli " << bv::get_app_version() << "\n";
         return bv::cli::EXIT_OK;
     }
     const auto* command = find_command(args[0]);
@@ -101,4 +112,8 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return bv::cli::EXIT_FAILED;
     }
+}
+
+int main(int argc, char** argv) {
+    return finish_output(run(argc, argv));
 }
