@@ -1,8 +1,8 @@
 #include "vault/vault_records.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <string_view>
 
 namespace bv {
@@ -10,16 +10,32 @@ namespace bv {
 namespace {
 
 constexpr std::array<std::string_view, 11> SAVED_LINE_KEYS = {
-    "id",           "game",  "name",       "numbers",       "bonus_label", "bonus_numbers",
-    "result_type",  "score", "created_at", "draw_schedule", "draw_days"};
+    "id",          "game",  "name",       "numbers",       "bonus_label", "bonus_numbers",
+    "result_type", "score", "created_at", "draw_schedule", "draw_days"};
 
-constexpr std::array<std::string_view, 23> TRACKED_RESULT_KEYS = {
-    "saved_line_id",       "saved_line_name",      "game",           "draw_number",
-    "draw_date",           "checked_at",           "saved_numbers",  "saved_bonus_numbers",
-    "saved_draw_schedule", "saved_draw_days",      "draw_weekday",   "main_hits",
-    "hit_numbers",         "bonus_hit",            "latest_main_numbers",
-    "latest_bonus_numbers", "match_label",         "supp_hits",      "division",
-    "prize",               "prize_text",           "system_divisions", "dividends"};
+constexpr std::array<std::string_view, 23> TRACKED_RESULT_KEYS = {"saved_line_id",
+                                                                  "saved_line_name",
+                                                                  "game",
+                                                                  "draw_number",
+                                                                  "draw_date",
+                                                                  "checked_at",
+                                                                  "saved_numbers",
+                                                                  "saved_bonus_numbers",
+                                                                  "saved_draw_schedule",
+                                                                  "saved_draw_days",
+                                                                  "draw_weekday",
+                                                                  "main_hits",
+                                                                  "hit_numbers",
+                                                                  "bonus_hit",
+                                                                  "latest_main_numbers",
+                                                                  "latest_bonus_numbers",
+                                                                  "match_label",
+                                                                  "supp_hits",
+                                                                  "division",
+                                                                  "prize",
+                                                                  "prize_text",
+                                                                  "system_divisions",
+                                                                  "dividends"};
 
 template <std::size_t N>
 Json extras_of(const Json& entry, const std::array<std::string_view, N>& known) {
