@@ -137,6 +137,7 @@ std::vector<TrackedResult> App::process_vault_tracking(const std::string& game_n
     auto outcome = bv::process_vault_tracking(game_name, official_data, vault_.vault_file);
     if (game_name == selected_game())
         refresh_vault_ui(game_name, outcome.updates);
+    announce_wins(win_notices(outcome.updates));
     return outcome.updates;
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "official/draw_clock.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
 #include "shell/support/theme.h"
@@ -122,6 +123,10 @@ void App::finish_startup() {
     }
     bring_forward(this);
     QTimer::singleShot(ICON_REAPPLY_DELAY_MS, this, [this] { apply_window_icon(); });
+    // The start-up fetch and the prefetch have just asked for every game: the draw clock
+    // takes over once their answers are in.
+    next_draw_look_ = now() + RESULTS_RETRY_INTERVAL;
+    schedule_draw_check();
     emit startup_finished();
 }
 

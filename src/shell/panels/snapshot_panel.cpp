@@ -155,6 +155,8 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
                                            arial(13), TEXT_MUTED, 336);
     layout->addWidget(hero_schedule_label_);
+    next_draw_label_ = make_panel_text(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, 336);
+    layout->addWidget(next_draw_label_);
     hero_numbers_frame_ = new QWidget(card);
     hero_numbers_frame_->setObjectName("heroNumbersFrame");
     auto* numbers_layout = new QVBoxLayout(hero_numbers_frame_);
@@ -347,6 +349,10 @@ void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers
     chips->setFixedHeight(30);
     layout->addWidget(chips);
     add_shown(hero_numbers_frame_, group);
+}
+
+void SnapshotPanel::set_next_draw(const std::string& text) {
+    next_draw_label_->setText(QString::fromStdString(text));
 }
 
 }  // namespace bv::shell
