@@ -44,7 +44,8 @@ std::optional<std::int64_t> App::newest_draw_day(const std::string& game_name) c
 }
 
 void App::check_due_draws() {
-    const auto look = draw_watch_.look(now(), [this](const std::string& game) { return newest_draw_day(game); });
+    const auto look =
+        draw_watch_.look(now(), [this](const std::string& game) { return newest_draw_day(game); });
     for (const auto& [game, missed] : look.gave_up)
         set_status(gave_up_text(game, missed));
     for (const auto& game : look.due) {

@@ -16,12 +16,13 @@ constexpr int NOTIFICATION_TIMEOUT_MS = 15000;
 
 bool send_to_notification_service(const QString& title, const QString& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(NOTIFICATIONS_SERVICE))
+    if (!bus.isConnected() || !bus.interface() ||
+        !bus.interface()->isServiceRegistered(NOTIFICATIONS_SERVICE))
         return false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH, NOTIFICATIONS_SERVICE, "Notify");
-    call << QString("Ballvane") << 0u << QString("ballvane") << title << body << QStringList() << QVariantMap()
-         << NOTIFICATION_TIMEOUT_MS;
+    QDBusMessage call = QDBusMessage::createMethodCall(NOTIFICATIONS_SERVICE, NOTIFICATIONS_PATH,
+                                                       NOTIFICATIONS_SERVICE, "Notify");
+    call << QString("Ballvane") << 0u << QString("ballvane") << title << body << QStringList()
+         << QVariantMap() << NOTIFICATION_TIMEOUT_MS;
     // Sent without waiting: a slow service must not hold the window.
     return bus.send(call);
 }

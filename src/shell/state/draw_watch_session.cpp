@@ -26,7 +26,8 @@ DrawWatchSession::Look DrawWatchSession::look(TimePoint now, const NewestDrawDay
             out.due.push_back(game);
             attempts_[game] = now;
             status = draw_watch_status(game, newest, now, now);
-        } else if (status.state == DrawWatchStatus::State::GaveUp && found(gave_up_told_, game) != status.due) {
+        } else if (status.state == DrawWatchStatus::State::GaveUp &&
+                   found(gave_up_told_, game) != status.due) {
             gave_up_told_[game] = status.due;
             out.gave_up.emplace_back(game, status.due);
         }
