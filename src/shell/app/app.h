@@ -177,6 +177,9 @@ public:
     void announce_wins(const std::vector<WinNotice>& wins);
     bool keep_checking_in_tray() const { return settings_.keep_checking_in_tray; }
     void set_keep_checking_in_tray(bool keep);
+    // Wires the tray's menu to the window and shows the icon; done at construction where
+    // the desktop has a tray.
+    void attach_tray(TrayIcon* tray);
     QPointer<TrayIcon> tray_icon;
 
     // ---- startup sequence
@@ -256,6 +259,8 @@ private:
     DrawWatchSession draw_watch_;
     DesktopSettings settings_;
     TimePoint next_draw_look_{};
+    // Quit was chosen in the tray: closing the window ends the app whatever the setting.
+    bool quitting_ = false;
     QLabel* status_label_ = nullptr;
     QProgressBar* wait_bar_ = nullptr;
     bool update_check_running_ = false;

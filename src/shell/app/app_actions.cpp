@@ -393,7 +393,7 @@ void App::closeEvent(QCloseEvent* event) {
         return;
     }
     // The draws are still watched from the tray; Quit there ends the app.
-    if (keep_checking_in_tray() && tray_icon && tray_icon->isVisible()) {
+    if (keep_checking_in_tray() && tray_icon && !quitting_) {
         hide();
         event->ignore();
         return;

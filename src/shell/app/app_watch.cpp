@@ -123,17 +123,22 @@ void App::install_tray() {
     settings_ = load_desktop_settings(current_workspace().desktop_settings());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    tray_icon = new TrayIcon(this, windowIcon(), settings_.keep_checking_in_tray);
-    connect(tray_icon, &TrayIcon::open_requested, this, &App::raise_existing_window);
-    connect(tray_icon, &TrayIcon::check_requested, this, &App::check_all_games_now);
-    connect(tray_icon, &TrayIcon::keep_checking_changed, this, &App::set_keep_checking_in_tray);
-    connect(tray_icon, &TrayIcon::quit_requested, this, [this] {
-        // Without a visible tray icon the close below ends the app.
-        tray_icon->hide();
+    attach_tray(new TrayIcon(this, windowIcon(), settings_.keep_checking_in_tray));
+}
+
+void App::attach_tray(TrayIcon* tray) {
+    tray_icon = tray;
+    tray->set_keep_checking(settings_.keep_checking_in_tray);
+    connect(tray, &TrayIcon::open_requested, this, &App::raise_existing_window);
+    connect(tray, &TrayIcon::check_requested, this, &App::check_all_games_now);
+    connect(tray, &TrayIcon::keep_checking_changed, this, &App::set_keep_checking_in_tray);
+    connect(tray, &TrayIcon::quit_requested, this, [this] {
+        quitting_ = true;
         close_application();
     });
-    notifier_->set_tray(tray_icon);
-    tray_icon->show();
+    notifier_->set_tray(tray);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray->show();
 }
 
 }  // namespace bv::shell

@@ -54,8 +54,9 @@ void DesktopNotificationTest::a_vault_hit_reaches_the_notification_service_once_
     auto app = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch.function());
     bv::write_json_document(
         bv::current_workspace().vault(),
-        {{"saved_lines", bv::Json::array({saved_line("aaaaaaaaaaaa", "Jackpot set", {3, 5, 7, 14, 27, 31, 34}),
-                                          saved_line("bbbbbbbbbbbb", "Told by the watcher", {3, 5, 7, 14, 27, 31, 1})})},
+        {{"saved_lines",
+          bv::Json::array({saved_line("aaaaaaaaaaaa", "Jackpot set", {3, 5, 7, 14, 27, 31, 34}),
+                           saved_line("bbbbbbbbbbbb", "Told by the watcher", {3, 5, 7, 14, 27, 31, 1})})},
          {"tracked_results", bv::Json::array()}});
     // The watcher told the second line's win before the window saw the draw.
     bv::write_json_document(bv::current_workspace().told_wins(), {{"told", {"Powerball|1590|bbbbbbbbbbbb"}}});

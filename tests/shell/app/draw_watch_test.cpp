@@ -28,7 +28,8 @@ bv::TimePoint utc(int y, int m, int d, int h, int min = 0) {
 }
 
 // A record holding a draw of that date, as a fetch that found it gives.
-bv::OfficialGameData record_with_draw(const std::string& game, const char* draw_date, int draw_number = 4800) {
+bv::OfficialGameData record_with_draw(const std::string& game, const char* draw_date,
+                                      int draw_number = 4800) {
     bv::OfficialGameData record = bv::test::sample_official_record(game);
     record["latest_result"] = bv::Json{{"draw_number", draw_number}, {"draw_date", draw_date}};
     return record;
@@ -74,7 +75,8 @@ void DrawWatchTest::init() {
     // Every game but Saturday Lotto holds a draw newer than any results due this week.
     for (const char* game : {"Weekday Windfall", "Oz Lotto", "Powerball", "Set for Life"})
         app_->live_data().live_game_cache[game] = record_with_draw(game, "2026-11-20T00:00:00");
-    app_->live_data().live_game_cache["Saturday Lotto"] = record_with_draw("Saturday Lotto", "2026-10-31T00:00:00");
+    app_->live_data().live_game_cache["Saturday Lotto"] =
+        record_with_draw("Saturday Lotto", "2026-10-31T00:00:00");
 }
 
 void DrawWatchTest::cleanup() {
@@ -109,7 +111,8 @@ void DrawWatchTest::the_timer_waits_for_the_results_time_then_fetches_and_retrie
     app.check_due_draws();
     QTRY_COMPARE(fetch_.seen().size(), std::size_t(2));
 
-    app.live_data().live_game_cache["Saturday Lotto"] = record_with_draw("Saturday Lotto", "2026-11-07T00:00:00");
+    app.live_data().live_game_cache["Saturday Lotto"] =
+        record_with_draw("Saturday Lotto", "2026-11-07T00:00:00");
     clock_->advance(minutes{15});
     app.check_due_draws();
     QTest::qWait(50);
@@ -135,12 +138,15 @@ void DrawWatchTest::after_a_day_without_the_draw_it_stops_and_says_so() {
 
 void DrawWatchTest::a_vault_hit_raises_the_banner_and_the_status_until_dismissed() {
     App& app = *app_;
-    const bv::Json line = {{"id", "aaaaaaaaaaaa"},      {"game", "Powerball"},
-                           {"name", "Jackpot set"},     {"numbers", {3, 5, 7, 14, 27, 31, 34}},
-                           {"bonus_label", "Powerball"}, {"bonus_numbers", {11}},
+    const bv::Json line = {{"id", "aaaaaaaaaaaa"},
+                           {"game", "Powerball"},
+                           {"name", "Jackpot set"},
+                           {"numbers", {3, 5, 7, 14, 27, 31, 34}},
+                           {"bonus_label", "Powerball"},
+                           {"bonus_numbers", {11}},
                            {"created_at", "2026-11-01T10:00:00"}};
-    bv::write_json_document(bv::current_workspace().vault(),
-                            {{"saved_lines", bv::Json::array({line})}, {"tracked_results", bv::Json::array()}});
+    bv::write_json_document(bv::current_workspace().vault(), {{"saved_lines", bv::Json::array({line})},
+                                                              {"tracked_results", bv::Json::array()}});
     bv::OfficialGameData record = bv::test::sample_official_record("Powerball");
     record["draw_schedule"] = "Draws every Thursday";
     record["latest_result"] = bv::Json::parse(R"({"draw_number": 1590, "draw_date": "2026-11-05T00:00:00",
@@ -161,11 +167,13 @@ void DrawWatchTest::the_banner_lists_each_win_once_and_a_system_with_its_divisio
     QWidget host;
     bv::shell::WinBanner banner(&host);
     banner.show_wins({win("Division 2 on Powerball draw 1590: Mine, $1,035.05", "a")});
-    banner.show_wins({win("Division 2 on Powerball draw 1590: Mine, $1,035.05", "a"),
-                      win("Division 5 x 9, Division 6 x 1 on Powerball draw 1590: System, prize not published", "b")});
-    QCOMPARE(banner.text(), QString("Division 2 on Powerball draw 1590: Mine, $1,035.05\n"
-                                    "Division 5 x 9, Division 6 x 1 on Powerball draw 1590: System, prize not "
-                                    "published"));
+    banner.show_wins(
+        {win("Division 2 on Powerball draw 1590: Mine, $1,035.05", "a"),
+         win("Division 5 x 9, Division 6 x 1 on Powerball draw 1590: System, prize not published", "b")});
+    QCOMPARE(banner.text(),
+             QString("Division 2 on Powerball draw 1590: Mine, $1,035.05\n"
+                     "Division 5 x 9, Division 6 x 1 on Powerball draw 1590: System, prize not "
+                     "published"));
     QVERIFY(banner.isVisibleTo(&host));
     banner.dismiss();
     QVERIFY(banner.text().isEmpty());
