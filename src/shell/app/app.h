@@ -217,7 +217,9 @@ private:
     void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
     void prefetch_official_data_worker(const std::vector<std::string>& games);
     void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
-    void store_in_cache(const std::string& game_name, const OfficialGameData& data);
+    // Caches the answer, or keeps the game's last good record when the answer failed;
+    // gives what the cache now holds.
+    const OfficialGameData& store_in_cache(const std::string& game_name, const OfficialGameData& data);
     void background_official_fetch(const std::string& game_name);
     std::optional<std::int64_t> newest_draw_day(const std::string& game_name) const;
     void schedule_draw_check();

@@ -70,6 +70,7 @@ private:
     QLabel* hero_offer_label_ = nullptr;
     QLabel* hero_schedule_label_ = nullptr;
     QLabel* next_draw_label_ = nullptr;
+    QLabel* latest_result_note_ = nullptr;
     QWidget* hero_numbers_frame_ = nullptr;
     QWidget* fetch_frame_ = nullptr;
     QLabel* fetch_status_label_ = nullptr;

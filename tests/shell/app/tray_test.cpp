@@ -73,7 +73,8 @@ void TrayTest::the_menu_offers_open_check_now_the_setting_and_quit_in_order() {
         if (!action->isSeparator())
             texts << action->text();
     }
-    QCOMPARE(texts, QStringList({"Open", "Check now", "Keep checking in the tray when the window is closed", "Quit"}));
+    QCOMPARE(texts, QStringList({"Open", "Check now", "Keep checking in the tray when the window is closed",
+                                 "Quit"}));
     QVERIFY(tray_action(tray, "trayKeepCheckingAction")->isCheckable());
 }
 
