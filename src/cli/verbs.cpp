@@ -8,6 +8,7 @@ const std::vector<Command>& verbs() {
     static const std::vector<Command> table = {
         accounts_command(),
         backfill_command(),
+        backtest_command(),
         backup_command(),
         check_command(),
         generate_command(),

@@ -9,6 +9,7 @@ namespace bv::cli {
 // Each verb's command, defined in its cmd_*.cpp.
 Command accounts_command();
 Command backfill_command();
+Command backtest_command();
 Command backup_command();
 Command check_command();
 Command generate_command();

@@ -1,7 +1,6 @@
 #include "vault/win_notice.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "engine/prizes.h"
@@ -11,16 +10,11 @@ namespace bv {
 namespace {
 
 // "Division 4 x 15, Division 6 x 60", best division first.
-std::string system_division_list(const Json& won) {
-    std::vector<std::pair<int, long long>> divisions;
-    for (const auto& [key, count] : won.items()) {
-        const auto lines = json_whole_number(count);
-        if (lines && *lines > 0)
-            divisions.emplace_back(std::atoi(key.c_str()), *lines);
-    }
-    std::sort(divisions.begin(), divisions.end());
+std::string system_division_list(const std::map<int, long long>& won) {
     std::string text;
-    for (const auto& [division, lines] : divisions) {
+    for (const auto& [division, lines] : won) {
+        if (lines <= 0)
+            continue;
         if (!text.empty())
             text += ", ";
         text += "Division " + std::to_string(division) + " x " + std::to_string(lines);
@@ -31,23 +25,20 @@ std::string system_division_list(const Json& won) {
 }  // namespace
 
 std::optional<WinNotice> win_notice(const TrackedResult& result) {
-    if (!result.is_object())
+    if (!result.winnings || !result.winnings->division || *result.winnings->division <= 0)
         return std::nullopt;
-    const auto division = json_whole_number(result.value("division", Json()));
-    if (!division || *division <= 0)
-        return std::nullopt;
+    const TrackedWinnings& winnings = *result.winnings;
     WinNotice win;
-    win.game = json_string(result, "game");
-    win.draw_number = result.value("draw_number", Json());
-    win.saved_line_id = json_string(result, "saved_line_id");
-    win.line_name = json_string(result, "saved_line_name", "Saved Line");
-    win.division = static_cast<int>(*division);
-    if (const Json& prize = json_member(result, "prize"); prize.is_number())
-        win.prize = prize.get<double>();
-    win.prize_text = json_string(result, "prize_text");
+    win.game = result.game;
+    win.draw_number = result.draw_number;
+    win.saved_line_id = result.saved_line_id;
+    win.line_name = result.saved_line_name.empty() ? "Saved Line" : result.saved_line_name;
+    win.division = *winnings.division;
+    win.prize = winnings.prize;
+    win.prize_text = winnings.prize_text;
     std::string divisions = "Division " + std::to_string(win.division);
-    if (const Json& system = json_member(result, "system_divisions"); system.is_object()) {
-        if (std::string listed = system_division_list(system); !listed.empty())
+    if (winnings.system_divisions) {
+        if (std::string listed = system_division_list(*winnings.system_divisions); !listed.empty())
             divisions = listed;
     }
     win.text = divisions + " on " + win.game + " draw " + draw_number_text(win.draw_number) + ": " +
@@ -71,7 +62,7 @@ std::string win_key(const WinNotice& win) {
 Json to_json(const WinNotice& win) {
     Json out = Json::object();
     out["game"] = win.game;
-    out["draw_number"] = win.draw_number;
+    out["draw_number"] = to_json(win.draw_number);
     out["line_name"] = win.line_name;
     out["division"] = win.division;
     out["prize"] = win.prize ? Json(*win.prize) : Json();

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "common/json_document.h"
-#include "vault/vault_manager.h"
+#include "common/records.h"
+#include "vault/vault_records.h"
 
 namespace bv {
 
 // A check of the vault that won a prize division, told to the user once.
 struct WinNotice {
     std::string game;
-    Json draw_number;
+    DrawNumber draw_number;
     std::string saved_line_id;
     std::string line_name;
     int division = 0;             // the best division won

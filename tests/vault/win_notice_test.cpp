@@ -49,7 +49,7 @@ TEST(WinNotice, NamesTheDivisionDrawLineAndPrizeOrSaysThePrizeIsNotPublished) {
 TEST(WinNotice, ChecksWithoutADivisionOrOfAnotherShapeAreNoWin) {
     for (const char* text :
          {R"({"division": null})", R"({"division": 0})", R"({"division": "2"})", "[]", "7"})
-        EXPECT_FALSE(win_notice(Json::parse(text))) << text;
+        EXPECT_FALSE(win_notice(tracked_result_from_json(Json::parse(text)))) << text;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 WinNotice win(const char* game, int draw, const char* line_id) {
     WinNotice notice;
     notice.game = game;
-    notice.draw_number = draw;
+    notice.draw_number = DrawNumber{draw, ""};
     notice.saved_line_id = line_id;
     notice.division = 1;
     return notice;
