@@ -20,6 +20,7 @@
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app.h"
+#include "shell/app/tray_icon.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
@@ -388,6 +389,12 @@ bool App::run_file_job(const QString& wait_text, std::function<void()> work, std
 void App::closeEvent(QCloseEvent* event) {
     if (file_job_running_) {
         after_file_job_ = [this] { close(); };
+        event->ignore();
+        return;
+    }
+    // The draws are still watched from the tray; Quit there ends the app.
+    if (keep_checking_in_tray() && tray_icon && !quitting_) {
+        hide();
         event->ignore();
         return;
     }
