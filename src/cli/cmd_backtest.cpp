@@ -46,7 +46,8 @@ BacktestArgs read_args(const std::vector<std::string>& args) {
     options.lines = whole_option<int>(reader, "--lines").value_or(2);
     options.systems = whole_option<int>(reader, "--systems").value_or(0);
     const auto smallest = std::stoi(get_system_game_options(options.game).at(1));
-    options.system_size = whole_option<int>(reader, "--system-size").value_or(options.systems > 0 ? smallest : 0);
+    options.system_size =
+        whole_option<int>(reader, "--system-size").value_or(options.systems > 0 ? smallest : 0);
     options.seed = whole_option<std::uint64_t>(reader, "--seed").value_or(system_seed());
     out.dividends = reader.take_flag("--dividends");
     out.json = reader.take_flag("--json");

@@ -64,12 +64,12 @@ ChanceVerdict verdict_of(const ChanceInterval& interval, std::int64_t observed) 
 
 const char* verdict_text(ChanceVerdict verdict) {
     switch (verdict) {
-    case ChanceVerdict::Above:
-        return "above chance";
-    case ChanceVerdict::Below:
-        return "below chance";
-    case ChanceVerdict::Within:
-        break;
+        case ChanceVerdict::Above:
+            return "above chance";
+        case ChanceVerdict::Below:
+            return "below chance";
+        case ChanceVerdict::Within:
+            break;
     }
     return "within chance";
 }

@@ -197,13 +197,12 @@ std::int64_t count_at(const std::vector<std::int64_t>& counts, std::size_t divis
 }
 
 void finish_divisions(BacktestReport& report, const Tally& tally) {
-    const auto& newest = division_rules_for(report.game, report.outcomes.empty()
-                                                             ? std::nullopt
-                                                             : report.outcomes.back().draw_number);
+    const auto& newest = division_rules_for(
+        report.game, report.outcomes.empty() ? std::nullopt : report.outcomes.back().draw_number);
     for (int division = 1; division <= newest.division_count(); ++division) {
         const auto index = static_cast<std::size_t>(division);
-        const auto interval =
-            compound_poisson_interval(index < tally.rates.size() ? tally.rates[index] : std::vector<double>{});
+        const auto interval = compound_poisson_interval(index < tally.rates.size() ? tally.rates[index]
+                                                                                   : std::vector<double>{});
         BacktestDivision row;
         row.division = division;
         row.description = newest.descriptions[index - 1];
@@ -230,7 +229,8 @@ void finish_totals(BacktestReport& report, const GameRules& rules) {
         }
     }
     report.draws = report.outcomes.size();
-    report.games_played = static_cast<std::int64_t>(report.draws) * (report.options.lines + report.options.systems);
+    report.games_played =
+        static_cast<std::int64_t>(report.draws) * (report.options.lines + report.options.systems);
     report.lines_played = static_cast<std::uint64_t>(report.draws) * per_draw;
     report.cost = static_cast<double>(report.lines_played) * LINE_PRICE;
     if (report.draws_with_dividends > 0) {
@@ -263,7 +263,8 @@ std::vector<std::size_t> backtest_targets(const std::string& game, const std::ve
                                           int count) {
     std::vector<std::size_t> targets;
     for (std::size_t i = history.size(); i-- > 0 && static_cast<int>(targets.size()) < count;) {
-        if (draw_problem(game, history[i]).empty() && !division_rules_for(game, history[i].draw_number).older_format)
+        if (draw_problem(game, history[i]).empty() &&
+            !division_rules_for(game, history[i].draw_number).older_format)
             targets.push_back(i);
     }
     std::reverse(targets.begin(), targets.end());
@@ -315,7 +316,8 @@ std::vector<std::int64_t> backtest_draw_numbers(const std::vector<DrawRecord>& h
     return numbers;
 }
 
-DividendsByDraw fetch_backtest_dividends(const std::string& game, const std::vector<std::int64_t>& draw_numbers,
+DividendsByDraw fetch_backtest_dividends(const std::string& game,
+                                         const std::vector<std::int64_t>& draw_numbers,
                                          const OfficialSources& sources, HttpClient& http) {
     std::vector<std::int64_t> wanted = draw_numbers;
     std::sort(wanted.begin(), wanted.end());

@@ -97,7 +97,8 @@ BacktestReport run_backtest(const std::vector<DrawRecord>& history, const Learni
 // The tested draws' dividends from the results service, asked in spans of at most
 // MAX_DRAW_RANGE_SPAN draws; draws it does not answer are left out. Throws the
 // request's errors (DrawRangeError).
-DividendsByDraw fetch_backtest_dividends(const std::string& game, const std::vector<std::int64_t>& draw_numbers,
+DividendsByDraw fetch_backtest_dividends(const std::string& game,
+                                         const std::vector<std::int64_t>& draw_numbers,
                                          const OfficialSources& sources, HttpClient& http);
 
 // The workspace's history of the game, read without seeding or changing any file, and

@@ -37,7 +37,8 @@ std::string what_was_played(const BacktestOptions& options) {
 }
 
 std::string draw_span(const BacktestReport& report) {
-    if (report.outcomes.empty() || !report.outcomes.front().draw_number || !report.outcomes.back().draw_number)
+    if (report.outcomes.empty() || !report.outcomes.front().draw_number ||
+        !report.outcomes.back().draw_number)
         return "";
     return " (draws " + std::to_string(*report.outcomes.front().draw_number) + " to " +
            std::to_string(*report.outcomes.back().draw_number) + ")";
@@ -47,9 +48,9 @@ std::string division_table(const BacktestReport& report) {
     std::size_t needs = 5;
     for (const auto& row : report.divisions)
         needs = std::max(needs, row.description.size());
-    std::string text = padded("Div", 4, false) + padded("Needs", needs + 2, false) + padded("Expected", 10, true) +
-                       padded("95% range", 16, true) + padded("Picks", 9, true) + padded("Control", 9, true) +
-                       "  Verdict\n";
+    std::string text = padded("Div", 4, false) + padded("Needs", needs + 2, false) +
+                       padded("Expected", 10, true) + padded("95% range", 16, true) +
+                       padded("Picks", 9, true) + padded("Control", 9, true) + "  Verdict\n";
     for (const auto& row : report.divisions) {
         text += padded(std::to_string(row.division), 4, false) + padded(row.description, needs + 2, false) +
                 padded(expected_text(row.expected), 10, true) +
