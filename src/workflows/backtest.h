@@ -115,6 +115,8 @@ std::vector<std::int64_t> backtest_draw_numbers(const std::vector<DrawRecord>& h
 
 // The report as text: one row per division, then the totals.
 std::string backtest_text(const BacktestReport& report);
+// The text without the division table: what was tested, games, cost and winnings.
+std::string backtest_totals_text(const BacktestReport& report);
 // {game, draws, lines_played, cost, divisions: [{division, description, expected, low, high,
 // picks, control, verdict}], winnings, return}; the last two only when known.
 Json backtest_json(const BacktestReport& report);

@@ -49,7 +49,9 @@ Hashes hash_tree(std::initializer_list<fs::path> roots) {
 
 class BacktestCommand : public testing::Test {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(std::initializer_list<const char*>{"data"}); }
+    static void SetUpTestSuite() {
+        sandbox_ = std::make_unique<test::CliSandbox>(std::initializer_list<const char*>{"data"});
+    }
     static void TearDownTestSuite() { sandbox_.reset(); }
     void SetUp() override { sandbox_->reset(); }
 
@@ -91,8 +93,8 @@ TEST_F(BacktestCommand, JsonHasExactlyTheReportKeysAndRepeatsWithTheSeed) {
     std::vector<std::string> row_keys;
     for (const auto& item : document["divisions"][8].items())
         row_keys.push_back(item.key());
-    EXPECT_EQ(row_keys, (std::vector<std::string>{"division", "description", "expected", "low", "high", "picks",
-                                                  "control", "verdict"}));
+    EXPECT_EQ(row_keys, (std::vector<std::string>{"division", "description", "expected", "low", "high",
+                                                  "picks", "control", "verdict"}));
     EXPECT_EQ(document["divisions"][8]["description"], "2 winning numbers + Powerball");
     EXPECT_EQ(cli("--game Powerball --draws 40 --lines 6 --seed 77 --json").out, first.out);
 }

@@ -91,7 +91,8 @@ TEST_P(BacktestByGame, ExpectedCountsAreTheExactOddsTimesTheLinesPlayed) {
 // would not hold them).
 TEST_P(BacktestByGame, TheControlStaysInsideItsRangeOverManyDraws) {
     const std::string game(GetParam());
-    const auto report = run_backtest(random_history(game, 401, 11), Learning{}, options_for(game, 400, 20, 6, 4));
+    const auto report =
+        run_backtest(random_history(game, 401, 11), Learning{}, options_for(game, 400, 20, 6, 4));
     ASSERT_EQ(report.draws, 400u);
     for (const auto& row : report.divisions) {
         EXPECT_GE(row.control, row.low) << "division " << row.division;
@@ -99,12 +100,11 @@ TEST_P(BacktestByGame, TheControlStaysInsideItsRangeOverManyDraws) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workflows, BacktestByGame, testing::ValuesIn(GAME_NAMES),
-                         [](const auto& info) {
-                             std::string name(info.param);
-                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Workflows, BacktestByGame, testing::ValuesIn(GAME_NAMES), [](const auto& info) {
+    std::string name(info.param);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+});
 
 // Every draw is the same line, one that scores the full 85 against such a history, and the
 // learning weights push the picks onto it.
@@ -136,7 +136,8 @@ TEST_F(ForcedHit, WinningsAddTheKnownDividendsOfTheDrawsThatHaveThem) {
     for (std::int64_t number : {FIRST_DRAW + 10, FIRST_DRAW + 29})
         dividends[number] = Json::parse(R"([{"division": 1, "winners": 1, "dividend": 1000000.0},
                                              {"division": 4, "winners": 50, "dividend": 50.0}])");
-    const auto report = run_backtest(history, learning, options_for("Saturday Lotto", 20, 2, 0, 9), dividends);
+    const auto report =
+        run_backtest(history, learning, options_for("Saturday Lotto", 20, 2, 0, 9), dividends);
     ASSERT_EQ(report.draws_with_dividends, 2u);
     double expected = 0;
     for (const auto& outcome : report.outcomes) {
@@ -155,7 +156,8 @@ TEST_F(ForcedHit, WinningsAddTheKnownDividendsOfTheDrawsThatHaveThem) {
 TEST(Backtest, TheSameSeedRepeatsTheReportAndAnotherSeedDoesNot) {
     const auto history = random_history("Powerball", 60, 2);
     const auto run = [&](std::uint64_t seed) {
-        return backtest_json(run_backtest(history, Learning{}, options_for("Powerball", 50, 6, 2, seed))).dump();
+        return backtest_json(run_backtest(history, Learning{}, options_for("Powerball", 50, 6, 2, seed)))
+            .dump();
     };
     EXPECT_EQ(run(42), run(42));
     EXPECT_NE(run(42), run(43));
@@ -177,12 +179,13 @@ TEST(Backtest, JudgesOnlyTheLastDrawsOfTheCurrentFormat) {
 
 TEST(Backtest, StopsWhenTheProgressSaysSoAndReportsTheDrawsDone) {
     std::vector<std::size_t> seen;
-    const auto report = run_backtest(random_history("Set for Life", 20, 6), Learning{},
-                                     options_for("Set for Life", 10, 2, 0, 1), {}, [&](std::size_t done, std::size_t total) {
-                                         seen.push_back(done);
-                                         EXPECT_EQ(total, 10u);
-                                         return done < 3;
-                                     });
+    const auto report =
+        run_backtest(random_history("Set for Life", 20, 6), Learning{},
+                     options_for("Set for Life", 10, 2, 0, 1), {}, [&](std::size_t done, std::size_t total) {
+                         seen.push_back(done);
+                         EXPECT_EQ(total, 10u);
+                         return done < 3;
+                     });
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.draws, 3u);
     EXPECT_EQ(seen, (std::vector<std::size_t>{1, 2, 3}));
@@ -214,23 +217,25 @@ TEST_P(BacktestOptionsRefused, WithTheMessageToShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Workflows, BacktestOptionsRefused,
-    testing::Values(OptionCase{"OneLine", 1, 0, 0, 10, "Prediction lines must be 0 or 2 to 20."},
-                    OptionCase{"TooManySystems", 2, 21, 8, 10, "System games must be 0 or 2 to 20."},
-                    OptionCase{"SystemTooSmall", 2, 2, 7, 10, "System size for Saturday Lotto must be 0 or 8 to 18."},
-                    OptionCase{"SystemsWithoutASize", 2, 2, 0, 10,
-                               "Choose a system size before generating system games."},
-                    OptionCase{"NothingToPlay", 0, 0, 0, 10, "Select at least one game line or system to generate."},
-                    OptionCase{"NoDraws", 2, 0, 0, 0, "A backtest needs at least one draw."}),
+    testing::Values(
+        OptionCase{"OneLine", 1, 0, 0, 10, "Prediction lines must be 0 or 2 to 20."},
+        OptionCase{"TooManySystems", 2, 21, 8, 10, "System games must be 0 or 2 to 20."},
+        OptionCase{"SystemTooSmall", 2, 2, 7, 10, "System size for Saturday Lotto must be 0 or 8 to 18."},
+        OptionCase{"SystemsWithoutASize", 2, 2, 0, 10,
+                   "Choose a system size before generating system games."},
+        OptionCase{"NothingToPlay", 0, 0, 0, 10, "Select at least one game line or system to generate."},
+        OptionCase{"NoDraws", 2, 0, 0, 0, "A backtest needs at least one draw."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Json service_draw(std::int64_t number) {
-    return Json::object({{"DrawNumber", number},
-                         {"DrawDate", "2026-11-05T00:00:00"},
-                         {"PrimaryNumbers", {1, 2, 3, 4, 5, 6, 7}},
-                         {"SecondaryNumbers", {8}},
-                         {"Dividends", Json::array({Json::object({{"Division", 9},
-                                                                  {"BlocNumberOfWinners", 1000},
-                                                                  {"BlocDividend", 10.5 + double(number % 7)}})})}});
+    return Json::object(
+        {{"DrawNumber", number},
+         {"DrawDate", "2026-11-05T00:00:00"},
+         {"PrimaryNumbers", {1, 2, 3, 4, 5, 6, 7}},
+         {"SecondaryNumbers", {8}},
+         {"Dividends", Json::array({Json::object({{"Division", 9},
+                                                  {"BlocNumberOfWinners", 1000},
+                                                  {"BlocDividend", 10.5 + double(number % 7)}})})}});
 }
 
 TEST(BacktestDividends, AreAskedFiftyDrawsAtATimeAndKeptByDrawNumber) {
