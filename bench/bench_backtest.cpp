@@ -16,7 +16,8 @@ constexpr double TARGET_SECONDS = 5.0;
 
 void BM_BacktestThousandDraws(benchmark::State& state) {
     const auto history =
-        bv::load_game_draw_records(std::filesystem::path(BV_SEED_DIR) / "Saturday.xlsx", "Saturday Lotto").draws;
+        bv::load_game_draw_records(std::filesystem::path(BV_SEED_DIR) / "Saturday.xlsx", "Saturday Lotto")
+            .draws;
     bv::BacktestOptions options;
     options.game = "Saturday Lotto";
     options.draws = 1000;

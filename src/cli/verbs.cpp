@@ -19,6 +19,7 @@ const std::vector<Command>& verbs() {
         restore_command(),
         update_check_command(),
         vault_command(),
+        watch_command(),
     };
     // clang-format on
     return table;

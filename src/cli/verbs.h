@@ -20,6 +20,7 @@ Command official_command();
 Command restore_command();
 Command update_check_command();
 Command vault_command();
+Command watch_command();
 
 // Every verb, in the order --help lists them.
 const std::vector<Command>& verbs();

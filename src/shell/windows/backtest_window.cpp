@@ -90,7 +90,8 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     auto* header = make_header_card(this);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(18, 12, 18, 12);
-    header_layout->addWidget(make_text_label(header, "Backtest", "backtestTitleLabel", arial(20, true), TEXT_PRIMARY));
+    header_layout->addWidget(
+        make_text_label(header, "Backtest", "backtestTitleLabel", arial(20, true), TEXT_PRIMARY));
     header_layout->addWidget(make_text_label(
         header,
         "Each past draw is played with a run made only from the draws before it, beside as many uniformly "
@@ -169,12 +170,16 @@ void BacktestWindow::build_controls(QWidget* parent) {
     dividends_box->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
     run_button = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
                              TEXT_ON_ACCENT);
-    cancel_button = make_button(controls, "Cancel", "backtestCancelButton", "#31465f", "#425a77", TEXT_PRIMARY);
+    cancel_button =
+        make_button(controls, "Cancel", "backtestCancelButton", "#31465f", "#425a77", TEXT_PRIMARY);
     cancel_button->setEnabled(false);
 
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"Game", game_menu},           {"Draws", draws_entry},          {"Lines", lines_menu},
-        {"System size", system_size_menu}, {"System games", systems_menu}, {"Seed", seed_entry}};
+    const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu},
+                                                       {"Draws", draws_entry},
+                                                       {"Lines", lines_menu},
+                                                       {"System size", system_size_menu},
+                                                       {"System games", systems_menu},
+                                                       {"Seed", seed_entry}};
     int column = 0;
     for (const auto& [label, widget] : fields) {
         grid->addWidget(make_text_label(controls, label, {}, arial(12), TEXT_MUTED), 0, column);
@@ -269,7 +274,8 @@ void BacktestWindow::start() {
                 }
                 return !task->cancelled;
             };
-            const BacktestReport report = run_backtest(inputs.history, inputs.learning, options, paid, progress);
+            const BacktestReport report =
+                run_backtest(inputs.history, inputs.learning, options, paid, progress);
             deliver([report](BacktestWindow& window) { window.show_report(report); });
         } catch (const std::exception& failure) {
             const QString message = QString::fromUtf8(failure.what());

@@ -86,7 +86,8 @@ private slots:
         QTest::mouseClick(window.run_button, Qt::LeftButton);
         QTest::mouseClick(window.cancel_button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.running(), WAIT_MS);
-        QVERIFY2(window.summary_label->text().contains("Stopped early"), qPrintable(window.summary_label->text()));
+        QVERIFY2(window.summary_label->text().contains("Stopped early"),
+                 qPrintable(window.summary_label->text()));
         QVERIFY(window.progress_bar->value() < 100);
     }
 
@@ -97,7 +98,8 @@ private slots:
         bv::shell::BacktestWindow window(nullptr, choices, queued_post());
         QTest::mouseClick(window.run_button, Qt::LeftButton);
         QVERIFY(!window.running());
-        QCOMPARE(window.summary_label->text(), QString("Choose a system size before generating system games."));
+        QCOMPARE(window.summary_label->text(),
+                 QString("Choose a system size before generating system games."));
         window.seed_entry->setText("-4");
         bv::test::choose_option(window.system_size_menu, "8");
         QTest::mouseClick(window.run_button, Qt::LeftButton);
@@ -113,7 +115,8 @@ private slots:
         QPointer<bv::shell::BacktestWindow> window = app.backtest_window.data();
         QVERIFY(window);
         QCOMPARE(window->game_menu->currentText(), QString("Oz Lotto"));
-        QCOMPARE(window->system_size_menu->currentText(), named<QComboBox>(app, "systemsMenu")->currentText());
+        QCOMPARE(window->system_size_menu->currentText(),
+                 named<QComboBox>(app, "systemsMenu")->currentText());
         QCOMPARE(window->systems_menu->currentText(), QString("2"));
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
         bv::test::click(named<QPushButton>(app, "backtestButton"));
