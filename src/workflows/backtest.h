@@ -59,7 +59,11 @@ struct BacktestReport {
     std::int64_t games_played = 0;
     std::uint64_t lines_played = 0;
     double cost = 0;
+    // Each division's description is the newest tested draw's; each draw is judged and
+    // expected by its own rules. Set when the older tested draws had other rules: the
+    // first draw of the newest.
     std::vector<BacktestDivision> divisions;
+    std::optional<std::int64_t> rules_changed_at;
     std::vector<BacktestDrawOutcome> outcomes;
     // Over the draws whose dividends are known; none when no draw's are.
     std::optional<double> winnings;

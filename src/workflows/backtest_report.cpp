@@ -80,6 +80,10 @@ std::string backtest_heading(const BacktestReport& report) {
                        std::to_string(report.options.seed) + "\n";
     if (report.cancelled)
         text += "Stopped early: the figures cover the draws tested before the stop.\n";
+    if (report.rules_changed_at) {
+        text += "The divisions changed at draw " + std::to_string(*report.rules_changed_at) +
+                ": each draw is judged and expected by its own rules, described here by the newest.\n";
+    }
     return text;
 }
 

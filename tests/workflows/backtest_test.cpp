@@ -153,6 +153,22 @@ TEST_F(ForcedHit, WinningsAddTheKnownDividendsOfTheDrawsThatHaveThem) {
     EXPECT_TRUE(json.contains("return"));
 }
 
+// Saturday Lotto's Division 6 asked for 1 or 2 winning numbers and both supplementaries
+// before draw 4093 (Weekday Windfall's Division 6 today) and for 3 winning numbers since.
+TEST(Backtest, EachDrawIsExpectedByTheDivisionRulesOfItsOwnDate) {
+    auto history = random_history("Saturday Lotto", 40, 8);
+    for (std::size_t i = 0; i < history.size(); ++i)
+        history[i].draw_number = 4073 + static_cast<std::int64_t>(i);
+    const auto report = run_backtest(history, Learning{}, options_for("Saturday Lotto", 30, 2, 0, 1));
+    const double before = compute_odds("Weekday Windfall").divisions[5].probability;
+    const double since = compute_odds("Saturday Lotto").divisions[5].probability;
+    const double exact = 2 * (10 * before + 20 * since);
+    EXPECT_NEAR(division(report, 6).expected, exact, exact * 1e-9);
+    EXPECT_EQ(division(report, 6).description, "3 winning numbers");
+    EXPECT_EQ(report.rules_changed_at, 4093);
+    EXPECT_NE(backtest_text(report).find("The divisions changed at draw 4093"), std::string::npos);
+}
+
 TEST(Backtest, TheSameSeedRepeatsTheReportAndAnotherSeedDoesNot) {
     const auto history = random_history("Powerball", 60, 2);
     const auto run = [&](std::uint64_t seed) {
