@@ -161,6 +161,8 @@ void App::connect_panels() {
                 return import_history();
             case Action::FillMissingDraws:
                 return fill_missing_draws();
+            case Action::Backtest:
+                return open_backtest();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:

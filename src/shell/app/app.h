@@ -38,6 +38,7 @@ class AccessWindow;
 class AccountWindow;
 class DesktopNotifier;
 class DrawHistoryWindow;
+class BacktestWindow;
 class HelpWindow;
 class NumberCheckWindow;
 class OfficialMailbox;
@@ -82,6 +83,7 @@ public:
     QPointer<AccessWindow> access_window;
     QPointer<AccountWindow> account_window;
     QPointer<DrawHistoryWindow> history_window;
+    QPointer<BacktestWindow> backtest_window;
     QPointer<SplashScreen> startup_splash;
 
     // ---- window
@@ -151,6 +153,8 @@ public:
     // ---- draw history
     // Opens the "Draw History" window on the selected game, or brings it up redrawn.
     void open_draw_history();
+    // "Backtest": one window, filled from the sidebar's game and run choices.
+    void open_backtest();
     void import_history();
     // Starts the backfill of the selected game; a second click while one runs only
     // brings its progress up.

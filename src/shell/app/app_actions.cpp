@@ -29,6 +29,7 @@
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
@@ -119,8 +120,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
-                                             history_window};
+    const std::array<QWidget*, 6> windows = {help_window,    check_window,   vault_window,
+                                             account_window, history_window, backtest_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -130,6 +131,7 @@ void App::close_secondary_windows() {
     vault_window = nullptr;
     account_window = nullptr;
     history_window = nullptr;
+    backtest_window = nullptr;
 }
 
 void App::close_application() {
