@@ -135,7 +135,7 @@ public:
     // The gate was closed: the application ends.
     void close_application();
     void open_vault();
-    void save_current_run_to_vault();
+    void save_current_run_to_vault(QWidget* from_window = nullptr);
     void delete_vault_line(const std::string& saved_line_id);
     void open_number_check();
     void run_number_check(const std::string& game_name, const std::string& main_text,
