@@ -100,8 +100,10 @@ void wait_for(TryLock try_lock, const fs::path& lock_file, const fs::path& subje
     while (!try_lock()) {
         const auto waited = steady_clock::now() - start;
         if (waited >= limit) {
-            auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-            throw LockTimeoutError("Gave up after " + std::to_string(seconds) + " s waiting for " +
+            const auto ms = limit.count();
+            const std::string bound =
+                ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+            throw LockTimeoutError("Gave up after " + bound + " waiting for " +
                                    waiting_text(lock_file, subject) + "; nothing was changed.");
         }
         if (!told && waited >= LOCK_NOTICE_AFTER) {
@@ -207,15 +209,17 @@ namespace {
 int open_lock_file(const fs::path& lock_file, const fs::path& subject) {
     create_folder_of(lock_file, subject);
     int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && is_permission_error(errno))
-        fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0)
         return fd;
-    if (errno == ELOOP)
+    const int code = errno;
+    if (code == ELOOP)
         fail(lock_file, "it is a symbolic link");
-    if (is_permission_error(errno))
+    if (!is_permission_error(code))
+        fail(lock_file, std::strerror(code));
+    fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         fail_read_only(lock_file, subject);
-    fail(lock_file, std::strerror(errno));
+    return fd;
 }
 
 bool lock_fd(int fd, LockMode mode) {
