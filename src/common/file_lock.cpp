@@ -5,16 +5,20 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -74,14 +78,33 @@ void create_folder_of(const fs::path& lock_file, const fs::path& subject) {
         fail_read_only(lock_file, subject);
 }
 
-// The process that took the lock last writes its id into the lock file, so a waiter can
-// name whom it waits for; 0 when the file holds none.
+// The process holding the lock file as the system lists it (/proc/locks on Linux), so a
+// waiter can name whom it waits for; 0 when it cannot tell.
 long holder_pid(const fs::path& lock_file) {
-    std::ifstream in(lock_file);
-    long pid = 0;
-    if (!(in >> pid) || pid <= 0)
+#if defined(__linux__)
+    struct stat info {};
+    if (::stat(lock_file.c_str(), &info) != 0)
         return 0;
-    return pid;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, access, device;
+        long pid = 0;
+        // Waiting requests are listed as "N: -> FLOCK ..."; only holders count.
+        if (!(fields >> id >> kind >> advisory >> access >> pid >> device) || kind == "->")
+            continue;
+        unsigned major_number = 0, minor_number = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) == 3 &&
+            major_number == major(info.st_dev) && minor_number == minor(info.st_dev) &&
+            inode == info.st_ino && pid > 0)
+            return pid;
+    }
+#else
+    (void)lock_file;
+#endif
+    return 0;
 }
 
 std::string waiting_text(const fs::path& lock_file, const fs::path& subject) {
@@ -230,12 +253,6 @@ bool lock_fd(int fd, LockMode mode) {
     return result == 0;
 }
 
-void record_holder(int fd) {
-    std::string text = std::to_string(::getpid()) + "\n";
-    if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
-        (void)!::ftruncate(fd, static_cast<off_t>(text.size()));
-}
-
 }  // namespace
 
 // flock locks belong to the open file description, so two threads of one process that
@@ -248,7 +265,6 @@ FileLock::FileLock(const fs::path& lock_file, LockMode mode, const fs::path& sub
         release();
         throw;
     }
-    record_holder(fd_);
 }
 
 std::optional<FileLock> FileLock::try_acquire(const fs::path& lock_file, LockMode mode) {
@@ -256,7 +272,6 @@ std::optional<FileLock> FileLock::try_acquire(const fs::path& lock_file, LockMod
     lock.fd_ = open_lock_file(lock_file, {});
     if (!lock_fd(lock.fd_, mode))
         return std::nullopt;
-    record_holder(lock.fd_);
     return lock;
 }
 

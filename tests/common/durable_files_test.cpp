@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "common/errors.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -268,17 +268,7 @@ TEST(FileLock, AWaitForAStoppedHolderIsToldAndBounded) {
     TempDir dir;
     const fs::path vault = dir / "line_vault.json";
     write_text_file(vault, R"({"saved_lines": []})");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    if (holder == 0) {
-        DocumentLock lock(vault);
-        (void)!::write(ready[1], "x", 1);
-        ::raise(SIGSTOP);
-        ::_exit(0);
-    }
-    char byte;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    test::StoppedHolder holder(vault);
     std::vector<std::string> notices;
     set_lock_wait_listener([&](const std::string& notice) { notices.push_back(notice); });
     test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "1500");
@@ -294,11 +284,9 @@ TEST(FileLock, AWaitForAStoppedHolderIsToldAndBounded) {
     }
     const auto waited = std::chrono::steady_clock::now() - start;
     set_lock_wait_listener({});
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
 
-    const std::string whom =
-        "another Ballvane process (pid " + std::to_string(holder) + ") to finish with " + vault.string();
+    const std::string whom = "another Ballvane process (pid " + std::to_string(holder.pid()) +
+                             ") to finish with " + vault.string();
     EXPECT_EQ(notices, std::vector<std::string>{"waiting for " + whom + "..."});
     EXPECT_EQ(failure, "Gave up after 1500 ms waiting for " + whom + "; nothing was changed.");
     EXPECT_GE(waited, std::chrono::milliseconds(1500));

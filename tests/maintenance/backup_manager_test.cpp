@@ -1,7 +1,5 @@
 #include "maintenance/backup_manager.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,10 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/atomic_file.h"
@@ -23,6 +19,7 @@
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "support/fake_clock.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -622,56 +619,8 @@ TEST_F(BackupTest, AnArchiveWrittenByPythonZipfileRestores) {
 
 // --- locks, journals and bookkeeping --------------------------------------------------
 
-// Runs `work` in a forked process; gives its exit code, or -1 when it had not ended
-// after `bound` (it is then killed: a hang fails the test instead of stopping it).
-int exit_code_in_child(const std::function<void()>& work,
-                       std::chrono::seconds bound = std::chrono::seconds(20)) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        work();
-        ::_exit(0);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-}
-
-// A process stopped (as Ctrl+Z stops it) while it holds a document's lock.
-class StoppedHolder {
-public:
-    explicit StoppedHolder(const fs::path& document) {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            DocumentLock lock(document);
-            (void)!::write(ready[1], "x", 1);
-            ::raise(SIGSTOP);
-            ::_exit(0);
-        }
-        char byte;
-        (void)!::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~StoppedHolder() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    StoppedHolder(const StoppedHolder&) = delete;
-    StoppedHolder& operator=(const StoppedHolder&) = delete;
-
-private:
-    pid_t pid_ = -1;
-};
+using test::exit_code_in_child;
+using test::StoppedHolder;
 
 TEST_F(BackupTest, ARestoreGivesUpOnAStoppedWriterAndChangesNothing) {
     put("line_vault.json", "old vault");
