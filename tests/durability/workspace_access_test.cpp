@@ -53,7 +53,8 @@ TEST_F(WorkspaceAccess, WritersAndRestoresGiveUpOnAStoppedHolderAndChangeNothing
         {"restore", "restore '" + (out / "a.zip").string() + "' --yes", root().string()},
     };
     test::StoppedHolder holder(root() / "line_vault.json");
-    const std::string whom = "another Ballvane process (pid " + std::to_string(holder.pid()) + ") to finish with ";
+    const std::string whom =
+        "another Ballvane process (pid " + std::to_string(holder.pid()) + ") to finish with ";
     for (const auto& row : cases) {
         const auto start = std::chrono::steady_clock::now();
         const auto result = cli(row.args, "BALLVANE_LOCK_WAIT_MS=1500");
@@ -79,8 +80,8 @@ TEST_F(WorkspaceAccess, ParallelFirstAccountAddsGiveOneOwnerAndPlainAccountsAfte
         std::string n = std::to_string(i);
         script += "(echo long-enough-password-" + n + " | BALLVANE_DATA_DIR='" + sandbox.user_dir().string() +
                   "' '" + (root() / "ballvane-cli").string() + "' accounts add --name 'Player " + n +
-                  "' --email p" + n + "@example.com >/dev/null 2>&1; echo $? >> '" + (root() / "codes").string() +
-                  "') & ";
+                  "' --email p" + n + "@example.com >/dev/null 2>&1; echo $? >> '" +
+                  (root() / "codes").string() + "') & ";
     }
     ASSERT_EQ(test::run_process(script + "wait").exit_code, 0);
     EXPECT_EQ(test::read_text_file(root() / "codes"), "0\n0\n0\n0\n");
@@ -143,8 +144,8 @@ TEST_F(ReadOnlyWorkspace, IsReadAndEveryWriteSaysTheFolderIsReadOnly) {
     if (!cannot_write(workspace()))
         GTEST_SKIP() << "this user may write a folder without write permission";
 
-    for (const char* reader : {"vault --game Powerball", "history --game Powerball", "history --game 'Oz Lotto'",
-                               "accounts"}) {
+    for (const char* reader :
+         {"vault --game Powerball", "history --game Powerball", "history --game 'Oz Lotto'", "accounts"}) {
         const auto result = as_user(reader);
         EXPECT_EQ(result.exit_code, 0) << reader << ": " << result.err;
         EXPECT_EQ(result.err, "") << reader;
@@ -153,7 +154,8 @@ TEST_F(ReadOnlyWorkspace, IsReadAndEveryWriteSaysTheFolderIsReadOnly) {
     EXPECT_EQ(backup.exit_code, 0) << backup.err;
 
     const std::string read_only = "the folder " + workspace().string() + " is read-only";
-    for (const char* writer : {"generate --game Powerball --systems 0 --save-to-vault", "accounts add --name A --email a@example.com"}) {
+    for (const char* writer : {"generate --game Powerball --systems 0 --save-to-vault",
+                               "accounts add --name A --email a@example.com"}) {
         const auto result = as_user(writer, "long-enough-password\n");
         EXPECT_EQ(result.exit_code, 1) << writer;
         EXPECT_NE(result.err.find(read_only), std::string::npos) << writer << ": " << result.err;
