@@ -140,7 +140,11 @@ void wait_for(TryLock try_lock, const fs::path& lock_file, const fs::path& subje
 
 }  // namespace
 
-milliseconds lock_wait_limit() {
+namespace {
+
+thread_local std::optional<milliseconds> thread_wait_limit;
+
+milliseconds configured_wait_limit() {
     const char* text = std::getenv("BALLVANE_LOCK_WAIT_MS");
     if (text && *text) {
         char* end = nullptr;
@@ -149,6 +153,21 @@ milliseconds lock_wait_limit() {
             return milliseconds(value);
     }
     return LOCK_WAIT_LIMIT;
+}
+
+}  // namespace
+
+milliseconds lock_wait_limit() {
+    const milliseconds configured = configured_wait_limit();
+    return thread_wait_limit ? std::min(*thread_wait_limit, configured) : configured;
+}
+
+ScopedLockWaitLimit::ScopedLockWaitLimit(milliseconds limit) : previous_(thread_wait_limit) {
+    thread_wait_limit = limit;
+}
+
+ScopedLockWaitLimit::~ScopedLockWaitLimit() {
+    thread_wait_limit = previous_;
 }
 
 void set_lock_wait_listener(std::function<void(const std::string&)> notice) {
