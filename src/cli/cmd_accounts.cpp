@@ -167,7 +167,7 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
         Json list = Json::array();
         for (const auto& view : accounts)
             list.push_back(to_json(view));
-        out << dump_json_document(list) << "\n";
+        out << dump_json_document(Json{{"accounts", list}}) << "\n";
         return EXIT_OK;
     }
     if (accounts.empty()) {
@@ -182,14 +182,14 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
 }  // namespace
 
 Command accounts_command() {
-    return Command{
-        "accounts", "the desktop accounts; add an account (the first becomes the owner)",
-        "ballvane-cli accounts [--json]\n"
-        "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
-        "  the list is in the account window's order (owners first); --json gives the account views\n"
-        "  add reads the password from standard input: asked twice without echo on a terminal,\n"
-        "  one line from a pipe; with no account yet it performs the owner setup and signs in",
-        run_accounts};
+    return Command{"accounts", "the desktop accounts; add an account (the first becomes the owner)",
+                   "ballvane-cli accounts [--json]\n"
+                   "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
+                   "  the list is in the account window's order (owners first); --json gives one\n"
+                   "  object whose \"accounts\" lists the account views\n"
+                   "  add reads the password from standard input: asked twice without echo on a terminal,\n"
+                   "  one line from a pipe; with no account yet it performs the owner setup and signs in",
+                   run_accounts};
 }
 
 }  // namespace bv::cli

@@ -60,6 +60,19 @@ void save_csv(const GenerateOptions& options, const RunReport& report) {
         write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
 }
 
+// The --json form: the run report, with the lines saved when saving was asked for.
+Json generate_json(const RunReport& report, const GenerateOptions& options,
+                   const std::vector<SavedLine>& saved) {
+    Json object = run_report_to_json(report);
+    if (options.vault_batch) {
+        Json lines = Json::array();
+        for (const auto& line : saved)
+            lines.push_back(to_json(line));
+        object["saved_lines"] = std::move(lines);
+    }
+    return object;
+}
+
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const GenerateOptions options = read_options(args);
     const GenerationRun run =
@@ -70,14 +83,9 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     if (!run.failure)
         save_csv(options, run.report);
-    Json saved = Json::array();
-    for (const auto& line : run.saved_lines)
-        saved.push_back(line);
+    const std::vector<SavedLine>& saved = run.saved_lines;
     if (options.json) {
-        Json object = run_report_to_json(run.report);
-        if (options.vault_batch)
-            object["saved_lines"] = saved;
-        out << dump_json_document(object) << "\n";
+        out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
     } else {
         out << format_run_report_text(run.report);
         if (options.vault_batch && !run.saved_lines.empty())

@@ -326,7 +326,8 @@ std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint6
     if (!file)
         throw restore_failure(zip_strerror(archive));
     fs::create_directories(destination.parent_path());
-    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The member replaces a document that may hold password hashes: the user's alone.
+    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw restore_failure("could not write " + destination.string() + ": " + std::strerror(errno));
     std::uint64_t total = 0;
@@ -669,6 +670,16 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
 
 namespace {
 
+// A destination whose folders cannot be made is named with the folder at fault.
+void create_destination_folder(const fs::path& destination) {
+    std::error_code error;
+    if (destination.has_parent_path())
+        fs::create_directories(destination.parent_path(), error);
+    if (error)
+        throw IoError("Could not create the folder " + path_text(destination.parent_path()) + ": " +
+                      error.message());
+}
+
 // The backup itself; the caller holds the workspace's backup lock, which also keeps a
 // start-up clean-up away from the archive's temporary file.
 BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_root,
@@ -685,8 +696,7 @@ BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_
                 files.push_back(file);
         }
         check_restorable(files, runtime_root);
-        if (destination.has_parent_path())
-            fs::create_directories(destination.parent_path());
+        create_destination_folder(destination);
         Json manifest = {{"created_at", local_iso_timestamp()},
                          {"version", version ? *version : get_app_version()},
                          {"runtime_root", path_text(runtime_root)},
@@ -736,6 +746,8 @@ BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
     std::error_code error;
     if (!fs::exists(backup_path, error))
         throw BackupError("Backup file not found: " + path_text(backup_path));
+    if (fs::is_directory(backup_path, error))
+        throw BackupError(READ_FAILED + path_text(backup_path) + " is a folder, not a backup archive.");
     ZipHandle archive = open_archive(backup_path);
     std::vector<std::string> listed = member_names(archive.get());
     std::set<std::string> names(listed.begin(), listed.end());

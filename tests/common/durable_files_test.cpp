@@ -123,6 +123,16 @@ TEST(AtomicSave, FsyncsTheFileAndThenItsFolderAndKeepsPrivateBits) {
     EXPECT_EQ(log.modes, std::vector<mode_t>{0600});
 }
 
+TEST(AtomicSave, ADocumentTheSaveCreatesIsTheUsersAloneUnlessEveryoneIsAsked) {
+    TempDir dir;
+    const mode_t previous = ::umask(022);
+    write_file_atomic(dir / "line_vault.json", "{}");
+    write_file_atomic(dir / "run.csv", "a", NewFileAccess::everyone);
+    ::umask(previous);
+    EXPECT_EQ(mode_of(dir / "line_vault.json"), 0600u);
+    EXPECT_EQ(mode_of(dir / "run.csv"), 0644u);
+}
+
 TEST(AtomicSave, WritesThroughASymlinkToItsTarget) {
     TempDir dir;
     fs::create_directories(dir / "real");
