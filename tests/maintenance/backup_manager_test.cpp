@@ -518,6 +518,8 @@ TEST_F(BackupTest, LinksTemporariesAndLockFilesAreNeverArchived) {
     put("data/.Saturday.xlsx.tmp-0123456789ab", "half-written");
     put("data/.Saturday.xlsx.lock", "");
     put(".line_vault.json.lock", "");
+    put("data/.restore-staging/Saturday.xlsx", "staged");
+    put("data/.write-test-1-1-0a0b0c0d", "ok");
     fs::create_symlink(outside / "private.txt", root() / "data" / "linked.xlsx");
     fs::create_symlink(outside / "private.txt", root() / "line_vault.json");
     fs::create_directory_symlink(outside.path(), root() / "data" / "linked-folder");
