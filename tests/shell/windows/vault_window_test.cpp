@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -98,18 +99,22 @@ private slots:
     }
 
     // Another process holds the vault (here this test, through a lock of its own): the
-    // window keeps answering while the save waits on its worker, then says why it gave up.
+    // window keeps answering while the save waits on its worker, tells whom it waits for,
+    // then says why it gave up.
     void a_save_held_up_by_another_process_never_freezes_the_window() {
         app().run_session().last_results = run_of(2);
         h->dialogs->text_answers = {QString("Held")};
-        bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "1000");
+        bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "2500");
         auto holder = std::make_unique<bv::DocumentLock>(h->vault_file());
         const auto start = std::chrono::steady_clock::now();
         app().save_current_run_to_vault();
         QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app().statusBar()->currentMessage().startsWith("waiting for another Ballvane process (pid "),
+            10000);
         QTRY_COMPARE_WITH_TIMEOUT(h->dialogs->texts("error").size(), 1, 10000);
         QVERIFY2(h->dialogs->texts("error").front().startsWith(
-                     "Gave up after 1 s waiting for another Ballvane process (pid "),
+                     "Gave up after 2500 ms waiting for another Ballvane process (pid "),
                  qPrintable(h->dialogs->texts("error").front()));
         QVERIFY(h->dialogs->texts("info").isEmpty());
         holder.reset();
