@@ -672,6 +672,21 @@ TEST_F(BackupTest, MembersThatDifferOnlyInLetterCaseAreRefusedAtInspection) {
     EXPECT_EQ(files_below(root()), std::vector<std::string>{"line_vault.json"});
 }
 
+// Such a workspace would give an archive the restore refuses, so it is not backed up.
+TEST_F(BackupTest, FilesDifferingOnlyInLetterCaseAreNotBackedUp) {
+    put("data/Powerball.xlsx", "a");
+    put("data/POWERBALL.xlsx", "b");
+    try {
+        create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+        FAIL() << "an archive the restore refuses was written";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find("differs from another file only in letter case"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(fs::exists(outer_ / "b.zip"));
+}
+
 struct JournalCase {
     const char* label;
     const char* paths;

@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
                                                      QString::fromStdString(text));
         }
         try {
+            // An interrupted restore that another process keeps from finishing stays
+            // recorded for the next start rather than holding up the window.
+            bv::ScopedLockWaitLimit brief(bv::shell::GUI_LOCK_WAIT_LIMIT);
             bv::recover_workspace(bv::runtime_base_path());
         } catch (const std::exception&) {
             // A workspace that cannot be tidied still opens; the next save reports the fault.
