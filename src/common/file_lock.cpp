@@ -11,7 +11,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,10 +136,6 @@ void wait_for(TryLock try_lock, const fs::path& lock_file, const fs::path& subje
         pause = std::min(pause * 2, milliseconds(50));
     }
 }
-
-}  // namespace
-
-namespace {
 
 thread_local std::optional<milliseconds> thread_wait_limit;
 
