@@ -65,11 +65,16 @@ App::App(AppServices services)
     refresh_vault_ui();
     render_snapshot();
     show_empty_state();
+    // A worker's long wait for another process's lock is told in the status bar.
+    set_lock_wait_listener([this, mailbox = mailbox_](const std::string& notice) {
+        mailbox->post([this, notice] { statusBar()->showMessage(QString::fromStdString(notice), 30000); });
+    });
     if (services.begin_session)
         begin_session();
 }
 
 App::~App() {
+    set_lock_wait_listener({});
     mailbox_->close();
 }
 

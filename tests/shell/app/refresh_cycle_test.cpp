@@ -298,7 +298,8 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetch failed at 08:00:00 PM. Last successful fetch: none since Ballvane opened."));
     const auto* failure = named<QLabel>(app, "fetchFailureLabel");
-    QCOMPARE(failure->toolTip(), QString("play page failed: Could not resolve host: www.thelott.com"));
+    QCOMPARE(bv::test::shown_tooltip(*failure),
+             QString("play page failed: Could not resolve host: www.thelott.com"));
     QVERIFY(failure->text().startsWith("play page failed: Could not"));
     QVERIFY(!failure->text().contains('\n'));
     QVERIFY(!named<QLabel>(app, "heroScheduleLabel")->text().startsWith("Refreshing"));
