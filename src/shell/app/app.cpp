@@ -31,13 +31,7 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
-                                                        : OfficialFetch([](const std::string& game) {
-                                                              return fetch_and_persist_official_data(
-                                                                  current_workspace(), game,
-                                                                  official_sources_from_environment(),
-                                                                  default_http_client());
-                                                          })),
+      fetch_official_data_(std::move(services.fetch_official_data)),
       create_backup_(services.create_backup
                          ? std::move(services.create_backup)
                          : WorkspaceBackup([](const std::filesystem::path& destination,
@@ -48,6 +42,8 @@ App::App(AppServices services)
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
       vault_(bv::current_workspace().vault()) {
+    if (!fetch_official_data_)
+        fetch_official_data_ = catching_up_fetch();
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);

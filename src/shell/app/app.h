@@ -222,6 +222,9 @@ private:
     void build_status_bar();
     void connect_panels();
 
+    // The fetch the window uses unless it is given one: fetch, catch the workbook up to the
+    // latest result and append it, telling the status line how the catch-up goes.
+    OfficialFetch catching_up_fetch();
     void fetch_official_data_worker(const std::string& game_name, int request_id);
     void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
     void prefetch_official_data_worker(const std::vector<std::string>& games);

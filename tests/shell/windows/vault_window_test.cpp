@@ -279,7 +279,8 @@ private slots:
 
         auto plain = record_with_draw("Saturday Lotto", 4502, {1, 10, 20, 30, 5, 6});
         app().process_vault_tracking("Saturday Lotto", plain);
-        QVERIFY(lane_texts(window, "Live Route Updates").contains("4/6 main on draw 4502\nDivision 4"));
+        QVERIFY(lane_texts(window, "Live Route Updates")
+                    .contains("4/6 main on draw 4502\nDivision 4 - prize not published"));
     }
 
     void opening_twice_keeps_one_window() {
