@@ -161,6 +161,8 @@ void App::connect_panels() {
                 return import_history();
             case Action::FillMissingDraws:
                 return fill_missing_draws();
+            case Action::Backtest:
+                return open_backtest();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -171,7 +173,7 @@ void App::connect_panels() {
     connect(&sidebar_->access_card(), &AccessCard::sign_out_clicked, this, &App::sign_out_current_account);
     connect(&snapshot_panel_->vault_card(), &VaultCard::open_vault_clicked, this, &App::open_vault);
     connect(&snapshot_panel_->vault_card(), &VaultCard::save_run_clicked, this,
-            &App::save_current_run_to_vault);
+            [this] { save_current_run_to_vault(); });
     connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });

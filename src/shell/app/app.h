@@ -38,6 +38,7 @@ class AccessWindow;
 class AccountWindow;
 class DesktopNotifier;
 class DrawHistoryWindow;
+class BacktestWindow;
 class HelpWindow;
 class NumberCheckWindow;
 class OfficialMailbox;
@@ -82,6 +83,7 @@ public:
     QPointer<AccessWindow> access_window;
     QPointer<AccountWindow> account_window;
     QPointer<DrawHistoryWindow> history_window;
+    QPointer<BacktestWindow> backtest_window;
     QPointer<SplashScreen> startup_splash;
 
     // ---- window
@@ -133,7 +135,7 @@ public:
     // The gate was closed: the application ends.
     void close_application();
     void open_vault();
-    void save_current_run_to_vault();
+    void save_current_run_to_vault(QWidget* from_window = nullptr);
     void delete_vault_line(const std::string& saved_line_id);
     void open_number_check();
     void run_number_check(const std::string& game_name, const std::string& main_text,
@@ -151,6 +153,8 @@ public:
     // ---- draw history
     // Opens the "Draw History" window on the selected game, or brings it up redrawn.
     void open_draw_history();
+    // "Backtest": one window, filled from the sidebar's game and run choices.
+    void open_backtest();
     void import_history();
     // Starts the backfill of the selected game; a second click while one runs only
     // brings its progress up.
