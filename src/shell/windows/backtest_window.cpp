@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -145,8 +144,10 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
 
 BacktestWindow::~BacktestWindow() {
     // The worker stops after its draw in hand; what it posts then finds no window.
-    if (task_)
+    if (task_) {
         task_->cancelled = true;
+        task_->window = nullptr;
+    }
 }
 
 void BacktestWindow::build_controls(QWidget* parent) {
@@ -241,6 +242,7 @@ void BacktestWindow::start() {
     }
     seed_entry->setText(QString::number(options.seed));
     auto task = std::make_shared<Task>();
+    task->window = this;
     task_ = task;
     run_button->setEnabled(false);
     cancel_button->setEnabled(true);
@@ -249,13 +251,12 @@ void BacktestWindow::start() {
 
     // The workbook is read, the dividends fetched and the draws played here; only the
     // posted calls touch the window, and only while it is open and this is its task.
-    QPointer<BacktestWindow> self(this);
     const bool dividends = dividends_box->isChecked();
-    std::thread([self, task, options, dividends, post = post_] {
+    std::thread([task, options, dividends, post = post_] {
         auto deliver = [&](std::function<void(BacktestWindow&)> call) {
-            post([self, task, call = std::move(call)] {
-                if (self && self->task_ == task)
-                    call(*self);
+            post([task, call = std::move(call)] {
+                if (task->window)
+                    call(*task->window);
             });
         };
         try {
@@ -325,6 +326,7 @@ void BacktestWindow::show_failure(const QString& message) {
 }
 
 void BacktestWindow::end_task() {
+    task_->window = nullptr;
     task_.reset();
     run_button->setEnabled(true);
     cancel_button->setEnabled(false);
