@@ -80,7 +80,7 @@ std::string count_text(std::int64_t count) {
 BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, PostToGui post)
     : QWidget(owner), post_(std::move(post)) {
     setObjectName("backtestWindow");
-    init_secondary_window(this, app_title() + " Backtest", 1000, 780, 760, 560, true);
+    init_secondary_window(this, app_title() + " Backtest", 1000, 900, 760, 600, true);
     setStyleSheet(QString("QWidget#backtestWindow { background: %1; }").arg(APP_BACKGROUND) + CONTROL_CSS);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
@@ -131,8 +131,10 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     chart_frame->layout()->setContentsMargins(0, 0, 0, 0);
     splitter->addWidget(divisions_table);
     splitter->addWidget(chart_frame);
-    splitter->setStretchFactor(0, 2);
+    // The table holds at most nine divisions; the charts take the rest of the height.
+    splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({300, 560});
     layout->addWidget(splitter, 1);
     draw_figure(chart_frame, backtest_figure(BacktestReport{}));
 
