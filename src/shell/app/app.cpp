@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -18,6 +20,7 @@
 #include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
@@ -56,6 +59,7 @@ App::App(AppServices services)
     apply_window_icon();
     build_panels();
     connect_panels();
+    install_shortcuts();
 
     refresh_access_ui();
     refresh_vault_ui();
@@ -163,6 +167,26 @@ void App::connect_panels() {
     connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });
+}
+
+void App::install_shortcuts() {
+    using Command = KeyboardShortcut::Command;
+    for (const KeyboardShortcut& shortcut : MAIN_WINDOW_SHORTCUTS) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(shortcut.keys)), this);
+        connect(key, &QShortcut::activated, this, [this, command = shortcut.command] {
+            switch (command) {
+                case Command::Help:
+                    return open_help();
+                case Command::Refresh:
+                    return refresh_official_data(true);
+                case Command::Generate:
+                    return generate_picks();
+                case Command::Quit:
+                    close();
+                    return;
+            }
+        });
+    }
 }
 
 void App::apply_window_icon() {

@@ -186,6 +186,7 @@ private:
     void build_panels();
     void build_status_bar();
     void connect_panels();
+    void install_shortcuts();
 
     void fetch_official_data_worker(const std::string& game_name, int request_id);
     void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);

@@ -73,9 +73,11 @@ class WindowManagerTest : public QObject {
     bv::shell::App& app() { return *h->app; }
 
     QWidget* open_window(const QString& which) {
-        const std::pair<const char*, const char*> buttons[] = {
-            {"number check", "checkNumbersButton"}, {"vault", "lineVaultButton"}, {"help", "helpButton"},
-            {"account", "accountAccessButton"},     {"draw history", "drawHistoryButton"}};
+        const std::pair<const char*, const char*> buttons[] = {{"number check", "checkNumbersButton"},
+                                                               {"vault", "lineVaultButton"},
+                                                               {"help", "helpButton"},
+                                                               {"account", "accountAccessButton"},
+                                                               {"draw history", "drawHistoryButton"}};
         for (const auto& [name, button] : buttons) {
             if (which == name)
                 click(named<QPushButton>(app(), button));
