@@ -127,11 +127,11 @@ int run_add(const AddOptions& options, std::ostream& out, std::ostream& err) {
     }
     const auto store = current_workspace().accounts();
     try {
-        if (!has_accounts(store)) {
-            auto view = bootstrap_owner_account(*name, *email, *password, store);
+        const auto added = add_account(*name, *email, *password, store, owner ? "owner" : "member");
+        const AccountView& view = added.view;
+        if (added.owner_setup) {
             out << "Owner setup complete: " << view.display_name << " <" << view.email << "> is signed in.\n";
         } else {
-            auto view = create_account(*name, *email, *password, store, owner ? "owner" : "member");
             out << "Created " << view.role << " account " << view.display_name << " <" << view.email
                 << ">.\n";
         }

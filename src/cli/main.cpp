@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/app_paths.h"
+#include "common/file_lock.h"
 #include "engine/game_rules.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
@@ -48,11 +49,15 @@ void print_help(std::ostream& out) {
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
            "\nFiles:\n"
            "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
+           "             told_wins.json (the wins watch and the window have told),\n"
            "             data/ (the five history workbooks) and backups/; the program's folder when\n"
            "             it holds the resources and is writable (a portable copy), else the folder\n"
            "             named under Environment\n"
            "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
-           "             <prefix>/share/ballvane when installed, else beside the program\n";
+           "             <prefix>/share/ballvane when installed, else beside the program\n"
+           "  timer      <prefix>/lib/systemd/user/ballvane-watch.service and .timer run\n"
+           "             'watch --once --notify' every 15 minutes once enabled with\n"
+           "             systemctl --user enable --now ballvane-watch.timer\n";
 }
 
 // A full disk or a closed pipe must not pass for success.
@@ -94,6 +99,8 @@ int run(int argc, char** argv) {
         std::cout << "Usage: " << command->usage << "\n";
         return bv::cli::EXIT_OK;
     }
+    // A wait on another process is said at once, so a stopped holder is not silent.
+    bv::set_lock_wait_listener([](const std::string& notice) { std::cerr << notice << std::endl; });
     try {
         bv::recover_workspace(bv::runtime_base_path());
         return command->run(rest, std::cout, std::cerr);

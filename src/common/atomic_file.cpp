@@ -138,6 +138,11 @@ void write_temp(int fd, std::string_view bytes, std::optional<mode_t> mode, cons
 }  // namespace
 
 void write_file_atomic(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+    write_file_atomic(target, bytes, {}, access);
+}
+
+void write_file_atomic(const fs::path& target, std::string_view bytes,
+                       const std::function<void(const fs::path&)>& announce, NewFileAccess access) {
     const fs::path destination = resolve_links(target);
     struct stat info {};
     const bool exists = ::stat(destination.c_str(), &info) == 0;
@@ -155,6 +160,8 @@ void write_file_atomic(const fs::path& target, std::string_view bytes, NewFileAc
     fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
     fs::path temp = folder / ("." + destination.filename().string() + TEMP_MARK +
                               hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
+    if (announce)
+        announce(temp);
     const mode_t new_mode = !exists && access == NewFileAccess::everyone ? 0666 : 0600;
     int fd = sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_mode);
     if (fd < 0) {

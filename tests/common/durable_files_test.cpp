@@ -264,8 +264,8 @@ TEST(DocumentSize, ADocumentPastTheLimitIsRefusedAndLeftUntouched) {
     EXPECT_FALSE(called);
     EXPECT_THROW(append_to_json_array_document(path, Json::object()), DocumentTooLargeError);
     EXPECT_EQ(fs::file_size(path), MAX_DOCUMENT_BYTES + 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
-        << "only the document and its lock file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+        << "only the document, its lock file and the workspace's";
 }
 
 TEST(ArrayAppend, GivesTheSameBytesAsRewritingTheWholeArray) {

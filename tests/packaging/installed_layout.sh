@@ -26,6 +26,7 @@ expected=(
   share/man/man1/ballvane-cli.1.gz share/man/man1/ballvane.1.gz
   share/bash-completion/completions/ballvane-cli
   share/doc/ballvane/copyright share/doc/ballvane/changelog.Debian.gz
+  lib/systemd/user/ballvane-watch.service lib/systemd/user/ballvane-watch.timer
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x$size/apps/$desktop_id.png")

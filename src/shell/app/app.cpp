@@ -5,12 +5,14 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/draw_records.h"
 #include "maintenance/release_info.h"
+#include "official/draw_clock.h"
 #include "shell/app/splash_screen.h"
 #include "shell/app/window_mode.h"
 #include "shell/panels/access_card.h"
@@ -18,6 +20,7 @@
 #include "shell/panels/sidebar.h"
 #include "shell/panels/snapshot_panel.h"
 #include "shell/panels/vault_card.h"
+#include "shell/panels/win_banner.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/keyboard_shortcuts.h"
@@ -60,6 +63,7 @@ App::App(AppServices services)
     build_panels();
     connect_panels();
     install_shortcuts();
+    install_tray();
 
     refresh_access_ui();
     refresh_vault_ui();
@@ -83,7 +87,14 @@ void App::build_panels() {
     sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
     row->addWidget(sidebar_);
 
-    auto* content = new QWidget(central);
+    auto* dashboard = new QWidget(central);
+    dashboard->setObjectName("dashboardArea");
+    auto* dashboard_column = new QVBoxLayout(dashboard);
+    dashboard_column->setContentsMargins(0, 0, 0, 0);
+    dashboard_column->setSpacing(12);
+    win_banner_ = new WinBanner(dashboard);
+    dashboard_column->addWidget(win_banner_);
+    auto* content = new QWidget(dashboard);
     content->setObjectName("contentArea");
     auto* content_row = new QHBoxLayout(content);
     content_row->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +104,8 @@ void App::build_panels() {
     snapshot_panel_ = new SnapshotPanel(content, ui_images, run_.analytics_context, selected_game(),
                                         vault_.current_vault_summary, run_.current_analytics_snapshot);
     content_row->addWidget(snapshot_panel_);
-    row->addWidget(content);
+    dashboard_column->addWidget(content, 1);
+    row->addWidget(dashboard);
     build_status_bar();
 }
 
@@ -153,6 +165,8 @@ void App::connect_panels() {
                 return import_history();
             case Action::FillMissingDraws:
                 return fill_missing_draws();
+            case Action::Backtest:
+                return open_backtest();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -253,6 +267,7 @@ void App::render_snapshot() {
         build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
     snapshot_panel_->render_snapshot(snapshot, live_.fetch_state(game), selected_game(),
                                      run_.current_analytics_snapshot, run_.run_game);
+    snapshot_panel_->set_next_draw(game_draw_clock(game) ? next_draw_text(game, now()) : std::string());
 }
 
 void App::show_empty_state() {

@@ -20,6 +20,7 @@
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app.h"
+#include "shell/app/tray_icon.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
@@ -28,6 +29,7 @@
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
@@ -118,8 +120,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
-                                             history_window};
+    const std::array<QWidget*, 6> windows = {help_window,    check_window,   vault_window,
+                                             account_window, history_window, backtest_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -129,6 +131,7 @@ void App::close_secondary_windows() {
     vault_window = nullptr;
     account_window = nullptr;
     history_window = nullptr;
+    backtest_window = nullptr;
 }
 
 void App::close_application() {
@@ -394,6 +397,12 @@ bool App::run_file_job(const QString& wait_text, std::function<void()> work, std
 void App::closeEvent(QCloseEvent* event) {
     if (file_job_running_) {
         after_file_job_ = [this] { close(); };
+        event->ignore();
+        return;
+    }
+    // The draws are still watched from the tray; Quit there ends the app.
+    if (keep_checking_in_tray() && tray_icon && !quitting_) {
+        hide();
         event->ignore();
         return;
     }

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(snapshot.total_saved_lines, 5);
         QStringList names;
         for (const auto& line : snapshot.saved_lines)
-            names << QString::fromStdString(line["name"].get<std::string>());
+            names << QString::fromStdString(line.line.name);
         names.sort();
         QCOMPARE(names.first(), QString("Saturday Lotto 01 Mar 20:00 - Line 1"));
         QCOMPARE(names.last(), QString("Saturday Lotto 01 Mar 20:00 - Line 5"));
@@ -107,8 +107,7 @@ private slots:
         h->dialogs->text_answers = {QString("   ")};
         app().save_current_run_to_vault();
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
-        QCOMPARE(snapshot.saved_lines.at(0)["name"].get<std::string>().substr(0, 9),
-                 std::string("Line 1 | "));
+        QCOMPARE(snapshot.saved_lines.at(0).line.name.substr(0, 9), std::string("Line 1 | "));
     }
 
     void cancelling_the_name_saves_nothing() {
