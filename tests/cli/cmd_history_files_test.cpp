@@ -108,7 +108,7 @@ TEST_F(HistoryFileCommands, TheTextListsTheFirstTwentyRejectedRowsAndJsonListsAl
 
     const auto listed = cli("import --game Powerball " + file);
     ASSERT_EQ(listed.exit_code, 0) << listed.err;
-    EXPECT_NE(listed.out.find("  rejected, line 22: expected 7 main numbers, found 3\n"
+    EXPECT_NE(listed.out.find("  rejected, line 22: 3 main numbers; Powerball draws 7\n"
                               "  ... and 5 more rejected rows (--json lists them all)\n"),
               std::string::npos)
         << listed.out;
