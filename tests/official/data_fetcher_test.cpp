@@ -87,7 +87,7 @@ TEST_F(FetchOfficialGameData, AssemblesTheRecordFromPagesAndCompanyTwo) {
     EXPECT_EQ(record["draw_schedule"], "Draw closes at 7:30pm AEST every Thursday.");
     EXPECT_EQ(record["winning_summary"],
               "To win Division 1 you need all 7 winning numbers and the Powerball.");
-    EXPECT_EQ(record["offer_label"], "Standard - AUD 1.2");
+    EXPECT_EQ(record["offer_label"], "Standard - $1.20");
     EXPECT_EQ(record["page_timestamp"], "2024-01-05T09:30:00");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
     EXPECT_EQ(record["results_url"], site.url("/powerball/results"));
@@ -415,7 +415,7 @@ struct OfferLabelCase {
 
 class OfferLabel : public ::testing::TestWithParam<OfferLabelCase> {};
 
-TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
+TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPriceAndReadsDollarsAsTheCostLineDoes) {
     std::string play =
         std::string("<script type=\"application/ld+json\">{\"name\": \"Powerball\", \"offers\": ") +
         GetParam().offers_json + "}</script>";
@@ -424,14 +424,17 @@ TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, OfferLabel,
-    ::testing::Values(OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})",
-                                     "Standard - AUD 1.2"},
-                      OfferLabelCase{"declared_currency",
-                                     R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
-                                     "Standard - NZD 1.35"},
-                      OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})",
-                                     ""},
-                      OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
+    ::testing::Values(
+        OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})", "Standard - $1.20"},
+        OfferLabelCase{"aud_reads_as_dollars_and_cents",
+                       R"({"name": "Standard", "price": "0.6", "priceCurrency": "AUD"})", "Standard - $0.60"},
+        OfferLabelCase{"a_price_that_is_no_amount_keeps_its_form",
+                       R"({"name": "Standard", "price": "from 0.60"})", "Standard - AUD from 0.60"},
+        OfferLabelCase{"declared_currency",
+                       R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
+                       "Standard - NZD 1.35"},
+        OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})", ""},
+        OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFields, TheTitleStandsInForAMissingHeading) {
