@@ -101,7 +101,7 @@ TEST_F(OfficialCommand, AFailedFetchPrintsTheRecordAndExitsOneAndAnUnknownGameIs
                                0),
               0u)
         << failed.out;
-    EXPECT_NE(failed.out.find("; latest results failed: company 2: HTTP error 500"), std::string::npos);
+    EXPECT_NE(failed.out.find("; latest results failed: HTTP error 500"), std::string::npos);
     EXPECT_EQ(cli("--game Keno").exit_code, 2);
     EXPECT_EQ(cli("--bogus").exit_code, 2);
 }

@@ -178,8 +178,7 @@ TEST_F(FetchAndPersist, ARecordWithoutLatestResultIsNotAppended) {
     OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
                                                               default_http_client());
     EXPECT_EQ(record["workbook_synced"], false);
-    EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: company 2: HTTP error 500", 0),
-              0u);
+    EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: HTTP error 500", 0), 0u);
     EXPECT_EQ(std::filesystem::last_write_time(workbook), before);
 }
 
