@@ -221,6 +221,7 @@ private:
     void build_panels();
     void build_status_bar();
     void connect_panels();
+    void install_shortcuts();
 
     // The fetch the window uses unless it is given one: fetch, catch the workbook up to the
     // latest result and append it, telling the status line how the catch-up goes.
