@@ -74,7 +74,7 @@ SharedStrings SharedStrings::parse(std::string bytes, const std::string& part) {
     auto add = [&](std::string_view text, bool escaped) {
         if (!escaped) {
             out.spans_.push_back({static_cast<std::uint32_t>(text.data() - bytes.data()),
-                                 static_cast<std::uint32_t>(text.size()), false});
+                                  static_cast<std::uint32_t>(text.size()), false});
             return;
         }
         const std::size_t start = out.text_.size();
@@ -102,7 +102,7 @@ SharedStrings SharedStrings::parse(std::string bytes, const std::string& part) {
             std::size_t start = out.text_.size();
             append_string_item(scanner, out.text_);
             out.spans_.push_back({static_cast<std::uint32_t>(start),
-                                 static_cast<std::uint32_t>(out.text_.size() - start), true});
+                                  static_cast<std::uint32_t>(out.text_.size() - start), true});
             read_plain();
         }
     }

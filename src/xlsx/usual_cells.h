@@ -111,7 +111,8 @@ inline constexpr std::uint64_t SPANS_START = word_of(" spans=\"");
 
 // `<row r="12"` without a prefix, and the ` spans="1:4"` Excel writes after it: the digits
 // of its number, `at` moved past them to the rest of the row's attributes.
-[[gnu::always_inline]] inline bool take_usual_row_start(const char*& at, const char* end, std::string_view& number) {
+[[gnu::always_inline]] inline bool take_usual_row_start(const char*& at, const char* end,
+                                                        std::string_view& number) {
     if (end - at < 16 || load_word(at) != ROW_START)
         return false;
     const char* const digits = at + 8;
