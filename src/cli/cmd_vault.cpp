@@ -14,35 +14,32 @@ namespace bv::cli {
 
 namespace {
 
-std::string check_text(const Json& check) {
-    return json_string(check, "match_label") + " on draw " +
-           draw_number_text(check.value("draw_number", Json()));
+std::string check_text(const TrackedResult& check) {
+    return check.match_label + " on draw " + draw_number_text(check.draw_number);
 }
 
 // One line per saved line: the facts its card in the vault window shows.
-std::string saved_line_text(const Json& summary) {
-    std::string text = json_string(summary, "id") + "  " + json_string(summary, "name", "Saved Line") +
-                       " | Numbers: " + format_numbers(json_int_list(summary, "numbers"));
-    Numbers bonus = json_int_list(summary, "bonus_numbers");
-    if (!bonus.empty()) {
-        std::string label = json_string(summary, "bonus_label");
-        text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus);
+std::string saved_line_text(const SavedLineSummary& summary) {
+    const SavedLine& line = summary.line;
+    std::string text = line.id + "  " + line.name + " | Numbers: " + format_numbers(line.numbers);
+    if (!line.bonus_numbers.empty()) {
+        const std::string& label = line.bonus_label;
+        text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " +
+                format_numbers(line.bonus_numbers);
     }
-    text += " | Auto checks logged: " + std::to_string(summary.value("checks_count", 0));
-    if (summary.value("latest_result", Json()).is_object()) {
-        text += " | Latest live check: " + check_text(summary["latest_result"]);
-    }
-    if (summary.value("best_result", Json()).is_object()) {
-        text += " | Best tracked hit: " + check_text(summary["best_result"]);
-    }
+    text += " | Auto checks logged: " + std::to_string(summary.checks_count);
+    if (summary.latest_result)
+        text += " | Latest live check: " + check_text(*summary.latest_result);
+    if (summary.best_result)
+        text += " | Best tracked hit: " + check_text(*summary.best_result);
     return text;
 }
 
 // After the saved lines, one more line per line with checks: what its newest check won.
-std::string division_line_text(const Json& summary) {
-    const Json& latest = summary["latest_result"];
-    return json_string(summary, "id") + "  Division: " + tracked_division_text(latest) + " on draw " +
-           draw_number_text(latest.value("draw_number", Json()));
+std::string division_line_text(const SavedLineSummary& summary) {
+    const TrackedResult& latest = *summary.latest_result;
+    return summary.line.id + "  Division: " + tracked_division_text(latest) + " on draw " +
+           draw_number_text(latest.draw_number);
 }
 
 int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostream& out, std::ostream& err) {
@@ -73,7 +70,9 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {
-        out << dump_json_document(to_json(snapshot)) << "\n";
+        Json document = Json{{"game", game}};
+        document.update(to_json(snapshot));
+        out << dump_json_document(document) << "\n";
         return EXIT_OK;
     }
     out << build_vault_summary_text(snapshot) << "\n";
@@ -81,7 +80,7 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << saved_line_text(summary) << "\n";
     out << build_vault_division_text(snapshot) << "\n";
     for (const auto& summary : snapshot.saved_lines) {
-        if (summary.value("latest_result", Json()).is_object())
+        if (summary.latest_result)
             out << division_line_text(summary) << "\n";
     }
     return EXIT_OK;
@@ -95,7 +94,7 @@ Command vault_command() {
                    "       ballvane-cli vault delete ID\n"
                    "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
                    "        division line and, per saved line with checks, what its newest check won\n"
-                   "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
+                   "  --json  the game and its vault snapshot: saved_lines, tracked_results, recent_hits,\n"
                    "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
                    "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
                    run_vault};

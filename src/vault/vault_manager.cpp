@@ -76,42 +76,22 @@ void update_vault(const fs::path& path, const std::function<bool(Json&)>& change
     });
 }
 
-int main_hits_of(const TrackedResult& result) {
-    auto hits = json_whole_number(json_member(result, "main_hits"));
-    return hits ? static_cast<int>(*hits) : 0;
-}
-
-bool bonus_hit_of(const TrackedResult& result) {
-    return json_bool(result, "bonus_hit");
-}
-
 bool is_for_game(const Json& entry, std::string_view game_name) {
     return entry.is_object() && json_string(entry, "game") == game_name;
 }
 
-// The numeric half of the check order; a draw number that is no number counts as 0.
-double draw_number_order(const Json& draw_number) {
-    if (draw_number.is_number())
-        return draw_number.get<double>();
-    if (draw_number.is_string()) {
-        static const Regex digits("\\d{1,15}");
-        const auto& text = draw_number.get_ref<const std::string&>();
-        if (digits.full_match(text))
-            return static_cast<double>(std::stoll(text));
-    }
-    return 0.0;
+// A check Hit Watch shows.
+bool is_highlight(const TrackedResult& result) {
+    return result.main_hits >= vault_manager::HIT_WATCH_MAIN_HITS || result.bonus_hit;
 }
 
 // Newest first: checked_at as text, then draw number, both descending; equal keys keep
-// their document order.
+// their document order. A draw number that is no number counts as 0.
 std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> results) {
-    std::stable_sort(results.begin(), results.end(), [](const Json& a, const Json& b) {
-        auto at_a = json_string(a, "checked_at");
-        auto at_b = json_string(b, "checked_at");
-        if (at_a != at_b)
-            return at_a > at_b;
-        return draw_number_order(json_member(a, "draw_number")) >
-               draw_number_order(json_member(b, "draw_number"));
+    std::stable_sort(results.begin(), results.end(), [](const TrackedResult& a, const TrackedResult& b) {
+        if (a.checked_at != b.checked_at)
+            return a.checked_at > b.checked_at;
+        return a.draw_number.value().value_or(0) > b.draw_number.value().value_or(0);
     });
     return results;
 }
@@ -120,10 +100,9 @@ std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> result
 std::optional<TrackedResult> best_of(const std::vector<const TrackedResult*>& sorted) {
     const TrackedResult* best = nullptr;
     for (const auto* result : sorted) {
-        if (!best || std::pair(main_hits_of(*result), bonus_hit_of(*result)) >
-                         std::pair(main_hits_of(*best), bonus_hit_of(*best))) {
+        if (!best ||
+            std::pair(result->main_hits, result->bonus_hit) > std::pair(best->main_hits, best->bonus_hit))
             best = result;
-        }
     }
     if (!best)
         return std::nullopt;
@@ -203,21 +182,21 @@ std::string weekday_from_date(const std::string& date_text) {
     return weekday_from_plain_date(std::string_view(date).substr(0, std::min<std::size_t>(10, date.size())));
 }
 
-Json run_result_to_saved_line(const RunResult& result, std::string_view game_name, const std::string& name,
-                              const std::string& created_at, const std::string& schedule,
-                              const std::vector<std::string>& days) {
-    Json line = Json::object();
-    line["id"] = new_record_id();
-    line["game"] = game_name;
-    line["name"] = name;
-    line["numbers"] = result.numbers;
-    line["bonus_label"] = result.bonus_label;
-    line["bonus_numbers"] = result.bonus_numbers;
-    line["result_type"] = result.type.empty() ? std::string("Saved Line") : result.type;
-    line["score"] = result.score ? Json(*result.score) : Json(nullptr);
-    line["created_at"] = created_at;
-    line["draw_schedule"] = schedule;
-    line["draw_days"] = days;
+SavedLine run_result_to_saved_line(const RunResult& result, std::string_view game_name,
+                                   const std::string& name, const std::string& created_at,
+                                   const std::string& schedule, const std::vector<std::string>& days) {
+    SavedLine line;
+    line.id = new_record_id();
+    line.game = game_name;
+    line.name = name;
+    line.numbers = result.numbers;
+    line.bonus_label = result.bonus_label;
+    line.bonus_numbers = result.bonus_numbers;
+    line.result_type = result.type.empty() ? std::string("Saved Line") : result.type;
+    line.score = result.score;
+    line.created_at = created_at;
+    line.draw_schedule = schedule;
+    line.draw_days = days;
     return line;
 }
 
@@ -239,85 +218,57 @@ std::set<CheckKey> existing_check_keys(const Json& tracked_results, std::string_
         if (!is_for_game(result, game_name))
             continue;
         keys.emplace(json_string(result, "saved_line_id"),
-                     draw_number_text(json_member(result, "draw_number")));
+                     draw_number_text(draw_number_from_json(json_member(result, "draw_number"))));
     }
     return keys;
 }
 
 struct Draw {
-    Json number;
-    Json date;
+    DrawNumber number;
+    std::string date;
     Numbers main;
     Numbers secondary;
     std::string weekday;
 };
 
-TrackedResult check_line(std::string_view game_name, const Json& line, const Draw& draw,
+TrackedResult check_line(std::string_view game_name, const SavedLine& line, const Draw& draw,
                          const std::string& schedule, const std::vector<std::string>& days) {
-    Numbers numbers = json_int_list(line, "numbers");
-    Numbers bonus = json_int_list(line, "bonus_numbers");
     std::set<int> drawn(draw.main.begin(), draw.main.end());
-    std::set<int> held(numbers.begin(), numbers.end());
-    Numbers hits;
-    std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(), std::back_inserter(hits));
-    bool bonus_hit = game_rules(game_name).has_powerball() && !bonus.empty() && !draw.secondary.empty() &&
-                     bonus.front() == draw.secondary.front();
-    int main_hits = static_cast<int>(hits.size());
-
-    Json result = Json::object();
-    result["saved_line_id"] = json_string(line, "id");
-    result["saved_line_name"] = json_string(line, "name", "Saved Line");
-    result["game"] = game_name;
-    result["draw_number"] = draw.number;
-    result["draw_date"] = draw.date;
-    result["checked_at"] = local_iso_timestamp();
-    result["saved_numbers"] = numbers;
-    result["saved_bonus_numbers"] = bonus;
-    result["saved_draw_schedule"] = schedule;
-    result["saved_draw_days"] = days;
-    result["draw_weekday"] = draw.weekday;
-    result["main_hits"] = main_hits;
-    result["hit_numbers"] = hits;
-    result["bonus_hit"] = bonus_hit;
-    result["latest_main_numbers"] = draw.main;
-    result["latest_bonus_numbers"] = draw.secondary;
-    result["match_label"] = detail::build_match_label(game_name, main_hits, bonus_hit);
+    std::set<int> held(line.numbers.begin(), line.numbers.end());
+    TrackedResult result;
+    std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(),
+                          std::back_inserter(result.hit_numbers));
+    result.bonus_hit = game_rules(game_name).has_powerball() && !line.bonus_numbers.empty() &&
+                       !draw.secondary.empty() && line.bonus_numbers.front() == draw.secondary.front();
+    result.main_hits = static_cast<int>(result.hit_numbers.size());
+    result.saved_line_id = line.id;
+    result.saved_line_name = line.name;
+    result.game = game_name;
+    result.draw_number = draw.number;
+    result.draw_date = draw.date;
+    result.checked_at = local_iso_timestamp();
+    result.saved_numbers = line.numbers;
+    result.saved_bonus_numbers = line.bonus_numbers;
+    result.saved_draw_schedule = schedule;
+    result.saved_draw_days = days;
+    result.draw_weekday = draw.weekday;
+    result.latest_main_numbers = draw.main;
+    result.latest_bonus_numbers = draw.secondary;
+    result.match_label = detail::build_match_label(game_name, result.main_hits, result.bonus_hit);
     return result;
 }
 
-Json summarize_line(const Json& line, const std::vector<const TrackedResult*>& group) {
-    Json summary = line;
-    summary["checks_count"] = group.size();
-    summary["latest_result"] = group.empty() ? Json(nullptr) : *group.front();
-    auto best = best_of(group);
-    summary["best_result"] = best ? *best : Json(nullptr);
+SavedLineSummary summarize_line(SavedLine line, const std::vector<const TrackedResult*>& group) {
+    SavedLineSummary summary;
+    summary.line = std::move(line);
+    summary.checks_count = static_cast<int>(group.size());
+    if (!group.empty())
+        summary.latest_result = *group.front();
+    summary.best_result = best_of(group);
     return summary;
 }
 
 }  // namespace
-
-Json to_json(const VaultSnapshot& snapshot) {
-    Json object = Json::object();
-    object["saved_lines"] = snapshot.saved_lines;
-    object["tracked_results"] = snapshot.tracked_results;
-    object["recent_hits"] = snapshot.recent_hits;
-    object["total_saved_lines"] = snapshot.total_saved_lines;
-    object["total_tracked_results"] = snapshot.total_tracked_results;
-    object["best_hit"] = snapshot.best_hit ? *snapshot.best_hit : Json(nullptr);
-    return object;
-}
-
-std::string draw_number_text(const Json& draw_number) {
-    if (draw_number.is_null())
-        return {};
-    if (draw_number.is_string())
-        return draw_number.get<std::string>();
-    if (auto number = json_whole_number(draw_number))
-        return std::to_string(*number);
-    if (draw_number.is_number_float())
-        return format_real_shortest(draw_number.get<double>());
-    return dump_json_compact(draw_number);
-}
 
 namespace detail {
 
@@ -377,7 +328,7 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
     }
     update_vault(file_path, [&](Json& payload) {
         for (const auto& line : added)
-            payload["saved_lines"].push_back(line);
+            payload["saved_lines"].push_back(to_json(line));
         return true;
     });
     return added;
@@ -409,14 +360,11 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
     Draw draw;
-    draw.number = json_member(latest_result, "draw_number");
+    draw.number = draw_number_from_json(json_member(latest_result, "draw_number"));
     draw.main = json_int_list(latest_result, "main_numbers");
-    if (draw.number.is_null() ||
-        (draw.number.is_string() && draw.number.get_ref<const std::string&>().empty()) || draw.main.empty()) {
+    if (draw.number.empty() || draw.main.empty())
         return {};
-    }
-    const Json& date = json_member(latest_result, "draw_date");
-    draw.date = date.is_null() ? Json("") : date;
+    draw.date = json_string(latest_result, "draw_date");
     draw.secondary = json_int_list(latest_result, "secondary_numbers");
     draw.weekday = detail::get_draw_weekday_name(latest_result);
     const std::string draw_key = draw_number_text(draw.number);
@@ -430,7 +378,8 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
         for (auto& line : payload["saved_lines"]) {
             if (!is_for_game(line, game_name))
                 continue;
-            std::string schedule = trim(json_string(line, "draw_schedule"));
+            const SavedLine saved = saved_line_from_json(line);
+            std::string schedule = trim(saved.draw_schedule);
             auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
             if (schedule.empty() && !fallback_schedule.empty()) {
                 line["draw_schedule"] = schedule = fallback_schedule;
@@ -443,13 +392,13 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
             }
             bool plays_that_day = days.empty() || draw.weekday.empty() ||
                                   std::find(days.begin(), days.end(), draw.weekday) != days.end();
-            if (!plays_that_day || checked.count({json_string(line, "id"), draw_key}))
+            if (!plays_that_day || checked.count({saved.id, draw_key}))
                 continue;
-            added.push_back(check_line(game_name, line, draw, schedule, days));
+            added.push_back(check_line(game_name, saved, draw, schedule, days));
         }
         for (auto& result : added) {
             add_division_fields(result, latest_result);
-            payload["tracked_results"].push_back(result);
+            payload["tracked_results"].push_back(to_json(result));
         }
         return !added.empty() || lines_filled;
     });
@@ -461,33 +410,33 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
     std::vector<TrackedResult> tracked;
     for (const auto& result : payload["tracked_results"]) {
         if (is_for_game(result, game_name))
-            tracked.push_back(result);
+            tracked.push_back(tracked_result_from_json(result));
     }
     tracked = sorted_newest_first(std::move(tracked));
     std::vector<const TrackedResult*> all;
     std::map<std::string, std::vector<const TrackedResult*>> by_line;
     for (const auto& result : tracked) {
         all.push_back(&result);
-        by_line[json_string(result, "saved_line_id")].push_back(&result);
+        by_line[result.saved_line_id].push_back(&result);
     }
 
     VaultSnapshot snapshot;
-    for (const auto& line : payload["saved_lines"]) {
-        if (!is_for_game(line, game_name))
+    for (const auto& entry : payload["saved_lines"]) {
+        if (!is_for_game(entry, game_name))
             continue;
-        auto group = by_line.find(json_string(line, "id"));
+        SavedLine line = saved_line_from_json(entry);
+        auto group = by_line.find(line.id);
         snapshot.saved_lines.push_back(summarize_line(
-            line, group == by_line.end() ? std::vector<const TrackedResult*>{} : group->second));
+            std::move(line), group == by_line.end() ? std::vector<const TrackedResult*>{} : group->second));
     }
     std::stable_sort(snapshot.saved_lines.begin(), snapshot.saved_lines.end(),
-                     [](const Json& a, const Json& b) {
-                         return json_string(a, "created_at") > json_string(b, "created_at");
+                     [](const SavedLineSummary& a, const SavedLineSummary& b) {
+                         return a.line.created_at > b.line.created_at;
                      });
 
     const auto limit = static_cast<std::size_t>(std::max(recent_limit, 0));
     for (const auto& result : tracked) {
-        bool highlight = main_hits_of(result) >= 3 || bonus_hit_of(result);
-        if (highlight && snapshot.recent_hits.size() < limit)
+        if (is_highlight(result) && snapshot.recent_hits.size() < limit)
             snapshot.recent_hits.push_back(result);
     }
     snapshot.total_saved_lines = static_cast<int>(snapshot.saved_lines.size());

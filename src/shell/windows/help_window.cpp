@@ -123,13 +123,6 @@ Lines draw_dna() {
     };
 }
 
-std::string json_text(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null())
-        return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
 Lines line_vault(const HelpInputs& in) {
     Lines lines = {
         "My Line Vault",
@@ -140,9 +133,8 @@ Lines line_vault(const HelpInputs& in) {
     };
     if (in.vault.best_hit) {
         const auto& hit = *in.vault.best_hit;
-        lines.push_back("- Best tracked hit so far: " + json_text(hit, "saved_line_name") + " -> " +
-                        json_text(hit, "match_label") + " on draw " +
-                        draw_number_text(hit.value("draw_number", Json())) + ".");
+        lines.push_back("- Best tracked hit so far: " + hit.saved_line_name + " -> " + hit.match_label +
+                        " on draw " + draw_number_text(hit.draw_number) + ".");
     } else {
         lines.push_back("- Best tracked hit so far: save a line to start building your tracker history.");
     }
