@@ -152,7 +152,8 @@ TEST_P(StoredNumberForms, ReadAsTheSameWholeNumbersAndWinTheSameDivision) {
     const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault);
     ASSERT_EQ(snapshot.saved_lines.size(), 1u);
     EXPECT_EQ(format_numbers(snapshot.saved_lines[0].line.numbers), "01 02 03 04 05 06");
-    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Six -> Division 1 (Draw 4500)");
+    EXPECT_EQ(build_vault_division_text(snapshot),
+              "Latest division: Six -> Division 1 - prize not published (Draw 4500)");
     EXPECT_EQ(snapshot.recent_hits.size(), 1u);
 }
 
