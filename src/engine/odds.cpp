@@ -182,8 +182,8 @@ std::string line_odds_text(std::string_view game_name) {
 
 std::string system_odds_line(std::string_view game_name, int system_size, bool all_powerballs) {
     const GameOdds odds = compute_odds(game_name, system_size, all_powerballs);
-    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) + ", Division 1 " +
-           odds_or_never(odds.divisions.front().one_in);
+    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) +
+           ", Division 1: " + odds_or_never(odds.divisions.front().one_in);
 }
 
 }  // namespace bv

@@ -8,8 +8,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "accounts/access_manager.h"
 #include "common/clock.h"
@@ -183,6 +185,66 @@ TEST_F(ConcurrentWriters, AnAppendNeverUndoesARestoredWorkbook) {
                   0);
         EXPECT_FALSE(append_latest_result_to_workbook(workbook, draw(777777, 95))) << "round " << round;
     }
+}
+
+// The names of the vault's saved lines without their " - title" part.
+std::set<std::string> batch_names(const fs::path& vault) {
+    std::set<std::string> names;
+    const Json stored = load_vault(vault);
+    for (const auto& saved : stored["saved_lines"]) {
+        std::string name = json_string(saved, "name");
+        names.insert(name.substr(0, name.find(" - ")));
+    }
+    return names;
+}
+
+// A save racing a restore must land wholly before the safety backup (and be kept in it)
+// or wait for the swap (and stay live); once it fell between the two and was in neither.
+TEST_F(ConcurrentWriters, ASaveRacingARestoreIsKeptInTheSafetyBackupOrAfterTheSwap) {
+    constexpr int RESTORE_ROUNDS = 60;
+    constexpr int SAVERS = 3;
+    const fs::path root = workspace.root();
+    const fs::path vault = root / "line_vault.json";
+    fs::create_directories(root / "data");
+    fs::copy_file(fs::path(BV_BIN_DIR) / "data" / "Powerball.xlsx", root / "data" / "Powerball.xlsx");
+    add_saved_lines("Powerball", {line(0)}, vault, "Archived");
+    test::TempDir archives;
+    create_workspace_backup(archives / "restored.zip", root, "1.0");
+    const auto start = std::chrono::steady_clock::now();
+    restore_workspace_backup(archives / "restored.zip", root, "1.0");
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(20270103);
+    int lost = 0;
+    for (int round = 0; round < RESTORE_ROUNDS; ++round) {
+        fs::remove_all(root / "backups");
+        std::vector<long long> delays;
+        for (int i = 0; i < SAVERS; ++i)
+            delays.push_back(std::uniform_int_distribution<long long>(0, span.count() * 3 / 2)(random));
+        ASSERT_EQ(run_writers(SAVERS + 1,
+                              [&](int i) {
+                                  if (i == SAVERS) {
+                                      restore_workspace_backup(archives / "restored.zip", root, "1.0");
+                                      return;
+                                  }
+                                  std::this_thread::sleep_for(std::chrono::microseconds(delays[i]));
+                                  add_saved_lines("Powerball", {line(i)}, vault,
+                                                  "Round " + std::to_string(round) + "." + std::to_string(i));
+                              }),
+                  0);
+        const auto live = batch_names(vault);
+        fs::directory_iterator safety(root / "backups");
+        test::TempDir before;
+        restore_workspace_backup(safety->path(), before.path(), "1.0");
+        const auto kept = batch_names(before / "line_vault.json");
+        for (int i = 0; i < SAVERS; ++i) {
+            const std::string name = "Round " + std::to_string(round) + "." + std::to_string(i);
+            const bool found = live.count(name) || kept.count(name);
+            lost += !found;
+            EXPECT_TRUE(found) << name << " is neither live nor in the safety backup";
+        }
+    }
+    EXPECT_EQ(lost, 0);
 }
 
 // Powerball draw `number`: weekly after the shipped workbook's last (1589 of 29 Oct 2026),

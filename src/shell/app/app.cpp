@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +23,7 @@
 #include "shell/panels/win_banner.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
@@ -55,17 +58,23 @@ App::App(AppServices services)
     apply_window_icon();
     build_panels();
     connect_panels();
+    install_shortcuts();
     install_tray();
 
     refresh_access_ui();
     refresh_vault_ui();
     render_snapshot();
     show_empty_state();
+    // A worker's long wait for another process's lock is told in the status bar.
+    set_lock_wait_listener([this, mailbox = mailbox_](const std::string& notice) {
+        mailbox->post([this, notice] { statusBar()->showMessage(QString::fromStdString(notice), 30000); });
+    });
     if (services.begin_session)
         begin_session();
 }
 
 App::~App() {
+    set_lock_wait_listener({});
     mailbox_->close();
 }
 
@@ -173,6 +182,26 @@ void App::connect_panels() {
     connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });
+}
+
+void App::install_shortcuts() {
+    using Command = KeyboardShortcut::Command;
+    for (const KeyboardShortcut& shortcut : MAIN_WINDOW_SHORTCUTS) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(shortcut.keys)), this);
+        connect(key, &QShortcut::activated, this, [this, command = shortcut.command] {
+            switch (command) {
+                case Command::Help:
+                    return open_help();
+                case Command::Refresh:
+                    return refresh_official_data(true);
+                case Command::Generate:
+                    return generate_picks();
+                case Command::Quit:
+                    close();
+                    return;
+            }
+        });
+    }
 }
 
 void App::apply_window_icon() {

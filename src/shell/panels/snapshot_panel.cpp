@@ -320,7 +320,7 @@ void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::strin
     // One line: the whole text stays in the tooltip and in Help.
     fetch_failure_label_->setText(fetch_failure_label_->fontMetrics().elidedText(
         failure, Qt::ElideRight, fetch_failure_label_->width()));
-    fetch_failure_label_->setToolTip(failure);
+    fetch_failure_label_->setToolTip(plain_tooltip(failure));
     fetch_failure_label_->setVisible(!fetch.in_progress && !failure.isEmpty());
     fetch_progress_->setVisible(fetch.in_progress);
     retry_button_->setVisible(!fetch.in_progress);

@@ -87,6 +87,7 @@ std::string date_bound(const QString& text, bool& ok) {
 DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWidget(owner) {
     setObjectName("drawHistoryWindow");
     init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
+    close_on_escape(this);
     setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
