@@ -101,7 +101,7 @@ std::int64_t draw_number_of(const Json& value) {
 
 // ---- Reading the sheet ----------------------------------------------------------------
 
-std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
+std::optional<std::int64_t> stored_draw_number(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Integer:
             return cell.integer;
@@ -117,7 +117,7 @@ std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
 }
 
 // The ordinary text form of a stored value, as the signature compares it.
-std::string cell_text(const xlsx::CellValue& cell) {
+std::string cell_text(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Empty:
             return {};

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(h->dialogs->prompts.at(0).text, QString("Optional vault name for this saved set:"));
         QCOMPARE(h->dialogs->prompts.at(0).initial, QString("Saturday Lotto 01 Mar 20:00"));
         // The save runs on a worker: the window answers meanwhile.
-        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 line(s) to My Line Vault."});
+        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 lines to My Line Vault."});
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 5);
         QStringList names;
@@ -96,6 +96,16 @@ private slots:
         QCOMPARE(names.first(), QString("Saturday Lotto 01 Mar 20:00 - Line 1"));
         QCOMPARE(names.last(), QString("Saturday Lotto 01 Mar 20:00 - Line 5"));
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 5\n"));
+    }
+
+    void a_save_from_the_vault_window_asks_and_answers_over_it_not_the_main_window() {
+        click(named<QPushButton>(app(), "lineVaultButton"));
+        QWidget* vault = app().vault_window;
+        app().run_session().last_results = run_of(1);
+        h->dialogs->text_answers = {QString("Weekend")};
+        click(named<QPushButton>(*vault, "vaultSaveButton"));
+        QCOMPARE(h->dialogs->prompts.at(0).parent, vault);
+        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"Saved 1 line to My Line Vault."});
     }
 
     // Another process holds the vault (here this test, through a lock of its own): the
@@ -269,7 +279,8 @@ private slots:
 
         auto plain = record_with_draw("Saturday Lotto", 4502, {1, 10, 20, 30, 5, 6});
         app().process_vault_tracking("Saturday Lotto", plain);
-        QVERIFY(lane_texts(window, "Live Route Updates").contains("4/6 main on draw 4502\nDivision 4"));
+        QVERIFY(lane_texts(window, "Live Route Updates")
+                    .contains("4/6 main on draw 4502\nDivision 4 - prize not published"));
     }
 
     void opening_twice_keeps_one_window() {
