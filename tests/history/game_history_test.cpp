@@ -369,6 +369,11 @@ TEST(SessionMerge, TheSameNumbersInAnotherOrderAreAlreadyPresent) {
     EXPECT_FALSE(merged.merged);
     EXPECT_EQ(merged.draws, draws);
     EXPECT_EQ(merged.history_numbers, (Numbers{1, 2}));
+    // Neither side in ascending order: both are compared as sets.
+    const Draws stored_descending{{40, 30, 20, 10, 5, 1}};
+    EXPECT_FALSE(merge_latest_result_into_history("Saturday Lotto", {}, stored_descending,
+                                                  {10, 1, 40, 5, 30, 20, 7, 8})
+                     .merged);
 }
 
 TEST(RuntimeHistory, AMergeAddsItsSentenceToTheStatus) {
