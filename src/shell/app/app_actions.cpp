@@ -27,7 +27,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/window_support.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
