@@ -287,10 +287,32 @@ private slots:
         QCOMPARE(window.draws_view->model()->rowCount(), expected);
         QTest::keyClicks(window.draw_to_entry, "x");
         QCOMPARE(window.status_label->text(),
-                 QString("Showing %1 of 10000 draws. Dates read as yyyy-mm-dd and "
-                         "draws as whole numbers.")
-                     .arg(expected));
+                 QString("Showing %1 of 10000 draws. Draws read as whole numbers.").arg(expected));
         QCOMPARE(window.summary_view->model()->rowCount(), 44);
+    }
+
+    // A date the filter cannot read is named and its field marked until it reads again.
+    void a_bad_date_is_named_in_the_hint_and_its_field_marked() {
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        QTest::keyClicks(window.date_from_entry, "2025-13-40");
+        QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws. \"2025-13-40\" is not a "
+                                                      "date; type it as yyyy-mm-dd, e.g. 2025-03-01."));
+        QVERIFY(window.date_from_entry->property("invalid").toBool());
+        QVERIFY(!window.date_to_entry->property("invalid").toBool());
+        window.date_from_entry->clear();
+        QTest::keyClicks(window.date_from_entry, "2025-03-01");
+        QVERIFY(!window.date_from_entry->property("invalid").toBool());
+        QVERIFY(!window.status_label->text().contains("not a date"));
+    }
+
+    // Cells stay on one line and end in an ellipsis where the column is too narrow.
+    void a_cut_cell_ends_in_an_ellipsis_and_the_summary_says_what_it_covers() {
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        for (auto* view : {window.draws_view, window.summary_view}) {
+            QVERIFY(!view->wordWrap());
+            QCOMPARE(view->textElideMode(), Qt::ElideRight);
+        }
+        QVERIFY(named<QLabel>(window, "numberSummaryScopeLabel")->text().contains("covers every draw"));
     }
 
     void the_import_action_reports_its_summary_and_every_rejected_row() {
