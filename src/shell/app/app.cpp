@@ -34,13 +34,7 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
-                                                        : OfficialFetch([](const std::string& game) {
-                                                              return fetch_and_persist_official_data(
-                                                                  current_workspace(), game,
-                                                                  official_sources_from_environment(),
-                                                                  default_http_client());
-                                                          })),
+      fetch_official_data_(std::move(services.fetch_official_data)),
       create_backup_(services.create_backup
                          ? std::move(services.create_backup)
                          : WorkspaceBackup([](const std::filesystem::path& destination,
@@ -51,6 +45,8 @@ App::App(AppServices services)
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
       vault_(bv::current_workspace().vault()) {
+    if (!fetch_official_data_)
+        fetch_official_data_ = catching_up_fetch();
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
@@ -69,11 +65,16 @@ App::App(AppServices services)
     refresh_vault_ui();
     render_snapshot();
     show_empty_state();
+    // A worker's long wait for another process's lock is told in the status bar.
+    set_lock_wait_listener([this, mailbox = mailbox_](const std::string& notice) {
+        mailbox->post([this, notice] { statusBar()->showMessage(QString::fromStdString(notice), 30000); });
+    });
     if (services.begin_session)
         begin_session();
 }
 
 App::~App() {
+    set_lock_wait_listener({});
     mailbox_->close();
 }
 

@@ -110,6 +110,7 @@ void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, co
         state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(text_of(data, "notes"));
     if (state.outcome == FetchState::Outcome::Failed && state.failure.empty())
         state.failure = "no official page answered";
+    state.history_note = text_of(data, "history_note");
     if (state.outcome != FetchState::Outcome::Failed)
         state.last_success_at = now;
 }

@@ -38,7 +38,7 @@ bv::OfficialGameData record_with_draw(const std::string& game, const char* draw_
 bv::WinNotice win(const char* text, const char* line_id) {
     bv::WinNotice notice;
     notice.game = "Powerball";
-    notice.draw_number.number = 1590;
+    notice.draw_number = bv::DrawNumber{1590, ""};
     notice.saved_line_id = line_id;
     notice.text = text;
     return notice;
