@@ -19,6 +19,9 @@ int read_system_size(const std::optional<std::string>& text) {
     auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), size);
     if (error != std::errc() || end != text->data() + text->size())
         throw UsageError{"--system-size needs a whole number"};
+    // Without the option the odds are those of one line; a given size is an entry's.
+    if (size <= 0)
+        throw UsageError{"--system-size takes the numbers of a system entry, not " + *text};
     return size;
 }
 
@@ -45,12 +48,13 @@ Json odds_json(const GameOdds& odds) {
 }
 
 int run_odds(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-    ArgReader reader(args);
-    const std::string game = take_game(reader);
-    const int system_size = read_system_size(reader.take_value("--system-size"));
-    const auto powerball = reader.take_value("--powerball");
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    VerbOptions options;
+    const std::string& game = options.game();
+    const auto& size_text = options.value("--system-size");
+    const auto& powerball = options.value("--powerball");
+    const bool& json = options.flag("--json");
+    options.parse(args);
+    const int system_size = read_system_size(size_text);
     if (powerball && *powerball != "all")
         throw UsageError{"--powerball takes 'all': the entry played with every Powerball"};
     GameOdds odds;
