@@ -52,11 +52,13 @@ Measure in_child(const std::function<void()>& work) {
     return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-bv::Json latest(long long draw_number) {
-    return bv::Json{{"draw_number", draw_number},
-                    {"draw_date", "2031-05-08"},
-                    {"main_numbers", {1 + draw_number % 28, 30, 31, 32, 33, 34, 35}},
-                    {"secondary_numbers", {7}}};
+bv::LatestResult latest(long long draw_number) {
+    bv::LatestResult result;
+    result.draw_number.number = draw_number;
+    result.draw_date = "2031-05-08";
+    result.main_numbers = {static_cast<int>(1 + draw_number % 28), 30, 31, 32, 33, 34, 35};
+    result.secondary_numbers = {7};
+    return result;
 }
 
 const fs::path& workspace() {

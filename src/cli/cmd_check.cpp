@@ -96,7 +96,7 @@ int run_system_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& 
         err << error.what() << "\n";
         return EXIT_FAILED;
     }
-    const SystemCheck check = check_system_entry(parsed.game, entry, draw, Json::object());
+    const SystemCheck check = check_system_entry(parsed.game, entry, draw, LatestResult{});
     out << (parsed.json ? dump_json_document(system_check_json(check)) : system_check_text(check)) << "\n";
     return EXIT_OK;
 }

@@ -36,7 +36,7 @@ int run_official(const std::vector<std::string>& args, std::ostream& out, std::o
 
     const OfficialGameData record = fetch_record(game, persist, err);
     if (json) {
-        out << dump_json_document(record) << "\n";
+        out << dump_json_document(to_json(record)) << "\n";
     } else {
         out << official_snapshot_text(record) << "\n";
     }

@@ -1,8 +1,8 @@
 #include "vault/vault_records.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <string_view>
 
 namespace bv {
@@ -10,16 +10,32 @@ namespace bv {
 namespace {
 
 constexpr std::array<std::string_view, 11> SAVED_LINE_KEYS = {
-    "id",           "game",  "name",       "numbers",       "bonus_label", "bonus_numbers",
-    "result_type",  "score", "created_at", "draw_schedule", "draw_days"};
+    "id",          "game",  "name",       "numbers",       "bonus_label", "bonus_numbers",
+    "result_type", "score", "created_at", "draw_schedule", "draw_days"};
 
-constexpr std::array<std::string_view, 23> TRACKED_RESULT_KEYS = {
-    "saved_line_id",       "saved_line_name",      "game",           "draw_number",
-    "draw_date",           "checked_at",           "saved_numbers",  "saved_bonus_numbers",
-    "saved_draw_schedule", "saved_draw_days",      "draw_weekday",   "main_hits",
-    "hit_numbers",         "bonus_hit",            "latest_main_numbers",
-    "latest_bonus_numbers", "match_label",         "supp_hits",      "division",
-    "prize",               "prize_text",           "system_divisions", "dividends"};
+constexpr std::array<std::string_view, 23> TRACKED_RESULT_KEYS = {"saved_line_id",
+                                                                  "saved_line_name",
+                                                                  "game",
+                                                                  "draw_number",
+                                                                  "draw_date",
+                                                                  "checked_at",
+                                                                  "saved_numbers",
+                                                                  "saved_bonus_numbers",
+                                                                  "saved_draw_schedule",
+                                                                  "saved_draw_days",
+                                                                  "draw_weekday",
+                                                                  "main_hits",
+                                                                  "hit_numbers",
+                                                                  "bonus_hit",
+                                                                  "latest_main_numbers",
+                                                                  "latest_bonus_numbers",
+                                                                  "match_label",
+                                                                  "supp_hits",
+                                                                  "division",
+                                                                  "prize",
+                                                                  "prize_text",
+                                                                  "system_divisions",
+                                                                  "dividends"};
 
 template <std::size_t N>
 Json extras_of(const Json& entry, const std::array<std::string_view, N>& known) {
@@ -77,6 +93,20 @@ std::map<int, long long> system_divisions_from_json(const Json& object) {
     return lines;
 }
 
+Dividends dividends_from_json(const Json& list) {
+    Dividends dividends;
+    for (const auto& entry : list) {
+        auto division = whole_int(json_member(entry, "division"));
+        if (!division)
+            continue;
+        const Json& amount = json_member(entry, "dividend");
+        dividends.push_back(
+            {*division, json_whole_number(json_member(entry, "winners")),
+             amount.is_number() ? std::optional<double>(amount.get<double>()) : std::nullopt});
+    }
+    return dividends;
+}
+
 std::optional<TrackedWinnings> winnings_from_json(const Json& entry) {
     const Json& prize_text = json_member(entry, "prize_text");
     if (!prize_text.is_string())
@@ -91,7 +121,7 @@ std::optional<TrackedWinnings> winnings_from_json(const Json& entry) {
     if (const Json& lines = json_member(entry, "system_divisions"); lines.is_object())
         winnings.system_divisions = system_divisions_from_json(lines);
     if (const Json& dividends = json_member(entry, "dividends"); dividends.is_array())
-        winnings.dividends = dividends;
+        winnings.dividends = dividends_from_json(dividends);
     return winnings;
 }
 
@@ -106,7 +136,7 @@ void add_winnings(Json& object, const TrackedWinnings& winnings) {
             lines[std::to_string(division)] = count;
         object["system_divisions"] = std::move(lines);
     }
-    object["dividends"] = winnings.dividends;
+    object["dividends"] = to_json(winnings.dividends);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ StoredDraws stored_draws(const fs::path& workbook, const std::string& game) {
 
 std::int64_t latest_draw_number(const std::string& game, const OfficialSources& sources, HttpClient& http) {
     LatestResultsOutcome outcome = detail::fetch_latest_results(game, sources, http);
-    auto number = detail::coerce_int(outcome.result.value("draw_number", Json()));
+    auto number = outcome.result.draw_number.value();
     if (!number) {
         throw ValueError("Could not find the latest " + game + " draw: " +
                          (outcome.error.empty() ? "the answer has no draw number" : outcome.error));
@@ -91,10 +91,9 @@ BackfillSummary run_backfill(const Workspace& workspace, const BackfillRequest& 
             if (!answer.rejected.empty() && !stop_at)
                 stop_at = low;  // a draw without a number: nothing after it can be trusted
             if (stop_at) {
-                draws.erase(std::remove_if(draws.begin(), draws.end(),
-                                           [&](const LatestResult& draw) {
-                                               return draw["draw_number"].get<std::int64_t>() > *stop_at;
-                                           }),
+                draws.erase(std::remove_if(
+                                draws.begin(), draws.end(),
+                                [&](const LatestResult& draw) { return draw.draw_number.number > *stop_at; }),
                             draws.end());
             }
             summary.added += append_results_to_workbook(workbook, draws);

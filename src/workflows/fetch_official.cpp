@@ -51,11 +51,10 @@ OfficialGameData fetch_official_data_or_error(std::string_view game_name, const 
 
 void persist_official_data(const Workspace& workspace, std::string_view game_name, OfficialGameData& record) {
     try {
-        record["workbook_synced"] = persist_latest_result_to_workbook(workspace, game_name, record);
+        record.workbook_synced = persist_latest_result_to_workbook(workspace, game_name, record);
     } catch (const std::exception& error) {
-        record["workbook_synced"] = false;
-        record["notes"] =
-            append_note(json_string(record, "notes"), std::string("workbook sync failed: ") + error.what());
+        record.workbook_synced = false;
+        record.notes = append_note(record.notes, std::string("workbook sync failed: ") + error.what());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/autonomous.h"
 #include "history/workbook_sync.h"
 #include "maintenance/backup_manager.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
 
@@ -67,10 +68,11 @@ RunResult line(int tag) {
 
 // Draw numbers and winning numbers both distinct for the first 96 serials.
 LatestResult draw(long long number, int serial) {
-    return Json{{"draw_number", number},
-                {"draw_date", "2031-05-08"},
-                {"main_numbers", {1 + serial % 12, 13 + serial / 12, 30, 31, 32, 33, 34}},
-                {"secondary_numbers", {7}}};
+    return test::latest_result_of(
+        Json{{"draw_number", number},
+             {"draw_date", "2031-05-08"},
+             {"main_numbers", {1 + serial % 12, 13 + serial / 12, 30, 31, 32, 33, 34}},
+             {"secondary_numbers", {7}}});
 }
 
 class ConcurrentWriters : public ::testing::Test {

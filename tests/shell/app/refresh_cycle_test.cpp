@@ -13,6 +13,7 @@
 #include "shell/app/app.h"
 #include "shell_test_support.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 
 using bv::shell::App;
@@ -28,8 +29,7 @@ constexpr int SLOW_WAIT_MS = 20000;
 
 std::string cached_headline(const App& app, const std::string& game) {
     const auto found = app.live_data().live_game_cache.find(game);
-    return found == app.live_data().live_game_cache.end() ? std::string()
-                                                          : found->second.value("headline", std::string());
+    return found == app.live_data().live_game_cache.end() ? std::string() : found->second.headline;
 }
 
 // What the fetch assembles when no page and no service answers (no network at all).
@@ -251,10 +251,11 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     QVERIFY(fetch_->wait_for_requests(1));
 
     auto record = sample_official_record("Saturday Lotto");
-    record["latest_result"] = {{"draw_number", 4567},
-                               {"draw_date", "2026-03-14"},
-                               {"main_numbers", app.run_session().last_results.front().numbers},
-                               {"secondary_numbers", {7, 30}}};
+    record.latest_result =
+        bv::test::latest_result_of(bv::Json{{"draw_number", 4567},
+                                            {"draw_date", "2026-03-14"},
+                                            {"main_numbers", app.run_session().last_results.front().numbers},
+                                            {"secondary_numbers", {7, 30}}});
     fetch_->release(0, record);
     QTRY_VERIFY_WITH_TIMEOUT(
         named<QLabel>(app, "vaultSummaryLabel")->text().contains("Auto checks logged: 4"), SLOW_WAIT_MS);
@@ -263,8 +264,8 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     // A record of another game is tracked too, but the card keeps the selected game.
     const QString before = named<QLabel>(app, "vaultSummaryLabel")->text();
     auto oz = sample_official_record("Oz Lotto");
-    oz["latest_result"] = {
-        {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}};
+    oz.latest_result = bv::test::latest_result_of(bv::Json{
+        {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}});
     app.process_vault_tracking("Oz Lotto", oz);
     QCOMPARE(named<QLabel>(app, "vaultSummaryLabel")->text(), before);
     QCOMPARE(bv::get_game_snapshot("Oz Lotto", app.vault().vault_file).total_tracked_results, 1);
