@@ -54,15 +54,10 @@ GenerateOptions read_options(const std::vector<std::string>& args) {
     return options;
 }
 
-// The run's extras: its lines saved as one vault batch and its CSV export.
-std::vector<SavedLine> save_outputs(const GenerateOptions& options, const RunReport& report) {
-    std::vector<SavedLine> saved;
-    if (options.vault_batch)
-        saved =
-            add_saved_lines(report.game, report.results(), current_workspace().vault(), *options.vault_batch);
+// The run's CSV export.
+void save_csv(const GenerateOptions& options, const RunReport& report) {
     if (options.csv_path)
         write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
-    return saved;
 }
 
 // The --json form: the run report, with the lines saved when saving was asked for.
@@ -80,13 +75,15 @@ Json generate_json(const RunReport& report, const GenerateOptions& options,
 
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const GenerateOptions options = read_options(args);
-    const GenerationRun run = perform_generation_run(current_workspace(), options.choices);
+    const GenerationRun run =
+        perform_generation_run(current_workspace(), options.choices, options.vault_batch);
     if (run.report.stopped) {
         err << run.report.status << "\n";
         return EXIT_FAILED;
     }
-    const std::vector<SavedLine> saved =
-        run.failure ? std::vector<SavedLine>{} : save_outputs(options, run.report);
+    if (!run.failure)
+        save_csv(options, run.report);
+    const std::vector<SavedLine>& saved = run.saved_lines;
     if (options.json) {
         out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
     } else {

@@ -70,7 +70,9 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {
-        out << dump_json_document(to_json(snapshot)) << "\n";
+        Json document = Json{{"game", game}};
+        document.update(to_json(snapshot));
+        out << dump_json_document(document) << "\n";
         return EXIT_OK;
     }
     out << build_vault_summary_text(snapshot) << "\n";
@@ -92,7 +94,7 @@ Command vault_command() {
                    "       ballvane-cli vault delete ID\n"
                    "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
                    "        division line and, per saved line with checks, what its newest check won\n"
-                   "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
+                   "  --json  the game and its vault snapshot: saved_lines, tracked_results, recent_hits,\n"
                    "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
                    "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
                    run_vault};

@@ -1,4 +1,6 @@
 // ballvane-cli: the headless front end; one verb per operation of the app.
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/app_paths.h"
+#include "common/file_lock.h"
 #include "engine/game_rules.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
@@ -25,7 +28,7 @@ void print_help(std::ostream& out) {
             << "\n";
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
-           "  --version     the version alone\n"
+           "  --version     \"ballvane-cli\" and the version\n"
            "  --game NAME   the game of a verb that takes one (default Saturday Lotto)\n"
            "\nGames:\n";
     for (const auto name : bv::GAME_NAMES)
@@ -46,11 +49,24 @@ void print_help(std::ostream& out) {
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
            "\nFiles:\n"
            "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
+           "             told_wins.json (the wins watch and the window have told),\n"
            "             data/ (the five history workbooks) and backups/; the program's folder when\n"
            "             it holds the resources and is writable (a portable copy), else the folder\n"
            "             named under Environment\n"
            "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
-           "             <prefix>/share/ballvane when installed, else beside the program\n";
+           "             <prefix>/share/ballvane when installed, else beside the program\n"
+           "  timer      <prefix>/lib/systemd/user/ballvane-watch.service and .timer run\n"
+           "             'watch --once --notify' every 15 minutes once enabled with\n"
+           "             systemctl --user enable --now ballvane-watch.timer\n";
+}
+
+// A full disk or a closed pipe must not pass for success.
+int finish_output(int code) {
+    std::cout.flush();
+    if (std::cout)
+        return code;
+    std::cerr << "ballvane-cli: could not write the output: " << std::strerror(errno) << "\n";
+    return bv::cli::EXIT_FAILED;
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
@@ -63,14 +79,14 @@ const bv::cli::Command* find_command(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         print_help(args.empty() ? std::cerr : std::cout);
         return args.empty() ? bv::cli::EXIT_USAGE : bv::cli::EXIT_OK;
     }
     if (args[0] == "--version") {
-        std::cout << bv::get_app_version() << "\n";
+        std::cout << "ballvane-cli " << bv::get_app_version() << "\n";
         return bv::cli::EXIT_OK;
     }
     const auto* command = find_command(args[0]);
@@ -83,6 +99,8 @@ int main(int argc, char** argv) {
         std::cout << "Usage: " << command->usage << "\n";
         return bv::cli::EXIT_OK;
     }
+    // A wait on another process is said at once, so a stopped holder is not silent.
+    bv::set_lock_wait_listener([](const std::string& notice) { std::cerr << notice << std::endl; });
     try {
         bv::recover_workspace(bv::runtime_base_path());
         return command->run(rest, std::cout, std::cerr);
@@ -94,4 +112,8 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return bv::cli::EXIT_FAILED;
     }
+}
+
+int main(int argc, char** argv) {
+    return finish_output(run(argc, argv));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,16 @@ struct GameOdds {
 // give it and how many lines of each division it then holds. A system size of 0 means
 // one standard line; other sizes must lie from `main` to `range` (ValueError otherwise).
 GameOdds compute_odds(std::string_view game_name, int system_size = 0);
+
+// What one entry wins in one draw, division by division: `chances[d][j]` is the chance
+// that it holds exactly j winning lines of division d (index 0 unused), for the draw's
+// rules (the newest when the draw number is unknown). A system size of 0 means one line.
+struct EntryLineChances {
+    std::uint64_t lines = 0;  // the standard lines the entry stands for
+    std::vector<std::vector<double>> chances;
+};
+EntryLineChances entry_line_chances(std::string_view game_name, int system_size,
+                                    std::optional<long long> draw_number);
 
 // Digits in groups of three with commas, to `decimals` places: 8145060 -> "8,145,060".
 std::string format_grouped(double value, int decimals);

@@ -325,10 +325,20 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
 }
 
 GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name) {
+    try {
+        return load_game_draw_records(resolve_game_data_file(workspace, game_name), game_name);
+    } catch (const std::exception& failure) {
+        GameHistory history;
+        history.game = std::string(game_name);
+        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
+        return history;
+    }
+}
+
+GameHistory load_game_draw_records(const fs::path& file, std::string_view game_name) {
     GameHistory history;
     history.game = std::string(game_name);
     try {
-        fs::path file = resolve_game_data_file(workspace, game_name);
         std::error_code error;
         if (!fs::exists(file, error)) {
             history.status = "No data file found for " + history.game + ".";

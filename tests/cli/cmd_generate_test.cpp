@@ -151,12 +151,13 @@ TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExp
     EXPECT_EQ(vault["saved_lines"][0]["numbers"], printed["results"][0]["numbers"]);
 
     const std::string text = test::read_text_file(csv);
-    // The game's odds open the file, then the run's rows as before.
-    EXPECT_EQ(text.rfind("Division,Needs,Odds of one line (Saturday Lotto)\r\n", 0), 0u) << text;
-    const auto run =
-        text.find("\r\n\r\nTitle,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\nGame 1 BEST,Game,");
-    EXPECT_NE(run, std::string::npos) << text;
-    EXPECT_NE(text.rfind("Any prize,,1 in 41.96", run), std::string::npos) << text;
+    // The run's header is row 1; the game's odds follow the cards after an empty row.
+    EXPECT_EQ(text.rfind("Title,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\nGame 1 BEST,Game,", 0), 0u)
+        << text;
+    const auto odds = text.find("\r\n\r\nDivision,Needs,Odds of one line (Saturday Lotto)\r\n");
+    ASSERT_NE(odds, std::string::npos) << text;
+    EXPECT_GT(odds, text.find("Insight Title,Insight Body")) << text;
+    EXPECT_NE(text.find("Any prize,,1 in 41.96", odds), std::string::npos) << text;
 }
 
 TEST_F(GenerateCommand, AStoppedRunSavesNothing) {

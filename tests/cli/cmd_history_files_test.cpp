@@ -77,6 +77,43 @@ TEST_F(HistoryFileCommands, ImportRefusesMissingAndUnreadableFiles) {
     EXPECT_NE(missing.err.find("nowhere.csv"), std::string::npos) << missing.err;
 }
 
+// A wrong file is named as such before its rows, and the run fails: a script must not
+// take a workbook of another game for an import.
+TEST_F(HistoryFileCommands, AnImportThatTakesNoDrawSaysWhyFirstAndExitsOne) {
+    const fs::path oz_lotto = fs::path(BV_SOURCE_DIR) / "data" / "ozlotto.xlsx";
+    const auto other_game = cli("import --game Powerball '" + oz_lotto.string() + "'");
+    EXPECT_EQ(other_game.exit_code, 1);
+    EXPECT_EQ(other_game.err.rfind(oz_lotto.string() + " holds draws of another game (", 0), 0u)
+        << other_game.err;
+    EXPECT_NE(other_game.err.find(" draws of Oz Lotto), not of Powerball.\n"), std::string::npos)
+        << other_game.err;
+
+    test::write_text_file(app() / "notes.csv", "name,comment\nAnn,hello\n");
+    const auto no_draws = cli("import --game Powerball '" + (app() / "notes.csv").string() + "' --json");
+    EXPECT_EQ(no_draws.exit_code, 1);
+    EXPECT_EQ(no_draws.err,
+              (app() / "notes.csv").string() + " is not a draw file: no row of it is a draw of Powerball.\n");
+    EXPECT_EQ(Json::parse(no_draws.out)["added"], 0);
+    EXPECT_EQ(history_json()["draws"].size(), 446u);
+}
+
+TEST_F(HistoryFileCommands, TheTextListsTheFirstTwentyRejectedRowsAndJsonListsAll) {
+    std::string text = "Draw,Date,Numbers,Powerball\n1590,2026-11-05,1 2 3 4 5 6 7,8\n";
+    for (int n = 0; n < 25; ++n)
+        text += "1591,2026-11-12,1 2 3,8\n";
+    test::write_text_file(app() / "draws.csv", text);
+    const std::string file = "'" + (app() / "draws.csv").string() + "'";
+
+    const auto listed = cli("import --game Powerball " + file);
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("  rejected, line 22: expected 7 main numbers, found 3\n"
+                              "  ... and 5 more rejected rows (--json lists them all)\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("line 23:"), std::string::npos) << listed.out;
+    EXPECT_EQ(Json::parse(cli("import --game Powerball " + file + " --json").out)["rejected"].size(), 25u);
+}
+
 std::string powerball_draws(int from, int to) {
     Json draws = Json::array();
     for (int n = from; n <= to; ++n) {

@@ -121,6 +121,16 @@ TEST(AtomicSave, FsyncsTheFileAndThenItsFolderAndKeepsPrivateBits) {
     EXPECT_EQ(log.modes, std::vector<mode_t>{0600});
 }
 
+TEST(AtomicSave, ADocumentTheSaveCreatesIsTheUsersAloneUnlessEveryoneIsAsked) {
+    TempDir dir;
+    const mode_t previous = ::umask(022);
+    write_file_atomic(dir / "line_vault.json", "{}");
+    write_file_atomic(dir / "run.csv", "a", NewFileAccess::everyone);
+    ::umask(previous);
+    EXPECT_EQ(mode_of(dir / "line_vault.json"), 0600u);
+    EXPECT_EQ(mode_of(dir / "run.csv"), 0644u);
+}
+
 TEST(AtomicSave, WritesThroughASymlinkToItsTarget) {
     TempDir dir;
     fs::create_directories(dir / "real");
@@ -254,8 +264,8 @@ TEST(DocumentSize, ADocumentPastTheLimitIsRefusedAndLeftUntouched) {
     EXPECT_FALSE(called);
     EXPECT_THROW(append_to_json_array_document(path, Json::object()), DocumentTooLargeError);
     EXPECT_EQ(fs::file_size(path), MAX_DOCUMENT_BYTES + 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
-        << "only the document and its lock file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+        << "only the document, its lock file and the workspace's";
 }
 
 TEST(ArrayAppend, GivesTheSameBytesAsRewritingTheWholeArray) {

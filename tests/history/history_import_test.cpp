@@ -334,7 +334,7 @@ TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     const std::vector<LatestResult> results = {
         result(4702, "2025-01-18T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),
         result(4700, "2025-01-11T00:00:00Z", {3, 4, 5, 6, 7, 8}, {1, 2}),       // number already there
-        result(4704, "2025-01-25T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),  // numbers just written
+        result(4704, "2025-01-25T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),  // same numbers, another draw
         result(4706, "2025-02-01T00:00:00Z", {1, 2, 3, 4, 5, 6}, {7, 8}),
     };
     test::TempDir dir;
@@ -345,8 +345,8 @@ TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     std::size_t singles = 0;
     for (const auto& each : results)
         singles += append_latest_result_to_workbook(one_by_one, each) ? 1 : 0;
-    EXPECT_EQ(append_results_to_workbook(batch, results), 2u);
-    EXPECT_EQ(singles, 2u);
+    EXPECT_EQ(append_results_to_workbook(batch, results), 3u);
+    EXPECT_EQ(singles, 3u);
     EXPECT_EQ(test::read_zip(batch).at("xl/worksheets/sheet1.xml"),
               test::read_zip(one_by_one).at("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(append_results_to_workbook(batch, results), 0u);

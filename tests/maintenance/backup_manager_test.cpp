@@ -1,6 +1,7 @@
 #include "maintenance/backup_manager.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cctype>
@@ -357,6 +358,21 @@ TEST_F(BackupTest, RestoreBringsBackTheArchivedFilesBehindASafetyBackup) {
     EXPECT_EQ(restore_complete_message(summary),
               "Workspace restore complete.\n\nRestored files: 2\nSafety backup: " +
                   summary.safety_backup_path.string());
+}
+
+// The archives and the restored documents hold the account store's hashes.
+TEST_F(BackupTest, TheArchivesAndTheRestoredDocumentsAreTheUsersAlone) {
+    const mode_t previous = ::umask(022);
+    put("account_access.json", "accounts v1");
+    fs::permissions(root() / "account_access.json", fs::perms(0600));
+    auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+    auto summary = restore_workspace_backup(backup.destination, root(), "1.1");
+    ::umask(previous);
+
+    EXPECT_EQ(get("account_access.json"), "accounts v1");
+    EXPECT_EQ(fs::status(root() / "account_access.json").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(backup.destination).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(summary.safety_backup_path).permissions(), fs::perms(0600));
 }
 
 TEST_F(BackupTest, SafetyBackupsNeverNest) {

@@ -90,10 +90,11 @@ TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw)
     EXPECT_EQ(vault["tracked_results"][0]["bonus_hit"], true);
 }
 
-TEST_F(OfficialCommand, AFailedFetchStillExitsZeroButAnUnknownGameIsAUsageError) {
+TEST_F(OfficialCommand, AFailedFetchPrintsTheRecordAndExitsOneAndAnUnknownGameIsAUsageError) {
     site.server.answer("POST", test::API_PATH, html_answer("x", 500));
     auto failed = cli("--game 'Oz Lotto'");
-    EXPECT_EQ(failed.exit_code, 0) << failed.err;
+    EXPECT_EQ(failed.exit_code, 1) << failed.err;
+    EXPECT_NE(failed.err.find("No official data arrived for Oz Lotto"), std::string::npos) << failed.err;
     EXPECT_EQ(failed.out.rfind("Headline: Oz Lotto official pages loaded\n"
                                "Public offer: not exposed in static page markup\n"
                                "Status: error\nNotes: ",

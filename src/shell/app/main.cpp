@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include <QApplication>
 
@@ -13,7 +15,35 @@
 #include "shell/app/single_instance.h"
 #include "shell/support/theme.h"
 
+namespace {
+
+// Answered before Qt starts, which aborts without a display.
+std::optional<int> answer_without_window(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::printf("ballvane %s\n", bv::get_app_version().c_str());
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf(
+                "Usage: ballvane [Qt options]\n\n"
+                "The Ballvane desktop app; ballvane-cli runs its operations without a window.\n\n"
+                "Options:\n"
+                "  --help     this text\n"
+                "  --version  \"ballvane\" and the version\n"
+                "  Qt's own options apply too, for example -platform offscreen.\n");
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (auto code = answer_without_window(argc, argv))
+        return *code;
     int code = 0;
     {
         QApplication application(argc, argv);

@@ -23,8 +23,6 @@
 namespace bv::shell {
 namespace {
 
-constexpr double LINE_PRICE = 1.2;
-
 // `spoken` is the heading above the menu, for screen readers.
 QComboBox* make_menu(QWidget* parent, const char* name, const char* spoken,
                      const std::vector<std::string>& values) {
