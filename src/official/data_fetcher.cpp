@@ -72,9 +72,9 @@ TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSo
     try {
         outcome.latest = detail::fetch_latest_results(game_name, sources, http);
     } catch (const std::exception& error) {
-        outcome.latest = {{}, error.what(), {}};
+        outcome.latest.error = error.what();
     } catch (...) {
-        outcome.latest = {{}, "unknown failure", {}};
+        outcome.latest.error = "unknown failure";
     }
     return outcome;
 }
