@@ -142,6 +142,8 @@ Json to_json(const OfficialGameData& data) {
         add_success_form(object, data);
     if (data.workbook_synced)
         object["workbook_synced"] = *data.workbook_synced;
+    if (!data.history_note.empty())
+        object["history_note"] = data.history_note;
     return object;
 }
 

@@ -87,14 +87,17 @@ struct OfficialGameData {
     std::string status;
     std::string notes;
     std::optional<bool> workbook_synced;  // set once the workbook append was tried
+    // Why the latest result did not reach the workbook (draws missing before it, a
+    // conflict, a refusal); empty when it did or nothing was tried.
+    std::string history_note;
 
     bool operator==(const OfficialGameData&) const = default;
 };
 
 // The printed forms. A latest result: its keys in the order of the struct, the
 // division-one keys only when known and the dividends only when there are any. A record:
-// the keys of its form in the order of the struct, latest_result and workbook_synced only
-// when set.
+// the keys of its form in the order of the struct, latest_result, workbook_synced and
+// history_note only when set.
 Json to_json(const Dividends& dividends);
 Json to_json(const LatestResult& result);
 Json to_json(const OfficialGameData& data);

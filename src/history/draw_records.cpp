@@ -224,8 +224,9 @@ std::string draw_problem(std::string_view game_name, const DrawRecord& draw) {
     const FormatEra& era = format_era(game_name);
     const std::string range = "1 to " + std::to_string(rules.range);
     if (static_cast<int>(draw.main.size()) != rules.main) {
-        return "expected " + std::to_string(rules.main) + " main numbers, found " +
-               std::to_string(draw.main.size());
+        return std::to_string(draw.main.size()) +
+               (draw.main.size() == 1 ? " main number; " : " main numbers; ") + std::string(game_name) +
+               " draws " + std::to_string(rules.main);
     }
     std::set<int> mains;
     for (int number : draw.main) {

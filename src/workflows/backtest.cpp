@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 
 #include "common/errors.h"
 #include "common/random.h"
@@ -214,6 +213,8 @@ void finish_divisions(BacktestReport& report, const Tally& tally) {
         row.verdict = verdict_text(verdict_of(interval, row.picks));
         report.divisions.push_back(std::move(row));
     }
+    if (tally.chances.size() > 1)
+        report.rules_changed_at = newest.first_draw;
 }
 
 void finish_totals(BacktestReport& report, const GameRules& rules) {

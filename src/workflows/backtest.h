@@ -59,7 +59,11 @@ struct BacktestReport {
     std::int64_t games_played = 0;
     std::uint64_t lines_played = 0;
     double cost = 0;
+    // Each division's description is the newest tested draw's; each draw is judged and
+    // expected by its own rules. Set when the older tested draws had other rules: the
+    // first draw of the newest.
     std::vector<BacktestDivision> divisions;
+    std::optional<std::int64_t> rules_changed_at;
     std::vector<BacktestDrawOutcome> outcomes;
     // Over the draws whose dividends are known; none when no draw's are.
     std::optional<double> winnings;
@@ -115,6 +119,8 @@ std::vector<std::int64_t> backtest_draw_numbers(const std::vector<DrawRecord>& h
 
 // The report as text: one row per division, then the totals.
 std::string backtest_text(const BacktestReport& report);
+// The text without the division table: what was tested, games, cost and winnings.
+std::string backtest_totals_text(const BacktestReport& report);
 // {game, draws, lines_played, cost, divisions: [{division, description, expected, low, high,
 // picks, control, verdict}], winnings, return}; the last two only when known.
 Json backtest_json(const BacktestReport& report);

@@ -74,21 +74,36 @@ std::string winnings_text(const BacktestReport& report) {
     return text + "\n";
 }
 
-}  // namespace
-
-std::string backtest_text(const BacktestReport& report) {
+std::string backtest_heading(const BacktestReport& report) {
     std::string text = "Backtest of " + report.game + ": " + std::to_string(report.draws) + " draws" +
                        draw_span(report) + ", " + what_was_played(report.options) + ", seed " +
                        std::to_string(report.options.seed) + "\n";
     if (report.cancelled)
         text += "Stopped early: the figures cover the draws tested before the stop.\n";
-    text += division_table(report);
-    text += "Games played: " + count_text(report.games_played) + " (" +
-            count_text(static_cast<std::int64_t>(report.lines_played)) + " lines), cost " +
-            format_money(report.cost) + "\n";
-    text += winnings_text(report);
-    text += "Expected and the 95% range are what uniformly random lines get; the control is such lines.";
+    if (report.rules_changed_at) {
+        text += "The divisions changed at draw " + std::to_string(*report.rules_changed_at) +
+                ": each draw is judged and expected by its own rules, described here by the newest.\n";
+    }
     return text;
+}
+
+std::string money_lines(const BacktestReport& report) {
+    return "Games played: " + count_text(report.games_played) + " (" +
+           count_text(static_cast<std::int64_t>(report.lines_played)) + " lines), cost " +
+           format_money(report.cost) + "\n" + winnings_text(report);
+}
+
+}  // namespace
+
+std::string backtest_totals_text(const BacktestReport& report) {
+    std::string text = backtest_heading(report) + money_lines(report);
+    text.pop_back();
+    return text;
+}
+
+std::string backtest_text(const BacktestReport& report) {
+    return backtest_heading(report) + division_table(report) + money_lines(report) +
+           "Expected and the 95% range are what uniformly random lines get; the control is such lines.";
 }
 
 Json backtest_json(const BacktestReport& report) {

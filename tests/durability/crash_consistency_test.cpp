@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/json_document.h"
 #include "official/official_site.h"
 #include "support/cli_sandbox.h"
@@ -284,22 +285,25 @@ long long openpyxl_rows(const fs::path& workbook) {
 }
 
 TEST_F(CrashConsistency, WorkbookAppend) {
-    fs::path workbook = root() / "data" / "Powerball.xlsx";
-    long long draw = 990000;
-    // Draw numbers and winning numbers distinct for 121 draws, so every run has a row to add.
+    // Set for Life draws daily, so every run has a plausible, already drawn next draw to add.
+    fs::path workbook = root() / "data" / "SetForLife.xlsx";
+    const long long shipped_rows = openpyxl_rows(workbook);
+    // The draw after the workbook's last (4103 of 30 Oct 2026), whatever the killed runs left.
     auto serve_next_draw = [&](int) {
-        ++draw;
-        long long k = draw - 990000;
-        std::string numbers =
-            "2, 4, 6, 8, 10, " + std::to_string(13 + k % 11) + ", " + std::to_string(24 + (k / 11) % 11);
+        const long long draw = 4103 + (openpyxl_rows(workbook) - shipped_rows) + 1;
+        int year = 0, month = 0, day = 0;
+        civil_from_days(days_from_civil(2026, 10, 30) + (draw - 4103), year, month, day);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00", year, month, day);
         site.server.answer(
             "POST", test::API_PATH,
-            test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
-                              R"(, "DrawDate": "2031-05-08T00:00:00", "PrimaryNumbers": [)" + numbers +
-                              R"(], "SecondaryNumbers": [19]}]})"));
+            test::json_answer(
+                R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
+                R"(, "DrawDate": ")" + date +
+                R"(", "PrimaryNumbers": [2, 4, 6, 8, 10, 12, 14], "SecondaryNumbers": [20, 21]}]})"));
     };
     kill_repeatedly(
-        "workbook append", {"official", "--game", "Powerball", "--persist"},
+        "workbook append", {"official", "--game", "Set for Life", "--persist"},
         [&] { return openpyxl_rows(workbook); }, 1, serve_next_draw);
 }
 

@@ -25,7 +25,7 @@ protected:
         fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", dir.path() / "app" / "ballvane-cli");
         site.serve_powerball_pages();
         site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
-            "DrawNumber": 99998, "DrawDate": "2031-05-08T00:00:00",
+            "DrawNumber": 1590, "DrawDate": "2026-11-05T00:00:00",
             "PrimaryNumbers": [2, 4, 6, 8, 10, 12, 14], "SecondaryNumbers": [19]}]})"));
     }
 
@@ -58,7 +58,7 @@ TEST_F(OfficialCommand, JsonIsTheWholeRecordInItsKeyOrder) {
     ASSERT_EQ(result.exit_code, 0) << result.err;
     Json record = Json::parse(result.out);
     EXPECT_EQ(record.begin().key(), "game");
-    EXPECT_EQ(record["latest_result"]["draw_number"], 99998);
+    EXPECT_EQ(record["latest_result"]["draw_number"], 1590);
     EXPECT_EQ((--record.end()).key(), "notes");
     EXPECT_FALSE(record.contains("workbook_synced"));
 }
@@ -79,7 +79,7 @@ TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw)
                        {"numbers", {2, 4, 6, 9, 11, 13, 15}},
                        {"bonus_label", "Powerball"},
                        {"bonus_numbers", {19}},
-                       {"created_at", "2031-05-01T10:00:00"}};
+                       {"created_at", "2026-11-01T10:00:00"}};
     write_json_document(dir.path() / "app" / "line_vault.json",
                         {{"saved_lines", Json::array({line})}, {"tracked_results", Json::array()}});
     ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);

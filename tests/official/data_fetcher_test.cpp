@@ -6,6 +6,8 @@
 
 #include "common/errors.h"
 #include "official/data_fetcher.h"
+#include "official/draw_range.h"
+#include "official/latest_results.h"
 #include "official/page_extraction.h"
 #include "official_site.h"
 
@@ -277,6 +279,50 @@ TEST_F(FetchOfficialGameData, FollowsRedirectsAndDecodesWindows1252Pages) {
     EXPECT_EQ(record["results_title"], "Caf\u00e9 \u201cSaturday\u201d Lotto \u2013 results");
     EXPECT_EQ(record["status"], "ok");
 }
+
+struct DeadlineCase {
+    const char* name;
+    const char* path;
+    // Runs the request; returns its failure text.
+    std::string (*request)(const OfficialSources& sources);
+};
+
+class ServiceDeadline : public ::testing::TestWithParam<DeadlineCase> {};
+
+// A server that drips one byte every 50 ms never lets the read time-out fire; only the
+// total deadline, when it reaches the HTTP client, ends the request (the whole answer
+// would take 20 s).
+TEST_P(ServiceDeadline, EndsARequestTheServerDripsOutWellBeforeItEnds) {
+    test::OfficialSite site;
+    HttpAnswer drip = json_answer(std::string(400, ' ') + "{}");
+    drip.trickle = 50ms;
+    site.server.answer("POST", GetParam().path, drip);
+    site.sources.timeout = 2000ms;
+    site.sources.deadline = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string failure = GetParam().request(site.sources);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_NE(failure.find("timed out after 400 ms"), std::string::npos) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ServiceDeadline,
+    ::testing::Values(
+        DeadlineCase{
+            "latest_results", "/sales/vmax/web/data/lotto/latestresults",
+            [](const OfficialSources& sources) {
+                return detail::fetch_latest_results("Powerball", sources, default_http_client()).error;
+            }},
+        DeadlineCase{"draw_range", "/sales/vmax/web/data/lotto/results/search/drawrange",
+                     [](const OfficialSources& sources) {
+                         try {
+                             fetch_draw_range("Powerball", 1590, 1591, sources, default_http_client());
+                         } catch (const std::exception& error) {
+                             return std::string(error.what());
+                         }
+                         return std::string("no failure");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FetchOfficialGameData, ASilentPageTimesOutWithTheShortenedSetting) {
     site.serve_powerball_pages();

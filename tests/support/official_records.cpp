@@ -65,6 +65,7 @@ OfficialGameData official_record_of(const Json& object) {
     data.notes = json_string(object, "notes");
     if (const Json& synced = json_member(object, "workbook_synced"); synced.is_boolean())
         data.workbook_synced = synced.get<bool>();
+    data.history_note = json_string(object, "history_note");
     return data;
 }
 

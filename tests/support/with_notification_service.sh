@@ -5,6 +5,7 @@
 set -euo pipefail
 out="$1"
 shift
+: >"$out"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 /usr/bin/python3 "$here/notification_service.py" "$out" &
 service=$!

@@ -55,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                             "bonus_hit": false, "latest_main_numbers": [1, 2, 3, 4, 5, 6, 7],
                             "latest_bonus_numbers": [10, 40, 41], "match_label": "4/7 main",
                             "seen_by": "phone"})"},
-        StoredEntryCase{"a_system_check_with_its_divisions_and_a_text_draw_number",
-                        R"({"saved_line_id": "0a1b2c3d4e5f", "saved_line_name": "System", "game": "Saturday Lotto",
+        StoredEntryCase{
+            "a_system_check_with_its_divisions_and_a_text_draw_number",
+            R"({"saved_line_id": "0a1b2c3d4e5f", "saved_line_name": "System", "game": "Saturday Lotto",
                             "draw_number": "4500", "draw_date": "", "checked_at": "2025-03-01T21:00:00",
                             "saved_numbers": [1, 2, 3, 10, 11, 12, 40, 41], "saved_bonus_numbers": [],
                             "saved_draw_schedule": "Saturday", "saved_draw_days": ["Saturday"],
@@ -77,11 +78,12 @@ TEST(StoredNumbers, ReadWholeRealsAsNumbersAndDropTheRest) {
     EXPECT_EQ(line.numbers, (Numbers{1, 2, 5}));
     EXPECT_EQ(line.score, 70);
     EXPECT_EQ(line.name, "Saved Line") << "a line without a name";
-    const TrackedResult check =
-        tracked_result_from_json(Json::parse(R"({"main_hits": 3.0, "draw_number": 4500.0, "prize_text": 5})"));
+    const TrackedResult check = tracked_result_from_json(
+        Json::parse(R"({"main_hits": 3.0, "draw_number": 4500.0, "prize_text": 5})"));
     EXPECT_EQ(check.main_hits, 3);
     EXPECT_EQ(check.draw_number.number, 4500);
-    EXPECT_FALSE(check.winnings.has_value()) << "a prize text that is no text keeps the check as stored before";
+    EXPECT_FALSE(check.winnings.has_value())
+        << "a prize text that is no text keeps the check as stored before";
 }
 
 }  // namespace

@@ -58,20 +58,21 @@ void App::deliver_official_mail() {
     mailbox_->deliver();
 }
 
-void App::store_in_cache(const std::string& game_name, const OfficialGameData& data) {
-    live_.live_game_cache[game_name] = data;
+const OfficialGameData& App::store_in_cache(const std::string& game_name, const OfficialGameData& data) {
+    const OfficialGameData& kept = live_.keep_last_good(game_name, data);
     mailbox_->mark_cached(game_name);
+    return kept;
 }
 
 void App::complete_official_fetch(const std::string& game_name, int request_id,
                                   const OfficialGameData& data) {
-    store_in_cache(game_name, data);
     live_.record_answer(game_name, request_id, data, local_iso_timestamp());
+    const OfficialGameData kept = store_in_cache(game_name, data);
     process_vault_tracking(game_name, data);
     mark_startup_official_data_ready(game_name);
     const bool current = live_.is_latest_request(request_id) && game_name == selected_game();
     if (current) {
-        apply_official_data(data);
+        apply_official_data(kept);
         report_fetch_end(game_name);
     }
     emit official_data_stored(QString::fromStdString(game_name));
@@ -126,8 +127,8 @@ void App::prefetch_official_data_worker(const std::vector<std::string>& games) {
 }
 
 void App::store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
-    store_in_cache(game_name, data);
     live_.record_background_answer(game_name, data, local_iso_timestamp());
+    store_in_cache(game_name, data);
     process_vault_tracking(game_name, data);
     emit official_data_stored(QString::fromStdString(game_name));
 }
@@ -137,6 +138,7 @@ std::vector<TrackedResult> App::process_vault_tracking(const std::string& game_n
     auto outcome = bv::process_vault_tracking(game_name, official_data, vault_.vault_file);
     if (game_name == selected_game())
         refresh_vault_ui(game_name, outcome.updates);
+    announce_wins(win_notices(outcome.updates));
     return outcome.updates;
 }
 

@@ -232,6 +232,7 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
          Action::ImportHistory},
         {"Fill Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
          Action::FillMissingDraws},
+        {"Backtest", "chart.png", "#2f4057", "#40526b", "backtestButton", Action::Backtest},
     };
     for (const auto& look : looks) {
         const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;

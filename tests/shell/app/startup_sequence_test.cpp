@@ -39,8 +39,8 @@ long long ms_since(Clock::time_point start) {
 }
 
 // A Powerball draw that no seed workbook holds.
-const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 99999,
-    "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
+const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 1590,
+    "DrawDate": "2026-11-05T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
 
 std::size_t run_log_entries(const std::filesystem::path& root) {
     const auto log = bv::read_json_document(root / "auto_history.json");

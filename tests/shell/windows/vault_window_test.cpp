@@ -81,7 +81,7 @@ private slots:
         click(named<QPushButton>(app(), "saveRunButton"));
         QCOMPARE(h->dialogs->prompts.at(0).text, QString("Optional vault name for this saved set:"));
         QCOMPARE(h->dialogs->prompts.at(0).initial, QString("Saturday Lotto 01 Mar 20:00"));
-        QCOMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 line(s) to My Line Vault."});
+        QCOMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 lines to My Line Vault."});
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 5);
         QStringList names;
@@ -91,6 +91,16 @@ private slots:
         QCOMPARE(names.first(), QString("Saturday Lotto 01 Mar 20:00 - Line 1"));
         QCOMPARE(names.last(), QString("Saturday Lotto 01 Mar 20:00 - Line 5"));
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 5\n"));
+    }
+
+    void a_save_from_the_vault_window_asks_and_answers_over_it_not_the_main_window() {
+        click(named<QPushButton>(app(), "lineVaultButton"));
+        QWidget* vault = app().vault_window;
+        app().run_session().last_results = run_of(1);
+        h->dialogs->text_answers = {QString("Weekend")};
+        click(named<QPushButton>(*vault, "vaultSaveButton"));
+        QCOMPARE(h->dialogs->prompts.at(0).parent, vault);
+        QCOMPARE(h->dialogs->texts("info"), QStringList{"Saved 1 line to My Line Vault."});
     }
 
     void an_emptied_name_names_lines_by_title_and_time() {
