@@ -88,7 +88,7 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
         out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
     } else {
         out << format_run_report_text(run.report);
-        if (options.vault_batch)
+        if (options.vault_batch && !run.saved_lines.empty())
             out << "Saved " << saved.size() << " lines to the vault.\n";
         if (options.csv_path)
             out << "Exported the run to " << *options.csv_path << "\n";

@@ -47,6 +47,8 @@ void print_help(std::ostream& out) {
            "  BALLVANE_SITE_URL         the operator's website host (scheme://host[:port])\n"
            "  BALLVANE_RESULTS_API_URL  the latest-results service host (scheme://host[:port])\n"
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
+           "  BALLVANE_LOCK_WAIT_MS     replaces the 30-second bound of a wait for another process's\n"
+           "                            lock on the workspace\n"
            "\nFiles:\n"
            "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
            "             told_wins.json (the wins watch and the window have told),\n"

@@ -150,14 +150,18 @@ void write_file_atomic(const fs::path& target, std::string_view bytes,
         throw IoError("Could not save " + target.string() + ": it is a folder, not a file");
     if (exists && !S_ISREG(info.st_mode))
         throw IoError("Could not save " + target.string() + ": it is not a regular file");
-    if (exists && !is_writable(destination, info))
+    fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+    if (exists && !is_writable(destination, info)) {
+        if (::access(folder.c_str(), W_OK) != 0)
+            throw IoError("Could not save " + target.string() + ": the folder " + folder.string() +
+                          " is read-only");
         throw IoError("Could not save " + target.string() + ": the file is read-only");
+    }
     // A new file gets the bits its access asks less the umask; a replaced one keeps its own.
     std::optional<mode_t> mode;
     if (exists)
         mode = info.st_mode & 07777;
 
-    fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
     fs::path temp = folder / ("." + destination.filename().string() + TEMP_MARK +
                               hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
     if (announce)

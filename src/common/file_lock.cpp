@@ -5,16 +5,19 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -74,14 +77,33 @@ void create_folder_of(const fs::path& lock_file, const fs::path& subject) {
         fail_read_only(lock_file, subject);
 }
 
-// The process that took the lock last writes its id into the lock file, so a waiter can
-// name whom it waits for; 0 when the file holds none.
+// The process holding the lock file as the system lists it (/proc/locks on Linux), so a
+// waiter can name whom it waits for; 0 when it cannot tell.
 long holder_pid(const fs::path& lock_file) {
-    std::ifstream in(lock_file);
-    long pid = 0;
-    if (!(in >> pid) || pid <= 0)
+#if defined(__linux__)
+    struct stat info {};
+    if (::stat(lock_file.c_str(), &info) != 0)
         return 0;
-    return pid;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, access, device;
+        long pid = 0;
+        // Waiting requests are listed as "N: -> FLOCK ..."; only holders count.
+        if (!(fields >> id >> kind >> advisory >> access >> pid >> device) || kind == "->")
+            continue;
+        unsigned major_number = 0, minor_number = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) == 3 &&
+            major_number == major(info.st_dev) && minor_number == minor(info.st_dev) &&
+            inode == info.st_ino && pid > 0)
+            return pid;
+    }
+#else
+    (void)lock_file;
+#endif
+    return 0;
 }
 
 std::string waiting_text(const fs::path& lock_file, const fs::path& subject) {
@@ -100,8 +122,10 @@ void wait_for(TryLock try_lock, const fs::path& lock_file, const fs::path& subje
     while (!try_lock()) {
         const auto waited = steady_clock::now() - start;
         if (waited >= limit) {
-            auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-            throw LockTimeoutError("Gave up after " + std::to_string(seconds) + " s waiting for " +
+            const auto ms = limit.count();
+            const std::string bound =
+                ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+            throw LockTimeoutError("Gave up after " + bound + " waiting for " +
                                    waiting_text(lock_file, subject) + "; nothing was changed.");
         }
         if (!told && waited >= LOCK_NOTICE_AFTER) {
@@ -113,9 +137,9 @@ void wait_for(TryLock try_lock, const fs::path& lock_file, const fs::path& subje
     }
 }
 
-}  // namespace
+thread_local std::optional<milliseconds> thread_wait_limit;
 
-milliseconds lock_wait_limit() {
+milliseconds configured_wait_limit() {
     const char* text = std::getenv("BALLVANE_LOCK_WAIT_MS");
     if (text && *text) {
         char* end = nullptr;
@@ -124,6 +148,21 @@ milliseconds lock_wait_limit() {
             return milliseconds(value);
     }
     return LOCK_WAIT_LIMIT;
+}
+
+}  // namespace
+
+milliseconds lock_wait_limit() {
+    const milliseconds configured = configured_wait_limit();
+    return thread_wait_limit ? std::min(*thread_wait_limit, configured) : configured;
+}
+
+ScopedLockWaitLimit::ScopedLockWaitLimit(milliseconds limit) : previous_(thread_wait_limit) {
+    thread_wait_limit = limit;
+}
+
+ScopedLockWaitLimit::~ScopedLockWaitLimit() {
+    thread_wait_limit = previous_;
 }
 
 void set_lock_wait_listener(std::function<void(const std::string&)> notice) {
@@ -207,15 +246,17 @@ namespace {
 int open_lock_file(const fs::path& lock_file, const fs::path& subject) {
     create_folder_of(lock_file, subject);
     int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && is_permission_error(errno))
-        fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd >= 0)
         return fd;
-    if (errno == ELOOP)
+    const int code = errno;
+    if (code == ELOOP)
         fail(lock_file, "it is a symbolic link");
-    if (is_permission_error(errno))
+    if (!is_permission_error(code))
+        fail(lock_file, std::strerror(code));
+    fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         fail_read_only(lock_file, subject);
-    fail(lock_file, std::strerror(errno));
+    return fd;
 }
 
 bool lock_fd(int fd, LockMode mode) {
@@ -224,12 +265,6 @@ bool lock_fd(int fd, LockMode mode) {
         result = ::flock(fd, (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0;
-}
-
-void record_holder(int fd) {
-    std::string text = std::to_string(::getpid()) + "\n";
-    if (::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()))
-        (void)!::ftruncate(fd, static_cast<off_t>(text.size()));
 }
 
 }  // namespace
@@ -244,7 +279,6 @@ FileLock::FileLock(const fs::path& lock_file, LockMode mode, const fs::path& sub
         release();
         throw;
     }
-    record_holder(fd_);
 }
 
 std::optional<FileLock> FileLock::try_acquire(const fs::path& lock_file, LockMode mode) {
@@ -252,7 +286,6 @@ std::optional<FileLock> FileLock::try_acquire(const fs::path& lock_file, LockMod
     lock.fd_ = open_lock_file(lock_file, {});
     if (!lock_fd(lock.fd_, mode))
         return std::nullopt;
-    record_holder(lock.fd_);
     return lock;
 }
 

@@ -18,6 +18,19 @@ inline constexpr std::chrono::milliseconds LOCK_WAIT_LIMIT{30000};
 inline constexpr std::chrono::milliseconds LOCK_NOTICE_AFTER{1000};
 std::chrono::milliseconds lock_wait_limit();
 
+// Shortens the waits of the calling thread for the object's lifetime: a thread that must
+// stay responsive (a window's) gives up soon and says why instead of freezing.
+class ScopedLockWaitLimit {
+public:
+    explicit ScopedLockWaitLimit(std::chrono::milliseconds limit);
+    ~ScopedLockWaitLimit();
+    ScopedLockWaitLimit(const ScopedLockWaitLimit&) = delete;
+    ScopedLockWaitLimit& operator=(const ScopedLockWaitLimit&) = delete;
+
+private:
+    std::optional<std::chrono::milliseconds> previous_;
+};
+
 // Another process kept the lock past the wait bound; nothing was changed.
 class LockTimeoutError : public IoError {
 public:

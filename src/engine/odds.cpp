@@ -171,8 +171,8 @@ std::string line_odds_text(std::string_view game_name) {
 
 std::string system_odds_line(std::string_view game_name, int system_size) {
     const GameOdds odds = compute_odds(game_name, system_size);
-    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) + ", Division 1 " +
-           odds_or_never(odds.divisions.front().one_in);
+    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) +
+           ", Division 1: " + odds_or_never(odds.divisions.front().one_in);
 }
 
 }  // namespace bv

@@ -54,7 +54,7 @@ std::string format_odds(double one_in);
 // and after each division's chance of at least one win its expected winning lines.
 std::string odds_text(const GameOdds& odds);
 std::string line_odds_text(std::string_view game_name);
-// The "odds" line of a system game card: "Odds: any prize 1 in 4.65, Division 1 1 in 290,895".
+// The "odds" line of a system game card: "Odds: any prize 1 in 4.65, Division 1: 1 in 290,895".
 std::string system_odds_line(std::string_view game_name, int system_size);
 
 }  // namespace bv

@@ -12,6 +12,8 @@ std::optional<double> dividend_for(const Dividends& dividends, int division) {
             continue;
         if (!entry.dividend || !std::isfinite(*entry.dividend) || *entry.dividend <= 0)
             return std::nullopt;
+        if (*entry.dividend > MAX_PLAUSIBLE_DIVIDEND)
+            return std::nullopt;
         return entry.dividend;
     }
     return std::nullopt;
@@ -21,11 +23,11 @@ std::string format_money(double amount) {
     return "$" + format_grouped(amount, 2);
 }
 
-std::string prize_text(const DivisionOutcome& outcome, const Dividends& dividends) {
+std::string prize_text(const DivisionOutcome& outcome, const Dividends& dividends, std::string_view unknown) {
     std::string text = division_text(outcome);
     if (outcome.division) {
-        if (auto amount = dividend_for(dividends, *outcome.division))
-            text += " - " + format_money(*amount);
+        auto amount = dividend_for(dividends, *outcome.division);
+        text += " - " + (amount ? format_money(*amount) : std::string(unknown));
     }
     return text;
 }
@@ -49,7 +51,8 @@ std::optional<double> system_prize_total(const SystemDivisions& won, const Divid
     return total;
 }
 
-std::string system_prize_text(const SystemDivisions& won, const Dividends& dividends) {
+std::string system_prize_text(const SystemDivisions& won, const Dividends& dividends,
+                              std::string_view unknown) {
     if (won.older_format || won.lines.empty())
         return division_text({std::nullopt, won.older_format});
     std::string text;
@@ -57,8 +60,8 @@ std::string system_prize_text(const SystemDivisions& won, const Dividends& divid
         if (!text.empty())
             text += ", ";
         text += "Division " + std::to_string(division) + " x " + std::to_string(lines);
-        if (auto amount = dividend_for(dividends, division))
-            text += " - " + format_money(*amount);
+        auto amount = dividend_for(dividends, division);
+        text += " - " + (amount ? format_money(*amount) : std::string(unknown));
     }
     if (auto total = system_prize_total(won, dividends))
         text += " (total " + format_money(*total) + ")";

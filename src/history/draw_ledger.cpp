@@ -107,13 +107,13 @@ std::optional<std::int64_t> highest_plausible_draw(std::string_view game_name,
 std::string draw_admission_problem(std::string_view game_name,
                                    const std::map<std::int64_t, DrawRecord>& ledger, const DrawRecord& draw,
                                    std::string_view reference_date) {
-    if (std::string problem = draw_problem(game_name, draw); !problem.empty())
-        return problem;
     if (!draw.draw_number)
         return "no draw number; every draw in the workbook needs one";
     const std::int64_t number = *draw.draw_number;
     if (number <= 0)
         return "draw number " + std::to_string(number) + " is not a draw number";
+    if (std::string problem = draw_problem(game_name, draw); !problem.empty())
+        return problem;
     if (!in_draw_series(game_name, number))
         return draw_label(number) + " is not a " + std::string(game_name) + " draw number; " +
                describe_series(game_name);

@@ -114,7 +114,7 @@ ColumnRole role_of_header(std::string_view header) {
     return ColumnRole::Numbers;
 }
 
-std::string cell_as_text(const xlsx::CellValue& value) {
+std::string cell_as_text(const xlsx::CellView& value) {
     switch (value.kind) {
         case xlsx::CellKind::Integer:
             return std::to_string(value.integer);
@@ -128,7 +128,7 @@ std::string cell_as_text(const xlsx::CellValue& value) {
 }
 
 // The numbers of one cell, or false when it holds something that is not a number.
-bool append_cell_numbers(const xlsx::CellValue& value, Numbers& out) {
+bool append_cell_numbers(const xlsx::CellView& value, Numbers& out) {
     switch (value.kind) {
         case xlsx::CellKind::Empty:
             return true;

@@ -76,7 +76,7 @@ std::int64_t draw_number_of(const DrawNumber& draw_number) {
 
 // ---- Reading the sheet ----------------------------------------------------------------
 
-std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
+std::optional<std::int64_t> stored_draw_number(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Integer:
             return cell.integer;
@@ -92,7 +92,7 @@ std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
 }
 
 // The ordinary text form of a stored value, as the signature compares it.
-std::string cell_text(const xlsx::CellValue& cell) {
+std::string cell_text(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Empty:
             return {};
@@ -483,12 +483,19 @@ fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::p
     // means it is ready.
     if (fs::exists(runtime_file_path))
         return runtime_file_path;
-    fs::create_directories(runtime_file_path.parent_path());
-    DocumentLock lock(runtime_file_path);
-    if (fs::exists(runtime_file_path))
-        return runtime_file_path;
-    if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
-        copy_seed(bundled_file_path, runtime_file_path);
+    // A workspace the user may not write is read from the seed itself.
+    try {
+        fs::create_directories(runtime_file_path.parent_path());
+        DocumentLock lock(runtime_file_path);
+        if (fs::exists(runtime_file_path))
+            return runtime_file_path;
+        if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
+            copy_seed(bundled_file_path, runtime_file_path);
+        }
+    } catch (const ReadOnlyFolderError&) {
+    } catch (const fs::filesystem_error& error) {
+        if (error.code() != std::errc::permission_denied && error.code() != std::errc::read_only_file_system)
+            throw;
     }
     return fs::exists(runtime_file_path) ? runtime_file_path : bundled_file_path;
 }

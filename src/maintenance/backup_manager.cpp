@@ -581,16 +581,21 @@ void check_restorable(const std::vector<fs::path>& files, const fs::path& root) 
         throw IoError("the workspace holds " + std::to_string(files.size()) +
                       " files; a restore accepts at most " + std::to_string(MAX_ARCHIVE_MEMBERS - 1));
     std::uint64_t total = 0;
+    std::vector<std::string> names;
     for (const auto& file : files) {
         std::string name = generic_text(file.lexically_relative(root));
         if (detail::normalize_archive_path(name) != name || !detail::is_restorable_path(name))
             throw IoError(path_text(file) + " has a name a restore could not put back");
+        names.push_back(name);
         auto size = fs::file_size(file);
         if (size > MAX_MEMBER_BYTES)
             throw IoError(path_text(file) + " is larger than the " + std::to_string(MAX_MEMBER_BYTES >> 20) +
                           " MiB a restore accepts for one file");
         total += size;
     }
+    if (auto twice = repeated_path(names))
+        throw IoError(path_text(root / from_utf8(*twice)) +
+                      " differs from another file only in letter case; a restore could not put both back");
     if (total > MAX_RESTORE_BYTES)
         throw IoError("the workspace holds " + std::to_string(total >> 20) +
                       " MiB; a restore accepts at most " + std::to_string(MAX_RESTORE_BYTES >> 20) + " MiB");

@@ -63,7 +63,7 @@ std::string division_table(const BacktestReport& report) {
 
 std::string winnings_text(const BacktestReport& report) {
     if (!report.winnings)
-        return "Winnings: not known (no dividends; --dividends fetches them)\n";
+        return "Winnings: not known (no dividends were fetched)\n";
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f%%", *report.return_ratio * 100.0);
     std::string text = "Winnings: " + format_money(*report.winnings) + " over the " +

@@ -160,6 +160,18 @@ TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExp
     EXPECT_NE(text.find("Any prize,,1 in 41.96", odds), std::string::npos) << text;
 }
 
+// The lines are written before the run log: a run whose log cannot be written (here
+// a folder where the log should be) keeps its saved lines, never the other way round.
+TEST_F(GenerateCommand, SaveToVaultWritesTheLinesBeforeTheRunLog) {
+    fs::create_directories(app() / "auto_history.json");
+    const auto result = cli("--systems 0 --save-to-vault 'Before the log'");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Saved 2 lines to the vault."), std::string::npos) << result.out;
+    const Json vault = read_json_document(app() / "line_vault.json").value_or(Json());
+    ASSERT_EQ(vault["saved_lines"].size(), 2u) << result.err;
+    EXPECT_EQ(vault["saved_lines"][0]["name"], "Before the log - Game 1 BEST");
+}
+
 TEST_F(GenerateCommand, AStoppedRunSavesNothing) {
     const auto result = cli("--lines 0 --systems 0 --save-to-vault");
     EXPECT_EQ(result.exit_code, 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "common/errors.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -246,6 +248,76 @@ TEST(FileLock, ExcludesAnotherProcessUntilReleased) {
     }
     EXPECT_TRUE(child_can_lock());
     EXPECT_EQ(lock_file.filename(), ".line_vault.json.lock");
+}
+
+// Whether a forked child can take the lock in the mode at once.
+bool other_process_can_lock(const fs::path& lock_file, LockMode mode) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(FileLock::try_acquire(lock_file, mode) ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLock, SharedHoldersExcludeOnlyAnExclusiveOne) {
+    TempDir dir;
+    fs::path lock_file = workspace_lock_path(dir.path());
+    {
+        FileLock reader(lock_file, LockMode::Shared);
+        EXPECT_TRUE(other_process_can_lock(lock_file, LockMode::Shared));
+        EXPECT_FALSE(other_process_can_lock(lock_file, LockMode::Exclusive));
+    }
+    FileLock whole(lock_file, LockMode::Exclusive);
+    EXPECT_FALSE(other_process_can_lock(lock_file, LockMode::Shared));
+}
+
+// A holder stopped as Ctrl+Z stops it: the writer says whom it waits for, gives up at
+// the bound and leaves the document as it was.
+TEST(FileLock, AWaitForAStoppedHolderIsToldAndBounded) {
+    TempDir dir;
+    const fs::path vault = dir / "line_vault.json";
+    write_text_file(vault, R"({"saved_lines": []})");
+    test::StoppedHolder holder(vault);
+    std::vector<std::string> notices;
+    set_lock_wait_listener([&](const std::string& notice) { notices.push_back(notice); });
+    test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "1500");
+    const auto start = std::chrono::steady_clock::now();
+    std::string failure;
+    try {
+        update_json_document(vault, [](std::optional<Json>& document) {
+            (*document)["saved_lines"].push_back("lost?");
+            return true;
+        });
+    } catch (const LockTimeoutError& error) {
+        failure = error.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    set_lock_wait_listener({});
+
+    const std::string whom = "another Ballvane process (pid " + std::to_string(holder.pid()) +
+                             ") to finish with " + vault.string();
+    EXPECT_EQ(notices, std::vector<std::string>{"waiting for " + whom + "..."});
+    EXPECT_EQ(failure, "Gave up after 1500 ms waiting for " + whom + "; nothing was changed.");
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(read_text_file(vault), R"({"saved_lines": []})");
+}
+
+// A lock file may be a link someone left: it is never followed, so nothing appears
+// where it points.
+TEST(FileLock, ADanglingLinkInPlaceOfALockFileCreatesNothingOutside) {
+    TempDir dir;
+    TempDir outside;
+    fs::create_directories(dir / "data");
+    fs::create_symlink(outside / "planted", document_lock_path(dir / "data" / "Powerball.xlsx"));
+    try {
+        DocumentLock lock(dir / "data" / "Powerball.xlsx");
+        FAIL() << "the lock was taken through the link";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find("symbolic link"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "planted")));
 }
 
 TEST(DocumentSize, ADocumentPastTheLimitIsRefusedAndLeftUntouched) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -151,11 +152,11 @@ protected:
         return found;
     }
 
-    int unfinished_writes() { return unfinished_writes_in(root()); }
-
-    bool writing() {
-        return unfinished_writes() > 0 || (!also_watch.empty() && unfinished_writes_in(also_watch) > 0);
+    int unfinished_writes() {
+        return unfinished_writes_in(root()) + (also_watch.empty() ? 0 : unfinished_writes_in(also_watch));
     }
+
+    bool writing() { return unfinished_writes() > 0; }
 
     // The next start tidies up; then no temporary of ours may remain anywhere.
     int leftovers(Tally& tally, bool killed) {
@@ -307,6 +308,23 @@ TEST_F(CrashConsistency, WorkbookAppend) {
         [&] { return openpyxl_rows(workbook); }, 1, serve_next_draw);
 }
 
+// Every file a backup holds (the documents and everything under data), by path, with its
+// content; lock files are bookkeeping, not state.
+std::map<std::string, std::string> workspace_state(const fs::path& root) {
+    std::map<std::string, std::string> state;
+    for (const char* name :
+         {"account_access.json", "line_vault.json", "learning.json", "auto_history.json"}) {
+        if (fs::exists(root / name))
+            state[name] = read_text_file(root / name);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root / "data")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !(name.front() == '.' && name.size() > 5 && name.ends_with(".lock")))
+            state[entry.path().lexically_relative(root).generic_string()] = read_text_file(entry.path());
+    }
+    return state;
+}
+
 // A zip archive as Python's zipfile sees it: its member count, -1 when damaged.
 long long zip_members(const fs::path& archive) {
     if (!fs::exists(archive))
@@ -340,13 +358,18 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     }
     report("backup", backup);
 
-    // Two workspace states told apart by their vault; after any kill the workspace is
-    // wholly one of them.
+    // Two workspace states of the same files that differ in the vault and the run log (a
+    // restore only adds and replaces files); after any kill and the next start the
+    // workspace is wholly one of them, every file of it.
     ASSERT_TRUE(run({"backup", "--output", (out / "a.zip").string()}, std::chrono::seconds(120)).completed);
-    const std::string vault_a_size = std::to_string(list_size(root() / "line_vault.json", "saved_lines"));
+    const auto state_a = workspace_state(root());
     ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120))
                     .completed);
     ASSERT_TRUE(run({"backup", "--output", (out / "b.zip").string()}, std::chrono::seconds(120)).completed);
+    const auto state_b = workspace_state(root());
+    ASSERT_EQ(state_a.size(), state_b.size());
+    ASSERT_NE(state_a.at("line_vault.json"), state_b.at("line_vault.json"));
+    ASSERT_NE(state_a.at("auto_history.json"), state_b.at("auto_history.json"));
     also_watch.clear();
     Tally restore;
     std::string current = "b";
@@ -360,8 +383,8 @@ TEST_F(CrashConsistency, BackupAndRestore) {
         restore.kills += outcome.killed;
         restore.leftovers +=
             leftovers(restore, outcome.killed);  // the next start finishes or drops the restore
-        long long lines = list_size(root() / "line_vault.json", "saved_lines");
-        std::string state = lines < 0 ? "?" : std::to_string(lines) == vault_a_size ? "a" : "b";
+        const auto now = workspace_state(root());
+        std::string state = now == state_a ? "a" : now == state_b ? "b" : "?";
         restore.corruptions += state == "?";
         restore.losses += outcome.completed && state != next;
         if (state != "?")

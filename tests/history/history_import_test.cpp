@@ -251,6 +251,19 @@ TEST(HistoryImport, ADrawGivenTwiceWithOtherNumbersIsAConflictAndNotWritten) {
     EXPECT_EQ(stored(workbook, "Saturday Lotto").size(), 2u);
 }
 
+// A new numbered draw is matched by its number alone: dated like a stored draw it is no
+// conflict, only refused by the date rule (no game draws twice a day).
+TEST(HistoryImport, ANewDrawDatedLikeAStoredOneIsNoConflict) {
+    SeedWorkspace workspace;
+    const fs::path workbook = workspace.working("Saturday.xlsx");
+    test::write_zip(workbook, saturday_workbook());
+    const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
+                                                  csv_rows("4713,2026-09-12,3 7 12 22 32 42,1 2\n"));
+    EXPECT_TRUE(summary.conflicts.empty());
+    ASSERT_EQ(summary.rejected.size(), 1u);
+    EXPECT_EQ(summary.rejected[0].reason, "draw 4713 is dated 2026-09-12, not after draw 4711 of 2026-09-12");
+}
+
 TEST(HistoryImport, MatchesDrawsWithoutNumbersByDateAndNumbers) {
     SeedWorkspace workspace;
     const fs::path workbook = workspace.working("Saturday.xlsx");

@@ -44,7 +44,7 @@ TEST_F(OfficialCommand, PrintsTheSnapshotLines) {
     EXPECT_EQ(
         result.out,
         "Headline: Powerball\n"
-        "Public offer: Standard - AUD 1.2\n"
+        "Public offer: Standard - $1.20\n"
         "Schedule: Draw closes at 7:30pm AEST every Thursday.\n"
         "Numbers: In each game panel, choose 7 numbers from 1 to 35, then pick 1 Powerball number from 1 to "
         "20.\n"
@@ -101,7 +101,7 @@ TEST_F(OfficialCommand, AFailedFetchPrintsTheRecordAndExitsOneAndAnUnknownGameIs
                                0),
               0u)
         << failed.out;
-    EXPECT_NE(failed.out.find("; latest results failed: company 2: HTTP error 500"), std::string::npos);
+    EXPECT_NE(failed.out.find("; latest results failed: HTTP error 500"), std::string::npos);
     EXPECT_EQ(cli("--game Keno").exit_code, 2);
     EXPECT_EQ(cli("--bogus").exit_code, 2);
 }

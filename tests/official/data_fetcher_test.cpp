@@ -88,7 +88,7 @@ TEST_F(FetchOfficialGameData, AssemblesTheRecordFromPagesAndCompanyTwo) {
     EXPECT_EQ(record["draw_schedule"], "Draw closes at 7:30pm AEST every Thursday.");
     EXPECT_EQ(record["winning_summary"],
               "To win Division 1 you need all 7 winning numbers and the Powerball.");
-    EXPECT_EQ(record["offer_label"], "Standard - AUD 1.2");
+    EXPECT_EQ(record["offer_label"], "Standard - $1.20");
     EXPECT_EQ(record["page_timestamp"], "2024-01-05T09:30:00");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
     EXPECT_EQ(record["results_url"], site.url("/powerball/results"));
@@ -148,7 +148,7 @@ TEST_F(FetchOfficialGameData, ReportsEveryCompanyFailureWhenThePageHasNoNumbers)
     Json record = fetch();
     EXPECT_EQ(record["status"], "partial");
     EXPECT_EQ(record["notes"].get<std::string>().rfind(
-                  "latest results failed: company 2: Service down; company 1: timed out after 400 ms", 0),
+                  "latest results failed: Service down; on the second try: timed out after 400 ms", 0),
               0u)
         << record["notes"];
     EXPECT_EQ(record["latest_numbers"], Json::array());
@@ -161,8 +161,8 @@ TEST_F(FetchOfficialGameData, NamesInvalidJsonAndEmptyDrawsPerCompany) {
     service_answers(
         {json_answer("<html>maintenance</html>"), json_answer(R"({"Success": 1, "DrawResults": []})")});
     std::string notes = fetch()["notes"];
-    EXPECT_NE(notes.find("latest results failed: company 2: invalid JSON ("), std::string::npos) << notes;
-    EXPECT_NE(notes.find("; company 1: no draw results returned"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("latest results failed: invalid JSON ("), std::string::npos) << notes;
+    EXPECT_NE(notes.find("; on the second try: no draw results returned"), std::string::npos) << notes;
 }
 
 TEST_F(FetchOfficialGameData, NamesTheReasonWhenTheServiceAnswerIsTooDeepOrOutOfRange) {
@@ -172,8 +172,8 @@ TEST_F(FetchOfficialGameData, NamesTheReasonWhenTheServiceAnswerIsTooDeepOrOutOf
                      json_answer(R"({"Success": true, "DrawResults": [{"SecondaryNumbers": [1e999]}]})")});
     std::string notes = fetch()["notes"];
     EXPECT_EQ(notes,
-              "latest results failed: company 2: invalid JSON (nesting deeper than 256 levels); "
-              "company 1: invalid JSON (number overflow parsing '1e999')");
+              "latest results failed: invalid JSON (nesting deeper than 256 levels); "
+              "on the second try: invalid JSON (number overflow parsing '1e999')");
 }
 
 // Whatever the service sends is checked against the game before it can reach the
@@ -235,8 +235,7 @@ TEST_F(FetchOfficialGameData, EverythingFailingIsAnErrorWithPageFailuresInFinish
               "results_url failed: HTTP error 502: Bad Gateway; "
               "how_to_play_url failed: HTTP error 404: Not Found; "
               "play_url failed: HTTP error 500: Internal Server Error; "
-              "latest results failed: company 2: HTTP error 500: Internal Server Error; "
-              "company 1: HTTP error 500: Internal Server Error");
+              "latest results failed: HTTP error 500: Internal Server Error (twice)");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
 }
 
@@ -349,8 +348,7 @@ TEST_F(FetchOfficialGameData, SurvivesHostilePagesAndServiceFields) {
     // The four numbers that survive the wrong kinds are no Oz Lotto draw.
     EXPECT_EQ(record["notes"],
               "play_url failed: response body exceeds the limit of 8388608 bytes; latest results failed: "
-              "company 2: latest result rejected: 4 main numbers where Oz Lotto draws 7; "
-              "company 1: latest result rejected: 4 main numbers where Oz Lotto draws 7");
+              "latest result rejected: 4 main numbers where Oz Lotto draws 7 (twice)");
     EXPECT_EQ(record["headline"], "Oz Lotto official pages loaded");
     EXPECT_EQ(record["latest_numbers"], Json::array());
     EXPECT_FALSE(record.contains("latest_result"));
@@ -416,7 +414,7 @@ struct OfferLabelCase {
 
 class OfferLabel : public ::testing::TestWithParam<OfferLabelCase> {};
 
-TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
+TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPriceAndReadsDollarsAsTheCostLineDoes) {
     std::string play =
         std::string("<script type=\"application/ld+json\">{\"name\": \"Powerball\", \"offers\": ") +
         GetParam().offers_json + "}</script>";
@@ -425,14 +423,17 @@ TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, OfferLabel,
-    ::testing::Values(OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})",
-                                     "Standard - AUD 1.2"},
-                      OfferLabelCase{"declared_currency",
-                                     R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
-                                     "Standard - NZD 1.35"},
-                      OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})",
-                                     ""},
-                      OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
+    ::testing::Values(
+        OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})", "Standard - $1.20"},
+        OfferLabelCase{"aud_reads_as_dollars_and_cents",
+                       R"({"name": "Standard", "price": "0.6", "priceCurrency": "AUD"})", "Standard - $0.60"},
+        OfferLabelCase{"a_price_that_is_no_amount_keeps_its_form",
+                       R"({"name": "Standard", "price": "from 0.60"})", "Standard - AUD from 0.60"},
+        OfferLabelCase{"declared_currency",
+                       R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
+                       "Standard - NZD 1.35"},
+        OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})", ""},
+        OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFields, TheTitleStandsInForAMissingHeading) {

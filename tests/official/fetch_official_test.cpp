@@ -179,8 +179,7 @@ TEST_F(FetchAndPersist, ARecordWithoutLatestResultIsNotAppended) {
     const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
                                                                 site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
-    EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: company 2: HTTP error 500", 0),
-              0u);
+    EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: HTTP error 500", 0), 0u);
     EXPECT_EQ(std::filesystem::last_write_time(workbook), before);
 }
 
@@ -235,11 +234,11 @@ TEST(OfficialSnapshotText, ListsTheNonEmptyFieldsInOrder) {
     OfficialGameData record =
         test::official_record_of(Json::parse(R"({"game": "Powerball", "headline": "Powerball $20 Million",
         "draw_schedule": "Draws close at 7:30pm", "number_rules": "Choose 7 numbers from 1 to 35",
-        "winning_summary": "To win Division 1 ...", "offer_label": "Standard - AUD 1.35",
+        "winning_summary": "To win Division 1 ...", "offer_label": "Standard - $1.35",
         "latest_numbers": [3, 12, 7], "results_description": "Latest results", "status": "ok", "notes": ""})"));
     EXPECT_EQ(official_snapshot_text(record),
               "Headline: Powerball $20 Million\n"
-              "Public offer: Standard - AUD 1.35\n"
+              "Public offer: Standard - $1.35\n"
               "Schedule: Draws close at 7:30pm\n"
               "Numbers: Choose 7 numbers from 1 to 35\n"
               "Prize rule: To win Division 1 ...\n"

@@ -63,7 +63,7 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
     EXPECT_EQ(system.system_divisions, (std::map<int, long long>{{5, 9}, {6, 1}}));
     EXPECT_EQ(to_json(checks[2])["system_divisions"], Json::parse(R"({"5": 9, "6": 1})"));
     EXPECT_EQ(system.division, 5);
-    EXPECT_EQ(system.prize_text, "Division 5 x 9 - $30.00, Division 6 x 1");
+    EXPECT_EQ(system.prize_text, "Division 5 x 9 - $30.00, Division 6 x 1 - prize not published");
     EXPECT_FALSE(system.prize.has_value());
     EXPECT_EQ(system.dividends, latest.dividends);
 
@@ -84,7 +84,7 @@ TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMat
                                      "secondary_numbers": [7]})")),
         vault());
     ASSERT_EQ(current.size(), 1u);
-    EXPECT_EQ(current[0].winnings.value().prize_text, "Division 6");
+    EXPECT_EQ(current[0].winnings.value().prize_text, "Division 6 - prize not published");
     EXPECT_EQ(current[0].winnings.value().dividends, Dividends{});
     const auto older = track_latest_result(
         "Powerball",
@@ -103,8 +103,9 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     ASSERT_EQ(snapshot.tracked_results.size(), 1u);
     EXPECT_FALSE(snapshot.tracked_results[0].winnings.has_value());
     // Four winning numbers: Division 6 whatever the supps.
-    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6");
-    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Old line -> Division 6 (Draw 1580)");
+    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6 - prize not published");
+    EXPECT_EQ(build_vault_division_text(snapshot),
+              "Latest division: Old line -> Division 6 - prize not published (Draw 1580)");
 
     // A new draw adds a check with the fields and leaves the old one as it was.
     const Json before = load_vault(vault())["tracked_results"][0];
@@ -116,7 +117,7 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     const Json after = load_vault(vault())["tracked_results"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before);
-    EXPECT_EQ(after[1]["prize_text"], "Division 7");
+    EXPECT_EQ(after[1]["prize_text"], "Division 7 - prize not published");
 }
 
 // One Saturday Lotto line that held all six numbers of draw 4500, checked before divisions
@@ -157,7 +158,8 @@ TEST_P(StoredNumberForms, ReadAsTheSameWholeNumbersAndWinTheSameDivision) {
     const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault);
     ASSERT_EQ(snapshot.saved_lines.size(), 1u);
     EXPECT_EQ(format_numbers(snapshot.saved_lines[0].line.numbers), "01 02 03 04 05 06");
-    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Six -> Division 1 (Draw 4500)");
+    EXPECT_EQ(build_vault_division_text(snapshot),
+              "Latest division: Six -> Division 1 - prize not published (Draw 4500)");
     EXPECT_EQ(snapshot.recent_hits.size(), 1u);
 }
 

@@ -12,6 +12,7 @@
 #include "common/errors.h"
 #include "history/draw_records.h"
 #include "history/game_history.h"
+#include "history/workbook_sync.h"
 #include "support/fake_clock.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
@@ -115,6 +116,29 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
     EXPECT_EQ(again.added, 0u);
     EXPECT_EQ(describe_backfill(again), "The Powerball workbook is up to date.");
     EXPECT_EQ(server_.requests(RANGE_PATH).size(), 3u);
+}
+
+// Asked from a draw the workbook already has, the backfill fetches only the holes and puts
+// each in its place: no older draw ever lands after a newer one.
+TEST_F(Backfill, FromBelowTheLastDrawOnlyTheHolesAreFetchedAndEachGoesInItsPlace) {
+    const fs::path workbook = workspace_.root() / "data" / "Powerball.xlsx";
+    const auto as_result = [](std::int64_t number) {
+        return read_draw_range_answer("Powerball", Json{{"Draws", {powerball_draw(number)}}}.dump(), number,
+                                      number)
+            .draws.front();
+    };
+    ASSERT_EQ(append_results_to_workbook(workbook, {as_result(1591), as_result(1594)}), 2u);
+    server_.answer("POST", RANGE_PATH, test::json_answer(draws_body(1590, 1593)));
+    const auto summary =
+        run_backfill(current_workspace(), {"Powerball", 1580, 1594}, sources_, default_http_client());
+    EXPECT_FALSE(summary.failure) << *summary.failure;
+    EXPECT_EQ(summary.missing, 3u);
+    EXPECT_EQ(summary.added, 3u);
+    EXPECT_EQ(spans_asked(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{1590, 1593}}));
+    const auto history = draws();
+    ASSERT_EQ(history.size(), 446u + 5u);
+    for (std::size_t i = 1; i < history.size(); ++i)
+        ASSERT_EQ(*history[i].draw_number, *history[i - 1].draw_number + 1) << "row " << i;
 }
 
 TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,6 +23,7 @@
 #include "shell/panels/win_banner.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
@@ -31,13 +34,7 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
-                                                        : OfficialFetch([](const std::string& game) {
-                                                              return fetch_and_persist_official_data(
-                                                                  current_workspace(), game,
-                                                                  official_sources_from_environment(),
-                                                                  default_http_client());
-                                                          })),
+      fetch_official_data_(std::move(services.fetch_official_data)),
       create_backup_(services.create_backup
                          ? std::move(services.create_backup)
                          : WorkspaceBackup([](const std::filesystem::path& destination,
@@ -48,6 +45,8 @@ App::App(AppServices services)
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
       vault_(bv::current_workspace().vault()) {
+    if (!fetch_official_data_)
+        fetch_official_data_ = catching_up_fetch();
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
@@ -59,17 +58,23 @@ App::App(AppServices services)
     apply_window_icon();
     build_panels();
     connect_panels();
+    install_shortcuts();
     install_tray();
 
     refresh_access_ui();
     refresh_vault_ui();
     render_snapshot();
     show_empty_state();
+    // A worker's long wait for another process's lock is told in the status bar.
+    set_lock_wait_listener([this, mailbox = mailbox_](const std::string& notice) {
+        mailbox->post([this, notice] { statusBar()->showMessage(QString::fromStdString(notice), 30000); });
+    });
     if (services.begin_session)
         begin_session();
 }
 
 App::~App() {
+    set_lock_wait_listener({});
     mailbox_->close();
 }
 
@@ -177,6 +182,26 @@ void App::connect_panels() {
     connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });
+}
+
+void App::install_shortcuts() {
+    using Command = KeyboardShortcut::Command;
+    for (const KeyboardShortcut& shortcut : MAIN_WINDOW_SHORTCUTS) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(shortcut.keys)), this);
+        connect(key, &QShortcut::activated, this, [this, command = shortcut.command] {
+            switch (command) {
+                case Command::Help:
+                    return open_help();
+                case Command::Refresh:
+                    return refresh_official_data(true);
+                case Command::Generate:
+                    return generate_picks();
+                case Command::Quit:
+                    close();
+                    return;
+            }
+        });
+    }
 }
 
 void App::apply_window_icon() {

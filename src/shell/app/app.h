@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QProgressDialog;
 class QTimer;
 
 #include "common/desktop_settings.h"
+#include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
@@ -55,6 +57,9 @@ struct HelpSection;
 // the running application's state in its sessions, and carries the actions of every
 // subsystem between them. The panels own their widgets; the window owns its geometry,
 // icon, startup and close.
+// How long the window's thread waits for a lock another process holds before it gives up.
+inline constexpr std::chrono::milliseconds GUI_LOCK_WAIT_LIMIT{250};
+
 class App : public QMainWindow {
     Q_OBJECT
 public:
@@ -216,7 +221,11 @@ private:
     void build_panels();
     void build_status_bar();
     void connect_panels();
+    void install_shortcuts();
 
+    // The fetch the window uses unless it is given one: fetch, catch the workbook up to the
+    // latest result and append it, telling the status line how the catch-up goes.
+    OfficialFetch catching_up_fetch();
     void fetch_official_data_worker(const std::string& game_name, int request_id);
     void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
     void prefetch_official_data_worker(const std::vector<std::string>& games);
@@ -245,6 +254,9 @@ private:
     // file job is on.
     bool run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish);
 
+    // The window's own thread never waits long for another process's lock: what must
+    // wait runs on a worker, and anything else gives up soon with a message.
+    ScopedLockWaitLimit gui_lock_waits_{GUI_LOCK_WAIT_LIMIT};
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
     WorkspaceBackup create_backup_;

@@ -256,28 +256,50 @@ void App::save_current_run_to_vault(QWidget* from_window) {
         live_.snapshot.current_snapshot_game == game ? live_.snapshot.current_draw_schedule : std::string();
     if (schedule.empty())
         schedule = live_.cached_draw_schedule(game);
-    std::size_t saved = 0;
-    if (!run_reporting_failure(dialogs(), owner, app_title(), [&] {
-            saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
-                                    schedule, extract_schedule_days(schedule))
+    // The save may wait for another process's lock on the vault, so it runs on a worker
+    // with its own copy of the lines.
+    auto saved = std::make_shared<std::size_t>(0);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        [saved, failure, game, results = run_.last_results, file = vault_.vault_file,
+         batch = name->trimmed().toStdString(), schedule] {
+            *failure = capture_failure([&] {
+                *saved =
+                    add_saved_lines(game, results, file, batch, schedule, extract_schedule_days(schedule))
                         .size();
-        }))
-        return;
-    // The card and an open vault window follow the game menu; another game's save shows
-    // there when that game is chosen.
-    if (game == selected_game())
-        refresh_vault_ui(game);
-    dialogs().show_info(
-        owner, app_title(),
-        QString(saved == 1 ? "Saved %1 line to My Line Vault." : "Saved %1 lines to My Line Vault.")
-            .arg(saved));
+            });
+        },
+        [this, game, saved, failure, owner = QPointer<QWidget>(owner)] {
+            QWidget* parent = owner ? owner.data() : this;
+            if (!report_failure(dialogs(), parent, app_title(), *failure))
+                return;
+            // The card and an open vault window follow the game menu; another game's save
+            // shows there when that game is chosen.
+            if (game == selected_game())
+                refresh_vault_ui(game);
+            dialogs().show_info(
+                parent, app_title(),
+                QString(*saved == 1 ? "Saved %1 line to My Line Vault." : "Saved %1 lines to My Line Vault.")
+                    .arg(*saved));
+        });
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    if (confirmed_removal(dialogs(), dialog_owner(vault_window, this),
-                          "Remove this saved line and its tracked history?",
-                          [&] { return delete_saved_line(saved_line_id, vault_.vault_file); }))
-        refresh_vault_ui();
+    QWidget* owner = dialog_owner(vault_window, this);
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
+                                         "Remove this saved line and its tracked history?"))
+        return;
+    auto removed = std::make_shared<bool>(false);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        [removed, failure, saved_line_id, file = vault_.vault_file] {
+            *failure = capture_failure([&] { *removed = delete_saved_line(saved_line_id, file); });
+        },
+        [this, removed, failure] {
+            if (report_failure(dialogs(), dialog_owner(vault_window, this), app_title(), *failure) &&
+                *removed)
+                refresh_vault_ui();
+        });
 }
 
 // ---- number check

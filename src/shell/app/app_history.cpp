@@ -22,6 +22,7 @@ void App::open_draw_history() {
         return;
     }
     history_window = new DrawHistoryWindow(this, std::move(history));
+    connect(history_window, &DrawHistoryWindow::fill_gaps_requested, this, [this] { fill_missing_draws(); });
 }
 
 void App::open_backtest() {

@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include "common/clock.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "official/official_record.h"
 #include "shell/app/app.h"
@@ -11,6 +12,7 @@
 #include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/windows/vault_window.h"
+#include "workflows/fetch_official.h"
 #include "workflows/vault_tracking.h"
 
 namespace bv::shell {
@@ -44,6 +46,20 @@ void App::refresh_official_data(bool force) {
     }
     fetch_official_data_worker(game, request_id);
 }
+OfficialFetch App::catching_up_fetch() {
+    return [mailbox = mailbox_, this](const std::string& game) {
+        // Runs on the worker: the status line is only touched by the queued call.
+        auto progress = [mailbox, this, game](std::size_t done, std::size_t total) {
+            mailbox->post([this, game, done, total] {
+                set_status("Catching up the " + game + " history: request " + std::to_string(done) + " of " +
+                           std::to_string(total) + " for the draws missing before the latest result.");
+            });
+        };
+        return fetch_and_persist_official_data(current_workspace(), game, official_sources_from_environment(),
+                                               default_http_client(), progress);
+    };
+}
+
 void App::fetch_official_data_worker(const std::string& game_name, int request_id) {
     std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, request_id, this] {
         OfficialGameData record = fetch_or_error(fetch, game_name);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include "maintenance/release_info.h"
 #include "shell/app/app.h"
 #include "shell/app/single_instance.h"
+#include "shell/support/dialog_provider.h"
 #include "shell/support/theme.h"
+#include "shell/support/window_support.h"
 
 namespace {
 
@@ -53,7 +56,8 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QString::fromStdString(bv::get_app_display_name()));
         QApplication::setApplicationVersion(QString::fromStdString(bv::get_app_version()));
         bv::shell::SingleInstance instance(bv::runtime_base_path());
-        if (!instance.acquire()) {
+        const bool acquired = instance.acquire();
+        if (!acquired && instance.held_elsewhere()) {
             // The workspace's window runs already: it comes forward instead of a second one.
             if (instance.hand_over())
                 return 0;
@@ -61,7 +65,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         bv::shell::apply_dark_theme(application);
+        // A workspace the user may not write still opens, to be read; the user is told
+        // why nothing will be saved.
+        if (!acquired) {
+            const std::string text = "The workspace folder " + bv::runtime_base_path().string() +
+                                     " is read-only. Ballvane shows what it holds, but nothing can be saved.";
+            std::fprintf(stderr, "%s\n", text.c_str());
+            bv::shell::QtDialogProvider().show_error(nullptr, bv::shell::app_title(),
+                                                     QString::fromStdString(text));
+        }
         try {
+            // An interrupted restore that another process keeps from finishing stays
+            // recorded for the next start rather than holding up the window.
+            bv::ScopedLockWaitLimit brief(bv::shell::GUI_LOCK_WAIT_LIMIT);
             bv::recover_workspace(bv::runtime_base_path());
         } catch (const std::exception&) {
             // A workspace that cannot be tidied still opens; the next save reports the fault.

@@ -69,6 +69,8 @@ std::string fetch_status_text(const FetchState& fetch, const std::string& game) 
             : "Last successful fetch: " + format_timestamp(fetch.last_success_at) + ".";
     if (fetch.outcome == FetchState::Outcome::Failed)
         return "Fetch failed at " + clock_time(fetch.last_attempt_at) + ". " + success;
+    if (fetch.outcome == FetchState::Outcome::Ok)
+        return "Fetched at " + clock_time(fetch.last_attempt_at) + "; the history is not up to date yet.";
     return "Some official pages did not load at " + clock_time(fetch.last_attempt_at) + ".";
 }
 
@@ -305,18 +307,20 @@ void SnapshotPanel::render_badge(const std::string& site_time, const FetchState&
 
 void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::string& game) {
     const bool shown = fetch.in_progress || fetch.outcome == FetchState::Outcome::Failed ||
-                       fetch.outcome == FetchState::Outcome::Partial;
+                       fetch.outcome == FetchState::Outcome::Partial || !fetch.history_note.empty();
     fetch_frame_->setVisible(shown);
     if (!shown) {
         invalidate_upwards(fetch_frame_);
         return;
     }
     fetch_status_label_->setText(QString::fromStdString(fetch_status_text(fetch, game)));
-    const QString failure = QString::fromStdString(fetch.failure);
+    // The history note stands beside the fetch state: the data arrived, the workbook waits.
+    const QString failure =
+        QString::fromStdString(fetch.failure.empty() ? fetch.history_note : fetch.failure);
     // One line: the whole text stays in the tooltip and in Help.
     fetch_failure_label_->setText(fetch_failure_label_->fontMetrics().elidedText(
         failure, Qt::ElideRight, fetch_failure_label_->width()));
-    fetch_failure_label_->setToolTip(failure);
+    fetch_failure_label_->setToolTip(plain_tooltip(failure));
     fetch_failure_label_->setVisible(!fetch.in_progress && !failure.isEmpty());
     fetch_progress_->setVisible(fetch.in_progress);
     retry_button_->setVisible(!fetch.in_progress);

@@ -104,6 +104,7 @@ void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, co
     state.failure = state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(data.notes);
     if (state.outcome == FetchState::Outcome::Failed && state.failure.empty())
         state.failure = "no official page answered";
+    state.history_note = data.history_note;
     if (state.outcome != FetchState::Outcome::Failed)
         state.last_success_at = now;
 }

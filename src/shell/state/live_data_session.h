@@ -32,6 +32,9 @@ struct FetchState {
     Outcome outcome = Outcome::None;
     // The first failure of the last answer, one line; empty when it had none.
     std::string failure;
+    // Why the last answer's latest result is not in the workbook yet (draws missing before
+    // it, a conflict), one line; empty when it is.
+    std::string history_note;
     std::string last_attempt_at;
     std::string last_success_at;
     // The last answer failed and the game's older good record stays on show.

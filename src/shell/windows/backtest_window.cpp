@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -81,7 +80,7 @@ std::string count_text(std::int64_t count) {
 BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, PostToGui post)
     : QWidget(owner), post_(std::move(post)) {
     setObjectName("backtestWindow");
-    init_secondary_window(this, app_title() + " Backtest", 1000, 780, 760, 560, true);
+    init_secondary_window(this, app_title() + " Backtest", 1000, 900, 760, 600, true);
     setStyleSheet(QString("QWidget#backtestWindow { background: %1; }").arg(APP_BACKGROUND) + CONTROL_CSS);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
@@ -132,8 +131,10 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     chart_frame->layout()->setContentsMargins(0, 0, 0, 0);
     splitter->addWidget(divisions_table);
     splitter->addWidget(chart_frame);
-    splitter->setStretchFactor(0, 2);
+    // The table holds at most nine divisions; the charts take the rest of the height.
+    splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({300, 560});
     layout->addWidget(splitter, 1);
     draw_figure(chart_frame, backtest_figure(BacktestReport{}));
 
@@ -145,8 +146,10 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
 
 BacktestWindow::~BacktestWindow() {
     // The worker stops after its draw in hand; what it posts then finds no window.
-    if (task_)
+    if (task_) {
         task_->cancelled = true;
+        task_->window = nullptr;
+    }
 }
 
 void BacktestWindow::build_controls(QWidget* parent) {
@@ -241,6 +244,7 @@ void BacktestWindow::start() {
     }
     seed_entry->setText(QString::number(options.seed));
     auto task = std::make_shared<Task>();
+    task->window = this;
     task_ = task;
     run_button->setEnabled(false);
     cancel_button->setEnabled(true);
@@ -249,13 +253,12 @@ void BacktestWindow::start() {
 
     // The workbook is read, the dividends fetched and the draws played here; only the
     // posted calls touch the window, and only while it is open and this is its task.
-    QPointer<BacktestWindow> self(this);
     const bool dividends = dividends_box->isChecked();
-    std::thread([self, task, options, dividends, post = post_] {
+    std::thread([task, options, dividends, post = post_] {
         auto deliver = [&](std::function<void(BacktestWindow&)> call) {
-            post([self, task, call = std::move(call)] {
-                if (self && self->task_ == task)
-                    call(*self);
+            post([task, call = std::move(call)] {
+                if (task->window)
+                    call(*task->window);
             });
         };
         try {
@@ -325,6 +328,7 @@ void BacktestWindow::show_failure(const QString& message) {
 }
 
 void BacktestWindow::end_task() {
+    task_->window = nullptr;
     task_.reset();
     run_button->setEnabled(true);
     cancel_button->setEnabled(false);

@@ -58,8 +58,11 @@ signals:
     void backtest_finished();
 
 private:
+    // Shared with the worker, which only reads `cancelled`; `window` is read and cleared
+    // on the GUI thread alone, so the worker never touches the window or a pointer to it.
     struct Task {
         std::atomic<bool> cancelled{false};
+        BacktestWindow* window = nullptr;
     };
 
     void build_controls(QWidget* parent);

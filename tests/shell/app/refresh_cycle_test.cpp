@@ -299,7 +299,8 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetch failed at 08:00:00 PM. Last successful fetch: none since Ballvane opened."));
     const auto* failure = named<QLabel>(app, "fetchFailureLabel");
-    QCOMPARE(failure->toolTip(), QString("play page failed: Could not resolve host: www.thelott.com"));
+    QCOMPARE(bv::test::shown_tooltip(*failure),
+             QString("play page failed: Could not resolve host: www.thelott.com"));
     QVERIFY(failure->text().startsWith("play page failed: Could not"));
     QVERIFY(!failure->text().contains('\n'));
     QVERIFY(!named<QLabel>(app, "heroScheduleLabel")->text().startsWith("Refreshing"));
@@ -329,6 +330,18 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetch failed at 08:31:15 PM. Last successful fetch: 01 Mar 2025 08:01 PM."));
+
+    // Data arrives but its latest result waits for the draws before it: said beside the state.
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(5));
+    bv::OfficialGameData waiting = sample_official_record("Saturday Lotto", "Saturday $5 Million");
+    waiting.history_note = "3 draws missing before draw 4729; they will be fetched at the next refresh";
+    fetch_->release(4, waiting);
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QVERIFY(shown(app, "fetchStatusFrame"));
+    QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
+             QString("Fetched at 08:31:15 PM; the history is not up to date yet."));
+    QCOMPARE(failure->toolTip(), QString::fromStdString(waiting.history_note));
 }
 
 void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen() {

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "shell/state/official_mailbox.h"
 #include "shell/widgets/chart_canvas.h"
 #include "shell/windows/backtest_window.h"
 #include "windows_test_support.h"
@@ -21,13 +22,6 @@ using bv::test::named;
 namespace {
 
 constexpr int WAIT_MS = 60000;
-
-bv::shell::PostToGui queued_post() {
-    return [](std::function<void()> call) {
-        QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
-        return true;
-    };
-}
 
 bv::BacktestOptions powerball_choices() {
     bv::BacktestOptions options;
@@ -41,10 +35,25 @@ bv::BacktestOptions powerball_choices() {
 
 }  // namespace
 
+// The window's calls come back through a mailbox as in the application, whose lock the
+// thread checker can see.
 class BacktestWindowTest : public QObject {
     Q_OBJECT
 
+public:
+    bv::shell::PostToGui queued_post() {
+        return [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
+    }
+
+public slots:
+    void deliver_official_mail() { mailbox_->deliver(); }
+
+private:
+    std::shared_ptr<bv::shell::OfficialMailbox> mailbox_ = std::make_shared<bv::shell::OfficialMailbox>(this);
+
 private slots:
+    void cleanupTestCase() { mailbox_->close(); }
+
     void a_backtest_fills_the_table_and_charts_with_the_cores_report() {
         bv::test::ShellWorkspace workspace;
         bv::shell::BacktestWindow window(nullptr, powerball_choices(), queued_post());

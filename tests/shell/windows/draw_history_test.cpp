@@ -320,6 +320,46 @@ private slots:
         QCOMPARE(app.run_session().last_results[0].numbers, results_before[0].numbers);
     }
 
+    // Holes left by an import: the window names them and offers to fill them, and its
+    // button fills exactly those from the results service.
+    void the_window_says_the_history_has_gaps_and_fills_them() {
+        bv::test::LocalHttpServer server;
+        const std::string range_path{bv::DRAW_RANGE_API_PATH};
+        server.answer(
+            "POST", "/sales/vmax/web/data/lotto/latestresults",
+            bv::test::json_answer(
+                bv::Json::object({{"Success", true}, {"DrawResults", {powerball_draw(1594)}}}).dump()));
+        server.answer("POST", range_path, draws_answer(1590, 1593));
+        ScopedResultsService service(server.url());
+        bv::test::AppHarness h;
+        bv::shell::App& app = h.start();
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+        auto* gaps = named<QLabel>(app, "drawHistoryGapsLabel");
+        auto* fill = named<QPushButton>(app, "drawHistoryFillGapsButton");
+        QVERIFY(!gaps->isVisible());
+        QVERIFY(!fill->isVisible());
+
+        const auto file = h.workspace.root() / "skips.csv";
+        bv::test::write_text_file(file, "1591,2026-11-12,1 2 3 4 5 6 7,8\n1594,2026-12-03,2 3 4 5 6 7 8,9\n");
+        h.dialogs->open_answer = QString::fromStdString(file.string());
+        bv::test::click(named<QPushButton>(app, "importHistoryButton"));
+        QVERIFY(gaps->isVisible());
+        QCOMPARE(gaps->text(),
+                 QString("This history has gaps: 3 draws are missing (1590, 1592 to 1593). Fill them "
+                         "from the results service?"));
+        QVERIFY(fill->isVisible());
+
+        bv::test::click(fill);
+        constexpr int WAIT_MS = 60000;
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 2, WAIT_MS);
+        QCOMPARE(h.dialogs->texts("info").back(),
+                 QString("Powerball: 3 draws added of 3 missing from draws 1144 to 1594 (1 of 1 batch)."));
+        QCOMPARE(bv::Json::parse(server.requests(range_path).front().body)["MinDrawNo"].get<int>(), 1590);
+        QTRY_VERIFY_WITH_TIMEOUT(!gaps->isVisible(), WAIT_MS);
+        QCOMPARE(app.history_window->draws_model->rowCount(), 446 + 5);
+    }
+
     // The backfill runs off the GUI thread: while the service holds the first batch the
     // window keeps drawing its progress, and Cancel stops it after that batch. A second
     // click resumes after the saved draws and fills the rest; the history window follows.

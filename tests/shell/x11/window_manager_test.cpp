@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "windows_test_support.h"
 
@@ -77,13 +78,14 @@ class WindowManagerTest : public QObject {
                                                                {"vault", "lineVaultButton"},
                                                                {"help", "helpButton"},
                                                                {"account", "accountAccessButton"},
-                                                               {"draw history", "drawHistoryButton"}};
+                                                               {"draw history", "drawHistoryButton"},
+                                                               {"backtest", "backtestButton"}};
         for (const auto& [name, button] : buttons) {
             if (which == name)
                 click(named<QPushButton>(app(), button));
         }
-        const QList<QWidget*> windows = {app().check_window, app().vault_window, app().help_window,
-                                         app().account_window, app().history_window};
+        const QList<QWidget*> windows = {app().check_window,   app().vault_window,   app().help_window,
+                                         app().account_window, app().history_window, app().backtest_window};
         for (QWidget* window : windows) {
             if (window && window->isVisible())
                 return window;
@@ -104,7 +106,7 @@ private slots:
 
     void secondary_windows_stay_transient_for_and_above_the_main_window_data() {
         QTest::addColumn<QString>("which");
-        for (const char* name : {"number check", "vault", "help", "account", "draw history"})
+        for (const char* name : {"number check", "vault", "help", "account", "draw history", "backtest"})
             QTest::newRow(name) << QString(name);
     }
     void secondary_windows_stay_transient_for_and_above_the_main_window() {
