@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "shell/app/app.h"
+#include "shell/support/panel_layout.h"
 #include "shell_test_support.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
@@ -341,7 +342,7 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QVERIFY(shown(app, "fetchStatusFrame"));
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetched at 08:31:15 PM; the history is not up to date yet."));
-    QCOMPARE(failure->toolTip(), QString::fromStdString(waiting.history_note));
+    QCOMPARE(failure->toolTip(), bv::shell::plain_tooltip(QString::fromStdString(waiting.history_note)));
 }
 
 void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen() {
