@@ -87,7 +87,7 @@ void add_division_json(Json& document, const std::optional<LineDivision>& divisi
 // --offline (or when it cannot be fetched) the newest stored draw, without dividends.
 struct LatestDraw {
     Numbers numbers;  // main numbers, then the supplementaries or the Powerball
-    LatestResult result = Json::object();
+    LatestResult result;
 };
 
 LatestDraw newest_stored_draw(const std::string& game) {
@@ -105,10 +105,11 @@ LatestDraw newest_stored_draw(const std::string& game) {
         return latest;
     latest.numbers = newest->main;
     latest.numbers.insert(latest.numbers.end(), newest->secondary.begin(), newest->secondary.end());
-    latest.result = Json::object({{"draw_number", *newest->draw_number},
-                                  {"draw_date", newest->date},
-                                  {"main_numbers", newest->main},
-                                  {"secondary_numbers", newest->secondary}});
+    latest.result.draw_number.number = *newest->draw_number;
+    latest.result.draw_date = newest->date;
+    latest.result.main_numbers = newest->main;
+    latest.result.secondary_numbers = newest->secondary;
+    latest.result.all_numbers = latest.numbers;
     return latest;
 }
 
@@ -116,14 +117,8 @@ LatestDraw latest_draw(const std::string& game, bool offline, std::ostream& err)
     if (!offline) {
         const OfficialGameData record =
             fetch_official_data_or_error(game, official_sources_from_environment(), default_http_client());
-        LatestDraw latest;
-        for (const auto& value : record.value("latest_numbers", Json::array())) {
-            if (value.is_number_integer())
-                latest.numbers.push_back(value.get<int>());
-        }
-        latest.result = record.value("latest_result", Json::object());
-        if (!latest.numbers.empty() && latest.result.is_object() && !latest.result.empty())
-            return latest;
+        if (!record.latest_numbers.empty() && record.latest_result)
+            return {record.latest_numbers, *record.latest_result};
         err << "The latest official " << game << " result could not be fetched; checked against the newest "
             << "stored draw.\n";
     }
@@ -173,7 +168,7 @@ int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, s
         err << error.what() << "\n";
         return EXIT_FAILED;
     }
-    LatestResult record = Json::object();
+    LatestResult record;
     const std::string_view unknown_prize = draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED;
     if (!draw) {
         LatestDraw latest = latest_draw(parsed.game, parsed.offline, err);
