@@ -77,7 +77,7 @@ const fs::path& workspace() {
             for (int d = 0; d < CHECKED_DRAWS; ++d) {
                 for (const auto& line : saved) {
                     bv::Json check = sample;
-                    check["saved_line_id"] = line["id"];
+                    check["saved_line_id"] = line.id;
                     check["draw_number"] = FIRST_DRAW + d;
                     document["tracked_results"].push_back(std::move(check));
                 }
