@@ -249,6 +249,11 @@ private:
     // Runs `work` on a worker thread, then `finish` on the window's thread (never once
     // the window has closed). `work` must not throw.
     void run_on_worker(std::function<void()> work, std::function<void()> finish);
+    // Asks (No by default) before removing; the removal runs on a worker, as it may wait
+    // for another process's lock, and `after` runs once something was removed. A failure
+    // shows over the window `owner` names at that moment.
+    void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
+                                   std::function<bool()> remove, std::function<void()> after);
     // A backup, restore or export: `work` runs on a worker while the wait shows; the
     // wait ends before `finish` shows any box. False, with nothing run, while another
     // file job is on.
