@@ -33,12 +33,14 @@ struct CheckArgs {
 };
 
 // A --powerball without any number is a typing slip, refused as "7 8" is; the window
-// reads an empty field as none entered, but a given option asks for one.
+// reads an empty field as none entered, but a given option asks for one. A system may
+// say "all": the entry played with every Powerball.
 void refuse_powerball_without_number(const CheckArgs& parsed) {
     const GameRules rules = game_rules(parsed.game);
     const bool has_digit = std::any_of(parsed.powerball.begin(), parsed.powerball.end(),
                                        [](char c) { return c >= '0' && c <= '9'; });
-    if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit)
+    const bool every_powerball = parsed.system && parsed.powerball == "all";
+    if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit && !every_powerball)
         throw ValueError("Enter one Powerball number between 1 and " +
                          std::to_string(*rules.powerball_range) + ", not '" + parsed.powerball + "'.");
 }

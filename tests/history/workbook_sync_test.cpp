@@ -171,6 +171,9 @@ TEST_F(Appender, AnUnreadableDateFailsAndLeavesTheFileAlone) {
     std::string before = read_text_file(file);
     EXPECT_THROW(append_latest_result_to_workbook(file, powerball_result("next Saturday")), std::exception);
     EXPECT_EQ(read_text_file(file), before);
+    // Blanks after a date are no reason to refuse it.
+    EXPECT_TRUE(append_latest_result_to_workbook(file, powerball_result("2024-01-06T00:00:00Z  ")));
+    EXPECT_EQ(read_last_row(file)["cells"][1][0], "2024-01-06 00:00:00");
 }
 
 TEST_F(Appender, AnUnreadableWorkbookFails) {
