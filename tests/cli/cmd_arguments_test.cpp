@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "odds --game Powerball --system-size 8"},
                     SameAsCase{"game_before_the_verb", "--game Powerball odds", "odds --game Powerball"},
                     SameAsCase{"game_in_any_letter_case", "odds --game 'oz LOTTO'", "odds --game 'Oz Lotto'"},
-                    SameAsCase{"game_without_its_blank", "--game=setforlife odds", "odds --game 'Set for Life'"}),
+                    SameAsCase{"game_without_its_blank", "--game=setforlife odds",
+                               "odds --game 'Set for Life'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Arguments, AMistypedGameIsAUsageErrorThatSuggestsTheGameAndListsThemAll) {
@@ -66,7 +67,8 @@ TEST_F(Arguments, ADoubleDashEndsTheOptions) {
 }
 
 TEST_F(Arguments, ADashReadsTheImportFromStandardInput) {
-    const auto result = cli("import --game Powerball - --json", "Draw,Date,Numbers,Powerball\n1,2026-11-05,1 2 3,8\n");
+    const auto result =
+        cli("import --game Powerball - --json", "Draw,Date,Numbers,Powerball\n1,2026-11-05,1 2 3,8\n");
     EXPECT_EQ(result.exit_code, 1);
     ASSERT_FALSE(result.out.empty()) << result.err;
     EXPECT_EQ(Json::parse(result.out)["rejected"].size(), 1u);
@@ -78,7 +80,8 @@ TEST_F(Arguments, TheCsvGoesToStandardOutputForADashOrDevStdout) {
         SCOPED_TRACE(target);
         const auto result = cli(std::string("generate --systems 0 --csv ") + target);
         ASSERT_EQ(result.exit_code, 0) << result.err;
-        EXPECT_EQ(result.out.rfind("Title,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\n", 0), 0u) << result.out;
+        EXPECT_EQ(result.out.rfind("Title,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\n", 0), 0u)
+            << result.out;
         EXPECT_EQ(result.out.find("Exported the run to"), std::string::npos);
     }
 }
@@ -101,16 +104,17 @@ TEST_P(Refused, SaysWhyAndExitsAsAUsageOrInputError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Refused,
-    testing::Values(
-        RefusalCase{"powerball_without_a_number",
-                    "check --game Powerball --numbers '1 2 3 4 5 6 7' --powerball x --offline", 1,
-                    "Enter one Powerball number between 1 and 20, not 'x'."},
-        RefusalCase{"two_powerballs", "check --game Powerball --numbers '1 2 3 4 5 6 7' --powerball '7 8' --offline",
-                    1, "Enter only one Powerball number."},
-        RefusalCase{"a_system_of_no_numbers", "odds --system-size 0", 2,
-                    "--system-size takes the numbers of a system entry, not 0"},
-        RefusalCase{"an_option_the_verb_lacks", "history --bogus", 2, "--bogus"},
-        RefusalCase{"an_option_without_its_value", "backup --output", 2, "--output"}),
+    testing::Values(RefusalCase{"powerball_without_a_number",
+                                "check --game Powerball --numbers '1 2 3 4 5 6 7' --powerball x --offline", 1,
+                                "Enter one Powerball number between 1 and 20, not 'x'."},
+                    RefusalCase{
+                        "two_powerballs",
+                        "check --game Powerball --numbers '1 2 3 4 5 6 7' --powerball '7 8' --offline", 1,
+                        "Enter only one Powerball number."},
+                    RefusalCase{"a_system_of_no_numbers", "odds --system-size 0", 2,
+                                "--system-size takes the numbers of a system entry, not 0"},
+                    RefusalCase{"an_option_the_verb_lacks", "history --bogus", 2, "--bogus"},
+                    RefusalCase{"an_option_without_its_value", "backup --output", 2, "--output"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
