@@ -514,7 +514,8 @@ void App::check_for_updates_action() {
     if (update_check_running_)
         return;
     update_check_running_ = true;
-    begin_wait_cursor(WaitKind::Background);
+    // Said in the status bar too: the sidebar's update line may sit below its fold.
+    begin_wait("Checking for updates...");
     set_update_summary("Checking for updates...");
     auto result = std::make_shared<std::optional<UpdateCheckResult>>();
     auto failure = std::make_shared<std::string>();
@@ -535,7 +536,7 @@ void App::check_for_updates_action() {
 
 void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {
     update_check_running_ = false;
-    end_wait_cursor();
+    end_wait();
     if (!result) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs().show_error(this, app_title(), q(failure));
