@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "history/draw_ledger.h"
+#include "shell/models/draw_filter_proxy.h"
 #include "shell/models/draw_history_model.h"
+#include "shell/models/number_summary_model.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
