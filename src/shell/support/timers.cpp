@@ -9,7 +9,8 @@ namespace {
 
 class QtTimerQueue final : public TimerQueue {
 public:
-    void single_shot(QObject* context, std::chrono::milliseconds delay, std::function<void()> action) override {
+    void single_shot(QObject* context, std::chrono::milliseconds delay,
+                     std::function<void()> action) override {
         QTimer::singleShot(delay, context, std::move(action));
     }
 };

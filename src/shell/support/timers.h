@@ -13,7 +13,8 @@ class TimerQueue {
 public:
     virtual ~TimerQueue() = default;
     // Runs `action` once, `delay` from now, unless `context` is gone by then.
-    virtual void single_shot(QObject* context, std::chrono::milliseconds delay, std::function<void()> action) = 0;
+    virtual void single_shot(QObject* context, std::chrono::milliseconds delay,
+                             std::function<void()> action) = 0;
 };
 
 // Installs a queue for the whole process (tests); nullptr restores Qt's timers.

@@ -13,7 +13,8 @@ FakeTimers::~FakeTimers() {
     bv::shell::set_timer_queue(nullptr);
 }
 
-void FakeTimers::single_shot(QObject* context, std::chrono::milliseconds delay, std::function<void()> action) {
+void FakeTimers::single_shot(QObject* context, std::chrono::milliseconds delay,
+                             std::function<void()> action) {
     pending_.push_back({clock_.now() + delay, next_order_++, context, std::move(action)});
 }
 
@@ -21,9 +22,10 @@ void FakeTimers::advance(std::chrono::milliseconds by) {
     const TimePoint end = clock_.now() + by;
     for (;;) {
         std::erase_if(pending_, [](const Pending& timer) { return !timer.context; });
-        auto next = std::min_element(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        auto next =
+            std::min_element(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+                return a.due != b.due ? a.due < b.due : a.order < b.order;
+            });
         if (next == pending_.end() || next->due > end)
             break;
         Pending fired = std::move(*next);
@@ -43,8 +45,8 @@ std::optional<TimePoint> FakeTimers::next_due(const QObject* context) const {
 }
 
 std::size_t FakeTimers::pending() const {
-    return static_cast<std::size_t>(
-        std::count_if(pending_.begin(), pending_.end(), [](const Pending& timer) { return bool(timer.context); }));
+    return static_cast<std::size_t>(std::count_if(pending_.begin(), pending_.end(),
+                                                  [](const Pending& timer) { return bool(timer.context); }));
 }
 
 }  // namespace bv::test

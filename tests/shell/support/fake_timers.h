@@ -24,7 +24,8 @@ public:
     FakeTimers(const FakeTimers&) = delete;
     FakeTimers& operator=(const FakeTimers&) = delete;
 
-    void single_shot(QObject* context, std::chrono::milliseconds delay, std::function<void()> action) override;
+    void single_shot(QObject* context, std::chrono::milliseconds delay,
+                     std::function<void()> action) override;
 
     FakeClock& clock() { return clock_; }
     // Moves the clock on by `by`, firing what falls due on the way.
