@@ -338,8 +338,8 @@ TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
 TEST_F(Appender, ADrawInsertedBetweenStoredOnesIsReadInOrderWithItsStyles) {
     auto file = build(
         R"([(1498, (2023, 12, 21), "1,2,3,4,5,6,7", 1), (1500, (2024, 1, 4), "8,9,10,11,12,13,14", 2)])");
-    Json result = powerball_result("2023-12-28T00:00:00Z");
-    result["draw_number"] = 1499;
+    LatestResult result = powerball_result("2023-12-28T00:00:00Z");
+    result.draw_number = DrawNumber{1499, ""};
     ASSERT_TRUE(append_latest_result_to_workbook(file, result));
     const Json rows = Json::parse(run_openpyxl(file, R"(
 import json
