@@ -1,4 +1,5 @@
-// vault: the selected game's saved lines and their automatic checks; vault delete ID.
+// vault: the selected game's saved lines and their automatic checks; vault delete ID;
+// vault --export FILE.
 #include <ostream>
 
 #include "cli/command.h"
@@ -7,6 +8,7 @@
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "vault/tracked_divisions.h"
+#include "vault/vault_export.h"
 #include "vault/vault_manager.h"
 #include "workflows/vault_tracking.h"
 
@@ -63,6 +65,7 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Options first, so that the value of --game is never taken for the action.
     const std::string game = take_game(reader);
     const bool json = reader.take_flag("--json");
+    const auto export_file = reader.take_value("--export");
     const auto vault = current_workspace().vault();
     auto action = reader.take_positional();
     if (action && *action == "delete")
@@ -70,6 +73,11 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (action)
         throw UsageError{"unknown vault action: " + *action};
     reader.finish();
+    if (export_file) {
+        export_vault_document(vault, *export_file);
+        out << "Exported the vault to " << *export_file << ".\n";
+        return EXIT_OK;
+    }
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {
@@ -92,12 +100,15 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
 Command vault_command() {
     return Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
                    "ballvane-cli vault [--game NAME] [--json]\n"
+                   "       ballvane-cli vault --export FILE\n"
                    "       ballvane-cli vault delete ID\n"
                    "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
                    "        division line and, per saved line with checks, what its newest check won\n"
                    "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
                    "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
-                   "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
+                   "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends\n"
+                   "  --export FILE  the whole vault, every game, as the line_vault.json document of\n"
+                   "          earlier versions (what a backup carries)",
                    run_vault};
 }
 

@@ -1,4 +1,7 @@
 // ballvane-cli: the headless front end; one verb per operation of the app.
+#include <unistd.h>
+
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -7,9 +10,11 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/app_paths.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
+#include "vault/vault_database.h"
 
 namespace {
 
@@ -45,12 +50,34 @@ void print_help(std::ostream& out) {
            "  BALLVANE_RESULTS_API_URL  the latest-results service host (scheme://host[:port])\n"
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
            "\nFiles:\n"
-           "  workspace  learning.json, auto_history.json, line_vault.json, account_access.json,\n"
+           "  workspace  learning.json, auto_history.json, line_vault.sqlite3 (the vault; an earlier\n"
+           "             line_vault.json moves into it and is kept as line_vault.json.migrated),\n"
+           "             account_access.json,\n"
            "             data/ (the five history workbooks) and backups/; the program's folder when\n"
            "             it holds the resources and is writable (a portable copy), else the folder\n"
            "             named under Environment\n"
            "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
            "             <prefix>/share/ballvane when installed, else beside the program\n";
+}
+
+// A vault kept as a document by an earlier version moves into its database before the verb
+// runs; on a terminal a progress line says how far, since a large vault takes a moment.
+void migrate_vault() {
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool shown = false;
+    auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (!terminal || total == 0)
+            return;
+        std::cerr << "\rMoving the line vault into its database: " << done * 100 / total << "%" << std::flush;
+        shown = true;
+    };
+    const auto summary = bv::migrate_vault_document(bv::current_workspace().vault(), progress);
+    if (shown)
+        std::cerr << "\n";
+    if (summary.migrated && terminal) {
+        std::cerr << "Moved " << summary.saved_lines << " saved lines and " << summary.tracked_results
+                  << " checks; the old document is kept as " << summary.kept_as.string() << "\n";
+    }
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
@@ -85,6 +112,7 @@ int main(int argc, char** argv) {
     }
     try {
         bv::recover_workspace(bv::runtime_base_path());
+        migrate_vault();
         return command->run(rest, std::cout, std::cerr);
     } catch (const bv::cli::UsageError& error) {
         std::cerr << "ballvane-cli " << command->name << ": " << error.message << "\n"

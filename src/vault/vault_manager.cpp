@@ -7,128 +7,21 @@
 #include <set>
 #include <utility>
 
-#include "common/atomic_file.h"
 #include "common/clock.h"
-#include "common/document_update.h"
 #include "common/random.h"
 #include "common/regex.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "vault/schedule_days.h"
+#include "vault/sqlite_connection.h"
 #include "vault/tracked_divisions.h"
+#include "vault/vault_database.h"
 
 namespace bv {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-Json default_payload() {
-    Json payload = Json::object();
-    payload["saved_lines"] = Json::array();
-    payload["tracked_results"] = Json::array();
-    return payload;
-}
-
-// A document whose top level or lists have the wrong kind (a hand edit gone wrong).
-bool has_wrong_kind_lists(const Json& payload) {
-    if (!payload.is_object())
-        return true;
-    for (const char* key : {"saved_lines", "tracked_results"}) {
-        auto it = payload.find(key);
-        if (it != payload.end() && !it->is_array())
-            return true;
-    }
-    return false;
-}
-
-// A list of the wrong kind cannot be worked on; it is replaced by an empty list,
-// which only reaches the disk when the operation writes anyway.
-Json coerce_payload(Json payload) {
-    if (!payload.is_object())
-        payload = Json::object();
-    for (const char* key : {"saved_lines", "tracked_results"}) {
-        auto it = payload.find(key);
-        if (it == payload.end() || !it->is_array())
-            payload[key] = Json::array();
-    }
-    return payload;
-}
-
-Json load_payload(const fs::path& path) {
-    auto document = read_json_document(path);
-    return document ? coerce_payload(std::move(*document)) : default_payload();
-}
-
-// One change of the vault under its lock, from the read to the replace; `change`
-// returns whether to save. Lists of the wrong kind are replaced by the empty lists the
-// change worked on, so the user's values are kept aside first, as for an unreadable file.
-void update_vault(const fs::path& path, const std::function<bool(Json&)>& change) {
-    update_json_document(path, [&](std::optional<Json>& document) {
-        const bool wrong_kind = document && has_wrong_kind_lists(*document);
-        Json payload = document ? coerce_payload(std::move(*document)) : default_payload();
-        if (!change(payload))
-            return false;
-        if (wrong_kind)
-            keep_corrupt_copy(path);
-        document = std::move(payload);
-        return true;
-    });
-}
-
-int main_hits_of(const TrackedResult& result) {
-    auto hits = json_whole_number(json_member(result, "main_hits"));
-    return hits ? static_cast<int>(*hits) : 0;
-}
-
-bool bonus_hit_of(const TrackedResult& result) {
-    return json_bool(result, "bonus_hit");
-}
-
-bool is_for_game(const Json& entry, std::string_view game_name) {
-    return entry.is_object() && json_string(entry, "game") == game_name;
-}
-
-// The numeric half of the check order; a draw number that is no number counts as 0.
-double draw_number_order(const Json& draw_number) {
-    if (draw_number.is_number())
-        return draw_number.get<double>();
-    if (draw_number.is_string()) {
-        static const Regex digits("\\d{1,15}");
-        const auto& text = draw_number.get_ref<const std::string&>();
-        if (digits.full_match(text))
-            return static_cast<double>(std::stoll(text));
-    }
-    return 0.0;
-}
-
-// Newest first: checked_at as text, then draw number, both descending; equal keys keep
-// their document order.
-std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> results) {
-    std::stable_sort(results.begin(), results.end(), [](const Json& a, const Json& b) {
-        auto at_a = json_string(a, "checked_at");
-        auto at_b = json_string(b, "checked_at");
-        if (at_a != at_b)
-            return at_a > at_b;
-        return draw_number_order(json_member(a, "draw_number")) >
-               draw_number_order(json_member(b, "draw_number"));
-    });
-    return results;
-}
-
-// Most main hits, a Powerball hit breaking ties; among equals the first (newest) wins.
-std::optional<TrackedResult> best_of(const std::vector<const TrackedResult*>& sorted) {
-    const TrackedResult* best = nullptr;
-    for (const auto* result : sorted) {
-        if (!best || std::pair(main_hits_of(*result), bonus_hit_of(*result)) >
-                         std::pair(main_hits_of(*best), bonus_hit_of(*best))) {
-            best = result;
-        }
-    }
-    if (!best)
-        return std::nullopt;
-    return *best;
-}
 
 std::string title_case(std::string_view text) {
     std::string out(text);
@@ -231,19 +124,6 @@ std::string line_name(const RunResult& result, const std::string& batch_name, st
     return batch_size > 1 ? batch_name + " - " + title : batch_name;
 }
 
-using CheckKey = std::pair<std::string, std::string>;
-
-std::set<CheckKey> existing_check_keys(const Json& tracked_results, std::string_view game_name) {
-    std::set<CheckKey> keys;
-    for (const auto& result : tracked_results) {
-        if (!is_for_game(result, game_name))
-            continue;
-        keys.emplace(json_string(result, "saved_line_id"),
-                     draw_number_text(json_member(result, "draw_number")));
-    }
-    return keys;
-}
-
 struct Draw {
     Json number;
     Json date;
@@ -283,15 +163,6 @@ TrackedResult check_line(std::string_view game_name, const Json& line, const Dra
     result["latest_bonus_numbers"] = draw.secondary;
     result["match_label"] = detail::build_match_label(game_name, main_hits, bonus_hit);
     return result;
-}
-
-Json summarize_line(const Json& line, const std::vector<const TrackedResult*>& group) {
-    Json summary = line;
-    summary["checks_count"] = group.size();
-    summary["latest_result"] = group.empty() ? Json(nullptr) : *group.front();
-    auto best = best_of(group);
-    summary["best_result"] = best ? *best : Json(nullptr);
-    return summary;
 }
 
 }  // namespace
@@ -355,8 +226,142 @@ std::string build_match_label(std::string_view game_name, int main_hits, bool bo
 
 }  // namespace detail
 
+namespace {
+
+constexpr const char* NEWEST_FIRST = "checked_at DESC, draw_order DESC, seq";
+constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq";
+
+std::vector<Json> records_of(SqliteStatement& statement) {
+    std::vector<Json> records;
+    while (statement.step())
+        records.push_back(detail::record_from_text(statement.text_view(0)));
+    return records;
+}
+
+// The one record a query gives, with its place; none when it gives no row.
+struct Located {
+    std::int64_t seq = 0;
+    Json record;
+};
+
+std::optional<Located> first_record(SqliteStatement& statement) {
+    if (!statement.step())
+        return std::nullopt;
+    Located found{statement.integer(0), detail::record_from_text(statement.text_view(1))};
+    statement.run();
+    return found;
+}
+
+Json list_from(SqliteConnection& connection, const char* table) {
+    Json list = Json::array();
+    auto rows = connection.prepare(std::string("SELECT record FROM ") + table + " ORDER BY seq");
+    while (rows.step())
+        list.push_back(detail::record_from_text(rows.text_view(0)));
+    return list;
+}
+
+Json document_from(SqliteConnection& connection) {
+    Json document = Json::object();
+    auto keys = connection.prepare("SELECT key, value FROM document_keys ORDER BY position");
+    while (keys.step()) {
+        std::string key = keys.text(0);
+        document[key] = keys.is_null(1)
+                            ? list_from(connection, key == "saved_lines" ? "saved_lines" : "tracked_results")
+                            : detail::record_from_text(keys.text_view(1));
+    }
+    return document;
+}
+
+// The per-line facts of the snapshot, read from the indexes for one id.
+class LineSummaries {
+public:
+    LineSummaries(SqliteConnection& connection, std::string_view game_name)
+        : game_(game_name),
+          count_(connection.prepare(
+              "SELECT count(*) FROM tracked_results WHERE saved_line_id = ? AND game = ?")),
+          latest_(connection.prepare(
+              std::string("SELECT seq, record FROM tracked_results WHERE saved_line_id = ? "
+                          "AND game = ? ORDER BY ") +
+              NEWEST_FIRST + " LIMIT 1")),
+          best_(connection.prepare(
+              std::string("SELECT seq, record FROM tracked_results WHERE saved_line_id = ? "
+                          "AND game = ? ORDER BY ") +
+              BEST_FIRST + " LIMIT 1")) {}
+
+    Json summarize(Json line, const std::string& id) {
+        count_.bind(1, id).bind(2, game_);
+        const std::int64_t checks = count_.step() ? count_.integer(0) : 0;
+        count_.run();
+        line["checks_count"] = checks;
+        if (checks == 0) {
+            line["latest_result"] = nullptr;
+            line["best_result"] = nullptr;
+            return line;
+        }
+        auto latest = first_record(latest_.bind(1, id).bind(2, game_));
+        best_.bind(1, id).bind(2, game_);
+        // The newest check is often the best too: read it once.
+        std::int64_t best_seq = best_.step() ? best_.integer(0) : 0;
+        Json best =
+            latest && best_seq == latest->seq ? latest->record : detail::record_from_text(best_.text_view(1));
+        best_.run();
+        line["latest_result"] = latest ? std::move(latest->record) : Json(nullptr);
+        line["best_result"] = std::move(best);
+        return line;
+    }
+
+private:
+    std::string game_;
+    SqliteStatement count_;
+    SqliteStatement latest_;
+    SqliteStatement best_;
+};
+
+std::vector<Json> game_checks(SqliteConnection& connection, std::string_view game_name, const char* filter,
+                              const char* order, int limit) {
+    auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
+                                    filter + " ORDER BY " + order + " LIMIT ?");
+    query.bind(1, game_name).bind(2, std::int64_t{limit});
+    return records_of(query);
+}
+
+struct StoredLine {
+    std::int64_t seq;
+    Json record;
+};
+
+std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_view game_name) {
+    auto query = connection.prepare("SELECT seq, record FROM saved_lines WHERE game = ? ORDER BY seq");
+    query.bind(1, game_name);
+    std::vector<StoredLine> lines;
+    while (query.step())
+        lines.push_back({query.integer(0), detail::record_from_text(query.text_view(1))});
+    return lines;
+}
+
+std::set<std::string> lines_checked_against(SqliteConnection& connection, std::string_view game_name,
+                                            const std::string& draw_key) {
+    auto query =
+        connection.prepare("SELECT saved_line_id FROM tracked_results WHERE game = ? AND draw_key = ?");
+    query.bind(1, game_name).bind(2, draw_key);
+    std::set<std::string> ids;
+    while (query.step())
+        ids.insert(query.text(0));
+    return ids;
+}
+
+}  // namespace
+
 Json load_vault(const fs::path& file_path) {
-    return load_payload(file_path);
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault) {
+        Json payload = Json::object();
+        payload["saved_lines"] = Json::array();
+        payload["tracked_results"] = Json::array();
+        return payload;
+    }
+    SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+    return document_from(vault->connection());
 }
 
 std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
@@ -375,33 +380,30 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
         auto name = line_name(result, batch, results.size(), stamp);
         added.push_back(run_result_to_saved_line(result, game_name, name, created_at, schedule, days));
     }
-    update_vault(file_path, [&](Json& payload) {
-        for (const auto& line : added)
-            payload["saved_lines"].push_back(line);
-        return true;
-    });
+    auto vault = VaultDatabase::open_or_create(file_path);
+    SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::write);
+    detail::RecordInserter inserter(vault.connection());
+    for (const auto& line : added)
+        inserter.saved_line(line);
+    saving.commit();
     return added;
 }
 
 bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path) {
-    bool found = false;
-    update_vault(file_path, [&](Json& payload) {
-        auto& lines = payload["saved_lines"];
-        auto& tracked = payload["tracked_results"];
-        auto has_id = [&](const char* key) {
-            return [&, key](const Json& entry) {
-                return entry.is_object() && json_string(entry, key) == saved_line_id;
-            };
-        };
-        auto kept_lines = std::remove_if(lines.begin(), lines.end(), has_id("id"));
-        found = kept_lines != lines.end();
-        if (!found)
-            return false;
-        lines.erase(kept_lines, lines.end());
-        tracked.erase(std::remove_if(tracked.begin(), tracked.end(), has_id("saved_line_id")), tracked.end());
-        return true;
-    });
-    return found;
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return false;
+    auto& connection = vault->connection();
+    SqliteTransaction deleting(connection, SqliteTransaction::Kind::write);
+    auto lines = connection.prepare("SELECT count(*) FROM saved_lines WHERE id = ?");
+    lines.bind(1, saved_line_id);
+    if (!lines.step() || lines.integer(0) == 0)
+        return false;
+    lines.run();
+    connection.prepare("DELETE FROM tracked_results WHERE saved_line_id = ?").bind(1, saved_line_id).run();
+    connection.prepare("DELETE FROM saved_lines WHERE id = ?").bind(1, saved_line_id).run();
+    deleting.commit();
+    return true;
 }
 
 std::vector<TrackedResult> track_latest_result(std::string_view game_name, const LatestResult& latest_result,
@@ -423,78 +425,77 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
 
     const std::string fallback_schedule = trim(default_draw_schedule);
     const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return {};
+    auto& connection = vault->connection();
+    SqliteTransaction tracking(connection, SqliteTransaction::Kind::write);
+    const auto checked = lines_checked_against(connection, game_name, draw_key);
+    auto fill = connection.prepare("UPDATE saved_lines SET record = ? WHERE seq = ?");
+    bool lines_filled = false;
     std::vector<TrackedResult> added;
-    update_vault(file_path, [&](Json& payload) {
-        const auto checked = existing_check_keys(payload["tracked_results"], game_name);
-        bool lines_filled = false;
-        for (auto& line : payload["saved_lines"]) {
-            if (!is_for_game(line, game_name))
-                continue;
-            std::string schedule = trim(json_string(line, "draw_schedule"));
-            auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
-            if (schedule.empty() && !fallback_schedule.empty()) {
-                line["draw_schedule"] = schedule = fallback_schedule;
-                lines_filled = true;
-            }
-            if (days.empty() && !fallback_days.empty()) {
-                days = fallback_days;
-                line["draw_days"] = days;
-                lines_filled = true;
-            }
-            bool plays_that_day = days.empty() || draw.weekday.empty() ||
-                                  std::find(days.begin(), days.end(), draw.weekday) != days.end();
-            if (!plays_that_day || checked.count({json_string(line, "id"), draw_key}))
-                continue;
-            added.push_back(check_line(game_name, line, draw, schedule, days));
+    std::vector<std::int64_t> added_for;
+    for (auto& [seq, line] : lines_of_game(connection, game_name)) {
+        std::string schedule = trim(json_string(line, "draw_schedule"));
+        auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
+        bool filled = false;
+        if (schedule.empty() && !fallback_schedule.empty()) {
+            line["draw_schedule"] = schedule = fallback_schedule;
+            filled = true;
         }
-        for (auto& result : added) {
-            add_division_fields(result, latest_result);
-            payload["tracked_results"].push_back(result);
+        if (days.empty() && !fallback_days.empty()) {
+            days = fallback_days;
+            line["draw_days"] = days;
+            filled = true;
         }
-        return !added.empty() || lines_filled;
-    });
+        if (filled) {
+            fill.bind(1, dump_json_compact(line)).bind(2, seq).run();
+            lines_filled = true;
+        }
+        bool plays_that_day = days.empty() || draw.weekday.empty() ||
+                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
+        if (!plays_that_day || checked.count(json_string(line, "id")))
+            continue;
+        added.push_back(check_line(game_name, line, draw, schedule, days));
+        added_for.push_back(seq);
+    }
+    detail::RecordInserter inserter(connection);
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        add_division_fields(added[i], latest_result);
+        inserter.tracked_result(added[i], added_for[i]);
+    }
+    if (!added.empty() || lines_filled)
+        tracking.commit();
     return added;
 }
 
 VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file_path, int recent_limit) {
-    const Json payload = load_payload(file_path);
-    std::vector<TrackedResult> tracked;
-    for (const auto& result : payload["tracked_results"]) {
-        if (is_for_game(result, game_name))
-            tracked.push_back(result);
-    }
-    tracked = sorted_newest_first(std::move(tracked));
-    std::vector<const TrackedResult*> all;
-    std::map<std::string, std::vector<const TrackedResult*>> by_line;
-    for (const auto& result : tracked) {
-        all.push_back(&result);
-        by_line[json_string(result, "saved_line_id")].push_back(&result);
-    }
-
     VaultSnapshot snapshot;
-    for (const auto& line : payload["saved_lines"]) {
-        if (!is_for_game(line, game_name))
-            continue;
-        auto group = by_line.find(json_string(line, "id"));
-        snapshot.saved_lines.push_back(summarize_line(
-            line, group == by_line.end() ? std::vector<const TrackedResult*>{} : group->second));
-    }
-    std::stable_sort(snapshot.saved_lines.begin(), snapshot.saved_lines.end(),
-                     [](const Json& a, const Json& b) {
-                         return json_string(a, "created_at") > json_string(b, "created_at");
-                     });
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return snapshot;
+    auto& connection = vault->connection();
+    SqliteTransaction reading(connection, SqliteTransaction::Kind::read);
+    LineSummaries summaries(connection, game_name);
+    auto lines =
+        connection.prepare("SELECT id, record FROM saved_lines WHERE game = ? ORDER BY created_at DESC, seq");
+    lines.bind(1, game_name);
+    while (lines.step())
+        snapshot.saved_lines.push_back(
+            summaries.summarize(detail::record_from_text(lines.text_view(1)), lines.text(0)));
 
-    const auto limit = static_cast<std::size_t>(std::max(recent_limit, 0));
-    for (const auto& result : tracked) {
-        bool highlight = main_hits_of(result) >= 3 || bonus_hit_of(result);
-        if (highlight && snapshot.recent_hits.size() < limit)
-            snapshot.recent_hits.push_back(result);
-    }
+    const int limit = std::max(recent_limit, 0);
+    snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);
+    snapshot.recent_hits =
+        game_checks(connection, game_name, " AND (main_hits >= 3 OR bonus_hit)", NEWEST_FIRST, limit);
+    auto best = game_checks(connection, game_name, "", BEST_FIRST, 1);
+    if (!best.empty())
+        snapshot.best_hit = std::move(best.front());
     snapshot.total_saved_lines = static_cast<int>(snapshot.saved_lines.size());
-    snapshot.total_tracked_results = static_cast<int>(tracked.size());
-    snapshot.best_hit = best_of(all);
-    tracked.resize(std::min(tracked.size(), limit));
-    snapshot.tracked_results = std::move(tracked);
+    auto total = connection.prepare("SELECT count(*) FROM tracked_results WHERE game = ?");
+    total.bind(1, game_name);
+    snapshot.total_tracked_results = total.step() ? static_cast<int>(total.integer(0)) : 0;
+    total.run();
     return snapshot;
 }
 

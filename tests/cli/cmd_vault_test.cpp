@@ -56,7 +56,10 @@ protected:
         fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", app() / "ballvane-cli");
     }
     static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { fs::remove(vault_file()); }
+    void SetUp() override {
+        fs::remove(vault_file());
+        fs::remove(app() / "line_vault.sqlite3");
+    }
 
     static fs::path app() { return dir_->path() / "app"; }
     static fs::path vault_file() { return app() / "line_vault.json"; }
@@ -141,7 +144,9 @@ TEST_F(VaultCommand, DeleteRemovesTheLineWithItsChecksAndRefusesAnUnknownId) {
     auto removed = cli("delete aaaaaaaaaaaa");
     ASSERT_EQ(removed.exit_code, 0) << removed.err;
     EXPECT_EQ(removed.out, "Removed saved line aaaaaaaaaaaa and its tracked history.\n");
-    Json stored = *read_json_document(vault_file());
+    const fs::path exported = dir_->path() / "exported.json";
+    ASSERT_EQ(cli("--export '" + exported.string() + "'").exit_code, 0);
+    Json stored = *read_json_document(exported);
     EXPECT_EQ(stored["saved_lines"].size(), 1u);
     EXPECT_EQ(stored["tracked_results"].size(), 1u);
 
