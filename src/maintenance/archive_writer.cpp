@@ -46,7 +46,8 @@ void sync_folder(const fs::path& folder) {
 // A new file gets the usual bits less the umask; an archive it replaces keeps its own.
 zip_int64_t begin_write(ArchiveWriter::Output& out) {
     fs::path folder = out.destination.has_parent_path() ? out.destination.parent_path() : fs::path(".");
-    out.temp = folder / ("." + out.destination.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
+    out.temp =
+        folder / ("." + out.destination.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
     struct stat info {};
     const bool exists = ::stat(out.destination.c_str(), &info) == 0;
     out.fd = ::open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
@@ -119,40 +120,39 @@ void rollback_write(ArchiveWriter::Output& out) {
 zip_int64_t archive_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     auto& out = *static_cast<ArchiveWriter::Output*>(state);
     switch (command) {
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
-                                              ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
-                                              ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
-                                              ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
-                                              ZIP_SOURCE_REMOVE, -1);
-    case ZIP_SOURCE_STAT: {
-        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &out.error);
-        if (!stat)
-            return -1;
-        zip_stat_init(stat);
-        stat->size = 0;
-        stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&out.error, data, length);
-    case ZIP_SOURCE_BEGIN_WRITE:
-        return begin_write(out);
-    case ZIP_SOURCE_WRITE:
-        return write_at(out, data, length);
-    case ZIP_SOURCE_SEEK_WRITE:
-        return seek_write(out, data, length);
-    case ZIP_SOURCE_TELL_WRITE:
-        return static_cast<zip_int64_t>(out.offset);
-    case ZIP_SOURCE_COMMIT_WRITE:
-        return commit_write(out);
-    case ZIP_SOURCE_ROLLBACK_WRITE:
-        rollback_write(out);
-        return 0;
-    default:
-        // Reading the empty archive it starts from gives nothing; nothing is to remove.
-        return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
+                ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &out.error);
+            if (!stat)
+                return -1;
+            zip_stat_init(stat);
+            stat->size = 0;
+            stat->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&out.error, data, length);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return begin_write(out);
+        case ZIP_SOURCE_WRITE:
+            return write_at(out, data, length);
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seek_write(out, data, length);
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(out.offset);
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return commit_write(out);
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            rollback_write(out);
+            return 0;
+        default:
+            // Reading the empty archive it starts from gives nothing; nothing is to remove.
+            return 0;
     }
 }
 
@@ -192,7 +192,8 @@ void ArchiveWriter::added(long long index, std::optional<std::time_t> mtime) {
         fail(zip_strerror(archive_));
 }
 
-void ArchiveWriter::add_file(const std::string& name, const fs::path& file, std::optional<std::time_t> mtime) {
+void ArchiveWriter::add_file(const std::string& name, const fs::path& file,
+                             std::optional<std::time_t> mtime) {
     zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
     if (!source)
         fail(file.string() + ": " + zip_strerror(archive_));

@@ -22,7 +22,8 @@ public:
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
     ~ArchiveWriter();
 
-    void add_file(const std::string& name, const std::filesystem::path& file, std::optional<std::time_t> mtime);
+    void add_file(const std::string& name, const std::filesystem::path& file,
+                  std::optional<std::time_t> mtime);
     void add_bytes(const std::string& name, std::string bytes);
     void finish();
 

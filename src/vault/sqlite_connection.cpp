@@ -108,8 +108,9 @@ bool SqliteStatement::is_null(int column) const {
 }
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, Access access) : file_(file) {
-    int flags = SQLITE_OPEN_NOMUTEX | (access == Access::read_only ? SQLITE_OPEN_READONLY
-                                                                   : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags =
+        SQLITE_OPEN_NOMUTEX |
+        (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);

@@ -86,9 +86,16 @@ void sync_path(const fs::path& path, int flags) {
 }
 
 // Every connection of the vault, the window's and any CLI process's, works the same way.
+// The schema is checked before anything is changed, so a newer vault stays as it is.
 void configure(SqliteConnection& connection) {
     connection.exec("PRAGMA busy_timeout = " + std::to_string(VAULT_BUSY_TIMEOUT_MS));
     connection.exec("PRAGMA foreign_keys = ON");
+    auto version = connection.query_integer("PRAGMA user_version");
+    if (version > VAULT_SCHEMA_VERSION) {
+        throw IoError(path_text(connection.file()) + " holds a vault of schema " + std::to_string(version) +
+                      " from a newer Ballvane; this version reads schema " +
+                      std::to_string(VAULT_SCHEMA_VERSION) + ". It was left unchanged.");
+    }
     if (connection.query_text("PRAGMA journal_mode = WAL") != "wal")
         throw IoError("Could not use " + path_text(connection.file()) + ": the WAL journal cannot be set up");
     // A commit is on disk when it returns, as every other save of the workspace is.
@@ -98,20 +105,15 @@ void configure(SqliteConnection& connection) {
 void create_schema(SqliteConnection& connection) {
     SqliteTransaction transaction(connection, SqliteTransaction::Kind::write);
     connection.exec(SCHEMA);
-    connection.exec("INSERT INTO document_keys(key, value) VALUES ('saved_lines', NULL), ('tracked_results', NULL)");
+    connection.exec(
+        "INSERT INTO document_keys(key, value) VALUES ('saved_lines', NULL), ('tracked_results', NULL)");
     connection.exec("PRAGMA user_version = " + std::to_string(VAULT_SCHEMA_VERSION));
     transaction.commit();
 }
 
 void check_schema(SqliteConnection& connection) {
-    auto version = connection.query_integer("PRAGMA user_version");
-    if (version == 0) {
+    if (connection.query_integer("PRAGMA user_version") == 0)
         create_schema(connection);
-    } else if (version != VAULT_SCHEMA_VERSION) {
-        throw IoError(path_text(connection.file()) + " holds a vault of schema " + std::to_string(version) +
-                      " from a newer Ballvane; this version reads schema " +
-                      std::to_string(VAULT_SCHEMA_VERSION) + ". It was left unchanged.");
-    }
 }
 
 // Removes a journal that no database of this name owns any more: applied to a new

@@ -60,7 +60,8 @@ void export_vault_document(const fs::path& document_path, const fs::path& destin
         SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
         write_vault_document(vault->connection(), [&](std::string_view text) { out.write(text); });
     } else {
-        out.write(dump_json_document(Json{{"saved_lines", Json::array()}, {"tracked_results", Json::array()}}));
+        out.write(
+            dump_json_document(Json{{"saved_lines", Json::array()}, {"tracked_results", Json::array()}}));
     }
     out.commit();
 }

@@ -16,6 +16,7 @@ void write_vault_document(SqliteConnection& connection, const std::function<void
 // Saves the vault of the document path as its JSON document at `destination`
 // (atomically), migrating a document that has no database yet first; the empty document
 // when there is no vault at all.
-void export_vault_document(const std::filesystem::path& document_path, const std::filesystem::path& destination);
+void export_vault_document(const std::filesystem::path& document_path,
+                           const std::filesystem::path& destination);
 
 }  // namespace bv
