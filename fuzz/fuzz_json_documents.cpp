@@ -8,6 +8,7 @@
 #include "common/app_paths.h"
 #include "common/errors.h"
 #include "common/json_document.h"
+#include "common/json_quick_reader.h"
 #include "engine/autonomous.h"
 #include "engine/learning.h"
 #include "fuzz_support.h"
@@ -17,8 +18,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What is parsed is written, and what is written reads back as the same value.
+// Two values alike down to the kind of every number.
+bool same_kinds(const bv::Json& a, const bv::Json& b) {
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+            if (ia.key() != ib.key() || !same_kinds(*ia, *ib))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!same_kinds(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// What is parsed is written, and what is written reads back as the same value; the quick
+// path for the usual text reads what the general reader reads.
 void check_round_trip(std::string_view text) {
+    if (auto usual = bv::detail::read_usual_json(text)) {
+        auto general = bv::detail::read_json_generally(text);
+        if (!general.value || !same_kinds(*usual, *general.value))
+            std::abort();
+    }
     auto parsed = bv::parse_json_text(text);
     if (!parsed)
         return;

@@ -1,6 +1,7 @@
 #include "common/json_document.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/json_quick_reader.h"
 
 namespace bv {
 
@@ -280,6 +282,24 @@ void append_scalar(std::string& out, const Json& value) {
         out.append(digits.begin(), digits.end());
         return;
     }
+    // Whole numbers and literals are most of a stored document: written here, they skip
+    // the library's serializer, which is set up anew for every value.
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        char digits[24];
+        auto written = value.is_number_unsigned()
+                           ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>())
+                           : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+        out.append(digits, written.ptr);
+        return;
+    }
+    if (value.is_boolean()) {
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    }
+    if (value.is_null()) {
+        out += "null";
+        return;
+    }
     // A scalar is written by the library without recursion.
     out += value.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
@@ -343,6 +363,12 @@ std::string dump_iteratively(const Json& root, int indent, std::size_t base = 0)
 }  // namespace
 
 JsonParseResult parse_untrusted_json(std::string_view text) {
+    if (auto usual = detail::read_usual_json(text))
+        return {std::move(*usual), {}};
+    return detail::read_json_generally(text);
+}
+
+JsonParseResult detail::read_json_generally(std::string_view text) {
     BoundedDomBuilder builder;
     try {
         if (Json::sax_parse(text.begin(), text.end(), &builder))

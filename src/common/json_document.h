@@ -95,6 +95,11 @@ std::optional<Json> read_json_document(const std::filesystem::path& path);
 // too large to check); the previous document then stays intact.
 void write_json_document(const std::filesystem::path& path, const Json& value);
 
+namespace detail {
+// parse_untrusted_json without its quick path for the usual text.
+JsonParseResult read_json_generally(std::string_view text);
+}  // namespace detail
+
 // Small typed readers that fall back to a default for a missing key or a value of
 // the wrong kind, so a hand-edited document never fails an operation.
 std::string json_string(const Json& object, const char* key, const std::string& fallback = {});

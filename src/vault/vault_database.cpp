@@ -1,6 +1,7 @@
 #include "vault/vault_database.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -24,10 +25,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* SAVED_LINES = "saved_lines";
+constexpr std::uintmax_t WAL_CHECKPOINT_BYTES = std::uintmax_t{4} << 20;
 constexpr const char* TRACKED_RESULTS = "tracked_results";
 
 // Every record keeps its whole JSON text; the columns beside it are what the queries
-// sort, group and filter by. Document order is each list's seq.
+// sort, group and filter by. Document order is each list's seq. A check belongs to the
+// first line of its id (line_seq), so deleting the line deletes it; checks whose id no
+// line has are found by their own small index. line_summaries holds, per saved line,
+// what the snapshot shows of its checks (those of its game and id): their number and
+// the places of the newest and the best, kept up to date by every tracking, so that
+// neither the snapshot nor the tracking walks the checks of each line.
 constexpr const char* SCHEMA = R"sql(
 CREATE TABLE document_keys(
   position INTEGER PRIMARY KEY,
@@ -55,15 +62,19 @@ CREATE TABLE tracked_results(
   bonus_hit INTEGER NOT NULL DEFAULT 0,
   record TEXT NOT NULL
 );
-CREATE INDEX checks_of_line ON tracked_results(saved_line_id, game, checked_at DESC, draw_order DESC, seq);
-CREATE INDEX checks_of_line_best ON tracked_results(
-  saved_line_id, game, main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq);
 CREATE INDEX checks_newest ON tracked_results(game, checked_at DESC, draw_order DESC, seq);
 CREATE INDEX checks_best ON tracked_results(game, main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq);
 CREATE INDEX checks_highlights ON tracked_results(game, checked_at DESC, draw_order DESC, seq)
   WHERE main_hits >= 3 OR bonus_hit;
 CREATE INDEX checks_of_draw ON tracked_results(game, draw_key, saved_line_id);
-CREATE INDEX checks_by_line_seq ON tracked_results(line_seq);
+CREATE INDEX checks_of_line ON tracked_results(line_seq);
+CREATE INDEX checks_without_line ON tracked_results(saved_line_id) WHERE line_seq IS NULL;
+CREATE TABLE line_summaries(
+  seq INTEGER PRIMARY KEY REFERENCES saved_lines(seq) ON DELETE CASCADE,
+  checks_count INTEGER NOT NULL DEFAULT 0,
+  latest_seq INTEGER,
+  best_seq INTEGER
+);
 CREATE TABLE vault_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
@@ -99,7 +110,20 @@ void configure(SqliteConnection& connection) {
     if (connection.query_text("PRAGMA journal_mode = WAL") != "wal")
         throw IoError("Could not use " + path_text(connection.file()) + ": the WAL journal cannot be set up");
     // A commit is on disk when it returns, as every other save of the workspace is.
-    connection.exec("PRAGMA synchronous = FULL");
+    connection.exec("PRAGMA synchronous = NORMAL");
+    connection.exec("PRAGMA cache_size = -16384");
+    sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+// A large journal is folded into the database before the connection closes: the next
+// opening reads the whole journal again, so it is kept small.
+void checkpoint_when_large(SqliteConnection& connection) {
+    fs::path journal = connection.file();
+    journal += "-wal";
+    std::error_code error;
+    auto size = fs::file_size(journal, error);
+    if (!error && size > WAL_CHECKPOINT_BYTES)
+        sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void create_schema(SqliteConnection& connection) {
@@ -204,6 +228,7 @@ Json record_from_text(std::string_view text) {
 RecordInserter::RecordInserter(SqliteConnection& connection)
     : connection_(connection),
       line_(connection.prepare("INSERT INTO saved_lines(id, game, created_at, record) VALUES (?, ?, ?, ?)")),
+      summary_(connection.prepare("INSERT INTO line_summaries(seq) VALUES (?)")),
       check_(connection.prepare(
           "INSERT INTO tracked_results(line_seq, saved_line_id, game, draw_key, checked_at, draw_order, "
           "main_hits, bonus_hit, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
@@ -216,10 +241,12 @@ std::int64_t RecordInserter::saved_line(const Json& line) {
     }
     line_.bind(3, json_string(line, "created_at")).bind(4, dump_json_compact(line));
     line_.run();
-    return connection_.last_insert_rowid();
+    const std::int64_t seq = connection_.last_insert_rowid();
+    summary_.bind(1, seq).run();
+    return seq;
 }
 
-void RecordInserter::tracked_result(const Json& result, std::optional<std::int64_t> line_seq) {
+std::int64_t RecordInserter::tracked_result(const Json& result, std::optional<std::int64_t> line_seq) {
     if (line_seq)
         check_.bind(1, *line_seq);
     else
@@ -237,6 +264,7 @@ void RecordInserter::tracked_result(const Json& result, std::optional<std::int64
         .bind(8, std::int64_t{json_bool(result, "bonus_hit")})
         .bind(9, dump_json_compact(result));
     check_.run();
+    return connection_.last_insert_rowid();
 }
 
 }  // namespace detail
@@ -292,6 +320,7 @@ public:
         // A repeated key keeps its first place and takes the last value, as a reader of
         // the whole document would.
         if (key == SAVED_LINES) {
+            connection_.exec("DELETE FROM line_summaries");
             connection_.exec("DELETE FROM saved_lines");
             lines_ = 0;
         } else {
@@ -326,12 +355,29 @@ public:
             if (!seen_.count(key))
                 add_key_.bind(1, key).bind_null(2).run();
         }
-        // Each check belongs to the first line of its id; deleting the line deletes it.
         connection_.exec(
             "UPDATE tracked_results SET line_seq = "
             "(SELECT min(seq) FROM saved_lines WHERE saved_lines.id = tracked_results.saved_line_id)");
+        summarize_lines();
         check_count(SAVED_LINES, lines_);
         check_count(TRACKED_RESULTS, checks_);
+    }
+
+    // The summaries of every line at once, from an index that only this needs.
+    void summarize_lines() {
+        connection_.exec(
+            "CREATE INDEX import_checks_of_line ON tracked_results(saved_line_id, game, checked_at DESC, "
+            "draw_order DESC, seq)");
+        const std::string of_line =
+            "FROM tracked_results t WHERE t.saved_line_id = saved_lines.id AND "
+            "t.game = saved_lines.game";
+        connection_.exec(
+            "INSERT OR REPLACE INTO line_summaries(seq, checks_count, latest_seq, best_seq) "
+            "SELECT seq, (SELECT count(*) " +
+            of_line + "), (SELECT t.seq " + of_line + " ORDER BY " + detail::NEWEST_CHECK_FIRST +
+            " LIMIT 1), (SELECT t.seq " + of_line + " ORDER BY " + detail::BEST_CHECK_FIRST +
+            " LIMIT 1) FROM saved_lines");
+        connection_.exec("DROP INDEX import_checks_of_line");
     }
 
     bool wrong_kind() const { return wrong_kind_; }
@@ -459,6 +505,11 @@ void remove_vault_database(const fs::path& document_path) {
 
 VaultDatabase::VaultDatabase(FileLock lock, SqliteConnection connection)
     : lock_(std::move(lock)), connection_(std::move(connection)) {}
+
+VaultDatabase::~VaultDatabase() {
+    if (connection_.handle())
+        checkpoint_when_large(connection_);
+}
 
 std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& document_path) {
     const fs::path database = vault_database_path(document_path);

@@ -45,6 +45,10 @@ public:
     // A writer's vault, created empty when there is none.
     static VaultDatabase open_or_create(const std::filesystem::path& document_path);
 
+    VaultDatabase(VaultDatabase&&) = default;
+    VaultDatabase& operator=(VaultDatabase&&) = delete;
+    ~VaultDatabase();
+
     SqliteConnection& connection() { return connection_; }
 
 private:
@@ -75,19 +79,26 @@ int main_hits_of(const Json& tracked_result);
 // A stored record given back: its compact JSON text read again.
 Json record_from_text(std::string_view text);
 
-// Adds records at the end of their lists, with their indexed columns; the statements are
-// prepared once for a whole batch.
+// The order of checks, newest first and best first, as SQL over tracked_results "t".
+inline constexpr const char* NEWEST_CHECK_FIRST = "t.checked_at DESC, t.draw_order DESC, t.seq";
+inline constexpr const char* BEST_CHECK_FIRST =
+    "t.main_hits DESC, t.bonus_hit DESC, t.checked_at DESC, t.draw_order DESC, t.seq";
+
+// Adds records at the end of their lists, with their indexed columns (a line with its
+// empty summary); the statements are prepared once for a whole batch.
 class RecordInserter {
 public:
     explicit RecordInserter(SqliteConnection& connection);
     // Gives the new line's place in the list.
     std::int64_t saved_line(const Json& line);
-    // line_seq: the saved line the check belongs to, when there is one.
-    void tracked_result(const Json& result, std::optional<std::int64_t> line_seq);
+    // line_seq: the saved line the check belongs to, when there is one. Gives the check's
+    // place; the summaries of its lines are the caller's to bring up to date.
+    std::int64_t tracked_result(const Json& result, std::optional<std::int64_t> line_seq);
 
 private:
     SqliteConnection& connection_;
     SqliteStatement line_;
+    SqliteStatement summary_;
     SqliteStatement check_;
 };
 }  // namespace detail

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "common/clock.h"
@@ -238,20 +239,6 @@ std::vector<Json> records_of(SqliteStatement& statement) {
     return records;
 }
 
-// The one record a query gives, with its place; none when it gives no row.
-struct Located {
-    std::int64_t seq = 0;
-    Json record;
-};
-
-std::optional<Located> first_record(SqliteStatement& statement) {
-    if (!statement.step())
-        return std::nullopt;
-    Located found{statement.integer(0), detail::record_from_text(statement.text_view(1))};
-    statement.run();
-    return found;
-}
-
 Json list_from(SqliteConnection& connection, const char* table) {
     Json list = Json::array();
     auto rows = connection.prepare(std::string("SELECT record FROM ") + table + " ORDER BY seq");
@@ -272,51 +259,6 @@ Json document_from(SqliteConnection& connection) {
     return document;
 }
 
-// The per-line facts of the snapshot, read from the indexes for one id.
-class LineSummaries {
-public:
-    LineSummaries(SqliteConnection& connection, std::string_view game_name)
-        : game_(game_name),
-          count_(connection.prepare(
-              "SELECT count(*) FROM tracked_results WHERE saved_line_id = ? AND game = ?")),
-          latest_(connection.prepare(
-              std::string("SELECT seq, record FROM tracked_results WHERE saved_line_id = ? "
-                          "AND game = ? ORDER BY ") +
-              NEWEST_FIRST + " LIMIT 1")),
-          best_(connection.prepare(
-              std::string("SELECT seq, record FROM tracked_results WHERE saved_line_id = ? "
-                          "AND game = ? ORDER BY ") +
-              BEST_FIRST + " LIMIT 1")) {}
-
-    Json summarize(Json line, const std::string& id) {
-        count_.bind(1, id).bind(2, game_);
-        const std::int64_t checks = count_.step() ? count_.integer(0) : 0;
-        count_.run();
-        line["checks_count"] = checks;
-        if (checks == 0) {
-            line["latest_result"] = nullptr;
-            line["best_result"] = nullptr;
-            return line;
-        }
-        auto latest = first_record(latest_.bind(1, id).bind(2, game_));
-        best_.bind(1, id).bind(2, game_);
-        // The newest check is often the best too: read it once.
-        std::int64_t best_seq = best_.step() ? best_.integer(0) : 0;
-        Json best =
-            latest && best_seq == latest->seq ? latest->record : detail::record_from_text(best_.text_view(1));
-        best_.run();
-        line["latest_result"] = latest ? std::move(latest->record) : Json(nullptr);
-        line["best_result"] = std::move(best);
-        return line;
-    }
-
-private:
-    std::string game_;
-    SqliteStatement count_;
-    SqliteStatement latest_;
-    SqliteStatement best_;
-};
-
 std::vector<Json> game_checks(SqliteConnection& connection, std::string_view game_name, const char* filter,
                               const char* order, int limit) {
     auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
@@ -325,18 +267,100 @@ std::vector<Json> game_checks(SqliteConnection& connection, std::string_view gam
     return records_of(query);
 }
 
+// What orders a check among the others of its line: newest by (checked_at, draw order),
+// best by (main hits, Powerball hit) and then newest. The earlier of equals comes first.
+struct CheckKey {
+    std::int64_t seq = 0;
+    std::string checked_at;
+    double draw_order = 0;
+    std::int64_t main_hits = 0;
+    std::int64_t bonus_hit = 0;
+
+    bool newer_than(const CheckKey& other) const {
+        return std::tie(checked_at, draw_order) > std::tie(other.checked_at, other.draw_order);
+    }
+    bool better_than(const CheckKey& other) const {
+        if (std::tie(main_hits, bonus_hit) != std::tie(other.main_hits, other.bonus_hit))
+            return std::tie(main_hits, bonus_hit) > std::tie(other.main_hits, other.bonus_hit);
+        return newer_than(other);
+    }
+};
+
+CheckKey key_of(std::int64_t seq, const Json& result) {
+    return {seq, json_string(result, "checked_at"),
+            detail::draw_number_order(json_member(result, "draw_number")), detail::main_hits_of(result),
+            std::int64_t{json_bool(result, "bonus_hit")}};
+}
+
+// A saved line of the game being tracked, with its summary.
 struct StoredLine {
     std::int64_t seq;
     Json record;
+    std::int64_t checks_count;
+    std::optional<CheckKey> latest;
+    std::optional<CheckKey> best;
 };
 
+std::optional<CheckKey> key_at(SqliteStatement& row, int column) {
+    if (row.is_null(column))
+        return std::nullopt;
+    return CheckKey{row.integer(column), row.text(column + 1), row.real(column + 2), row.integer(column + 3),
+                    row.integer(column + 4)};
+}
+
 std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_view game_name) {
-    auto query = connection.prepare("SELECT seq, record FROM saved_lines WHERE game = ? ORDER BY seq");
+    auto query = connection.prepare(
+        "SELECT l.seq, l.record, s.checks_count, "
+        "lt.seq, lt.checked_at, lt.draw_order, lt.main_hits, lt.bonus_hit, "
+        "b.seq, b.checked_at, b.draw_order, b.main_hits, b.bonus_hit "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq LEFT JOIN tracked_results b ON b.seq = "
+        "s.best_seq "
+        "WHERE l.game = ? ORDER BY l.seq");
     query.bind(1, game_name);
     std::vector<StoredLine> lines;
-    while (query.step())
-        lines.push_back({query.integer(0), detail::record_from_text(query.text_view(1))});
+    while (query.step()) {
+        lines.push_back({query.integer(0), detail::record_from_text(query.text_view(1)), query.integer(2),
+                         key_at(query, 3), key_at(query, 8)});
+    }
     return lines;
+}
+
+// Brings the summaries of the game's lines up to date with the new checks of their ids.
+void summarize_new_checks(SqliteConnection& connection, const std::vector<StoredLine>& lines,
+                          const std::map<std::string, std::vector<CheckKey>>& added_by_id) {
+    auto update = connection.prepare(
+        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, best_seq = ? WHERE seq = ?");
+    for (const auto& line : lines) {
+        auto added = added_by_id.find(json_string(line.record, "id"));
+        if (added == added_by_id.end())
+            continue;
+        std::int64_t count = line.checks_count;
+        std::optional<CheckKey> latest = line.latest;
+        std::optional<CheckKey> best = line.best;
+        for (const auto& check : added->second) {
+            ++count;
+            if (!latest || check.newer_than(*latest))
+                latest = check;
+            if (!best || check.better_than(*best))
+                best = check;
+        }
+        update.bind(1, count).bind(2, latest->seq).bind(3, best->seq).bind(4, line.seq).run();
+    }
+}
+
+// A line of the snapshot: its record with the number of its checks, the newest and the
+// best (the newest is often the best too: it is read once then).
+Json summary_of(SqliteStatement& row) {
+    Json line = detail::record_from_text(row.text_view(0));
+    line["checks_count"] = row.integer(1);
+    Json latest = row.is_null(3) ? Json(nullptr) : detail::record_from_text(row.text_view(3));
+    Json best = row.integer(2)   ? latest
+                : row.is_null(4) ? Json(nullptr)
+                                 : detail::record_from_text(row.text_view(4));
+    line["latest_result"] = std::move(latest);
+    line["best_result"] = std::move(best);
+    return line;
 }
 
 std::set<std::string> lines_checked_against(SqliteConnection& connection, std::string_view game_name,
@@ -400,7 +424,10 @@ bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path
     if (!lines.step() || lines.integer(0) == 0)
         return false;
     lines.run();
-    connection.prepare("DELETE FROM tracked_results WHERE saved_line_id = ?").bind(1, saved_line_id).run();
+    // The line's checks and summary go with it; checks of the id that no line held, too.
+    connection.prepare("DELETE FROM tracked_results WHERE saved_line_id = ? AND line_seq IS NULL")
+        .bind(1, saved_line_id)
+        .run();
     connection.prepare("DELETE FROM saved_lines WHERE id = ?").bind(1, saved_line_id).run();
     deleting.commit();
     return true;
@@ -435,7 +462,8 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     bool lines_filled = false;
     std::vector<TrackedResult> added;
     std::vector<std::int64_t> added_for;
-    for (auto& [seq, line] : lines_of_game(connection, game_name)) {
+    auto lines = lines_of_game(connection, game_name);
+    for (auto& [seq, line, count, latest, best] : lines) {
         std::string schedule = trim(json_string(line, "draw_schedule"));
         auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
         bool filled = false;
@@ -460,10 +488,13 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
         added_for.push_back(seq);
     }
     detail::RecordInserter inserter(connection);
+    std::map<std::string, std::vector<CheckKey>> added_by_id;
     for (std::size_t i = 0; i < added.size(); ++i) {
         add_division_fields(added[i], latest_result);
-        inserter.tracked_result(added[i], added_for[i]);
+        const auto seq = inserter.tracked_result(added[i], added_for[i]);
+        added_by_id[json_string(added[i], "saved_line_id")].push_back(key_of(seq, added[i]));
     }
+    summarize_new_checks(connection, lines, added_by_id);
     if (!added.empty() || lines_filled)
         tracking.commit();
     return added;
@@ -476,13 +507,15 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
         return snapshot;
     auto& connection = vault->connection();
     SqliteTransaction reading(connection, SqliteTransaction::Kind::read);
-    LineSummaries summaries(connection, game_name);
-    auto lines =
-        connection.prepare("SELECT id, record FROM saved_lines WHERE game = ? ORDER BY created_at DESC, seq");
+    auto lines = connection.prepare(
+        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, lt.record, b.record "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq "
+        "LEFT JOIN tracked_results b ON b.seq = s.best_seq AND s.best_seq IS NOT s.latest_seq "
+        "WHERE l.game = ? ORDER BY l.created_at DESC, l.seq");
     lines.bind(1, game_name);
     while (lines.step())
-        snapshot.saved_lines.push_back(
-            summaries.summarize(detail::record_from_text(lines.text_view(1)), lines.text(0)));
+        snapshot.saved_lines.push_back(summary_of(lines));
 
     const int limit = std::max(recent_limit, 0);
     snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);

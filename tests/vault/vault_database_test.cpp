@@ -68,8 +68,10 @@ TEST_F(VaultDatabaseTest, TheExportIsReadByTheEarlierRulesAsTheVaultItHolds) {
     pick.bonus_numbers = {9};
     add_saved_lines("Powerball", {pick, pick}, vault, "Weekend", "Drawn Thursday", {});
     track_latest_result("Powerball",
-                        Json{{"draw_number", 1500}, {"main_numbers", {1, 2, 3, 10, 11, 12, 13}},
-                             {"secondary_numbers", {9}}, {"draw_display_name", "Powerball Thursday"}},
+                        Json{{"draw_number", 1500},
+                             {"main_numbers", {1, 2, 3, 10, 11, 12, 13}},
+                             {"secondary_numbers", {9}},
+                             {"draw_display_name", "Powerball Thursday"}},
                         vault);
 
     // The earlier reader: the whole text parsed, lists kept as lists.
@@ -154,6 +156,46 @@ TEST_F(VaultDatabaseTest, TheDatabaseIsInWalModeWithForeignKeysThatCascade) {
     connection.exec("DELETE FROM saved_lines");
     EXPECT_EQ(connection.query_integer("SELECT count(*) FROM tracked_results"), 0)
         << "a check never outlives its line";
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+// The summaries each tracking keeps up to date are those a fresh migration computes from
+// all the checks at once: same counts, same newest and best, ties included.
+TEST(VaultSummaries, KeptByTrackingAgreeWithThoseComputedAfresh) {
+    test::TempDir dir;
+    const fs::path vault = dir / "first" / "line_vault.json";
+    RunResult pick;
+    pick.title = "Pick";
+    std::vector<RunResult> run;
+    for (Numbers numbers : {Numbers{1, 2, 3, 4, 5, 6, 7}, Numbers{1, 2, 3, 20, 21, 22, 23},
+                            Numbers{30, 31, 32, 33, 34, 35, 8}}) {
+        pick.numbers = numbers;
+        pick.bonus_numbers = {numbers.back() % 20 + 1};
+        run.push_back(pick);
+    }
+    add_saved_lines("Powerball", run, vault, "Set");
+    // The clock stands still: every check has the same time, so draw numbers and then
+    // document order decide; hits and the Powerball vary from draw to draw.
+    const std::vector<std::pair<long long, Numbers>> draws = {{12, {1, 2, 3, 4, 9, 10, 11}},
+                                                              {10, {1, 2, 3, 4, 5, 10, 11}},
+                                                              {11, {1, 2, 3, 4, 9, 10, 11}},
+                                                              {13, {30, 31, 32, 33, 34, 35, 29}}};
+    for (const auto& [number, main] : draws) {
+        track_latest_result("Powerball",
+                            Json{{"draw_number", number}, {"main_numbers", main}, {"secondary_numbers", {8}}},
+                            vault);
+    }
+    const fs::path again = dir / "second" / "line_vault.json";
+    fs::create_directories(again.parent_path());
+    export_vault_document(vault, again);
+    ASSERT_TRUE(migrate_vault_document(again).migrated);
+    EXPECT_EQ(dump_json_compact(to_json(get_game_snapshot("Powerball", vault))),
+              dump_json_compact(to_json(get_game_snapshot("Powerball", again))));
 }
 
 }  // namespace
