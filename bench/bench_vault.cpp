@@ -49,7 +49,8 @@ Measure in_child(const std::function<void()>& work) {
         ::close(channel[0]);
         auto start = std::chrono::steady_clock::now();
         work();
-        double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (::write(channel[1], &took, sizeof took) != sizeof took)
             ::_exit(1);
         ::_exit(0);
@@ -162,8 +163,8 @@ const fs::path& workspace(int lines_per_game) {
     return built.emplace(lines_per_game, root).first->second;
 }
 
-constexpr int MILLION = 2000;       // lines per game: 10,000 lines, 1,000,000 checks
-constexpr int HUNDRED_K = 200;      // 1,000 lines, 100,000 checks
+constexpr int MILLION = 2000;   // lines per game: 10,000 lines, 1,000,000 checks
+constexpr int HUNDRED_K = 200;  // 1,000 lines, 100,000 checks
 
 struct Figure {
     std::string name;
@@ -212,7 +213,12 @@ void BM_GameSnapshot(benchmark::State& state) {
                 benchmark::DoNotOptimize(bv::get_game_snapshot("Powerball", vault));
             });
 }
-BENCHMARK(BM_GameSnapshot)->Arg(HUNDRED_K)->Arg(MILLION)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSnapshot)
+    ->Arg(HUNDRED_K)
+    ->Arg(MILLION)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TrackNewDraw(benchmark::State& state) {
     const int lines_per_game = static_cast<int>(state.range(0));
@@ -224,16 +230,27 @@ void BM_TrackNewDraw(benchmark::State& state) {
                     std::abort();
             });
 }
-BENCHMARK(BM_TrackNewDraw)->Arg(HUNDRED_K)->Arg(MILLION)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackNewDraw)
+    ->Arg(HUNDRED_K)
+    ->Arg(MILLION)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaveRunOf20(benchmark::State& state) {
     std::vector<bv::RunResult> run;
     for (int i = 0; i < BATCH; ++i)
         run.push_back(random_line("Set for Life", i));
-    measure(state, "saving a run of 20 lines", 10, static_cast<int>(state.range(0)),
-            [&](const fs::path& vault, long long) { bv::add_saved_lines("Set for Life", run, vault, "Bench"); });
+    measure(
+        state, "saving a run of 20 lines", 10, static_cast<int>(state.range(0)),
+        [&](const fs::path& vault, long long) { bv::add_saved_lines("Set for Life", run, vault, "Bench"); });
 }
-BENCHMARK(BM_SaveRunOf20)->Arg(HUNDRED_K)->Arg(MILLION)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRunOf20)
+    ->Arg(HUNDRED_K)
+    ->Arg(MILLION)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // The document of 100,000 checks an earlier version kept, moved into a new database.
 void BM_MigrateDocument(benchmark::State& state) {
@@ -248,8 +265,10 @@ void BM_MigrateDocument(benchmark::State& state) {
         fs::copy_file(exported, document);
         Measure taken = in_child([&] {
             int told = 0;
-            auto summary = bv::migrate_vault_document(document, [&](std::uint64_t, std::uint64_t) { ++told; });
-            if (!summary.migrated || summary.tracked_results != 100000 || told == 0)
+            auto summary =
+                bv::migrate_vault_document(document, [&](std::uint64_t, std::uint64_t) { ++told; });
+            // The tracking benchmarks may have added their checks to the 100,000.
+            if (!summary.migrated || summary.tracked_results < 100000 || told == 0)
                 std::abort();
         });
         state.SetIterationTime(taken.milliseconds / 1000);

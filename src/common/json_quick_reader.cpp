@@ -46,20 +46,20 @@ private:
 
     Json read_value(std::size_t depth) {
         switch (next()) {
-        case '{':
-            return read_object(depth + 1);
-        case '[':
-            return read_array(depth + 1);
-        case '"':
-            return Json(read_string());
-        case 't':
-            return literal("true", Json(true));
-        case 'f':
-            return literal("false", Json(false));
-        case 'n':
-            return literal("null", Json(nullptr));
-        default:
-            return read_number();
+            case '{':
+                return read_object(depth + 1);
+            case '[':
+                return read_array(depth + 1);
+            case '"':
+                return Json(read_string());
+            case 't':
+                return literal("true", Json(true));
+            case 'f':
+                return literal("false", Json(false));
+            case 'n':
+                return literal("null", Json(nullptr));
+            default:
+                return read_number();
         }
     }
 
@@ -76,8 +76,8 @@ private:
         ++at_;
         Json object = Json::object();
         // The map's own insertion looks for the key first; a repeated key is no usual text.
-        auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(
-            object.get_ref<Json::object_t&>());
+        auto& members =
+            static_cast<std::vector<std::pair<const std::string, Json>>&>(object.get_ref<Json::object_t&>());
         if (next() == '}') {
             ++at_;
             return object;
@@ -184,38 +184,39 @@ private:
                    static_cast<unsigned char>(*at_) < 0x80)
                 ++at_;
             out.append(start, at_);
-            if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20 || static_cast<unsigned char>(*at_) >= 0x80)
+            if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20 ||
+                static_cast<unsigned char>(*at_) >= 0x80)
                 throw NotUsual{};
             if (*at_++ == '"')
                 return out;
             if (at_ == end_)
                 throw NotUsual{};
             switch (char escape = *at_++) {
-            case '"':
-            case '\\':
-            case '/':
-                out += escape;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u':
-                append_utf8(out, read_escaped_code());
-                break;
-            default:
-                throw NotUsual{};
+                case '"':
+                case '\\':
+                case '/':
+                    out += escape;
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u':
+                    append_utf8(out, read_escaped_code());
+                    break;
+                default:
+                    throw NotUsual{};
             }
         }
     }

@@ -48,8 +48,6 @@ CREATE TABLE saved_lines(
   created_at TEXT NOT NULL DEFAULT '',
   record TEXT NOT NULL
 );
-CREATE INDEX saved_lines_by_game ON saved_lines(game, created_at DESC, seq);
-CREATE INDEX saved_lines_by_id ON saved_lines(id);
 CREATE TABLE tracked_results(
   seq INTEGER PRIMARY KEY,
   line_seq INTEGER REFERENCES saved_lines(seq) ON DELETE CASCADE,
@@ -62,13 +60,6 @@ CREATE TABLE tracked_results(
   bonus_hit INTEGER NOT NULL DEFAULT 0,
   record TEXT NOT NULL
 );
-CREATE INDEX checks_newest ON tracked_results(game, checked_at DESC, draw_order DESC, seq);
-CREATE INDEX checks_best ON tracked_results(game, main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq);
-CREATE INDEX checks_highlights ON tracked_results(game, checked_at DESC, draw_order DESC, seq)
-  WHERE main_hits >= 3 OR bonus_hit;
-CREATE INDEX checks_of_draw ON tracked_results(game, draw_key, saved_line_id);
-CREATE INDEX checks_of_line ON tracked_results(line_seq);
-CREATE INDEX checks_without_line ON tracked_results(saved_line_id) WHERE line_seq IS NULL;
 CREATE TABLE line_summaries(
   seq INTEGER PRIMARY KEY REFERENCES saved_lines(seq) ON DELETE CASCADE,
   checks_count INTEGER NOT NULL DEFAULT 0,
@@ -76,6 +67,22 @@ CREATE TABLE line_summaries(
   best_seq INTEGER
 );
 CREATE TABLE vault_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+)sql";
+
+// Built after the rows when a document is imported: sorting once is quicker than growing
+// them. The ids' index comes first, as it finds the owners of the checks.
+constexpr const char* INDEXES_BEFORE_OWNERS =
+    "CREATE INDEX IF NOT EXISTS saved_lines_by_id ON saved_lines(id)";
+constexpr const char* INDEXES = R"sql(
+CREATE INDEX IF NOT EXISTS saved_lines_by_game ON saved_lines(game, created_at DESC, seq);
+CREATE INDEX IF NOT EXISTS saved_lines_by_id ON saved_lines(id);
+CREATE INDEX IF NOT EXISTS checks_newest ON tracked_results(game, checked_at DESC, draw_order DESC, seq);
+CREATE INDEX IF NOT EXISTS checks_best ON tracked_results(game, main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq);
+CREATE INDEX IF NOT EXISTS checks_highlights ON tracked_results(game, checked_at DESC, draw_order DESC, seq)
+  WHERE main_hits >= 3 OR bonus_hit;
+CREATE INDEX IF NOT EXISTS checks_of_draw ON tracked_results(game, draw_key, saved_line_id);
+CREATE INDEX IF NOT EXISTS checks_of_line ON tracked_results(line_seq);
+CREATE INDEX IF NOT EXISTS checks_without_line ON tracked_results(saved_line_id) WHERE line_seq IS NULL;
 )sql";
 
 std::string path_text(const fs::path& path) {
@@ -329,6 +336,7 @@ public:
         }
         add_key_.bind(1, key).bind_null(2).run();
         seen_.insert(key);
+        wrong_kinds_.erase(key);
     }
 
     void list_item(const std::string& key, Json item) override {
@@ -343,7 +351,7 @@ public:
 
     void member(const std::string& key, Json value) override {
         if (key == SAVED_LINES || key == TRACKED_RESULTS) {
-            wrong_kind_ = true;
+            wrong_kinds_.insert(key);
             return;
         }
         add_key_.bind(1, key).bind(2, dump_json_compact(value)).run();
@@ -355,9 +363,12 @@ public:
             if (!seen_.count(key))
                 add_key_.bind(1, key).bind_null(2).run();
         }
+        // Each check belongs to the first line of its id, found by the index of ids.
+        connection_.exec(INDEXES_BEFORE_OWNERS);
         connection_.exec(
             "UPDATE tracked_results SET line_seq = "
             "(SELECT min(seq) FROM saved_lines WHERE saved_lines.id = tracked_results.saved_line_id)");
+        connection_.exec(INDEXES);
         summarize_lines();
         check_count(SAVED_LINES, lines_);
         check_count(TRACKED_RESULTS, checks_);
@@ -380,7 +391,8 @@ public:
         connection_.exec("DROP INDEX import_checks_of_line");
     }
 
-    bool wrong_kind() const { return wrong_kind_; }
+    // A list key whose last value is no list, as a reader of the whole document sees it.
+    bool wrong_kind() const { return !wrong_kinds_.empty(); }
     std::int64_t lines() const { return lines_; }
     std::int64_t checks() const { return checks_; }
 
@@ -398,7 +410,7 @@ private:
     std::set<std::string> seen_;
     std::int64_t lines_ = 0;
     std::int64_t checks_ = 0;
-    bool wrong_kind_ = false;
+    std::set<std::string> wrong_kinds_;
 };
 
 struct ImportOutcome {

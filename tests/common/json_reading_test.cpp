@@ -58,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadingCase{"a_stored_record",
                     R"({"id": "0a1b", "numbers": [1, 2, 30], "score": null, "ok": true, "no": false})", true},
-        ReadingCase{"numbers_of_every_kind", "[0, -0, 7, -7, 18446744073709551615, -9223372036854775808, "
-                                             "1.5, -2.5e-3, 1E5, 0.1, 5e-324]",
+        ReadingCase{"numbers_of_every_kind",
+                    "[0, -0, 7, -7, 18446744073709551615, -9223372036854775808, "
+                    "1.5, -2.5e-3, 1E5, 0.1, 5e-324]",
                     true},
         ReadingCase{"escapes_and_surrogate_pairs", R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\u20ac\ud83c\udfb1"])",
                     true},
@@ -71,15 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"invalid_utf8_in_a_string", "[\"\xff\"]", false},
         ReadingCase{"a_lone_surrogate", R"(["\ud83c"])", false},
         ReadingCase{"a_byte_order_mark", "\xef\xbb\xbf{}", false},
-        ReadingCase{"a_leading_zero", "[01]", false},
-        ReadingCase{"a_trailing_comma", "[1,]", false},
-        ReadingCase{"text_after_the_value", "{} x", false},
-        ReadingCase{"nothing", "", false},
-        ReadingCase{"nesting_past_the_limit", std::string(MAX_JSON_DEPTH + 1, '[') +
-                                                  std::string(MAX_JSON_DEPTH + 1, ']'),
-                    false},
-        ReadingCase{"nesting_at_the_limit", std::string(MAX_JSON_DEPTH, '[') + std::string(MAX_JSON_DEPTH, ']'),
-                    true}),
+        ReadingCase{"a_leading_zero", "[01]", false}, ReadingCase{"a_trailing_comma", "[1,]", false},
+        ReadingCase{"text_after_the_value", "{} x", false}, ReadingCase{"nothing", "", false},
+        ReadingCase{"nesting_past_the_limit",
+                    std::string(MAX_JSON_DEPTH + 1, '[') + std::string(MAX_JSON_DEPTH + 1, ']'), false},
+        ReadingCase{"nesting_at_the_limit",
+                    std::string(MAX_JSON_DEPTH, '[') + std::string(MAX_JSON_DEPTH, ']'), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Records what a streamed document hands over, in order.
@@ -132,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, BrokenStreamedDocument,
 TEST(StoredForm, AValueDumpedAtItsDepthFitsTheWholeDocumentsLayout) {
     const Json document = {{"lines", {{{"a", {1, 2}}, {"b", Json::object()}}, 3}}};
     const std::string item = dump_json_document_at(document["lines"][0], 2);
-    EXPECT_EQ(dump_json_document(document),
-              "{\n  \"lines\": [\n    " + item + ",\n    3\n  ]\n}");
+    EXPECT_EQ(dump_json_document(document), "{\n  \"lines\": [\n    " + item + ",\n    3\n  ]\n}");
 }
 
 }  // namespace
