@@ -28,7 +28,9 @@ import zipfile
 import openpyxl
 import xlsxwriter
 
-READ_VS_FLOOR_MAX = 2.5
+# The read and the floor both run on one core, the floor's one-pass inflate being single-threaded.
+READ_VS_FLOOR_TIME_MAX = 2.0
+READ_VS_FLOOR_INSTRUCTIONS_MAX = 2.5
 READ_VS_OPENPYXL_MIN = 40.0
 APPEND_VS_OPENPYXL_MIN = 30.0
 # Peak heap of a read beyond what it started with, per byte of inflated sheet and strings.
@@ -58,8 +60,15 @@ def inflated_xml_bytes(path):
         return sum(archive.getinfo(name).file_size for name in ("xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"))
 
 
+def one_core():
+    """The first core this process may run on: ours and the floor are timed on it alone."""
+    core = min(os.sched_getaffinity(0))
+    return lambda: os.sched_setaffinity(0, {core})
+
+
 def ours(timing, mode, path, runs):
-    out = subprocess.run([timing, mode, path, str(runs)], check=True, capture_output=True, text=True).stdout
+    out = subprocess.run([timing, mode, path, str(runs)], check=True, capture_output=True, text=True,
+                         preexec_fn=one_core()).stdout
     return json.loads(out)
 
 
@@ -133,21 +142,24 @@ def main():
         read, floor, peer = (statistics.median(v) for v in (read_ms, floor_ms, openpyxl_ms))
         per_byte = max(memory) / xml_bytes
         print(f"xlsx read, {rows} rows ({os.path.getsize(path) / 1e6:.2f} MB file, {xml_bytes / 1e6:.1f} MB of XML), "
-              f"medians of {args.rounds} interleaved rounds:")
-        print(f"  ours {read:.2f} ms   floor {floor:.2f} ms   openpyxl read_only {peer:.1f} ms")
-        ok = read / floor <= READ_VS_FLOOR_MAX
+              f"on one core, medians of {args.rounds} interleaved rounds (min-max):")
+        print(f"  ours {read:.2f} ms ({min(read_ms):.2f}-{max(read_ms):.2f})   floor {floor:.2f} ms "
+              f"({min(floor_ms):.2f}-{max(floor_ms):.2f})   openpyxl read_only {peer:.1f} ms")
+        ok = read / floor <= READ_VS_FLOOR_TIME_MAX
         missed += not ok
-        print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok, READ_GAP)}")
+        print(f"  ours / floor     {read / floor:6.2f}x   target <= {READ_VS_FLOOR_TIME_MAX}x   "
+              f"{verdict(ok, READ_GAP)}")
         ok = peer / read >= READ_VS_OPENPYXL_MIN
         missed += not ok
         print(f"  openpyxl / ours  {peer / read:6.1f}x   target >= {READ_VS_OPENPYXL_MIN:.0f}x   "
               f"{verdict(ok, 'the same work beyond the floor')}")
         if shutil.which("valgrind"):
             ours_ir, floor_ir = instructions(args.timing, "read", path), instructions(args.timing, "floor", path)
-            ok = ours_ir / floor_ir <= READ_VS_FLOOR_MAX
+            ok = ours_ir / floor_ir <= READ_VS_FLOOR_INSTRUCTIONS_MAX
             missed += not ok
             print(f"  instructions: ours {ours_ir / 1e6:.1f}M   floor {floor_ir / 1e6:.1f}M   "
-                  f"ours / floor {ours_ir / floor_ir:5.2f}x   target <= {READ_VS_FLOOR_MAX}x   {verdict(ok, READ_GAP)}")
+                  f"ours / floor {ours_ir / floor_ir:5.2f}x   target <= {READ_VS_FLOOR_INSTRUCTIONS_MAX}x   "
+                  f"{verdict(ok, READ_GAP)}")
         ok = per_byte <= MEMORY_PER_XML_BYTE_MAX
         missed += not ok
         print(f"  peak heap {max(memory) / 1e6:.1f} MB = {per_byte:.2f} bytes per XML byte   "

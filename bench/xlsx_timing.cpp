@@ -35,9 +35,8 @@ namespace fs = std::filesystem;
 
 // Heap held through operator new, and the most held since the last reset: the memory a run
 // needs for its data, which the resident set mixes with the program's code as it is paged in.
-// Counted in one run of its own after the timed ones: the read uses several threads, whose
-// updates of the shared counts would slow it. Signed, as a counted run may free blocks
-// made before it.
+// Counted in one run of its own after the timed ones, so that the timed runs do not pay for
+// the counting. Signed, as a counted run may free blocks made before it.
 std::atomic<bool> counting = false;
 std::atomic<long long> heap_live = 0, heap_peak = 0;
 

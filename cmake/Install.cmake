@@ -102,3 +102,8 @@ install(FILES "${BALLVANE_MANUAL_DIR}/ballvane-cli.1.gz" "${BALLVANE_MANUAL_DIR}
         DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${BALLVANE_MANUAL_DIR}/ballvane-cli.bash" DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
         RENAME ballvane-cli)
+
+# The headless watcher as a systemd user timer: systemctl --user enable --now ballvane-watch.timer
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/linux/systemd/ballvane-watch.service"
+              "${PROJECT_SOURCE_DIR}/packaging/linux/systemd/ballvane-watch.timer"
+        DESTINATION "lib/systemd/user")

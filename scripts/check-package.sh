@@ -48,7 +48,7 @@ run() {
 }
 
 version="$(run "$cli" --version)"
-[ "$version" = "$(cat "$root/usr/share/ballvane/VERSION")" ] || fail "--version printed '$version'"
+[ "$version" = "ballvane-cli $(cat "$root/usr/share/ballvane/VERSION")" ] || fail "--version printed '$version'"
 
 run "$cli" generate --json >"$work/generate.json"
 /usr/bin/python3 - "$work/generate.json" <<'PY' || fail "generate --json did not give a Saturday Lotto run"

@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream man-db
   dbus dbus-x11 libnotify-bin xvfb openbox xdotool x11-utils
+  python3-dbus python3-gi libglib2.0-bin
 )
 
 missing=()

@@ -135,6 +135,14 @@ def number_check_seeds():
         write("fuzz_number_check", "seed-" + name, text)
 
 
+def time_zone_seeds():
+    # Sydney is the zone the draw clock reads; London's rule starts north of the equator.
+    for name in ("Australia/Sydney", "Europe/London"):
+        data = (pathlib.Path("/usr/share/zoneinfo") / name).read_bytes()
+        write("fuzz_time_zone", "seed-" + name.split("/")[1].lower(), data)
+    write("fuzz_time_zone", "hostile-counts-past-the-end", b"TZif2" + bytes(15) + b"\xff" * 24)
+
+
 if __name__ == "__main__":
     page_seeds()
     latest_results_seeds()
@@ -143,3 +151,4 @@ if __name__ == "__main__":
     backup_seeds()
     document_seeds()
     number_check_seeds()
+    time_zone_seeds()

@@ -57,7 +57,8 @@ class Verb:
         return [entry.term.split()[0] for entry in self.options if entry.term.endswith(" PATH")]
 
     def takes_path(self):
-        return any(re.search(rf"\b{re.escape(self.name)} PATH\b", line) for line in self.synopsis)
+        return any(re.search(rf"\b{re.escape(self.name)} (\[[^]]*\] )*(PATH|FILE)\b", line)
+                   for line in self.synopsis)
 
 
 def run_help(cli, *args):
@@ -106,6 +107,9 @@ def parse_verb(name, summary, usage_text):
         indent = len(line) - len(line.lstrip())
         if line.strip().startswith("ballvane-cli "):
             verb.synopsis.append(line.strip())
+        elif verb.synopsis and not verb.options and not verb.notes and line.strip()[:1] in "[(":
+            # A synopsis too long for one line goes on, aligned under its first word.
+            verb.synopsis[-1] += " " + line.strip()
         elif indent == 2 and line.strip().startswith("--"):
             verb.options.append(entries([line])[0])
             in_option = True

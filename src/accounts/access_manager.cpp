@@ -252,17 +252,51 @@ bool has_accounts(const fs::path& file_path) {
     return holds_accounts(load_payload(file_path));
 }
 
-AccountView create_account(std::string_view display_name, std::string_view email, std::string_view password,
-                           const fs::path& file_path, std::string_view role, std::string_view plan) {
+namespace {
+
+// The store's lock is held by the caller from its read of `payload` to this save.
+AccountView add_plain_account(Json& payload, std::string_view display_name, std::string_view email,
+                              std::string_view password, const fs::path& file_path, std::string_view role,
+                              std::string_view plan) {
     auto identity = validate_identity(display_name, email);
     validate_password(password);
-    DocumentLock lock(file_path);
-    Json payload = load_payload(file_path);
     ensure_email_free(payload, identity.email);
     Json record = new_account_record(identity, password, role, plan);
     payload["accounts"].push_back(record);
     save_payload(file_path, payload);
     return sanitize_account(record);
+}
+
+AccountView add_owner_of_empty_store(Json& payload, std::string_view display_name, std::string_view email,
+                                     std::string_view password, const fs::path& file_path) {
+    auto identity = validate_identity(display_name, email);
+    validate_password(password);
+    ensure_email_free(payload, identity.email);
+    // The password was just hashed with these very words, so the sign-in that follows
+    // the creation is recorded directly instead of deriving the hash a second time.
+    Json record = new_account_record(identity, password, "owner", "Studio Owner");
+    record_sign_in(payload, record);
+    payload["accounts"].push_back(record);
+    save_payload(file_path, payload);
+    return sanitize_account(record);
+}
+
+}  // namespace
+
+AccountView create_account(std::string_view display_name, std::string_view email, std::string_view password,
+                           const fs::path& file_path, std::string_view role, std::string_view plan) {
+    DocumentLock lock(file_path);
+    Json payload = load_payload(file_path);
+    return add_plain_account(payload, display_name, email, password, file_path, role, plan);
+}
+
+AddedAccount add_account(std::string_view display_name, std::string_view email, std::string_view password,
+                         const fs::path& file_path, std::string_view role) {
+    DocumentLock lock(file_path);
+    Json payload = load_payload(file_path);
+    if (!holds_accounts(payload))
+        return {add_owner_of_empty_store(payload, display_name, email, password, file_path), true};
+    return {add_plain_account(payload, display_name, email, password, file_path, role, {}), false};
 }
 
 AccountView sign_in(std::string_view email, std::string_view password, const fs::path& file_path) {
@@ -356,16 +390,7 @@ AccountView bootstrap_owner_account(std::string_view display_name, std::string_v
     Json payload = load_payload(file_path);
     if (holds_accounts(payload))
         throw ValueError("Owner setup has already been completed.");
-    auto identity = validate_identity(display_name, email);
-    validate_password(password);
-    ensure_email_free(payload, identity.email);
-    // The password was just hashed with these very words, so the sign-in that follows
-    // the creation is recorded directly instead of deriving the hash a second time.
-    Json record = new_account_record(identity, password, "owner", "Studio Owner");
-    record_sign_in(payload, record);
-    payload["accounts"].push_back(record);
-    save_payload(file_path, payload);
-    return sanitize_account(record);
+    return add_owner_of_empty_store(payload, display_name, email, password, file_path);
 }
 
 AccessSnapshot get_access_snapshot(const fs::path& file_path) {

@@ -72,6 +72,17 @@ std::vector<AccountView> list_accounts(const std::filesystem::path& file_path);
 // False (and nothing written) when no account has the id; refuses to remove the last owner.
 bool delete_account(std::string_view account_id, const std::filesystem::path& file_path);
 
+// An account added where the caller cannot know whether the store is empty (the command
+// line): the first account of an empty store is its owner setup, any later one a plain
+// account of `role`. Decided under the store's lock, so adds that race on an empty store
+// give one owner and plain accounts after it.
+struct AddedAccount {
+    AccountView view;
+    bool owner_setup = false;
+};
+AddedAccount add_account(std::string_view display_name, std::string_view email, std::string_view password,
+                         const std::filesystem::path& file_path, std::string_view role = "member");
+
 // Creates the first owner of an empty store ("Studio Owner") and signs it in.
 AccountView bootstrap_owner_account(std::string_view display_name, std::string_view email,
                                     std::string_view password, const std::filesystem::path& file_path);

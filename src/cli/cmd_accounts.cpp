@@ -127,11 +127,11 @@ int run_add(const AddOptions& options, std::ostream& out, std::ostream& err) {
     }
     const auto store = current_workspace().accounts();
     try {
-        if (!has_accounts(store)) {
-            auto view = bootstrap_owner_account(*name, *email, *password, store);
+        const auto added = add_account(*name, *email, *password, store, owner ? "owner" : "member");
+        const AccountView& view = added.view;
+        if (added.owner_setup) {
             out << "Owner setup complete: " << view.display_name << " <" << view.email << "> is signed in.\n";
         } else {
-            auto view = create_account(*name, *email, *password, store, owner ? "owner" : "member");
             out << "Created " << view.role << " account " << view.display_name << " <" << view.email
                 << ">.\n";
         }
@@ -167,7 +167,7 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
         Json list = Json::array();
         for (const auto& view : accounts)
             list.push_back(to_json(view));
-        out << dump_json_document(list) << "\n";
+        out << dump_json_document(Json{{"accounts", list}}) << "\n";
         return EXIT_OK;
     }
     if (accounts.empty()) {
@@ -182,14 +182,14 @@ int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::o
 }  // namespace
 
 Command accounts_command() {
-    return Command{
-        "accounts", "the desktop accounts; add an account (the first becomes the owner)",
-        "ballvane-cli accounts [--json]\n"
-        "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
-        "  the list is in the account window's order (owners first); --json gives the account views\n"
-        "  add reads the password from standard input: asked twice without echo on a terminal,\n"
-        "  one line from a pipe; with no account yet it performs the owner setup and signs in",
-        run_accounts};
+    return Command{"accounts", "the desktop accounts; add an account (the first becomes the owner)",
+                   "ballvane-cli accounts [--json]\n"
+                   "       ballvane-cli accounts add --name NAME --email EMAIL [--owner]\n"
+                   "  the list is in the account window's order (owners first); --json gives one\n"
+                   "  object whose \"accounts\" lists the account views\n"
+                   "  add reads the password from standard input: asked twice without echo on a terminal,\n"
+                   "  one line from a pipe; with no account yet it performs the owner setup and signs in",
+                   run_accounts};
 }
 
 }  // namespace bv::cli

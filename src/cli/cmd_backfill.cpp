@@ -1,7 +1,6 @@
 // backfill: fills the game's workbook with the draws it is missing from the results service.
 #include <unistd.h>
 
-#include <charconv>
 #include <iostream>
 #include <ostream>
 
@@ -13,18 +12,6 @@
 namespace bv::cli {
 
 namespace {
-
-std::optional<std::int64_t> draw_option(ArgReader& reader, std::string_view name) {
-    auto value = reader.take_value(name);
-    if (!value)
-        return {};
-    std::int64_t number = 0;
-    auto result = std::from_chars(value->data(), value->data() + value->size(), number);
-    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() ||
-        number <= 0)
-        throw UsageError{std::string(name) + " takes a draw number, not '" + *value + "'"};
-    return number;
-}
 
 Json summary_json(const BackfillSummary& summary) {
     Json rejected = Json::array();
@@ -40,7 +27,10 @@ Json summary_json(const BackfillSummary& summary) {
     document["batches_done"] = summary.batches_done;
     document["added"] = summary.added;
     document["rejected"] = rejected;
-    document["skipped_before_last"] = summary.skipped_before_last;
+    document["missing"] = summary.missing;
+    document["asked"] = summary.asked;
+    document["conflicts"] = summary.conflicts;
+    document["warnings"] = summary.warnings;
     document["failure"] = summary.failure ? Json(*summary.failure) : Json();
     document["summary"] = describe_backfill(summary);
     return document;
@@ -50,8 +40,8 @@ int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, s
     ArgReader reader(args);
     BackfillRequest request;
     request.game = take_game(reader);
-    request.from = draw_option(reader, "--from");
-    request.to = draw_option(reader, "--to");
+    request.from = take_draw_number(reader, "--from");
+    request.to = take_draw_number(reader, "--to");
     const bool json = reader.take_flag("--json");
     reader.finish();
     if (request.from && request.to && *request.from > *request.to)
@@ -88,12 +78,14 @@ Command backfill_command() {
     return Command{
         "backfill", "fill the game's workbook with missing draws from the results service",
         "ballvane-cli backfill [--game NAME] [--from N] [--to M] [--json]\n"
-        "  --from N  the first draw to fetch (default: the one after the workbook's last draw)\n"
-        "  --to M    the last draw to fetch (default: the latest official draw)\n"
+        "  --from N  the first draw to look at (default: the workbook's first draw)\n"
+        "  --to M    the last draw to look at (default: the latest official draw)\n"
         "  --json    one JSON object: game, from, to, batches, batches_done, added, rejected,\n"
-        "            skipped_before_last, failure, summary\n"
-        "  Draws are asked 50 at a time and saved batch by batch; an interrupted run resumes after the\n"
-        "  workbook's last draw. BALLVANE_RESULTS_API_URL replaces the results service's host.",
+        "            missing, asked, conflicts, warnings, failure, summary\n"
+        "  Every draw missing between them, inside the workbook or after it, is asked for (50 draw\n"
+        "  numbers a request, at most 1000 draws a run) and inserted in its place, batch by batch; a\n"
+        "  draw the answer leaves out or rejects stops the run there (exit 1), and a rerun starts\n"
+        "  there. BALLVANE_RESULTS_API_URL replaces the results service's host.",
         run_backfill_verb};
 }
 

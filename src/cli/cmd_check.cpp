@@ -1,4 +1,5 @@
 // check: the number check of one typed line, printed as the dashboard shows it.
+#include <filesystem>
 #include <ostream>
 
 #include "cli/command.h"
@@ -6,8 +7,12 @@
 #include "common/errors.h"
 #include "common/json_document.h"
 #include "common/workspace.h"
+#include "engine/game_rules.h"
+#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "insights/division_check.h"
 #include "insights/number_checker.h"
+#include "workflows/fetch_official.h"
 #include "workflows/number_check.h"
 #include "workflows/run_report_json.h"
 
@@ -22,6 +27,7 @@ struct CheckArgs {
     std::string powerball;
     std::optional<std::string> draw;
     std::string draw_bonus;
+    bool offline = false;
     bool json = false;
 };
 
@@ -39,6 +45,9 @@ CheckArgs read_args(const std::vector<std::string>& args) {
     if (bonus && !parsed.draw)
         throw UsageError{"--draw-bonus needs --draw"};
     parsed.draw_bonus = bonus.value_or("");
+    parsed.offline = reader.take_flag("--offline");
+    if (parsed.offline && parsed.draw)
+        throw UsageError{"--offline chooses the draw of a check without --draw"};
     parsed.json = reader.take_flag("--json");
     reader.finish();
     return parsed;
@@ -60,6 +69,53 @@ void add_division_json(Json& document, const std::optional<LineDivision>& divisi
     document["prize_text"] = division ? Json(division->prize_text) : Json();
 }
 
+// The draw a check without --draw is judged against: the latest official result, or with
+// --offline (or when it cannot be fetched) the newest stored draw, without dividends.
+struct LatestDraw {
+    Numbers numbers;  // main numbers, then the supplementaries or the Powerball
+    LatestResult result = Json::object();
+};
+
+LatestDraw newest_stored_draw(const std::string& game) {
+    LatestDraw latest;
+    const auto file = resolve_game_data_file(current_workspace(), game);
+    if (!std::filesystem::exists(file))
+        return latest;
+    std::optional<DrawRecord> newest;
+    for (auto& row : read_workbook_rows(file, game)) {
+        if (row.problem.empty() && row.draw.draw_number &&
+            (!newest || *row.draw.draw_number > *newest->draw_number))
+            newest = std::move(row.draw);
+    }
+    if (!newest)
+        return latest;
+    latest.numbers = newest->main;
+    latest.numbers.insert(latest.numbers.end(), newest->secondary.begin(), newest->secondary.end());
+    latest.result = Json::object({{"draw_number", *newest->draw_number},
+                                  {"draw_date", newest->date},
+                                  {"main_numbers", newest->main},
+                                  {"secondary_numbers", newest->secondary}});
+    return latest;
+}
+
+LatestDraw latest_draw(const std::string& game, bool offline, std::ostream& err) {
+    if (!offline) {
+        const OfficialGameData record =
+            fetch_official_data_or_error(game, official_sources_from_environment(), default_http_client());
+        LatestDraw latest;
+        for (const auto& value : record.value("latest_numbers", Json::array())) {
+            if (value.is_number_integer())
+                latest.numbers.push_back(value.get<int>());
+        }
+        latest.result = record.value("latest_result", Json::object());
+        if (!latest.numbers.empty() && latest.result.is_object() && !latest.result.empty())
+            return latest;
+        err << "The latest official " << game << " result could not be fetched; checked against the newest "
+            << "stored draw.\n";
+    }
+    return newest_stored_draw(game);
+}
+
 int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& draw, std::ostream& out,
                    std::ostream& err) {
     NumberEntry entry;
@@ -71,7 +127,14 @@ int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& dr
     }
     CheckDraw against;
     against.given_draw = draw;
-    const NumberCheck check = perform_number_check(current_workspace(), parsed.game, entry, {}, against);
+    Numbers latest_numbers;
+    if (!draw) {
+        LatestDraw latest = latest_draw(parsed.game, parsed.offline, err);
+        latest_numbers = std::move(latest.numbers);
+        against.latest_result = std::move(latest.result);
+    }
+    const NumberCheck check =
+        perform_number_check(current_workspace(), parsed.game, entry, latest_numbers, against);
     if (parsed.json) {
         Json document = run_report_to_json(check.report);
         document["summary"] = check.summary;
@@ -87,7 +150,7 @@ int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& dr
     return EXIT_OK;
 }
 
-int run_system_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& draw, std::ostream& out,
+int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, std::ostream& out,
                      std::ostream& err) {
     NumberEntry entry;
     try {
@@ -96,7 +159,15 @@ int run_system_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& 
         err << error.what() << "\n";
         return EXIT_FAILED;
     }
-    const SystemCheck check = check_system_entry(parsed.game, entry, draw, Json::object());
+    LatestResult record = Json::object();
+    const std::string_view unknown_prize = draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED;
+    if (!draw) {
+        LatestDraw latest = latest_draw(parsed.game, parsed.offline, err);
+        if (!latest.numbers.empty())
+            draw = split_latest_numbers(game_rules(parsed.game), latest.numbers);
+        record = std::move(latest.result);
+    }
+    const SystemCheck check = check_system_entry(parsed.game, entry, draw, record, unknown_prize);
     out << (parsed.json ? dump_json_document(system_check_json(check)) : system_check_text(check)) << "\n";
     return EXIT_OK;
 }
@@ -121,13 +192,16 @@ Command check_command() {
     return Command{
         "check", "check a typed line or system entry against the history and a draw",
         "ballvane-cli check [--game NAME] (--numbers TEXT | --system TEXT) [--powerball TEXT]\n"
-        "                   [--draw TEXT [--draw-bonus TEXT]] [--json]\n"
+        "                   [--draw TEXT [--draw-bonus TEXT] | --offline] [--json]\n"
         "  --numbers TEXT     the main numbers, separated by blanks, commas or any other non-digit\n"
         "  --system TEXT      a system entry of more numbers (from the game's smallest system size to 20),\n"
         "                     checked as all its lines: winning lines per division, prize and odds\n"
         "  --powerball TEXT   the Powerball (Powerball only; ignored for the other games)\n"
         "  --draw TEXT        check against this draw's main numbers instead of the latest result\n"
+        "                     (its prize is not known)\n"
         "  --draw-bonus TEXT  that draw's supplementary numbers, or its Powerball\n"
+        "  --offline          check against the newest stored draw instead of fetching the latest\n"
+        "                     official result (as `official` does) with its dividends\n"
         "  --json             a line: one JSON object: game, status, sections, results, dna_cards,\n"
         "                     analytics_snapshot, summary, division, prize, prize_text;\n"
         "                     a system: game, system_size, lines, numbers, powerball, draw_main_numbers,\n"

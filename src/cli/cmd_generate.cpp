@@ -54,35 +54,41 @@ GenerateOptions read_options(const std::vector<std::string>& args) {
     return options;
 }
 
-// The run's extras: its lines saved as one vault batch and its CSV export.
-Json save_outputs(const GenerateOptions& options, const RunReport& report) {
-    Json saved = Json::array();
-    if (options.vault_batch) {
-        for (const auto& line : add_saved_lines(report.game, report.results(), current_workspace().vault(),
-                                                *options.vault_batch))
-            saved.push_back(line);
-    }
+// The run's CSV export.
+void save_csv(const GenerateOptions& options, const RunReport& report) {
     if (options.csv_path)
         write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
-    return saved;
+}
+
+// The --json form: the run report, with the lines saved when saving was asked for.
+Json generate_json(const RunReport& report, const GenerateOptions& options,
+                   const std::vector<SavedLine>& saved) {
+    Json object = run_report_to_json(report);
+    if (options.vault_batch) {
+        Json lines = Json::array();
+        for (const auto& line : saved)
+            lines.push_back(to_json(line));
+        object["saved_lines"] = std::move(lines);
+    }
+    return object;
 }
 
 int run_generate(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const GenerateOptions options = read_options(args);
-    const GenerationRun run = perform_generation_run(current_workspace(), options.choices);
+    const GenerationRun run =
+        perform_generation_run(current_workspace(), options.choices, options.vault_batch);
     if (run.report.stopped) {
         err << run.report.status << "\n";
         return EXIT_FAILED;
     }
-    const Json saved = run.failure ? Json::array() : save_outputs(options, run.report);
+    if (!run.failure)
+        save_csv(options, run.report);
+    const std::vector<SavedLine>& saved = run.saved_lines;
     if (options.json) {
-        Json object = run_report_to_json(run.report);
-        if (options.vault_batch)
-            object["saved_lines"] = saved;
-        out << dump_json_document(object) << "\n";
+        out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
     } else {
         out << format_run_report_text(run.report);
-        if (options.vault_batch)
+        if (options.vault_batch && !run.saved_lines.empty())
             out << "Saved " << saved.size() << " lines to the vault.\n";
         if (options.csv_path)
             out << "Exported the run to " << *options.csv_path << "\n";

@@ -4,11 +4,25 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/json_document.h"
+#include "history/game_history.h"
 #include "history/history_import.h"
+#include "history/import_diagnosis.h"
 
 namespace bv::cli {
 
 namespace {
+
+// A wrong file can give hundreds of thousands of rejected rows: the text lists the first
+// ones, --json every one.
+constexpr std::size_t MAX_LISTED_ISSUES = 20;
+
+void list_issues(const char* kind, const std::vector<ImportIssue>& issues, std::ostream& out) {
+    for (std::size_t i = 0; i < issues.size() && i < MAX_LISTED_ISSUES; ++i)
+        out << "  " << kind << ", line " << issues[i].line << ": " << issues[i].reason << "\n";
+    if (issues.size() > MAX_LISTED_ISSUES)
+        out << "  ... and " << issues.size() - MAX_LISTED_ISSUES << " more " << kind
+            << " rows (--json lists them all)\n";
+}
 
 Json issues_json(const std::vector<ImportIssue>& issues) {
     Json list = Json::array();
@@ -26,7 +40,12 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
         throw UsageError{"the file to import is missing"};
     reader.finish();
 
-    const ImportSummary summary = import_history_file(current_workspace(), game, *file);
+    const std::vector<SourceRow> rows = read_import_file(*file, game);
+    const std::string diagnosis = diagnose_import_file(*file, game, rows);
+    if (!diagnosis.empty())
+        err << diagnosis << "\n";
+    const ImportSummary summary =
+        merge_rows_into_workbook(resolve_game_data_file(current_workspace(), game), game, rows);
     if (json) {
         Json document = Json::object();
         document["game"] = game;
@@ -38,14 +57,13 @@ int run_import(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << dump_json_document(document) << "\n";
     } else {
         out << game << ": " << describe_import_summary(summary) << "\n";
-        for (const auto& conflict : summary.conflicts)
-            out << "  conflict, line " << conflict.line << ": " << conflict.reason << "\n";
-        for (const auto& rejected : summary.rejected)
-            out << "  rejected, line " << rejected.line << ": " << rejected.reason << "\n";
+        list_issues("conflict", summary.conflicts, out);
+        list_issues("rejected", summary.rejected, out);
     }
     if (!summary.conflicts.empty())
         err << "Conflicting draws were left as the workbook has them.\n";
-    return EXIT_OK;
+    // A file none of whose draws the workbook has or took was the wrong one.
+    return summary.added + summary.already_present > 0 ? EXIT_OK : EXIT_FAILED;
 }
 
 }  // namespace
@@ -58,7 +76,9 @@ Command import_command() {
         "          draw number, date, main numbers, supplementary or Powerball) or an xlsx workbook\n"
         "  --json  one JSON object: game, file, added, already_present, conflicts, rejected\n"
         "  New draws after the workbook's last draw are appended in draw order; draws already there\n"
-        "  are counted, conflicting ones reported and never overwritten.",
+        "  are counted, conflicting ones reported and never overwritten. The text lists the first\n"
+        "  20 conflicts and rejected rows. Exits 1 when no draw of the file is in the workbook\n"
+        "  afterwards, saying first when it is no draw file or holds another game's draws.",
         run_import};
 }
 

@@ -40,6 +40,11 @@ int run_official(const std::vector<std::string>& args, std::ostream& out, std::o
     } else {
         out << official_snapshot_text(record) << "\n";
     }
+    // The record is printed either way; a script still learns that nothing arrived.
+    if (json_string(record, "status") == "error") {
+        err << "No official data arrived for " << game << ": " << json_string(record, "notes") << "\n";
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
 }
 
@@ -52,6 +57,7 @@ Command official_command() {
         "  --persist  append the latest official result to the game's workbook (sets workbook_synced)\n"
         "             and check the game's saved vault lines against it\n"
         "  --json     the whole record as one JSON object, keys in record order\n"
+        "  Exits 1 when every request failed (the record's status is \"error\").\n"
         "  Environment: BALLVANE_SITE_URL and BALLVANE_RESULTS_API_URL (scheme://host[:port]) replace the\n"
         "  operator's hosts; BALLVANE_HTTP_TIMEOUT_MS replaces the 10-second request time-out.",
         run_official};

@@ -1,5 +1,8 @@
 // vault: the selected game's saved lines and their automatic checks; vault delete ID;
 // vault --export FILE.
+#include <unistd.h>
+
+#include <cstdint>
 #include <ostream>
 
 #include "cli/command.h"
@@ -8,6 +11,7 @@
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "vault/tracked_divisions.h"
+#include "vault/vault_database.h"
 #include "vault/vault_export.h"
 #include "vault/vault_manager.h"
 #include "workflows/vault_tracking.h"
@@ -16,35 +20,32 @@ namespace bv::cli {
 
 namespace {
 
-std::string check_text(const Json& check) {
-    return json_string(check, "match_label") + " on draw " +
-           draw_number_text(check.value("draw_number", Json()));
+std::string check_text(const TrackedResult& check) {
+    return check.match_label + " on draw " + draw_number_text(check.draw_number);
 }
 
 // One line per saved line: the facts its card in the vault window shows.
-std::string saved_line_text(const Json& summary) {
-    std::string text = json_string(summary, "id") + "  " + json_string(summary, "name", "Saved Line") +
-                       " | Numbers: " + format_numbers(json_int_list(summary, "numbers"));
-    Numbers bonus = json_int_list(summary, "bonus_numbers");
-    if (!bonus.empty()) {
-        std::string label = json_string(summary, "bonus_label");
-        text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus);
+std::string saved_line_text(const SavedLineSummary& summary) {
+    const SavedLine& line = summary.line;
+    std::string text = line.id + "  " + line.name + " | Numbers: " + format_numbers(line.numbers);
+    if (!line.bonus_numbers.empty()) {
+        const std::string& label = line.bonus_label;
+        text += " | " + (label.empty() ? std::string("Bonus") : label) + ": " +
+                format_numbers(line.bonus_numbers);
     }
-    text += " | Auto checks logged: " + std::to_string(summary.value("checks_count", 0));
-    if (summary.value("latest_result", Json()).is_object()) {
-        text += " | Latest live check: " + check_text(summary["latest_result"]);
-    }
-    if (summary.value("best_result", Json()).is_object()) {
-        text += " | Best tracked hit: " + check_text(summary["best_result"]);
-    }
+    text += " | Auto checks logged: " + std::to_string(summary.checks_count);
+    if (summary.latest_result)
+        text += " | Latest live check: " + check_text(*summary.latest_result);
+    if (summary.best_result)
+        text += " | Best tracked hit: " + check_text(*summary.best_result);
     return text;
 }
 
 // After the saved lines, one more line per line with checks: what its newest check won.
-std::string division_line_text(const Json& summary) {
-    const Json& latest = summary["latest_result"];
-    return json_string(summary, "id") + "  Division: " + tracked_division_text(latest) + " on draw " +
-           draw_number_text(latest.value("draw_number", Json()));
+std::string division_line_text(const SavedLineSummary& summary) {
+    const TrackedResult& latest = *summary.latest_result;
+    return summary.line.id + "  Division: " + tracked_division_text(latest) + " on draw " +
+           draw_number_text(latest.draw_number);
 }
 
 int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostream& out, std::ostream& err) {
@@ -60,6 +61,27 @@ int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostre
     return EXIT_OK;
 }
 
+// A vault kept as a document by an earlier version moves into its database first; on a
+// terminal a progress line says how far, since a large vault takes a moment. Every
+// other use of the vault moves it too, silently.
+void migrate_vault(const std::filesystem::path& vault, std::ostream& err) {
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool shown = false;
+    auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (!terminal || total == 0)
+            return;
+        err << "\rMoving the line vault into its database: " << done * 100 / total << "%" << std::flush;
+        shown = true;
+    };
+    const auto summary = migrate_vault_document(vault, progress);
+    if (shown)
+        err << "\n";
+    if (summary.migrated && terminal) {
+        err << "Moved " << summary.saved_lines << " saved lines and " << summary.tracked_results
+            << " checks; the earlier document is kept as " << summary.kept_as.string() << "\n";
+    }
+}
+
 int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ArgReader reader(args);
     // Options first, so that the value of --game is never taken for the action.
@@ -67,6 +89,7 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const bool json = reader.take_flag("--json");
     const auto export_file = reader.take_value("--export");
     const auto vault = current_workspace().vault();
+    migrate_vault(vault, err);
     auto action = reader.take_positional();
     if (action && *action == "delete")
         return run_delete(reader, vault, out, err);
@@ -81,7 +104,9 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {
-        out << dump_json_document(to_json(snapshot)) << "\n";
+        Json document = Json{{"game", game}};
+        document.update(to_json(snapshot));
+        out << dump_json_document(document) << "\n";
         return EXIT_OK;
     }
     out << build_vault_summary_text(snapshot) << "\n";
@@ -89,7 +114,7 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
         out << saved_line_text(summary) << "\n";
     out << build_vault_division_text(snapshot) << "\n";
     for (const auto& summary : snapshot.saved_lines) {
-        if (summary.value("latest_result", Json()).is_object())
+        if (summary.latest_result)
             out << division_line_text(summary) << "\n";
     }
     return EXIT_OK;
@@ -104,7 +129,7 @@ Command vault_command() {
                    "       ballvane-cli vault delete ID\n"
                    "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
                    "        division line and, per saved line with checks, what its newest check won\n"
-                   "  --json  the game's vault snapshot: saved_lines, tracked_results, recent_hits,\n"
+                   "  --json  the game and its vault snapshot: saved_lines, tracked_results, recent_hits,\n"
                    "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
                    "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends\n"
                    "  --export FILE  the whole vault, every game, as the line_vault.json document of\n"

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "engine/game_rules.h"
 
@@ -68,6 +69,18 @@ std::string take_game(ArgReader& reader) {
     if (!is_known_game(*game))
         throw UsageError{"Unknown game: " + *game};
     return *game;
+}
+
+std::optional<std::int64_t> take_draw_number(ArgReader& reader, std::string_view name) {
+    auto value = reader.take_value(name);
+    if (!value)
+        return {};
+    std::int64_t number = 0;
+    auto result = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (value->empty() || result.ec != std::errc() || result.ptr != value->data() + value->size() ||
+        number <= 0)
+        throw UsageError{std::string(name) + " takes a draw number, not '" + *value + "'"};
+    return number;
 }
 
 }  // namespace bv::cli

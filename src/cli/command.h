@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -44,6 +45,9 @@ public:
 private:
     std::vector<std::string> args_;
 };
+
+// "--name N" as a draw number (a whole number from 1); UsageError otherwise.
+std::optional<std::int64_t> take_draw_number(ArgReader& reader, std::string_view name);
 
 // "--game NAME" validated against the game names (UsageError otherwise); default Saturday Lotto.
 std::string take_game(ArgReader& reader);

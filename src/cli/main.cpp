@@ -1,7 +1,6 @@
 // ballvane-cli: the headless front end; one verb per operation of the app.
-#include <unistd.h>
-
-#include <cstdint>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,11 +9,10 @@
 #include "cli/command.h"
 #include "cli/verbs.h"
 #include "common/app_paths.h"
-#include "common/workspace.h"
+#include "common/file_lock.h"
 #include "engine/game_rules.h"
 #include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
-#include "vault/vault_database.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ void print_help(std::ostream& out) {
             << "\n";
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
-           "  --version     the version alone\n"
+           "  --version     \"ballvane-cli\" and the version\n"
            "  --game NAME   the game of a verb that takes one (default Saturday Lotto)\n"
            "\nGames:\n";
     for (const auto name : bv::GAME_NAMES)
@@ -49,35 +47,29 @@ void print_help(std::ostream& out) {
            "  BALLVANE_SITE_URL         the operator's website host (scheme://host[:port])\n"
            "  BALLVANE_RESULTS_API_URL  the latest-results service host (scheme://host[:port])\n"
            "  BALLVANE_HTTP_TIMEOUT_MS  replaces the 10-second time-out of official requests\n"
+           "  BALLVANE_LOCK_WAIT_MS     replaces the 30-second bound of a wait for another process's\n"
+           "                            lock on the workspace\n"
            "\nFiles:\n"
            "  workspace  learning.json, auto_history.json, line_vault.sqlite3 (the vault; an earlier\n"
            "             line_vault.json moves into it and is kept as line_vault.json.migrated),\n"
-           "             account_access.json,\n"
+           "             account_access.json, told_wins.json (the wins watch and the window have told),\n"
            "             data/ (the five history workbooks) and backups/; the program's folder when\n"
            "             it holds the resources and is writable (a portable copy), else the folder\n"
            "             named under Environment\n"
            "  resources  assets/, data/ (the seed workbooks), VERSION and release_feed.json, in\n"
-           "             <prefix>/share/ballvane when installed, else beside the program\n";
+           "             <prefix>/share/ballvane when installed, else beside the program\n"
+           "  timer      <prefix>/lib/systemd/user/ballvane-watch.service and .timer run\n"
+           "             'watch --once --notify' every 15 minutes once enabled with\n"
+           "             systemctl --user enable --now ballvane-watch.timer\n";
 }
 
-// A vault kept as a document by an earlier version moves into its database before the verb
-// runs; on a terminal a progress line says how far, since a large vault takes a moment.
-void migrate_vault() {
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    bool shown = false;
-    auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        if (!terminal || total == 0)
-            return;
-        std::cerr << "\rMoving the line vault into its database: " << done * 100 / total << "%" << std::flush;
-        shown = true;
-    };
-    const auto summary = bv::migrate_vault_document(bv::current_workspace().vault(), progress);
-    if (shown)
-        std::cerr << "\n";
-    if (summary.migrated && terminal) {
-        std::cerr << "Moved " << summary.saved_lines << " saved lines and " << summary.tracked_results
-                  << " checks; the old document is kept as " << summary.kept_as.string() << "\n";
-    }
+// A full disk or a closed pipe must not pass for success.
+int finish_output(int code) {
+    std::cout.flush();
+    if (std::cout)
+        return code;
+    std::cerr << "ballvane-cli: could not write the output: " << std::strerror(errno) << "\n";
+    return bv::cli::EXIT_FAILED;
 }
 
 const bv::cli::Command* find_command(const std::string& name) {
@@ -90,14 +82,14 @@ const bv::cli::Command* find_command(const std::string& name) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         print_help(args.empty() ? std::cerr : std::cout);
         return args.empty() ? bv::cli::EXIT_USAGE : bv::cli::EXIT_OK;
     }
     if (args[0] == "--version") {
-        std::cout << bv::get_app_version() << "\n";
+        std::cout << "ballvane-cli " << bv::get_app_version() << "\n";
         return bv::cli::EXIT_OK;
     }
     const auto* command = find_command(args[0]);
@@ -110,9 +102,10 @@ int main(int argc, char** argv) {
         std::cout << "Usage: " << command->usage << "\n";
         return bv::cli::EXIT_OK;
     }
+    // A wait on another process is said at once, so a stopped holder is not silent.
+    bv::set_lock_wait_listener([](const std::string& notice) { std::cerr << notice << std::endl; });
     try {
         bv::recover_workspace(bv::runtime_base_path());
-        migrate_vault();
         return command->run(rest, std::cout, std::cerr);
     } catch (const bv::cli::UsageError& error) {
         std::cerr << "ballvane-cli " << command->name << ": " << error.message << "\n"
@@ -122,4 +115,8 @@ int main(int argc, char** argv) {
         std::cerr << error.what() << "\n";
         return bv::cli::EXIT_FAILED;
     }
+}
+
+int main(int argc, char** argv) {
+    return finish_output(run(argc, argv));
 }

@@ -8,6 +8,7 @@ const std::vector<Command>& verbs() {
     static const std::vector<Command> table = {
         accounts_command(),
         backfill_command(),
+        backtest_command(),
         backup_command(),
         check_command(),
         generate_command(),
@@ -18,6 +19,7 @@ const std::vector<Command>& verbs() {
         restore_command(),
         update_check_command(),
         vault_command(),
+        watch_command(),
     };
     // clang-format on
     return table;

@@ -1,6 +1,7 @@
 #include "common/app_paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -96,6 +97,15 @@ fs::path installed_resource_dir(const fs::path& exe_dir) {
     return exe_dir.parent_path() / "share" / "ballvane";
 }
 
+// The account store's hashes and the vault live here, so no other user may list or
+// read the folder; one made readable by an older version is narrowed too.
+void make_private_folder(const fs::path& folder) {
+    fs::create_directories(folder);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::chmod(folder.c_str(), info.st_mode & 07700);
+}
+
 }  // namespace
 
 fs::path executable_dir() {
@@ -136,9 +146,10 @@ fs::path preferred_user_data_root() {
 #elif defined(__APPLE__)
     return home_dir() / "Library" / "Application Support" / APP_STORAGE_DIRNAME;
 #endif
+    // The XDG rules make a relative value invalid, to be ignored.
     std::string xdg = trim(env_text("XDG_DATA_HOME"));
-    if (!xdg.empty())
-        return fs::absolute(expand_user(xdg)) / APP_STORAGE_DIRNAME;
+    if (!xdg.empty() && expand_user(xdg).is_absolute())
+        return expand_user(xdg) / APP_STORAGE_DIRNAME;
     return home_dir() / ".local" / "share" / APP_STORAGE_DIRNAME;
 }
 
@@ -178,7 +189,7 @@ fs::path runtime_base_path() {
         return decided->second;
     fs::path root = candidate;
     if (is_installed_layout() || !detail::is_writable_directory(candidate)) {
-        fs::create_directories(fallback);
+        make_private_folder(fallback);
         root = fallback;
     }
     roots.emplace(std::pair(candidate, fallback), root);

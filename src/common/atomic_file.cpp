@@ -138,23 +138,37 @@ void write_temp(int fd, std::string_view bytes, std::optional<mode_t> mode, cons
 
 }  // namespace
 
-void write_file_atomic(const fs::path& target, std::string_view bytes) {
+void write_file_atomic(const fs::path& target, std::string_view bytes, NewFileAccess access) {
+    write_file_atomic(target, bytes, {}, access);
+}
+
+void write_file_atomic(const fs::path& target, std::string_view bytes,
+                       const std::function<void(const fs::path&)>& announce, NewFileAccess access) {
     const fs::path destination = resolve_links(target);
     struct stat info {};
     const bool exists = ::stat(destination.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        throw IoError("Could not save " + target.string() + ": it is a folder, not a file");
     if (exists && !S_ISREG(info.st_mode))
         throw IoError("Could not save " + target.string() + ": it is not a regular file");
-    if (exists && !is_writable(destination, info))
+    fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+    if (exists && !is_writable(destination, info)) {
+        if (::access(folder.c_str(), W_OK) != 0)
+            throw IoError("Could not save " + target.string() + ": the folder " + folder.string() +
+                          " is read-only");
         throw IoError("Could not save " + target.string() + ": the file is read-only");
-    // A new file gets the usual bits less the umask; a replaced one keeps its own.
+    }
+    // A new file gets the bits its access asks less the umask; a replaced one keeps its own.
     std::optional<mode_t> mode;
     if (exists)
         mode = info.st_mode & 07777;
 
-    fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
     fs::path temp = folder / ("." + destination.filename().string() + TEMP_MARK +
                               hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
-    int fd = sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (announce)
+        announce(temp);
+    const mode_t new_mode = !exists && access == NewFileAccess::everyone ? 0666 : 0600;
+    int fd = sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_mode);
     if (fd < 0) {
         int code = errno;
         if (exists && rename_impossible(code)) {
@@ -187,7 +201,7 @@ AtomicFileWriter::AtomicFileWriter(const fs::path& target)
     fs::path folder = destination_.has_parent_path() ? destination_.parent_path() : fs::path(".");
     temp_ = folder / ("." + destination_.filename().string() + TEMP_MARK +
                       hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
-    fd_ = sys().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    fd_ = sys().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0)
         fail(target, "", errno, temp_);
     if (exists && sys().fchmod(fd_, info.st_mode & 07777) != 0) {

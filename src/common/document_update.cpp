@@ -86,10 +86,14 @@ int remove_stale_temporaries(const fs::path& folder) {
         std::string name = item.path().filename().string();
         if (!is_atomic_temp_name(name) || !item.is_regular_file(error))
             continue;
-        // A writer holds the document's lock while its temporary exists.
-        auto lock = FileLock::try_acquire(document_lock_path(folder / atomic_temp_target_name(name)));
-        if (lock && fs::remove(item.path(), error))
-            ++removed;
+        // A writer holds the document's lock while its temporary exists; a folder that
+        // cannot hold the lock file cannot lose the temporary either.
+        try {
+            auto lock = FileLock::try_acquire(document_lock_path(folder / atomic_temp_target_name(name)));
+            if (lock && fs::remove(item.path(), error))
+                ++removed;
+        } catch (const IoError&) {
+        }
     }
     return removed;
 }

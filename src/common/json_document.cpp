@@ -325,13 +325,14 @@ std::string dump_iteratively(const Json& root, int indent, std::size_t base = 0)
     };
     auto begin_value = [&](const Json& value) {
         bool container = value.is_array() || value.is_object();
+        // An empty container counts as a level too, as the reader counts it.
+        if (container && open.size() >= MAX_JSON_DEPTH)
+            throw IoError("A JSON value with " + depth_message() + " cannot be written.");
         if (!container) {
             append_scalar(out, value);
         } else if (value.empty()) {
             out += value.is_array() ? "[]" : "{}";
         } else {
-            if (open.size() >= MAX_JSON_DEPTH)
-                throw IoError("A JSON value with " + depth_message() + " cannot be written.");
             out += value.is_array() ? '[' : '{';
             open.push_back({&value, value.cbegin()});
         }

@@ -7,17 +7,24 @@
 
 namespace bv {
 
-std::mt19937_64& random_engine() {
-    static std::mt19937_64 engine = [] {
+RandomEngine& random_engine() {
+    static RandomEngine engine = [] {
         std::random_device device;
         std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
-        return std::mt19937_64(seed);
+        return RandomEngine(seed);
     }();
     return engine;
 }
 
-int random_int(int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random_engine());
+RandomEngine seeded_engine(std::uint64_t seed) {
+    // Spread through a seed sequence, so that neighbouring seeds give unrelated streams.
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+    return RandomEngine(sequence);
+}
+
+std::uint64_t system_seed() {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) | device();
 }
 
 std::string secure_random_bytes(std::size_t count) {

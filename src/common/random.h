@@ -1,17 +1,24 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 
 namespace bv {
 
-// The one process-wide pseudo-random generator, seeded from the system at first use.
-// GUI-thread only: worker threads never draw numbers.
-std::mt19937_64& random_engine();
+using RandomEngine = std::mt19937_64;
 
-// A uniform whole number from low to high inclusive.
-int random_int(int low, int high);
+// The one process-wide pseudo-random generator, seeded from the system at first use.
+// GUI-thread only: work on other threads draws from an engine of its own.
+RandomEngine& random_engine();
+
+// A generator of its own for work that must repeat exactly (a seeded backtest) or that
+// runs off the GUI thread.
+RandomEngine seeded_engine(std::uint64_t seed);
+
+// A seed from the system's entropy source, for a run that is to be repeatable afterwards.
+std::uint64_t system_seed();
 
 // Bytes from the operating system's secure random source (OpenSSL RAND_bytes).
 std::string secure_random_bytes(std::size_t count);

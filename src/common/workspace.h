@@ -16,6 +16,10 @@ struct Workspace {
     std::filesystem::path run_log() const { return root / "auto_history.json"; }
     // A release feed the user placed here; the shipped one has the same name.
     std::filesystem::path release_feed() const { return root / "release_feed.json"; }
+    // The wins already told to the user, so the window and the watcher tell each once.
+    std::filesystem::path told_wins() const { return root / "told_wins.json"; }
+    // The desktop window's own settings (the tray choice).
+    std::filesystem::path desktop_settings() const { return root / "desktop_settings.json"; }
     // The game workbooks; each game's file name is the history layer's to decide.
     std::filesystem::path workbooks() const { return root / "data"; }
 };

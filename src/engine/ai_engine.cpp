@@ -47,11 +47,11 @@ void require_room(std::size_t available, int count, int max_range) {
 }
 
 // Weights are at least 1, so every entry of the active prefix can be drawn.
-std::size_t weighted_index(const std::vector<double>& weights, std::size_t active) {
+std::size_t weighted_index(const std::vector<double>& weights, std::size_t active, RandomEngine& engine) {
     double total = 0.0;
     for (std::size_t i = 0; i < active; ++i)
         total += weights[i];
-    const double target = std::uniform_real_distribution<double>(0.0, total)(random_engine());
+    const double target = std::uniform_real_distribution<double>(0.0, total)(engine);
     double running = 0.0;
     for (std::size_t i = 0; i < active; ++i) {
         running += weights[i];
@@ -65,18 +65,18 @@ std::size_t weighted_index(const std::vector<double>& weights, std::size_t activ
 // each next number from the numbers not yet drawn, weights unchanged; the latter ends
 // in `count` draws even when one weight dwarfs the others. Drawn numbers move behind
 // the active prefix; with equal weights (no learning document) a draw is one index.
-Numbers weighted_line(const Numbers& set, const std::vector<double>& base_weights, int count) {
+Numbers weighted_line(const Numbers& set, const std::vector<double>& base_weights, int count,
+                      RandomEngine& engine) {
     Numbers numbers = set;
     std::vector<double> weights = base_weights;
     const bool uniform =
         std::adjacent_find(weights.begin(), weights.end(), std::not_equal_to<>()) == weights.end();
-    auto& engine = random_engine();
     std::size_t active = numbers.size();
     Numbers line;
     line.reserve(static_cast<std::size_t>(count));
     for (int drawn = 0; drawn < count; ++drawn) {
         const std::size_t index = uniform ? std::uniform_int_distribution<std::size_t>(0, active - 1)(engine)
-                                          : weighted_index(weights, active);
+                                          : weighted_index(weights, active, engine);
         line.push_back(numbers[index]);
         --active;
         std::swap(numbers[index], numbers[active]);
@@ -99,24 +99,33 @@ std::vector<double> weights_of(const Numbers& set, const Learning& learning) {
 int weighted_choice(const Numbers& pool, const Learning& learning) {
     if (pool.empty())
         throw ValueError("pool must contain at least one number");
-    return pool[weighted_index(weights_of(pool, learning), pool.size())];
+    return pool[weighted_index(weights_of(pool, learning), pool.size(), random_engine())];
 }
 
 Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range,
                             const Learning& learning) {
+    return generate_smart_line(pool, overdue, count, max_range, learning, random_engine());
+}
+
+Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range,
+                            const Learning& learning, RandomEngine& engine) {
     if (count <= 0)
         return {};
     const Numbers set = drawing_set(pool, overdue, count, max_range);
     require_room(set.size(), count, max_range);
-    return weighted_line(set, weights_of(set, learning), count);
+    return weighted_line(set, weights_of(set, learning), count, engine);
 }
 
 Numbers generate_system_numbers(const Numbers& pool, const Numbers& overdue, int size, int max_range) {
+    return generate_system_numbers(pool, overdue, size, max_range, random_engine());
+}
+
+Numbers generate_system_numbers(const Numbers& pool, const Numbers& overdue, int size, int max_range,
+                                RandomEngine& engine) {
     if (size <= 0)
         return {};
     Numbers set = drawing_set(pool, overdue, size, max_range);
     require_room(set.size(), size, max_range);
-    auto& engine = random_engine();
     for (std::size_t i = 0; i < static_cast<std::size_t>(size); ++i) {
         std::uniform_int_distribution<std::size_t> pick(i, set.size() - 1);
         std::swap(set[i], set[pick(engine)]);
@@ -133,6 +142,12 @@ int candidate_count(int num_lines) {
 std::vector<Candidate> optimize_predictions(const Numbers& pool, const Numbers& overdue,
                                             const GameRules& rules, const Numbers& hot, const Numbers& cold,
                                             int num_lines, const Learning& learning) {
+    return optimize_predictions(pool, overdue, rules, hot, cold, num_lines, learning, random_engine());
+}
+
+std::vector<Candidate> optimize_predictions(const Numbers& pool, const Numbers& overdue,
+                                            const GameRules& rules, const Numbers& hot, const Numbers& cold,
+                                            int num_lines, const Learning& learning, RandomEngine& engine) {
     if (num_lines <= 0)
         return {};
     const Numbers set = drawing_set(pool, overdue, rules.main, rules.range);
@@ -143,7 +158,7 @@ std::vector<Candidate> optimize_predictions(const Numbers& pool, const Numbers& 
     const int total = candidate_count(num_lines);
     candidates.reserve(static_cast<std::size_t>(total));
     for (int i = 0; i < total; ++i) {
-        Numbers line = weighted_line(set, weights, rules.main);
+        Numbers line = weighted_line(set, weights, rules.main, engine);
         const int score = score_line(line, hot, cold, rules.range);
         candidates.push_back({std::move(line), score});
     }

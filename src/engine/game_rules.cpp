@@ -144,8 +144,13 @@ Numbers get_overdue_numbers(const Draws& draws, int max_range, int lookback) {
 }
 
 std::pair<std::string, Numbers> generate_bonus_numbers(const Numbers& main_numbers, const GameRules& rules) {
+    return generate_bonus_numbers(main_numbers, rules, random_engine());
+}
+
+std::pair<std::string, Numbers> generate_bonus_numbers(const Numbers& main_numbers, const GameRules& rules,
+                                                       RandomEngine& engine) {
     if (rules.powerball_range)
-        return {"Powerball", {random_int(1, *rules.powerball_range)}};
+        return {"Powerball", {std::uniform_int_distribution<int>(1, *rules.powerball_range)(engine)}};
     const int count = rules.supp.value_or(0);
     if (count <= 0)
         return {};
@@ -158,7 +163,6 @@ std::pair<std::string, Numbers> generate_bonus_numbers(const Numbers& main_numbe
     if (candidates.size() < static_cast<std::size_t>(count))
         return {};
     // Partial Fisher-Yates: the first `count` slots become a uniform sample without replacement.
-    auto& engine = random_engine();
     for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
         std::uniform_int_distribution<std::size_t> pick(i, candidates.size() - 1);
         std::swap(candidates[i], candidates[pick(engine)]);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/random.h"
 #include "common/records.h"
 
 namespace bv {
@@ -35,6 +36,10 @@ const GameRules& game_rules(std::string_view game_name);
 // GAME_DATA_FILES lookup ("Saturday.xlsx", ...); throws like game_rules.
 const std::string& game_data_file(std::string_view game_name);
 
+// Every standard line of every game is priced the same, in dollars: an estimate for
+// orientation, not the operator's price list.
+inline constexpr double LINE_PRICE = 1.2;
+
 // Run options: "0", then "2" to "20".
 const std::vector<std::string>& line_count_options();
 const std::vector<std::string>& system_count_options();
@@ -50,6 +55,8 @@ std::pair<Numbers, Numbers> get_hot_cold(const Numbers& history_numbers, int top
 Numbers get_overdue_numbers(const Draws& draws, int max_range, int lookback = 12);
 // (bonus label, bonus numbers) for a generated line.
 std::pair<std::string, Numbers> generate_bonus_numbers(const Numbers& main_numbers, const GameRules& rules);
+std::pair<std::string, Numbers> generate_bonus_numbers(const Numbers& main_numbers, const GameRules& rules,
+                                                       RandomEngine& engine);
 // C(size, main); 0 for size <= 0; ValueError below main.
 long long estimate_system_line_count(int system_size, int main_count);
 

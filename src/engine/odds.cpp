@@ -62,16 +62,44 @@ std::string expected_lines_text(double expected) {
     return "on average 1 winning line in " + format_grouped(draws, draws >= 99.5 ? 0 : 1) + " draws";
 }
 
-}  // namespace
-
-GameOdds compute_odds(std::string_view game_name, int system_size) {
-    const GameRules& rules = game_rules(game_name);
-    const DivisionRuleSet& divisions = division_rules_for(game_name, std::nullopt);
+int entry_size(std::string_view game_name, const GameRules& rules, int system_size) {
     const int size = system_size == 0 ? rules.main : system_size;
     if (size < rules.main || size > rules.range) {
         throw ValueError("System size for " + std::string(game_name) + " must be from " +
                          std::to_string(rules.main) + " to " + std::to_string(rules.range) + ".");
     }
+    return size;
+}
+
+}  // namespace
+
+EntryLineChances entry_line_chances(std::string_view game_name, int system_size,
+                                    std::optional<long long> draw_number) {
+    const GameRules& rules = game_rules(game_name);
+    const DivisionRuleSet& divisions = division_rules_for(game_name, draw_number);
+    const int size = entry_size(game_name, rules, system_size);
+    const auto count = static_cast<std::size_t>(divisions.division_count());
+    EntryLineChances out;
+    out.lines = binomial(size, rules.main);
+    out.chances.assign(count + 1, {});
+    for (const auto& split : draw_splits(rules, size)) {
+        const auto lines = division_line_counts(rules, divisions, split.held_main, split.held_supp,
+                                                split.held_other, split.powerball_hit);
+        for (std::size_t division = 1; division <= count; ++division) {
+            auto& chances = out.chances[division];
+            const auto held = static_cast<std::size_t>(lines[division]);
+            if (chances.size() <= held)
+                chances.resize(held + 1, 0.0);
+            chances[held] += static_cast<double>(split.share);
+        }
+    }
+    return out;
+}
+
+GameOdds compute_odds(std::string_view game_name, int system_size) {
+    const GameRules& rules = game_rules(game_name);
+    const DivisionRuleSet& divisions = division_rules_for(game_name, std::nullopt);
+    const int size = entry_size(game_name, rules, system_size);
     const auto count = static_cast<std::size_t>(divisions.division_count());
     std::vector<long double> at_least_once(count + 1, 0);
     std::vector<long double> expected(count + 1, 0);
@@ -143,8 +171,8 @@ std::string line_odds_text(std::string_view game_name) {
 
 std::string system_odds_line(std::string_view game_name, int system_size) {
     const GameOdds odds = compute_odds(game_name, system_size);
-    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) + ", Division 1 " +
-           odds_or_never(odds.divisions.front().one_in);
+    return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) +
+           ", Division 1: " + odds_or_never(odds.divisions.front().one_in);
 }
 
 }  // namespace bv

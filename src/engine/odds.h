@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,16 @@ struct GameOdds {
 // one standard line; other sizes must lie from `main` to `range` (ValueError otherwise).
 GameOdds compute_odds(std::string_view game_name, int system_size = 0);
 
+// What one entry wins in one draw, division by division: `chances[d][j]` is the chance
+// that it holds exactly j winning lines of division d (index 0 unused), for the draw's
+// rules (the newest when the draw number is unknown). A system size of 0 means one line.
+struct EntryLineChances {
+    std::uint64_t lines = 0;  // the standard lines the entry stands for
+    std::vector<std::vector<double>> chances;
+};
+EntryLineChances entry_line_chances(std::string_view game_name, int system_size,
+                                    std::optional<long long> draw_number);
+
 // Digits in groups of three with commas, to `decimals` places: 8145060 -> "8,145,060".
 std::string format_grouped(double value, int decimals);
 // "1 in 8,145,060", "1 in 297.5", "1 in 41.96": whole numbers from 1,000 on, one place
@@ -43,7 +54,7 @@ std::string format_odds(double one_in);
 // and after each division's chance of at least one win its expected winning lines.
 std::string odds_text(const GameOdds& odds);
 std::string line_odds_text(std::string_view game_name);
-// The "odds" line of a system game card: "Odds: any prize 1 in 4.65, Division 1 1 in 290,895".
+// The "odds" line of a system game card: "Odds: any prize 1 in 4.65, Division 1: 1 in 290,895".
 std::string system_odds_line(std::string_view game_name, int system_size);
 
 }  // namespace bv

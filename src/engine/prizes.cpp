@@ -19,7 +19,9 @@ std::optional<double> dividend_for(const Json& dividends, int division) {
         if (amount == entry.end() || !amount->is_number())
             return std::nullopt;
         const double value = amount->get<double>();
-        return std::isfinite(value) && value > 0 ? std::optional<double>(value) : std::nullopt;
+        return std::isfinite(value) && value > 0 && value <= MAX_PLAUSIBLE_DIVIDEND
+                   ? std::optional<double>(value)
+                   : std::nullopt;
     }
     return std::nullopt;
 }
@@ -28,11 +30,11 @@ std::string format_money(double amount) {
     return "$" + format_grouped(amount, 2);
 }
 
-std::string prize_text(const DivisionOutcome& outcome, const Json& dividends) {
+std::string prize_text(const DivisionOutcome& outcome, const Json& dividends, std::string_view unknown) {
     std::string text = division_text(outcome);
     if (outcome.division) {
-        if (auto amount = dividend_for(dividends, *outcome.division))
-            text += " - " + format_money(*amount);
+        auto amount = dividend_for(dividends, *outcome.division);
+        text += " - " + (amount ? format_money(*amount) : std::string(unknown));
     }
     return text;
 }
@@ -56,7 +58,7 @@ std::optional<double> system_prize_total(const SystemDivisions& won, const Json&
     return total;
 }
 
-std::string system_prize_text(const SystemDivisions& won, const Json& dividends) {
+std::string system_prize_text(const SystemDivisions& won, const Json& dividends, std::string_view unknown) {
     if (won.older_format || won.lines.empty())
         return division_text({std::nullopt, won.older_format});
     std::string text;
@@ -64,8 +66,8 @@ std::string system_prize_text(const SystemDivisions& won, const Json& dividends)
         if (!text.empty())
             text += ", ";
         text += "Division " + std::to_string(division) + " x " + std::to_string(lines);
-        if (auto amount = dividend_for(dividends, division))
-            text += " - " + format_money(*amount);
+        auto amount = dividend_for(dividends, division);
+        text += " - " + (amount ? format_money(*amount) : std::string(unknown));
     }
     if (auto total = system_prize_total(won, dividends))
         text += " (total " + format_money(*total) + ")";

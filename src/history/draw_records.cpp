@@ -114,7 +114,7 @@ ColumnRole role_of_header(std::string_view header) {
     return ColumnRole::Numbers;
 }
 
-std::string cell_as_text(const xlsx::CellValue& value) {
+std::string cell_as_text(const xlsx::CellView& value) {
     switch (value.kind) {
         case xlsx::CellKind::Integer:
             return std::to_string(value.integer);
@@ -128,7 +128,7 @@ std::string cell_as_text(const xlsx::CellValue& value) {
 }
 
 // The numbers of one cell, or false when it holds something that is not a number.
-bool append_cell_numbers(const xlsx::CellValue& value, Numbers& out) {
+bool append_cell_numbers(const xlsx::CellView& value, Numbers& out) {
     switch (value.kind) {
         case xlsx::CellKind::Empty:
             return true;
@@ -224,8 +224,9 @@ std::string draw_problem(std::string_view game_name, const DrawRecord& draw) {
     const FormatEra& era = format_era(game_name);
     const std::string range = "1 to " + std::to_string(rules.range);
     if (static_cast<int>(draw.main.size()) != rules.main) {
-        return "expected " + std::to_string(rules.main) + " main numbers, found " +
-               std::to_string(draw.main.size());
+        return std::to_string(draw.main.size()) +
+               (draw.main.size() == 1 ? " main number; " : " main numbers; ") + std::string(game_name) +
+               " draws " + std::to_string(rules.main);
     }
     std::set<int> mains;
     for (int number : draw.main) {
@@ -325,10 +326,20 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
 }
 
 GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name) {
+    try {
+        return load_game_draw_records(resolve_game_data_file(workspace, game_name), game_name);
+    } catch (const std::exception& failure) {
+        GameHistory history;
+        history.game = std::string(game_name);
+        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
+        return history;
+    }
+}
+
+GameHistory load_game_draw_records(const fs::path& file, std::string_view game_name) {
     GameHistory history;
     history.game = std::string(game_name);
     try {
-        fs::path file = resolve_game_data_file(workspace, game_name);
         std::error_code error;
         if (!fs::exists(file, error)) {
             history.status = "No data file found for " + history.game + ".";

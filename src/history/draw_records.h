@@ -79,5 +79,7 @@ std::vector<SourceRow> read_workbook_rows(const std::filesystem::path& file_path
 // numbers are a draw of the game (its count, in its range), as the run reads them. Never
 // throws: the status says what went wrong.
 GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name);
+// The same from a given workbook file, which is only read.
+GameHistory load_game_draw_records(const std::filesystem::path& file, std::string_view game_name);
 
 }  // namespace bv

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -144,7 +143,7 @@ void append_number_list(Numbers& out, std::string_view text) {
     }
 }
 
-void append_cell_numbers(Numbers& out, const xlsx::CellValue& cell) {
+void append_cell_numbers(Numbers& out, const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Integer:
             append_whole(out, cell.integer);
@@ -163,45 +162,27 @@ void append_cell_numbers(Numbers& out, const xlsx::CellValue& cell) {
     }
 }
 
-// The rows of a large sheet are read in runs on the worker pool, each gathering into a sink
-// of its own (a cache line apart), joined in order once the sheet is read. The runs are
-// smaller than a worker's share, so that workers that start early take more of them.
-constexpr xlsx::Workbook::RunLimits ROW_RUNS{32, std::size_t{64} << 10};
-
-template <typename Sink>
-struct alignas(64) RunSink {
-    Sink sink;
-    Numbers row_numbers;
-};
-
 // Visits the numbers of each data row (every row below the header) of every worksheet,
-// in workbook order: visit(sink, numbers) gathers into the sink it is given, and the
-// sinks of a sheet are appended to `out` in the order of their rows.
+// in workbook order: visit(numbers) gathers them. A sheet that has to be read again from
+// its first row (see Workbook::visit_rows) drops what its rows gave first.
 template <typename Sink, typename Visit>
 void for_each_data_row(const std::filesystem::path& file_path, Sink& out, Visit&& visit) {
     xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
-    std::vector<RunSink<Sink>> runs(ROW_RUNS.most);
+    Numbers numbers;
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        for (auto& run : runs)
-            run.sink.clear();
-        const std::size_t used = workbook.visit_row_runs(
-            i, ROW_RUNS,
-            [&](std::size_t run, const xlsx::SheetRow& row) {
+        const std::size_t kept = out.size();
+        workbook.visit_rows(
+            i,
+            [&](const xlsx::SheetRow& row) {
                 if (row.index < 2)
-                    return;
-                Numbers& numbers = runs[run].row_numbers;
+                    return true;
                 numbers.clear();
                 for (const auto& cell : row)
                     append_cell_numbers(numbers, cell.value);
-                visit(runs[run].sink, numbers);
+                visit(out, numbers);
+                return true;
             },
-            [&] {
-                for (auto& run : runs)
-                    run.sink.clear();
-            });
-        for (std::size_t run = 0; run < used; ++run)
-            out.insert(out.end(), std::make_move_iterator(runs[run].sink.begin()),
-                       std::make_move_iterator(runs[run].sink.end()));
+            [&] { out.resize(kept); });
     }
 }
 
@@ -211,7 +192,7 @@ namespace detail {
 
 Numbers extract_numbers(const xlsx::CellValue& cell) {
     Numbers out;
-    append_cell_numbers(out, cell);
+    append_cell_numbers(out, cell.view());
     return out;
 }
 

@@ -11,8 +11,7 @@ namespace xlsx {
 struct CellValue;
 }
 
-// Decides whether a row's numbers are kept, and may trim them first. Called from several
-// threads at once, so it must not change anything else.
+// Decides whether a row's numbers are kept, and may trim them first.
 using DrawFilter = std::function<bool(Numbers&)>;
 
 // One raw draw per data row (every row below each sheet's header) that holds at least

@@ -62,6 +62,13 @@ fs::path resolve_game_data_file(const Workspace& workspace, std::string_view gam
     return ensure_writable_workbook(workspace.workbooks() / file_name, bundled_path({"data", file_name}));
 }
 
+fs::path existing_game_data_file(const Workspace& workspace, std::string_view game_name) {
+    const std::string& file_name = game_data_file(game_name);
+    const fs::path working = workspace.workbooks() / file_name;
+    std::error_code error;
+    return fs::exists(working, error) ? working : bundled_path({"data", file_name});
+}
+
 HistoryTriple load_game_history(const Workspace& workspace, std::string_view game_name) {
     const GameRules& rules = game_rules(game_name);
     fs::path file = resolve_game_data_file(workspace, game_name);

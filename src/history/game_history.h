@@ -35,6 +35,10 @@ std::string no_usable_draws_notice(std::string_view game_name);
 // Seeding failures (folder creation, copy) propagate.
 std::filesystem::path resolve_game_data_file(const Workspace& workspace, std::string_view game_name);
 
+// The game's working workbook when there is one, else the shipped copy; nothing is
+// seeded, for readers that must leave the workspace as they found it.
+std::filesystem::path existing_game_data_file(const Workspace& workspace, std::string_view game_name);
+
 // Rereads the game's workbook. Never throws for an unreadable or missing workbook: the
 // status then says so and the fallback history (1..range) is returned. A workbook read
 // without one usable draw gives no_usable_draws_notice as its status.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 
 #include "common/atomic_file.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
+#include "history/draw_ledger.h"
 #include "history/game_history.h"
 #include "history/workbook_sync.h"
 
@@ -168,63 +170,28 @@ LatestResult as_result(const DrawRecord& draw) {
     return result;
 }
 
-// The draws already in the workbook, and those accepted so far, for matching.
+// The stored draws, for matching rows without a draw number by date and numbers.
 class KnownDraws {
 public:
-    // `stored`: a draw of the workbook, which new draws must follow.
-    void add(const DrawRecord& draw, bool stored) {
-        if (draw.draw_number) {
-            by_number_.emplace(*draw.draw_number, draw);
-            if (stored)
-                last_number_ = std::max(last_number_, *draw.draw_number);
-        }
-        if (!draw.date.empty()) {
+    void add(const DrawRecord& draw) {
+        if (!draw.date.empty())
             by_date_.emplace(draw.date, draw);
-            if (stored)
-                last_date_ = std::max(last_date_, draw.date);
-        }
     }
 
-    // The stored draw this row is, if any: by number where both have one, else by date.
+    // The stored draw of the row's date with the same numbers, else one with other numbers.
     const DrawRecord* match(const DrawRecord& row) const {
-        if (row.draw_number) {
-            auto found = by_number_.find(*row.draw_number);
-            if (found != by_number_.end())
-                return &found->second;
-        }
-        if (row.date.empty())
-            return nullptr;
         const DrawRecord* other = nullptr;
         auto [first, last] = by_date_.equal_range(row.date);
         for (auto it = first; it != last; ++it) {
-            const DrawRecord& stored = it->second;
-            if (stored.draw_number && row.draw_number)
-                continue;  // both numbered and the numbers differ: another draw that day
-            if (same_numbers(stored, row))
-                return &stored;
-            other = &stored;
+            if (same_numbers(it->second, row))
+                return &it->second;
+            other = &it->second;
         }
         return other;
     }
 
-    // Why a new draw cannot go at the end of the workbook, or empty.
-    std::string order_problem(const DrawRecord& row) const {
-        if (last_number_ > 0 && *row.draw_number < last_number_) {
-            return "draw " + std::to_string(*row.draw_number) + " is older than the workbook's last draw " +
-                   std::to_string(last_number_) + "; draws are only added after it";
-        }
-        if (last_number_ == 0 && !row.date.empty() && !last_date_.empty() && row.date < last_date_) {
-            return "the draw of " + row.date + " is older than the workbook's last draw of " + last_date_ +
-                   "; draws are only added after it";
-        }
-        return {};
-    }
-
 private:
-    std::map<std::int64_t, DrawRecord> by_number_;
     std::multimap<std::string, DrawRecord> by_date_;
-    std::int64_t last_number_ = 0;
-    std::string last_date_;
 };
 
 }  // namespace
@@ -311,21 +278,27 @@ std::string describe_import_summary(const ImportSummary& summary) {
     };
     if (summary.cancelled)
         return "Import cancelled; the workbook was not changed.";
-    return std::to_string(summary.added) + " added, " + std::to_string(summary.already_present) +
-           " already present, " + count(summary.conflicts.size(), "conflict", "conflicts") + ", " +
-           std::to_string(summary.rejected.size()) + " rejected.";
+    std::string text = std::to_string(summary.added) + " added, " + std::to_string(summary.already_present) +
+                       " already present, " + count(summary.conflicts.size(), "conflict", "conflicts") +
+                       ", " + std::to_string(summary.rejected.size()) + " rejected.";
+    if (!summary.warnings.empty())
+        text += " " + count(summary.warnings.size(), "warning", "warnings") + ".";
+    return text;
 }
 
 ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::string_view game_name,
                                        const std::vector<SourceRow>& rows, const ImportProgress& progress) {
     ImportSummary summary;
-    KnownDraws known;
+    // Stored rows without a draw number (older workbooks) are matched by date and numbers;
+    // they are never written, so reading them without the lock is enough.
+    KnownDraws unnumbered;
     for (const auto& stored : read_workbook_rows(workbook_path, game_name)) {
-        if (stored.problem.empty())
-            known.add(stored.draw, true);
+        if (stored.problem.empty() && !stored.draw.draw_number)
+            unnumbered.add(stored.draw);
     }
 
-    std::vector<DrawRecord> fresh;
+    std::map<std::int64_t, const SourceRow*> in_file;
+    std::set<std::int64_t> contradicted;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (progress && (i % 64 == 0) && !progress(i, rows.size())) {
             summary.cancelled = true;
@@ -337,7 +310,7 @@ ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::strin
             summary.rejected.push_back({row.line, problem});
             continue;
         }
-        if (const DrawRecord* stored = known.match(row.draw)) {
+        if (const DrawRecord* stored = unnumbered.match(row.draw)) {
             if (same_numbers(*stored, row.draw))
                 ++summary.already_present;
             else
@@ -348,28 +321,58 @@ ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::strin
             summary.rejected.push_back({row.line, "no draw number; every draw in the workbook needs one"});
             continue;
         }
-        if (std::string order = known.order_problem(row.draw); !order.empty()) {
-            summary.rejected.push_back({row.line, order});
-            continue;
+        const std::int64_t number = *row.draw.draw_number;
+        if (auto [first, fresh] = in_file.emplace(number, &row); !fresh) {
+            const SourceRow& earlier = *first->second;
+            if (same_numbers(earlier.draw, row.draw)) {
+                summary.rejected.push_back({row.line, "draw " + std::to_string(number) +
+                                                          " is given twice in this file (first on line " +
+                                                          std::to_string(earlier.line) + ")"});
+            } else {
+                contradicted.insert(number);
+                summary.conflicts.push_back(
+                    {row.line, "draw " + std::to_string(number) +
+                                   " is given twice in this file with other numbers: line " +
+                                   std::to_string(earlier.line) + " has " + numbers_text(earlier.draw) +
+                                   ", this line " + numbers_text(row.draw)});
+            }
         }
-        known.add(row.draw, false);
-        fresh.push_back(row.draw);
     }
     if (progress && !progress(rows.size(), rows.size())) {
         summary.cancelled = true;
         return summary;
     }
 
-    std::stable_sort(fresh.begin(), fresh.end(), [](const DrawRecord& a, const DrawRecord& b) {
-        return *a.draw_number < *b.draw_number;
-    });
+    // A file that contradicts itself about a draw is not taken for it at all.
     std::vector<LatestResult> results;
-    results.reserve(fresh.size());
-    for (const auto& draw : fresh)
-        results.push_back(as_result(draw));
-    summary.added = append_results_to_workbook(workbook_path, results);
-    // The appender passes over a draw whose numbers already stand under another number.
-    summary.already_present += fresh.size() - summary.added;
+    for (const auto& [number, row] : in_file) {
+        if (!contradicted.count(number))
+            results.push_back(as_result(row->draw));
+    }
+    for (const DrawOutcome& outcome :
+         write_results_to_workbook(workbook_path, results, ledger_admission(game_name))) {
+        const SourceRow& row = *in_file.at(outcome.draw_number);
+        switch (outcome.fate) {
+            case DrawFate::Added:
+                ++summary.added;
+                if (std::string warning = off_schedule_warning(game_name, row.draw); !warning.empty())
+                    summary.warnings.push_back({row.line, warning});
+                break;
+            case DrawFate::AlreadyStored:
+                ++summary.already_present;
+                break;
+            case DrawFate::Conflict:
+                summary.conflicts.push_back(
+                    {row.line, "draw " + std::to_string(outcome.draw_number) + ": " + outcome.reason});
+                break;
+            case DrawFate::Refused:
+                summary.rejected.push_back({row.line, outcome.reason});
+                break;
+        }
+    }
+    auto by_line = [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; };
+    std::stable_sort(summary.conflicts.begin(), summary.conflicts.end(), by_line);
+    std::stable_sort(summary.rejected.begin(), summary.rejected.end(), by_line);
     return summary;
 }
 

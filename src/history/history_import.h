@@ -35,7 +35,8 @@ struct ImportSummary {
     std::size_t added = 0;
     std::size_t already_present = 0;
     std::vector<ImportIssue> conflicts;  // same draw, other numbers: never overwritten
-    std::vector<ImportIssue> rejected;   // rows that are not a draw of the game's current format
+    std::vector<ImportIssue> rejected;   // rows that are no draw of the game, or not a plausible one
+    std::vector<ImportIssue> warnings;   // added draws dated off the game's usual draw days
     bool cancelled = false;              // nothing was written
 };
 
@@ -45,15 +46,14 @@ std::string describe_import_summary(const ImportSummary& summary);
 // Called as rows are checked (done of total); returning false cancels the import.
 using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Merges rows into the workbook: a row matches a stored draw by draw number where both
-// have one, else by date and numbers (in any order). A match with the same numbers is
-// already present; one with other numbers is a conflict and the stored draw stays. Rows
-// that are no draw of the game (draw_problem), rows without a draw number (every stored
-// draw carries one) and new draws older than the workbook's last draw (rows are only
-// ever added at the end, so the history stays oldest first) are rejected with their
-// reason. The new draws are appended in draw order with one save, by the appender's
-// rules. A cancelled or failed import (the exception propagates) leaves the workbook as
-// it was.
+// Merges rows into the workbook. A numbered row is decided by its draw number on the
+// workbook as it stands under its lock: the same numbers are already present, others a
+// conflict (the stored draw stays); a new one is checked (draw_admission_problem) and
+// inserted in its place, all with one save. A row without a draw number is only matched
+// by date and numbers (present or a conflict), else rejected. A draw number given twice in
+// the file is reported; with other numbers, neither is taken. Rows that are no draw of the
+// game are rejected with their reason; added draws dated off the usual days are warned
+// about. A cancelled or failed import (the exception propagates) leaves the workbook as it was.
 ImportSummary merge_rows_into_workbook(const std::filesystem::path& workbook_path, std::string_view game_name,
                                        const std::vector<SourceRow>& rows,
                                        const ImportProgress& progress = {});

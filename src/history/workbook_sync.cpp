@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "common/file_lock.h"
 #include "common/text.h"
+#include "history/draw_records.h"
 #include "history/game_history.h"
 #include "xlsx/sheet_edit.h"
 #include "xlsx/xlsx_workbook.h"
@@ -100,7 +101,7 @@ std::int64_t draw_number_of(const Json& value) {
 
 // ---- Reading the sheet ----------------------------------------------------------------
 
-std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
+std::optional<std::int64_t> stored_draw_number(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Integer:
             return cell.integer;
@@ -116,7 +117,7 @@ std::optional<std::int64_t> stored_draw_number(const xlsx::CellValue& cell) {
 }
 
 // The ordinary text form of a stored value, as the signature compares it.
-std::string cell_text(const xlsx::CellValue& cell) {
+std::string cell_text(const xlsx::CellView& cell) {
     switch (cell.kind) {
         case xlsx::CellKind::Empty:
             return {};
@@ -146,13 +147,24 @@ std::string cell_text(const xlsx::CellValue& cell) {
 
 using ColumnMap = std::map<std::string, int>;
 
-struct RowRef {
-    int index = 0;
-    std::size_t xml_begin = 0, xml_end = 0;
+// How a row's "Date" cell is written, which new rows styled like it follow.
+struct DateSample {
+    bool date_time = false;
+    bool iso_text = false;  // a t="d" cell rather than a serial number
 };
 
-// What the appender needs from the target sheet, gathered in one walk over its rows. It
-// stays where it was made: the copied cells view into the sheet.
+// A data row of the target sheet: its place, what it holds and how it looks.
+struct DataRow {
+    int index = 0;
+    const xlsx::Worksheet::RowRecord* record = nullptr;
+    DrawRecord draw;
+    std::string signature;
+    std::map<int, std::string> styles;  // cell styles by column, the default left out
+    DateSample date_sample;
+};
+
+// What the writer needs from the target sheet, gathered in one walk over its rows. It
+// stays where it was made: the rows point into the sheet.
 struct TargetSheet {
     TargetSheet(xlsx::Workbook& workbook, std::size_t sheet_index)
         : index(sheet_index), sheet(workbook.read_worksheet(sheet_index)) {}
@@ -160,14 +172,10 @@ struct TargetSheet {
     TargetSheet& operator=(const TargetSheet&) = delete;
 
     std::size_t index = 0;
-    xlsx::Worksheet sheet;  // the part as stored; the new row is spliced into a copy of its text
+    xlsx::Worksheet sheet;  // the part as stored; new rows are spliced into a copy of its text
     ColumnMap columns;
     int max_row = 0;
-    std::unordered_set<std::int64_t> known_draws;
-    std::unordered_set<std::string> known_signatures;
-    // The last row that holds cells, as the row above a new row.
-    RowRef last_row;
-    std::vector<xlsx::Cell> last_row_cells;
+    std::vector<DataRow> rows;  // in sheet order
 };
 
 std::string signature_key(const std::string& winning, const std::string& supplementary) {
@@ -202,77 +210,86 @@ const xlsx::Cell* find_cell(const xlsx::SheetRow& row, int column) {
     return nullptr;
 }
 
-// The trimmed ordinary text form of a stored value, added to a signature key.
-void append_signature_part(std::string& key, const xlsx::Cell* cell) {
+// The trimmed ordinary text form of a stored value, as the signature compares it.
+std::string signature_part(const xlsx::Cell* cell) {
     if (!cell)
-        return;
+        return {};
     if (cell->value.kind == xlsx::CellKind::Text)
-        key += trim_view(cell->value.text);
-    else
-        key += trim_view(cell_text(cell->value));
+        return std::string(trim_view(cell->value.text));
+    return std::string(trim_view(cell_text(cell->value)));
 }
 
-// Rows are many: the columns are looked up once and the key is built in a reused buffer.
+Numbers numbers_of(const std::string& text) {
+    return parse_number_list(text).value_or(Numbers{});
+}
+
+std::string stored_date(const xlsx::Cell* cell) {
+    if (!cell)
+        return {};
+    if (cell->value.kind == xlsx::CellKind::DateTime) {
+        char buffer[16];
+        const auto& d = cell->value.date_time;
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
+        return buffer;
+    }
+    return cell->value.kind == xlsx::CellKind::Text ? parse_draw_date(cell->value.text).value_or("") : "";
+}
+
 struct DataColumns {
-    int draw = 0, winning = 0, supplementary = 0;
+    int draw = 0, date = 0, winning = 0, supplementary = 0;
 };
 
-void scan_data_row(TargetSheet& target, const DataColumns& columns, const xlsx::SheetRow& row,
-                   std::string& key) {
-    const auto* draw = find_cell(row, columns.draw);
-    if (draw) {
-        if (auto number = stored_draw_number(draw->value))
-            target.known_draws.insert(*number);
+DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
+    DataRow out;
+    out.index = row.index;
+    if (const auto* draw = find_cell(row, columns.draw)) {
+        if (auto number = stored_draw_number(draw->value); number && *number > 0)
+            out.draw.draw_number = *number;
     }
-    key.clear();
-    append_signature_part(key, find_cell(row, columns.winning));
-    key += '\x1f';
-    append_signature_part(key, find_cell(row, columns.supplementary));
-    target.known_signatures.insert(key);
+    const auto* date = find_cell(row, columns.date);
+    out.draw.date = stored_date(date);
+    if (date && date->value.kind == xlsx::CellKind::DateTime)
+        out.date_sample = {true, date->type == "d"};
+    std::string winning = signature_part(find_cell(row, columns.winning));
+    std::string supplementary = signature_part(find_cell(row, columns.supplementary));
+    out.draw.main = numbers_of(winning);
+    out.draw.secondary = numbers_of(supplementary);
+    out.signature = signature_key(winning, supplementary);
+    for (const auto& cell : row) {
+        if (!cell.style.empty() && cell.style != "0")
+            out.styles[cell.column] = std::string(cell.style);
+    }
+    return out;
 }
 
 // Whether the sheet's first row holds the four headers; if so, the target is filled in.
 bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
     bool qualified = false;
-    // Data rows only need their draw number, date (for the row above a new row) and number
-    // texts read.
-    std::vector<bool> needed;
     DataColumns columns;
-    std::string key;
-    // Only the last row with cells is kept, as the row above a new row.
-    std::size_t last_begin = 0;
-    for (const auto& record : target.sheet.rows()) {
-        if (record.cell_count > 0)
-            last_begin = record.xml_begin;
-    }
     auto visit = [&](const xlsx::SheetRow& row) {
         if (!qualified) {
             auto found = header_columns(row);
             if (!found)
                 return false;
             target.columns = std::move(*found);
-            columns = {target.columns.at("Draw#"), target.columns.at("Winning Numbers"),
-                       target.columns.at("Supplementary")};
+            columns = {target.columns.at("Draw#"), target.columns.at("Date"),
+                       target.columns.at("Winning Numbers"), target.columns.at("Supplementary")};
             qualified = true;
-            for (const char* name : {"Draw#", "Date", "Winning Numbers", "Supplementary"}) {
-                auto column = static_cast<std::size_t>(target.columns.at(name));
-                if (needed.size() <= column)
-                    needed.resize(column + 1, false);
-                needed[column] = true;
-            }
         }
         if (row.cell_count == 0)
             return true;
         target.max_row = std::max(target.max_row, row.index);
-        if (row.xml_begin == last_begin) {
-            target.last_row = {row.index, row.xml_begin, row.xml_end};
-            target.last_row_cells.assign(row.begin(), row.end());
-        }
         if (row.index >= 2)
-            scan_data_row(target, columns, row, key);
+            target.rows.push_back(read_data_row(columns, row));
         return true;
     };
-    workbook.for_each_row(target.sheet, visit, &needed);
+    workbook.for_each_row(target.sheet, visit);
+    for (auto& row : target.rows) {
+        for (const auto& record : target.sheet.rows()) {
+            if (record.index == row.index)
+                row.record = &record;
+        }
+    }
     return qualified;
 }
 
@@ -294,10 +311,10 @@ std::string number_text(double value) {
     return std::string(buffer, result.ptr);
 }
 
-// The "Date" cell: empty without a date; the date-time itself when the row above holds a
-// date-time (written as the serial of its wall-clock time, or as ISO text when the row
-// above stores ISO dates); otherwise the text "Sat, 6 Jan 2024".
-xlsx::NewCellValue format_draw_date(const Json& draw_date, const xlsx::Cell* sample, bool date1904) {
+// The "Date" cell: empty without a date; the date-time itself when the sample row holds a
+// date-time (written as the serial of its wall-clock time, or as ISO text when that row
+// stores ISO dates); otherwise the text "Sat, 6 Jan 2024".
+xlsx::NewCellValue format_draw_date(const Json& draw_date, const DateSample& sample, bool date1904) {
     std::string text = draw_date.is_string() ? draw_date.get<std::string>() : std::string();
     if (draw_date.is_null() || text.empty()) {
         if (!draw_date.is_null() && !draw_date.is_string())
@@ -306,10 +323,10 @@ xlsx::NewCellValue format_draw_date(const Json& draw_date, const xlsx::Cell* sam
     }
     text.erase(std::remove(text.begin(), text.end(), 'Z'), text.end());
     LocalDateTime when;
-    if (!parse_iso_datetime(text, when))
+    if (!parse_iso_datetime(trim(text), when))
         throw ValueError("Invalid draw date: " + draw_date.get<std::string>());
-    if (sample && sample->value.kind == xlsx::CellKind::DateTime) {
-        if (sample->type == "d") {
+    if (sample.date_time) {
+        if (sample.iso_text) {
             when.has_offset = false;
             return xlsx::IsoDateText{format_iso(when)};
         }
@@ -328,12 +345,74 @@ struct Request {
     std::string supplementary_text;
     std::vector<Json> secondary;
     Json draw_date;
+    DrawRecord draw;
 };
 
-// Writes the requests not yet in the sheet (by draw number or signature, including the
-// ones written before them) as rows below the last, each styled like the row above it,
-// and saves once. Returns how many rows were written.
-std::size_t append_locked(const fs::path& file_path, const std::vector<Request>& requests) {
+Numbers sorted(Numbers numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::string numbers_text(const DrawRecord& draw) {
+    std::string text = format_numbers(draw.main);
+    if (!draw.secondary.empty())
+        text += " + " + format_numbers(draw.secondary);
+    return text;
+}
+
+// What the stored row of the same draw number says against the request: nothing when it
+// is the same draw (numbers compared as sets, dates where both have one).
+std::string disagreement(const DrawRecord& stored, const DrawRecord& fresh) {
+    if (sorted(stored.main) != sorted(fresh.main) || sorted(stored.secondary) != sorted(fresh.secondary))
+        return "the workbook holds " + numbers_text(stored) + ", not " + numbers_text(fresh);
+    if (!stored.date.empty() && !fresh.date.empty() && stored.date != fresh.date)
+        return "the workbook dates it " + stored.date + ", not " + fresh.date;
+    return {};
+}
+
+// Where a new draw goes: after the last stored row of a lower draw number, else before the
+// first numbered row, else at the end. Returns the row it goes before and the row whose
+// look it takes.
+std::pair<int, const DataRow*> place_of(const TargetSheet& target, std::int64_t number) {
+    const DataRow* lower = nullptr;
+    const DataRow* first_numbered = nullptr;
+    for (const auto& row : target.rows) {
+        if (!row.draw.draw_number)
+            continue;
+        if (!first_numbered)
+            first_numbered = &row;
+        if (*row.draw.draw_number < number)
+            lower = &row;
+    }
+    if (lower)
+        return {lower->index + 1, lower};
+    if (first_numbered)
+        return {first_numbered->index, first_numbered};
+    return {std::max(target.max_row, 1) + 1, target.rows.empty() ? nullptr : &target.rows.back()};
+}
+
+xlsx::NewRow new_row(const TargetSheet& target, const Request& request, const DataRow* look, bool date1904) {
+    xlsx::NewRow cells;
+    if (look) {
+        for (const auto& [column, style] : look->styles)
+            cells[column].style = style;
+    }
+    cells[target.columns.at("Draw#")].value = xlsx::NumberText{std::to_string(request.draw_number)};
+    cells[target.columns.at("Date")].value =
+        format_draw_date(request.draw_date, look ? look->date_sample : DateSample{}, date1904);
+    cells[target.columns.at("Winning Numbers")].value = xlsx::InlineText{request.winning_text};
+    const int supplementary = target.columns.at("Supplementary");
+    if (request.secondary.size() == 1 && request.secondary.front().is_number())
+        cells[supplementary].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
+    else if (!request.secondary.empty())
+        cells[supplementary].value = xlsx::InlineText{request.supplementary_text};
+    return cells;
+}
+
+// Decides each request against the sheet and the requests before it, inserts the new ones
+// in draw order, each styled like the row it follows, and saves once.
+std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Request> requests,
+                                      const DrawAdmission& admit) {
     std::string bytes;
     try {
         bytes = read_file_bytes(file_path, xlsx::MAX_WORKBOOK_FILE_BYTES);
@@ -343,79 +422,82 @@ std::size_t append_locked(const fs::path& file_path, const std::vector<Request>&
     xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
     std::unique_ptr<TargetSheet> found = find_target_sheet(workbook);
     TargetSheet& target = *found;
-    const int draw_column = target.columns.at("Draw#");
-    const int date_column = target.columns.at("Date");
-    const int winning_column = target.columns.at("Winning Numbers");
-    const int supplementary_column = target.columns.at("Supplementary");
 
-    const int first_row = std::max(target.max_row, 1) + 1;
-    const int source_index = std::max(first_row - 1, 2);
-    const bool has_source = source_index < first_row && target.last_row.index == source_index;
-    xlsx::SheetRow source;
-    if (has_source) {
-        source.index = target.last_row.index;
-        source.xml_begin = target.last_row.xml_begin;
-        source.xml_end = target.last_row.xml_end;
-        source.cells = target.last_row_cells.data();
-        source.cell_count = target.last_row_cells.size();
+    std::map<std::int64_t, DrawRecord> by_number;
+    std::unordered_set<std::string> unnumbered_signatures;
+    for (const auto& row : target.rows) {
+        if (row.draw.draw_number)
+            by_number.emplace(*row.draw.draw_number, row.draw);
+        else
+            unnumbered_signatures.insert(row.signature);
     }
-    // Every new row copies the row above it; after the first that is a new row, which
-    // carries the same styles and the same kind of date, so one source serves them all.
-    std::map<int, std::string> styles;
-    for (const auto& cell : source) {
-        if (!cell.style.empty() && cell.style != "0")
-            styles[cell.column] = std::string(cell.style);
-    }
-    const xlsx::Cell* sample = has_source ? find_cell(source, date_column) : nullptr;
-
-    std::vector<xlsx::NewRow> rows;
+    std::stable_sort(requests.begin(), requests.end(),
+                     [](const Request& a, const Request& b) { return a.draw_number < b.draw_number; });
+    std::vector<DrawOutcome> outcomes;
+    std::vector<xlsx::RowInsertion> insertions;
     for (const Request& request : requests) {
-        std::string signature = signature_key(request.winning_text, request.supplementary_text);
-        if (target.known_draws.count(request.draw_number) || target.known_signatures.count(signature))
+        DrawOutcome& outcome = outcomes.emplace_back();
+        outcome.draw_number = request.draw_number;
+        if (auto stored = by_number.find(request.draw_number); stored != by_number.end()) {
+            outcome.reason = disagreement(stored->second, request.draw);
+            outcome.fate = outcome.reason.empty() ? DrawFate::AlreadyStored : DrawFate::Conflict;
             continue;
-        xlsx::NewRow& cells = rows.emplace_back();
-        for (const auto& [column, style] : styles)
-            cells[column].style = style;
-        cells[draw_column].value = xlsx::NumberText{std::to_string(request.draw_number)};
-        cells[date_column].value = format_draw_date(request.draw_date, sample, workbook.date1904());
-        cells[winning_column].value = xlsx::InlineText{request.winning_text};
-        if (request.secondary.size() == 1 && request.secondary.front().is_number()) {
-            cells[supplementary_column].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
-        } else if (!request.secondary.empty()) {
-            cells[supplementary_column].value = xlsx::InlineText{request.supplementary_text};
         }
-        target.known_draws.insert(request.draw_number);
-        target.known_signatures.insert(std::move(signature));
+        if (unnumbered_signatures.count(signature_key(request.winning_text, request.supplementary_text))) {
+            outcome.fate = DrawFate::AlreadyStored;
+            continue;
+        }
+        if (admit) {
+            outcome.reason = admit(by_number, request.draw);
+            if (!outcome.reason.empty()) {
+                outcome.fate = DrawFate::Refused;
+                continue;
+            }
+        }
+        outcome.fate = DrawFate::Added;
+        by_number.emplace(request.draw_number, request.draw);
+        auto [before, look] = place_of(target, request.draw_number);
+        insertions.push_back(
+            {before, new_row(target, request, look, workbook.date1904()), look ? look->record : nullptr});
     }
-    if (rows.empty())
-        return 0;
+    if (insertions.empty())
+        return outcomes;
+    std::string xml = xlsx::with_rows_inserted(target.sheet, std::move(insertions));
+    std::string entry = workbook.package().entry_name(target.sheet.part());
+    write_file_atomic(file_path, workbook.package().archive().rewritten({{entry, xml}}));
+    return outcomes;
+}
 
-    xlsx::Worksheet::RowRecord row_above;
-    row_above.index = source.index;
-    row_above.xml_begin = source.xml_begin;
-    row_above.xml_end = source.xml_end;
-    const xlsx::Worksheet& sheet = target.sheet;
-    const std::string& part = sheet.part();
-    std::string xml = xlsx::with_rows_added(sheet, first_row, rows, has_source ? &row_above : nullptr);
-
-    std::string entry = workbook.package().entry_name(part);
-    std::string rewritten = workbook.package().archive().rewritten({{entry, xml}});
-    write_file_atomic(file_path, rewritten);
-    return rows.size();
+Numbers numbers_of_json(const std::vector<Json>& values) {
+    Numbers out;
+    for (const auto& value : values) {
+        if (value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+            value.get<std::int64_t>() <= 1000000)
+            out.push_back(static_cast<int>(value.get<std::int64_t>()));
+    }
+    return out;
 }
 
 Request request_of(const LatestResult& latest_result) {
     Request request;
     request.draw_number = draw_number_of(latest_result.at("draw_number"));
+    if (request.draw_number <= 0)
+        throw ValueError("Invalid draw number: " + json_scalar_text(latest_result.at("draw_number")));
     request.secondary = json_list(latest_result, "secondary_numbers");
-    request.winning_text = joined(json_list(latest_result, "main_numbers"));
+    const auto main = json_list(latest_result, "main_numbers");
+    request.winning_text = joined(main);
     request.supplementary_text = joined(request.secondary);
     auto draw_date = latest_result.find("draw_date");
     request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
+    request.draw.draw_number = request.draw_number;
+    request.draw.main = numbers_of_json(main);
+    request.draw.secondary = numbers_of_json(request.secondary);
+    if (request.draw_date.is_string())
+        request.draw.date = parse_draw_date(request.draw_date.get<std::string>()).value_or("");
     return request;
 }
 
-// A result the appender can write: a draw number and main numbers.
+// A result the writer can take: a draw number and main numbers.
 bool appendable(const LatestResult& latest_result) {
     if (!latest_result.is_object() || latest_result.empty())
         return false;
@@ -427,6 +509,11 @@ bool appendable(const LatestResult& latest_result) {
     return !json_list(latest_result, "main_numbers").empty();
 }
 
+std::size_t added_count(const std::vector<DrawOutcome>& outcomes) {
+    return static_cast<std::size_t>(std::count_if(
+        outcomes.begin(), outcomes.end(), [](const DrawOutcome& o) { return o.fate == DrawFate::Added; }));
+}
+
 }  // namespace
 
 fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::path& bundled_file_path) {
@@ -434,36 +521,45 @@ fs::path ensure_writable_workbook(const fs::path& runtime_file_path, const fs::p
     // means it is ready.
     if (fs::exists(runtime_file_path))
         return runtime_file_path;
-    fs::create_directories(runtime_file_path.parent_path());
-    DocumentLock lock(runtime_file_path);
-    if (fs::exists(runtime_file_path))
-        return runtime_file_path;
-    if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
-        copy_seed(bundled_file_path, runtime_file_path);
+    // A workspace the user may not write is read from the seed itself.
+    try {
+        fs::create_directories(runtime_file_path.parent_path());
+        DocumentLock lock(runtime_file_path);
+        if (fs::exists(runtime_file_path))
+            return runtime_file_path;
+        if (fs::exists(bundled_file_path) && !same_file(runtime_file_path, bundled_file_path)) {
+            copy_seed(bundled_file_path, runtime_file_path);
+        }
+    } catch (const ReadOnlyFolderError&) {
+    } catch (const fs::filesystem_error& error) {
+        if (error.code() != std::errc::permission_denied && error.code() != std::errc::read_only_file_system)
+            throw;
     }
     return fs::exists(runtime_file_path) ? runtime_file_path : bundled_file_path;
 }
 
-bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
-    if (!appendable(latest_result))
-        return false;
-    std::vector<Request> requests{request_of(latest_result)};
-    // Held across the read, the change and the replace, against other threads and other
-    // processes (a window and a scheduled command line on one workspace).
-    DocumentLock lock(file_path);
-    return append_locked(file_path, requests) > 0;
-}
-
-std::size_t append_results_to_workbook(const fs::path& file_path, const std::vector<LatestResult>& results) {
+std::vector<DrawOutcome> write_results_to_workbook(const fs::path& file_path,
+                                                   const std::vector<LatestResult>& results,
+                                                   const DrawAdmission& admit) {
     std::vector<Request> requests;
     for (const auto& result : results) {
         if (appendable(result))
             requests.push_back(request_of(result));
     }
     if (requests.empty())
-        return 0;
+        return {};
+    // Held across the read, the placing of every row and the replace, against other
+    // threads and other processes (a window and a scheduled command line on one workspace).
     DocumentLock lock(file_path);
-    return append_locked(file_path, requests);
+    return write_locked(file_path, std::move(requests), admit);
+}
+
+bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
+    return added_count(write_results_to_workbook(file_path, {latest_result})) > 0;
+}
+
+std::size_t append_results_to_workbook(const fs::path& file_path, const std::vector<LatestResult>& results) {
+    return added_count(write_results_to_workbook(file_path, results));
 }
 
 bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,

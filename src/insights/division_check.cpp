@@ -130,7 +130,7 @@ DrawNumbers split_latest_numbers(const GameRules& rules, const Numbers& latest_n
 }
 
 LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
-                        const DrawNumbers& draw, const LatestResult& record) {
+                        const DrawNumbers& draw, const LatestResult& record, std::string_view unknown_prize) {
     const LineHits hits =
         line_hits(game_rules(game_name), line, powerball, draw.main_numbers, draw.bonus_numbers);
     LineDivision judged;
@@ -139,7 +139,7 @@ LineDivision judge_line(std::string_view game_name, const Numbers& line, const N
     const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
     if (judged.outcome.division)
         judged.prize = dividend_for(dividends, *judged.outcome.division);
-    judged.prize_text = prize_text(judged.outcome, dividends);
+    judged.prize_text = prize_text(judged.outcome, dividends, unknown_prize);
     return judged;
 }
 
@@ -147,13 +147,17 @@ std::string division_summary_line(const LineDivision& judged) {
     if (!judged.outcome.division)
         return division_text(judged.outcome);
     std::string line = "Division: " + std::to_string(*judged.outcome.division);
-    if (judged.prize)
+    if (judged.prize) {
         line += " - " + format_money(*judged.prize);
+    } else if (auto dash = judged.prize_text.find(" - "); dash != std::string::npos) {
+        line += judged.prize_text.substr(dash);
+    }
     return line;
 }
 
 SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& entry,
-                               const std::optional<DrawNumbers>& draw, const LatestResult& record) {
+                               const std::optional<DrawNumbers>& draw, const LatestResult& record,
+                               std::string_view unknown_prize) {
     SystemCheck check;
     check.game = game_name;
     check.entry = entry;
@@ -168,7 +172,7 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
     const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
     check.best_division = best_system_division(check.won);
     check.prize_total = system_prize_total(check.won, dividends);
-    check.prize_text = system_prize_text(check.won, dividends);
+    check.prize_text = system_prize_text(check.won, dividends, unknown_prize);
     return check;
 }
 

@@ -8,6 +8,7 @@
 #include "common/records.h"
 #include "engine/game_rules.h"
 #include "engine/prize_divisions.h"
+#include "engine/prizes.h"
 #include "engine/system_divisions.h"
 #include "insights/number_checker.h"
 
@@ -41,16 +42,20 @@ DrawNumbers split_latest_numbers(const GameRules& rules, const Numbers& latest_n
 struct LineDivision {
     DivisionOutcome outcome;
     std::optional<double> prize;
-    std::string prize_text;  // "Division 3 - $6,543.10", "Division 3", "No prize division"
+    // "Division 3 - $6,543.10", "Division 3 - prize not published", "No prize division"
+    std::string prize_text;
 };
 
 // `record` is the official latest result of that draw (its draw number picks the rules,
 // its dividends the prize), or an empty object for a draw known by its numbers alone.
+// `unknown_prize` stands for a won division's prize that the record does not give.
 LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
-                        const DrawNumbers& draw, const LatestResult& record);
+                        const DrawNumbers& draw, const LatestResult& record,
+                        std::string_view unknown_prize = PRIZE_NOT_PUBLISHED);
 
-// The number check summary's line: "Division: 3 - $6,543.10", "Division: 3" or
-// "No prize division" ("No division (older game format)" for a draw of an older matrix).
+// The number check summary's line: "Division: 3 - $6,543.10", "Division: 3 - prize not
+// published" or "No prize division" ("No division (older game format)" for a draw of an
+// older matrix).
 std::string division_summary_line(const LineDivision& judged);
 
 // A system entry checked as all the lines it stands for, with its odds.
@@ -67,7 +72,8 @@ struct SystemCheck {
 };
 
 SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& entry,
-                               const std::optional<DrawNumbers>& draw, const LatestResult& record);
+                               const std::optional<DrawNumbers>& draw, const LatestResult& record,
+                               std::string_view unknown_prize = PRIZE_NOT_PUBLISHED);
 // "System 10 (Saturday Lotto): 210 lines", the numbers, the draw, one line per winning
 // division, the prize text and the odds line.
 std::string system_check_text(const SystemCheck& check);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/random.h"
 #include "common/text.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 struct ArchiveWriter::Output {
     fs::path destination;
+    std::function<void(const fs::path&)> announce;
     fs::path temp;
     int fd = -1;
     std::uint64_t offset = 0;
@@ -43,14 +45,16 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
-// A new file gets the usual bits less the umask; an archive it replaces keeps its own.
+// A new archive is the owner's alone; one it replaces keeps its own bits.
 zip_int64_t begin_write(ArchiveWriter::Output& out) {
     fs::path folder = out.destination.has_parent_path() ? out.destination.parent_path() : fs::path(".");
     out.temp =
         folder / ("." + out.destination.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
     struct stat info {};
     const bool exists = ::stat(out.destination.c_str(), &info) == 0;
-    out.fd = ::open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (out.announce)
+        out.announce(out.temp);
+    out.fd = ::open(out.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out.fd < 0)
         return system_failure(out, ZIP_ER_TMPOPEN);
     if (exists && ::fchmod(out.fd, info.st_mode & 07777) != 0)
@@ -99,7 +103,7 @@ zip_int64_t commit_write(ArchiveWriter::Output& out) {
         return system_failure(out, ZIP_ER_WRITE);
     }
     out.fd = -1;
-    if (::rename(out.temp.c_str(), out.destination.c_str()) != 0)
+    if (detail::file_system_calls().rename(out.temp.c_str(), out.destination.c_str()) != 0)
         return system_failure(out, ZIP_ER_RENAME);
     sync_folder(out.destination.has_parent_path() ? out.destination.parent_path() : fs::path("."));
     out.temp.clear();
@@ -158,8 +162,13 @@ zip_int64_t archive_source(void* state, void* data, zip_uint64_t length, zip_sou
 
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(const fs::path& destination) : output_(std::make_unique<Output>()) {
+ArchiveWriter::ArchiveWriter(const fs::path& destination, std::function<void(const fs::path& temp)> announce)
+    : output_(std::make_unique<Output>()) {
     output_->destination = destination;
+    output_->announce = std::move(announce);
+    std::error_code ignored;
+    if (fs::is_directory(destination, ignored))
+        throw IoError("Could not save " + destination.string() + ": it is a folder, not a file");
     zip_error_init(&output_->error);
     zip_error_t error;
     zip_error_init(&error);

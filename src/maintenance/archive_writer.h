@@ -3,6 +3,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,10 @@ namespace bv {
 // the caller keeps them unchanged until then. Failures are IoError.
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(const std::filesystem::path& destination);
+    // `announce` hears the temporary file's path before it is created, so that a backup
+    // outside the workspace can be recorded and its temporary removed after a crash.
+    ArchiveWriter(const std::filesystem::path& destination,
+                  std::function<void(const std::filesystem::path& temp)> announce);
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
     ~ArchiveWriter();

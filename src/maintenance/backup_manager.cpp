@@ -20,6 +20,7 @@
 #include "common/json_document.h"
 #include "common/random.h"
 #include "common/text.h"
+#include "common/unicode.h"
 #include "maintenance/archive_writer.h"
 #include "maintenance/release_info.h"
 #include "vault/sqlite_connection.h"
@@ -37,6 +38,8 @@ const std::string RESTORE_FAILED = "Could not restore backup archive: ";
 constexpr std::size_t MAX_MANIFEST_BYTES = 16u << 20;
 constexpr const char* STAGING_DIR = ".restore-staging";
 constexpr const char* JOURNAL_NAME = ".restore-journal.json";
+// Where a backup notes the temporary file of its archive until the archive is in place.
+constexpr const char* OUTPUT_NOTE_NAME = ".backup-output.json";
 
 std::string path_text(const fs::path& path) {
     auto text = path.u8string();
@@ -94,20 +97,25 @@ bool same_file(const fs::path& left, const fs::path& right) {
     return fs::equivalent(left, right, error) && !error;
 }
 
-// Our own lock files and the temporaries of interrupted saves are no workspace files.
+// Our own lock files, journals, staging and the temporaries of interrupted saves and
+// probes are no workspace files: never archived, never taken from an archive.
 bool is_bookkeeping_name(const std::string& name) {
-    return is_document_lock_name(name) || is_atomic_temp_name(name);
+    return is_document_lock_name(name) || is_atomic_temp_name(name) || name == STAGING_DIR ||
+           name == JOURNAL_NAME || name == OUTPUT_NOTE_NAME || name.rfind(".write-test", 0) == 0;
 }
 
 // Links are never followed: a link in the workspace could name any file of the user's.
 std::vector<fs::path> data_files(const fs::path& data_dir, const fs::path& skip) {
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(data_dir)) {
+    for (auto entry = fs::recursive_directory_iterator(data_dir); entry != fs::end(entry); ++entry) {
+        const bool bookkeeping = is_bookkeeping_name(entry->path().filename().string());
+        if (bookkeeping && entry->is_directory() && !entry->is_symlink())
+            entry.disable_recursion_pending();
         // The archive being replaced must not be collected into itself.
-        if (entry.is_symlink() || !fs::is_regular_file(entry.symlink_status()) ||
-            is_bookkeeping_name(entry.path().filename().string()) || same_file(entry.path(), skip))
+        if (bookkeeping || entry->is_symlink() || !fs::is_regular_file(entry->symlink_status()) ||
+            same_file(entry->path(), skip))
             continue;
-        files.push_back(entry.path());
+        files.push_back(entry->path());
     }
     std::sort(files.begin(), files.end(), path_less);
     return files;
@@ -245,7 +253,8 @@ std::uint64_t extract_member(zip_t* archive, const std::string& name, std::uint6
     if (!file)
         throw restore_failure(zip_strerror(archive));
     fs::create_directories(destination.parent_path());
-    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The member replaces a document that may hold password hashes: the user's alone.
+    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         throw restore_failure("could not write " + destination.string() + ": " + std::strerror(errno));
     std::uint64_t total = 0;
@@ -325,7 +334,9 @@ void swap_staged(const fs::path& root, const std::vector<std::string>& paths) {
         // migrates it into a new one. Removed first, a database never outlives the swap.
         if (relative == "line_vault.json")
             remove_vault_database(target);
-        fs::rename(staged, target);
+        if (detail::file_system_calls().rename(staged.c_str(), target.c_str()) != 0)
+            throw IoError("could not move " + path_text(staged) + " to " + path_text(target) + ": " +
+                          std::strerror(errno));
     }
     fs::path data = root / "data";
     std::error_code ignored;
@@ -341,12 +352,19 @@ void swap_staged(const fs::path& root, const std::vector<std::string>& paths) {
     }
 }
 
+// A lock file that a read-only folder cannot hold guards nothing: no writer can take it
+// either, so no one writes that document meanwhile.
 std::vector<FileLock> lock_documents(const fs::path& root, const std::vector<std::string>& paths) {
     std::vector<std::string> sorted = paths;
     std::sort(sorted.begin(), sorted.end());
     std::vector<FileLock> locks;
-    for (const auto& relative : sorted)
-        locks.emplace_back(document_lock_path(root / from_utf8(relative)));
+    for (const auto& relative : sorted) {
+        fs::path document = root / from_utf8(relative);
+        try {
+            locks.emplace_back(document_lock_path(document), LockMode::Exclusive, document);
+        } catch (const ReadOnlyFolderError&) {
+        }
+    }
     return locks;
 }
 
@@ -359,6 +377,24 @@ std::vector<FileLock> lock_swap_targets(const fs::path& root, const std::vector<
     return locks;
 }
 
+// Two names a file system that ignores letter case takes for one file.
+std::string folded_path(const std::string& path) {
+    return lower_unicode(path);
+}
+
+// The first of the paths that another one names again, letter case aside: one lock would
+// be taken twice, and two members would claim one file.
+std::optional<std::string> repeated_path(const std::vector<std::string>& paths) {
+    std::set<std::string> seen;
+    for (const auto& path : paths) {
+        if (!seen.insert(folded_path(path)).second)
+            return path;
+    }
+    return std::nullopt;
+}
+
+// A journal that names one path twice was not written by a restore; the swap it
+// records is left alone rather than guessed at.
 std::vector<std::string> journal_paths(const fs::path& root) {
     auto journal = read_json_document(root / JOURNAL_NAME);
     std::vector<std::string> paths;
@@ -371,6 +407,10 @@ std::vector<std::string> journal_paths(const fs::path& root) {
         if (!safe.empty() && detail::is_restorable_path(safe))
             paths.push_back(safe);
     }
+    if (auto twice = repeated_path(paths))
+        throw BackupError(RESTORE_FAILED + "the interrupted restore recorded in " +
+                          path_text(root / JOURNAL_NAME) + " names " + *twice +
+                          " twice; it was left as it is");
     return paths;
 }
 
@@ -380,7 +420,8 @@ void clear_staging(const fs::path& root) {
 }
 
 // Finishes a recorded swap (its members are all staged, so it can always go forward)
-// or drops an unrecorded staging. The caller holds the restore lock.
+// or drops an unrecorded staging. The caller holds the restore lock and the workspace
+// exclusively.
 bool finish_interrupted_restore(const fs::path& root) {
     std::error_code error;
     const bool recorded = fs::exists(root / JOURNAL_NAME, error);
@@ -396,10 +437,56 @@ bool finish_interrupted_restore(const fs::path& root) {
     return true;
 }
 
+bool restore_pending(const fs::path& root) {
+    std::error_code error;
+    return fs::exists(root / JOURNAL_NAME, error) || fs::exists(root / STAGING_DIR, error);
+}
+
 // One backup or restore of a workspace at a time; while one runs, a start-up leaves the
 // restore and the temporary files alone.
 fs::path backup_lock_path(const fs::path& root) {
     return root / ".backup-restore.lock";
+}
+
+// A lock a restore waits for: a wait that runs out is the restore's failure, before
+// anything was changed.
+FileLock restore_lock(const fs::path& lock_file, const fs::path& root) {
+    try {
+        return FileLock(lock_file, LockMode::Exclusive, root);
+    } catch (const LockTimeoutError& error) {
+        throw BackupError(RESTORE_FAILED + error.what());
+    }
+}
+
+// The temporary file of a backup's archive, noted in the workspace while it exists: one
+// outside the workspace is found by nothing else after a kill.
+// A workspace that cannot take the note (a read-only one) only loses that clean-up.
+void note_output_temporary(const fs::path& root, const fs::path& temp) {
+    try {
+        write_file_atomic(root / OUTPUT_NOTE_NAME, dump_json_document(Json{{"temporary", path_text(temp)}}));
+    } catch (const IoError&) {
+    }
+}
+
+void drop_output_note(const fs::path& root) {
+    std::error_code ignored;
+    fs::remove(root / OUTPUT_NOTE_NAME, ignored);
+}
+
+// A noted temporary that is still there belongs to a backup that was killed; the caller
+// holds the backup lock, so no backup is writing it now.
+int remove_noted_output_temporary(const fs::path& root) {
+    auto note = read_json_document(root / OUTPUT_NOTE_NAME);
+    int removed = 0;
+    if (note && note->is_object() && note->contains("temporary") && (*note)["temporary"].is_string()) {
+        fs::path temp = from_utf8((*note)["temporary"].get<std::string>());
+        std::error_code error;
+        if (is_atomic_temp_name(path_text(temp.filename())) &&
+            fs::is_regular_file(fs::symlink_status(temp, error)) && fs::remove(temp, error))
+            ++removed;
+    }
+    drop_output_note(root);
+    return removed;
 }
 
 // A safety backup's name that no earlier one has. Restores of one workspace run one at a
@@ -429,7 +516,8 @@ std::optional<std::string> file_and_folder_conflict(const std::vector<std::strin
 }
 
 // What a restore would refuse is refused before a backup is written.
-void check_restorable(const std::vector<fs::path>& files, const std::vector<std::string>& names) {
+void check_restorable(const std::vector<fs::path>& files, const std::vector<std::string>& names,
+                      const fs::path& root) {
     if (files.size() + 1 > MAX_ARCHIVE_MEMBERS)
         throw IoError("the workspace holds " + std::to_string(files.size()) +
                       " files; a restore accepts at most " + std::to_string(MAX_ARCHIVE_MEMBERS - 1));
@@ -444,21 +532,31 @@ void check_restorable(const std::vector<fs::path>& files, const std::vector<std:
                           " MiB a restore accepts for one file");
         total += size;
     }
+    if (auto twice = repeated_path(names))
+        throw IoError(path_text(root / from_utf8(*twice)) +
+                      " differs from another file only in letter case; a restore could not put both back");
     if (total > MAX_RESTORE_BYTES)
         throw IoError("the workspace holds " + std::to_string(total >> 20) +
                       " MiB; a restore accepts at most " + std::to_string(MAX_RESTORE_BYTES >> 20) + " MiB");
 }
 
 // The vault's document as a backup carries it, written from the database into a
-// temporary file beside it that lives as long as the backup needs it. The caller holds
-// the document's lock, which keeps a start-up clean-up away from the file.
+// temporary file that lives as long as the backup needs it: beside the document, where
+// the document's lock (held by the backup) keeps a start-up clean-up away and a killed
+// backup's file is removed by the next start, or beside the archive when the workspace
+// is read-only.
+fs::path exported_vault_path(const fs::path& document, const fs::path& destination) {
+    const fs::path& beside = ::access(document.parent_path().c_str(), W_OK) == 0 ? document : destination;
+    return beside.parent_path() /
+           ("." + beside.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
+}
+
 class ExportedVault {
 public:
-    explicit ExportedVault(const fs::path& document)
-        : path_(document.parent_path() /
-                ("." + document.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)))) {
+    ExportedVault(const fs::path& document, const fs::path& destination)
+        : path_(exported_vault_path(document, destination)) {
         std::ofstream out(path_, std::ios::binary);
-        auto vault = VaultDatabase::open_existing(document);
+        auto vault = VaultDatabase::open_for_backup(document);
         if (out && vault) {
             SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
             write_vault_document(vault->connection(), [&](std::string_view text) {
@@ -524,6 +622,10 @@ std::string normalize_archive_path(std::string_view name) {
 }
 
 bool is_restorable_path(std::string_view path) {
+    for (const auto& part : split(path, '/')) {
+        if (is_bookkeeping_name(part))
+            return false;
+    }
     if (path.rfind("data/", 0) == 0)
         return true;
     return std::find(BACKUP_FILES.begin(), BACKUP_FILES.end(), path) != BACKUP_FILES.end();
@@ -560,6 +662,16 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
 
 namespace {
 
+// A destination whose folders cannot be made is named with the folder at fault.
+void create_destination_folder(const fs::path& destination) {
+    std::error_code error;
+    if (destination.has_parent_path())
+        fs::create_directories(destination.parent_path(), error);
+    if (error)
+        throw IoError("Could not create the folder " + path_text(destination.parent_path()) + ": " +
+                      error.message());
+}
+
 // The backup itself; the caller holds the workspace's backup lock, which also keeps a
 // start-up clean-up away from the archive's temporary file.
 BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_root,
@@ -575,8 +687,7 @@ BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_
             for (const auto& file : data_files(path, destination))
                 files.push_back(file);
         }
-        if (destination.has_parent_path())
-            fs::create_directories(destination.parent_path());
+        create_destination_folder(destination);
         Json manifest = {{"created_at", local_iso_timestamp()},
                          {"version", version ? *version : get_app_version()},
                          {"runtime_root", path_text(runtime_root)},
@@ -590,16 +701,18 @@ BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_
         std::optional<ExportedVault> vault;
         for (auto& file : files) {
             if (file.filename() == "line_vault.json" && fs::exists(vault_database_path(file)))
-                file = vault.emplace(file).path();
+                file = vault.emplace(file, fs::absolute(destination)).path();
         }
-        check_restorable(files, relatives);
-        ArchiveWriter writer(destination);
+        check_restorable(files, relatives, runtime_root);
+        ArchiveWriter writer(destination,
+                             [&](const fs::path& temp) { note_output_temporary(runtime_root, temp); });
         for (std::size_t i = 0; i < files.size(); ++i)
             writer.add_file(relatives[i], files[i], modification_time(files[i]));
         for (const auto& name : relatives)
             manifest["archived_paths"].push_back(name);
         writer.add_bytes(MANIFEST_NAME, dump_json_document(manifest));
         writer.finish();
+        drop_output_note(runtime_root);
         return {destination, static_cast<int>(relatives.size()), relatives};
     } catch (const fs::filesystem_error& error) {
         throw IoError(error.what());
@@ -614,7 +727,12 @@ BackupSummary create_workspace_backup(const fs::path& destination, const fs::pat
                                       const std::optional<std::string>& version) {
     std::error_code error;
     fs::create_directories(runtime_root, error);
-    FileLock lock(backup_lock_path(runtime_root));
+    // A read-only workspace can still be backed up: no restore or writer can run there.
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(backup_lock_path(runtime_root), LockMode::Exclusive, runtime_root);
+    } catch (const ReadOnlyFolderError&) {
+    }
     return write_backup(destination, runtime_root, version);
 }
 
@@ -622,6 +740,8 @@ BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
     std::error_code error;
     if (!fs::exists(backup_path, error))
         throw BackupError("Backup file not found: " + path_text(backup_path));
+    if (fs::is_directory(backup_path, error))
+        throw BackupError(READ_FAILED + path_text(backup_path) + " is a folder, not a backup archive.");
     ZipHandle archive = open_archive(backup_path);
     std::vector<std::string> listed = member_names(archive.get());
     std::set<std::string> names(listed.begin(), listed.end());
@@ -632,6 +752,9 @@ BackupInspection inspect_workspace_backup(const fs::path& backup_path) {
         auto twice = std::adjacent_find(listed.begin(), listed.end());
         throw BackupError(READ_FAILED + "the archive holds more than one member named " + *twice);
     }
+    if (auto twice = repeated_path(listed))
+        throw BackupError(READ_FAILED + "the archive holds more than one member named " + *twice +
+                          " when letter case is ignored");
     auto manifest = read_manifest(archive.get(), names);
 
     BackupInspection inspection;
@@ -665,7 +788,10 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
     if (error)
         throw BackupError(RESTORE_FAILED + error.message());
     BackupInspection inspection = inspect_workspace_backup(backup_path);
-    FileLock restore_lock(backup_lock_path(runtime_root));
+    FileLock one_at_a_time = restore_lock(backup_lock_path(runtime_root), runtime_root);
+    // Held exclusively until the swap is done, so a save lands wholly before the safety
+    // backup or waits for the restored workspace.
+    FileLock workspace = restore_lock(workspace_lock_path(runtime_root), runtime_root);
     finish_interrupted_restore(runtime_root);
     try {
         stage_members(backup_path, runtime_root, inspection.archived_paths);
@@ -711,15 +837,25 @@ int recover_workspace(const fs::path& runtime_root) {
     std::error_code error;
     if (!fs::is_directory(runtime_root, error))
         return removed;
-    auto lock = FileLock::try_acquire(backup_lock_path(runtime_root));
+    // A workspace without write access is only read: there is nothing it could tidy.
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::try_acquire(backup_lock_path(runtime_root));
+    } catch (const ReadOnlyFolderError&) {
+        return removed;
+    }
     if (!lock)
         return removed;
     // A swap that cannot be finished now stays recorded for the next start; the
     // workspace's other files remain usable meanwhile.
     try {
-        finish_interrupted_restore(runtime_root);
+        if (restore_pending(runtime_root)) {
+            FileLock workspace(workspace_lock_path(runtime_root), LockMode::Exclusive, runtime_root);
+            finish_interrupted_restore(runtime_root);
+        }
     } catch (const std::exception&) {
     }
+    removed += remove_noted_output_temporary(runtime_root);
     removed += remove_stale_temporaries(runtime_root);
     for (const char* folder : {"data", "backups"}) {
         if (fs::is_directory(runtime_root / folder, error))

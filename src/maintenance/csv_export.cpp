@@ -40,12 +40,12 @@ std::vector<std::string> result_row(const RunResult& result) {
 
 void append_odds_rows(std::string& out, std::string_view game_name) {
     const GameOdds odds = compute_odds(game_name);
+    out += "\r\n";
     append_row(out, {"Division", "Needs", "Odds of one line (" + odds.game + ")"});
     for (const auto& division : odds.divisions)
         append_row(out, {"Division " + std::to_string(division.division), division.description,
                          format_odds(division.one_in)});
     append_row(out, {"Any prize", "", format_odds(odds.any_prize_one_in)});
-    out += "\r\n";
 }
 
 }  // namespace
@@ -53,23 +53,24 @@ void append_odds_rows(std::string& out, std::string_view game_name) {
 std::string build_run_csv(const std::vector<RunResult>& results, const std::vector<InsightCard>& cards,
                           std::string_view game_name) {
     std::string out;
-    if (!game_name.empty())
-        append_odds_rows(out, game_name);
     append_row(out, {"Title", "Type", "Numbers", "Bonus Label", "Bonus Numbers", "Score"});
     for (const auto& result : results)
         append_row(out, result_row(result));
-    if (cards.empty())
-        return out;
-    out += "\r\n";
-    append_row(out, {"Insight Title", "Insight Body"});
-    for (const auto& [title, body] : cards)
-        append_row(out, {title, body});
+    if (!cards.empty()) {
+        out += "\r\n";
+        append_row(out, {"Insight Title", "Insight Body"});
+        for (const auto& [title, body] : cards)
+            append_row(out, {title, body});
+    }
+    // Readers take row 1 as the header, so the odds table follows everything else.
+    if (!game_name.empty())
+        append_odds_rows(out, game_name);
     return out;
 }
 
 void write_run_csv(const std::filesystem::path& target, const std::vector<RunResult>& results,
                    const std::vector<InsightCard>& cards, std::string_view game_name) {
-    write_file_atomic(target, build_run_csv(results, cards, game_name));
+    write_file_atomic(target, build_run_csv(results, cards, game_name), NewFileAccess::everyone);
 }
 
 }  // namespace bv

@@ -16,8 +16,8 @@ using InsightCard = std::pair<std::string, std::string>;
 // The export of a run: a header and one row per result, then, when there are cards,
 // an empty row, the card header and one row per card. Spreadsheet CSV: UTF-8 without
 // a byte-order mark, CRLF row ends, fields quoted only where they must be. Given the
-// run's game, the file opens with the odds of one line of it: a header row, one row per
-// division, an "Any prize" row and an empty row.
+// run's game, the file ends with the odds of one line of it after an empty row: a
+// header row, one row per division and an "Any prize" row.
 std::string build_run_csv(const std::vector<RunResult>& results, const std::vector<InsightCard>& cards,
                           std::string_view game_name = {});
 

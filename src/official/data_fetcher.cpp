@@ -1,12 +1,15 @@
 #include "official/data_fetcher.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "engine/prizes.h"
 #include "official/html_text.h"
 #include "official/latest_results.h"
 #include "official/page_extraction.h"
@@ -21,10 +24,18 @@ std::string first_non_empty(std::string first, std::string second) {
     return first.empty() ? second : first;
 }
 
+// A price in Australian dollars reads as the cost line's amounts do ("$0.60"); another
+// currency, or a price that is no plain amount, keeps its code and its own form.
 std::string offer_label(const OfferDetails& offer) {
     if (offer.offer_name.empty() || offer.offer_price.empty())
         return {};
     std::string currency = offer.offer_currency.empty() ? "AUD" : offer.offer_currency;
+    double amount = 0;
+    const char* end = offer.offer_price.data() + offer.offer_price.size();
+    const auto read = std::from_chars(offer.offer_price.data(), end, amount);
+    if (currency == "AUD" && read.ec == std::errc() && read.ptr == end && std::isfinite(amount) &&
+        amount >= 0)
+        return offer.offer_name + " - " + format_money(amount);
     return offer.offer_name + " - " + currency + " " + offer.offer_price;
 }
 

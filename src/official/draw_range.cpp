@@ -1,6 +1,7 @@
 #include "official/draw_range.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "common/errors.h"
@@ -76,22 +77,33 @@ DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_v
         throw DrawRangeError(what + " has no \"Draws\" list.");
 
     DrawRangeAnswer answer;
-    std::set<std::int64_t> seen;
+    std::map<std::int64_t, LatestResult> seen;
+    std::set<std::int64_t> contradicted;
     for (const Json& draw : payload["Draws"]) {
         LatestResult result = draw.is_object() ? extract_latest_result_from_results_payload(
                                                      Json::object({{"DrawResults", Json::array({draw})}}))
                                                : Json::object();
         std::optional<std::int64_t> number;
         std::string reason = draw_rejection(game_name, draw, result, min_draw, max_draw, number);
-        if (reason.empty() && !seen.insert(*number).second)
-            reason = "answered twice";
         if (!reason.empty()) {
             answer.rejected.push_back({number, reason});
             continue;
         }
         result["draw_number"] = *number;
+        if (auto earlier = seen.find(*number); earlier != seen.end()) {
+            // The same draw listed again is kept once; listed with other numbers, neither can be trusted.
+            if (earlier->second != result) {
+                answer.rejected.push_back({number, "answered twice with other numbers"});
+                contradicted.insert(*number);
+            }
+            continue;
+        }
+        seen.emplace(*number, result);
         answer.draws.push_back(std::move(result));
     }
+    std::erase_if(answer.draws, [&](const LatestResult& draw) {
+        return contradicted.count(draw["draw_number"].get<std::int64_t>()) > 0;
+    });
     std::sort(answer.draws.begin(), answer.draws.end(), [](const LatestResult& a, const LatestResult& b) {
         return a["draw_number"].get<std::int64_t>() < b["draw_number"].get<std::int64_t>();
     });

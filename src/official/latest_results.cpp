@@ -253,7 +253,7 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
     std::vector<std::string> failures;
     std::string rejection;
     for (int company_id : LATEST_RESULTS_COMPANY_IDS) {
-        std::string company = "company " + std::to_string(company_id) + ": ";
+        const std::string company = failures.empty() ? "" : "on the second try: ";
         HttpResponse response;
         try {
             response = http.post_json(sources.latest_results_api_url(), request_body(company_id, product_id),
@@ -287,6 +287,9 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         if (rejection.empty())
             rejection = problem;
     }
+    // Users know one results service, not the operator's company numbers behind it.
+    if (failures.size() == 2 && failures[1] == "on the second try: " + failures[0])
+        failures = {failures[0] + " (twice)"};
     return {Json::object(), join(failures, "; "), rejection};
 }
 

@@ -1,6 +1,7 @@
 #include "vault/tracked_divisions.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/game_rules.h"
 #include "engine/prize_divisions.h"
@@ -11,82 +12,62 @@ namespace bv {
 
 namespace {
 
-Numbers numbers_at(const Json& record, const char* key) {
-    Numbers numbers;
-    auto found = record.find(key);
-    if (found == record.end() || !found->is_array())
-        return numbers;
-    for (const auto& item : *found) {
-        if (item.is_number_integer())
-            numbers.push_back(item.get<int>());
-    }
-    return numbers;
+void add_system_fields(TrackedWinnings& winnings, const TrackedResult& result, const Json& dividends) {
+    const SystemDivisions won = count_system_divisions(
+        result.game, result.draw_number.value(), result.saved_numbers, result.saved_bonus_numbers,
+        result.latest_main_numbers, result.latest_bonus_numbers);
+    winnings.division = best_system_division(won);
+    winnings.prize = system_prize_total(won, dividends);
+    winnings.prize_text = system_prize_text(won, dividends);
+    std::map<int, long long> lines;
+    for (const auto& [division, count] : won.lines)
+        lines[division] = static_cast<long long>(count);
+    winnings.system_divisions = std::move(lines);
 }
 
-Json optional_json(const std::optional<double>& value) {
-    return value ? Json(*value) : Json();
-}
-
-void add_system_fields(TrackedResult& result, std::string_view game, const Numbers& saved,
-                       const Numbers& saved_bonus, const Json& dividends) {
-    const SystemDivisions won = count_system_divisions(game, draw_number_of(result), saved, saved_bonus,
-                                                       numbers_at(result, "latest_main_numbers"),
-                                                       numbers_at(result, "latest_bonus_numbers"));
-    const auto best = best_system_division(won);
-    result["division"] = best ? Json(*best) : Json();
-    result["prize"] = optional_json(system_prize_total(won, dividends));
-    result["prize_text"] = system_prize_text(won, dividends);
-    result["system_divisions"] = system_divisions_json(won);
-}
-
-void add_line_fields(TrackedResult& result, std::string_view game, const LineHits& hits,
+void add_line_fields(TrackedWinnings& winnings, const TrackedResult& result, const LineHits& hits,
                      const Json& dividends) {
-    const DivisionOutcome outcome =
-        division_for(game, draw_number_of(result), hits.main_hits, hits.supp_hits, hits.powerball_hit);
-    result["division"] = outcome.division ? Json(*outcome.division) : Json();
-    result["prize"] =
-        optional_json(outcome.division ? dividend_for(dividends, *outcome.division) : std::nullopt);
-    result["prize_text"] = prize_text(outcome, dividends);
+    const DivisionOutcome outcome = division_for(result.game, result.draw_number.value(), hits.main_hits,
+                                                 hits.supp_hits, hits.powerball_hit);
+    winnings.division = outcome.division;
+    winnings.prize = outcome.division ? dividend_for(dividends, *outcome.division) : std::nullopt;
+    winnings.prize_text = prize_text(outcome, dividends);
 }
 
 std::string route_division(const TrackedResult& result) {
-    return json_string(result, "saved_line_name") + " -> " + tracked_division_text(result) + " (Draw " +
-           draw_number_text(result.value("draw_number", Json())) + ")";
+    return result.saved_line_name + " -> " + tracked_division_text(result) + " (Draw " +
+           draw_number_text(result.draw_number) + ")";
 }
 
 }  // namespace
 
 void add_division_fields(TrackedResult& result, const LatestResult& latest_result) {
-    const std::string game = json_string(result, "game");
-    if (!result.is_object() || !is_known_game(game))
+    if (!is_known_game(result.game))
         return;
-    const GameRules& rules = game_rules(game);
-    const Json dividends =
-        latest_result.is_object() ? latest_result.value("dividends", Json::array()) : Json::array();
-    const Numbers saved = numbers_at(result, "saved_numbers");
-    const Numbers saved_bonus = numbers_at(result, "saved_bonus_numbers");
-    const LineHits hits = line_hits(rules, saved, saved_bonus, numbers_at(result, "latest_main_numbers"),
-                                    numbers_at(result, "latest_bonus_numbers"));
-    result["supp_hits"] = hits.supp_hits;
+    const GameRules& rules = game_rules(result.game);
+    TrackedWinnings winnings;
+    if (const Json& dividends = json_member(latest_result, "dividends"); dividends.is_array())
+        winnings.dividends = dividends;
+    const LineHits hits = line_hits(rules, result.saved_numbers, result.saved_bonus_numbers,
+                                    result.latest_main_numbers, result.latest_bonus_numbers);
+    winnings.supp_hits = hits.supp_hits;
+    const Numbers& saved = result.saved_numbers;
     const bool valid =
         std::all_of(saved.begin(), saved.end(), [&](int n) { return n >= 1 && n <= rules.range; });
     if (valid && static_cast<int>(saved.size()) > rules.main) {
-        add_system_fields(result, game, saved, saved_bonus, dividends);
+        add_system_fields(winnings, result, winnings.dividends);
     } else {
-        add_line_fields(result, game, hits, dividends);
+        add_line_fields(winnings, result, hits, winnings.dividends);
     }
-    result["dividends"] = dividends;
+    result.winnings = std::move(winnings);
 }
 
 std::string tracked_division_text(const TrackedResult& result) {
-    if (!result.is_object())
-        return {};
-    auto stored = result.find("prize_text");
-    if (stored != result.end() && stored->is_string())
-        return stored->get<std::string>();
+    if (result.winnings)
+        return result.winnings->prize_text;
     TrackedResult worked_out = result;
     add_division_fields(worked_out, Json::object());
-    return json_string(worked_out, "prize_text");
+    return worked_out.winnings ? worked_out.winnings->prize_text : std::string();
 }
 
 std::string build_vault_division_text(const VaultSnapshot& snapshot,

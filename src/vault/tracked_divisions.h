@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/records.h"
-#include "vault/vault_manager.h"
+#include "vault/vault_records.h"
 
 namespace bv {
 

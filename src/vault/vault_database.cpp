@@ -14,9 +14,8 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/random.h"
-#include "common/regex.h"
+#include "common/records.h"
 #include "common/text.h"
-#include "vault/vault_manager.h"
 
 namespace bv {
 
@@ -147,6 +146,13 @@ void check_schema(SqliteConnection& connection) {
         create_schema(connection);
 }
 
+// The vault is the user's alone, as every workspace document is; SQLite gives its
+// journals the database's own bits.
+void keep_private(const fs::path& database) {
+    std::error_code ignored;
+    fs::permissions(database, fs::perms::owner_read | fs::perms::owner_write, ignored);
+}
+
 // Removes a journal that no database of this name owns any more: applied to a new
 // database it would corrupt it.
 void remove_orphan_journals(const fs::path& database) {
@@ -209,15 +215,7 @@ fs::path migrated_document_path(const fs::path& document_path) {
 namespace detail {
 
 double draw_number_order(const Json& draw_number) {
-    if (draw_number.is_number())
-        return draw_number.get<double>();
-    if (draw_number.is_string()) {
-        static const Regex digits("\\d{1,15}");
-        const auto& text = draw_number.get_ref<const std::string&>();
-        if (digits.full_match(text))
-            return static_cast<double>(std::stoll(text));
-    }
-    return 0.0;
+    return static_cast<double>(draw_number_from_json(draw_number).value().value_or(0));
 }
 
 int main_hits_of(const Json& tracked_result) {
@@ -264,7 +262,7 @@ std::int64_t RecordInserter::tracked_result(const Json& result, std::optional<st
         check_.bind_null(2).bind_null(3);
     }
     const Json& draw_number = json_member(result, "draw_number");
-    check_.bind(4, draw_number_text(draw_number))
+    check_.bind(4, draw_number_text(draw_number_from_json(draw_number)))
         .bind(5, json_string(result, "checked_at"))
         .bind(6, draw_number_order(draw_number))
         .bind(7, std::int64_t{main_hits_of(result)})
@@ -425,6 +423,7 @@ ImportOutcome import_document(const fs::path& document, const fs::path& database
                               const MigrationProgress& progress) {
     ImportOutcome outcome;
     SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    keep_private(database);
     connection.exec("PRAGMA journal_mode = OFF");
     connection.exec("PRAGMA synchronous = OFF");
     connection.exec(SCHEMA);
@@ -495,8 +494,10 @@ MigrationSummary migrate_locked(const fs::path& document, const fs::path& databa
     return summary;
 }
 
-FileLock lock_vault(const fs::path& database) {
-    return FileLock(document_lock_path(database));
+// The vault's lock with the workspace's shared one, as every writer of the workspace
+// takes them: a restore waits for the operation and the operation for a restore.
+DocumentLock lock_vault(const fs::path& database) {
+    return DocumentLock(database);
 }
 
 }  // namespace
@@ -505,8 +506,13 @@ MigrationSummary migrate_vault_document(const fs::path& document_path, const Mig
     const fs::path database = vault_database_path(document_path);
     if (path_exists(database) || !path_exists(document_path))
         return {};
-    auto lock = lock_vault(database);
-    return migrate_locked(document_path, database, progress);
+    try {
+        auto lock = lock_vault(database);
+        return migrate_locked(document_path, database, progress);
+    } catch (const ReadOnlyFolderError&) {
+        // A folder no one may write keeps its document; it moves once the folder may change.
+        return {};
+    }
 }
 
 void remove_vault_database(const fs::path& document_path) {
@@ -515,11 +521,11 @@ void remove_vault_database(const fs::path& document_path) {
     remove_orphan_journals(database);
 }
 
-VaultDatabase::VaultDatabase(FileLock lock, SqliteConnection connection)
+VaultDatabase::VaultDatabase(std::optional<DocumentLock> lock, SqliteConnection connection)
     : lock_(std::move(lock)), connection_(std::move(connection)) {}
 
 VaultDatabase::~VaultDatabase() {
-    if (connection_.handle())
+    if (connection_.handle() && (lock_ || backup_lock_))
         checkpoint_when_large(connection_);
 }
 
@@ -527,7 +533,17 @@ std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& docume
     const fs::path database = vault_database_path(document_path);
     if (!path_exists(database) && !path_exists(document_path))
         return std::nullopt;
-    auto lock = lock_vault(database);
+    std::optional<DocumentLock> lock;
+    try {
+        lock.emplace(lock_vault(database));
+    } catch (const ReadOnlyFolderError&) {
+        // No one may change a folder this process cannot even lock in: it is read as it is.
+        if (!path_exists(database))
+            return std::nullopt;
+        SqliteConnection connection(database, SqliteConnection::Access::read_only);
+        connection.exec("PRAGMA busy_timeout = " + std::to_string(VAULT_BUSY_TIMEOUT_MS));
+        return VaultDatabase(std::nullopt, std::move(connection));
+    }
     migrate_locked(document_path, database, {});
     if (!path_exists(database))
         return std::nullopt;
@@ -538,15 +554,41 @@ std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& docume
     return VaultDatabase(std::move(lock), std::move(connection));
 }
 
+std::optional<VaultDatabase> VaultDatabase::open_for_backup(const fs::path& document_path) {
+    const fs::path database = vault_database_path(document_path);
+    FileLock lock(document_lock_path(database), LockMode::Exclusive, database);
+    if (!path_exists(database))
+        return std::nullopt;
+    SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    configure(connection);
+    check_schema(connection);
+    VaultDatabase vault(std::nullopt, std::move(connection));
+    vault.backup_lock_.emplace(std::move(lock));
+    return vault;
+}
+
+void VaultDatabase::require_writable() const {
+    const fs::path& database = connection_.file();
+    fs::path folder = database.has_parent_path() ? database.parent_path() : fs::path(".");
+    if (::access(folder.c_str(), W_OK) != 0)
+        throw IoError("Could not save " + path_text(database) + ": the folder " + path_text(folder) +
+                      " is read-only");
+    if (::access(database.c_str(), W_OK) != 0)
+        throw IoError("Could not save " + path_text(database) + ": the file is read-only");
+}
+
 VaultDatabase VaultDatabase::open_or_create(const fs::path& document_path) {
     const fs::path database = vault_database_path(document_path);
     if (database.has_parent_path())
         fs::create_directories(database.parent_path());
     auto lock = lock_vault(database);
     migrate_locked(document_path, database, {});
-    if (!path_exists(database))
+    const bool created = !path_exists(database);
+    if (created)
         remove_orphan_journals(database);
     SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    if (created)
+        keep_private(database);
     configure(connection);
     check_schema(connection);
     finish_migration(connection, document_path);

@@ -44,6 +44,12 @@ public:
     static std::optional<VaultDatabase> open_existing(const std::filesystem::path& document_path);
     // A writer's vault, created empty when there is none.
     static VaultDatabase open_or_create(const std::filesystem::path& document_path);
+    // The vault for a backup, whose caller holds the workspace already (shared, or for a
+    // restore's safety backup exclusively): only the database's own lock is taken.
+    static std::optional<VaultDatabase> open_for_backup(const std::filesystem::path& document_path);
+
+    // Refuses a change, saying so, when the vault's folder or file may not be written.
+    void require_writable() const;
 
     VaultDatabase(VaultDatabase&&) = default;
     VaultDatabase& operator=(VaultDatabase&&) = delete;
@@ -52,9 +58,10 @@ public:
     SqliteConnection& connection() { return connection_; }
 
 private:
-    VaultDatabase(FileLock lock, SqliteConnection connection);
+    VaultDatabase(std::optional<DocumentLock> lock, SqliteConnection connection);
 
-    FileLock lock_;
+    std::optional<DocumentLock> lock_;  // none in a folder no one may write
+    std::optional<FileLock> backup_lock_;
     SqliteConnection connection_;
 };
 

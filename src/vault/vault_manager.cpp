@@ -97,21 +97,21 @@ std::string weekday_from_date(const std::string& date_text) {
     return weekday_from_plain_date(std::string_view(date).substr(0, std::min<std::size_t>(10, date.size())));
 }
 
-Json run_result_to_saved_line(const RunResult& result, std::string_view game_name, const std::string& name,
-                              const std::string& created_at, const std::string& schedule,
-                              const std::vector<std::string>& days) {
-    Json line = Json::object();
-    line["id"] = new_record_id();
-    line["game"] = game_name;
-    line["name"] = name;
-    line["numbers"] = result.numbers;
-    line["bonus_label"] = result.bonus_label;
-    line["bonus_numbers"] = result.bonus_numbers;
-    line["result_type"] = result.type.empty() ? std::string("Saved Line") : result.type;
-    line["score"] = result.score ? Json(*result.score) : Json(nullptr);
-    line["created_at"] = created_at;
-    line["draw_schedule"] = schedule;
-    line["draw_days"] = days;
+SavedLine run_result_to_saved_line(const RunResult& result, std::string_view game_name,
+                                   const std::string& name, const std::string& created_at,
+                                   const std::string& schedule, const std::vector<std::string>& days) {
+    SavedLine line;
+    line.id = new_record_id();
+    line.game = game_name;
+    line.name = name;
+    line.numbers = result.numbers;
+    line.bonus_label = result.bonus_label;
+    line.bonus_numbers = result.bonus_numbers;
+    line.result_type = result.type.empty() ? std::string("Saved Line") : result.type;
+    line.score = result.score;
+    line.created_at = created_at;
+    line.draw_schedule = schedule;
+    line.draw_days = days;
     return line;
 }
 
@@ -126,70 +126,41 @@ std::string line_name(const RunResult& result, const std::string& batch_name, st
 }
 
 struct Draw {
-    Json number;
-    Json date;
+    DrawNumber number;
+    std::string date;
     Numbers main;
     Numbers secondary;
     std::string weekday;
 };
 
-TrackedResult check_line(std::string_view game_name, const Json& line, const Draw& draw,
+TrackedResult check_line(std::string_view game_name, const SavedLine& line, const Draw& draw,
                          const std::string& schedule, const std::vector<std::string>& days) {
-    Numbers numbers = json_int_list(line, "numbers");
-    Numbers bonus = json_int_list(line, "bonus_numbers");
     std::set<int> drawn(draw.main.begin(), draw.main.end());
-    std::set<int> held(numbers.begin(), numbers.end());
-    Numbers hits;
-    std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(), std::back_inserter(hits));
-    bool bonus_hit = game_rules(game_name).has_powerball() && !bonus.empty() && !draw.secondary.empty() &&
-                     bonus.front() == draw.secondary.front();
-    int main_hits = static_cast<int>(hits.size());
-
-    Json result = Json::object();
-    result["saved_line_id"] = json_string(line, "id");
-    result["saved_line_name"] = json_string(line, "name", "Saved Line");
-    result["game"] = game_name;
-    result["draw_number"] = draw.number;
-    result["draw_date"] = draw.date;
-    result["checked_at"] = local_iso_timestamp();
-    result["saved_numbers"] = numbers;
-    result["saved_bonus_numbers"] = bonus;
-    result["saved_draw_schedule"] = schedule;
-    result["saved_draw_days"] = days;
-    result["draw_weekday"] = draw.weekday;
-    result["main_hits"] = main_hits;
-    result["hit_numbers"] = hits;
-    result["bonus_hit"] = bonus_hit;
-    result["latest_main_numbers"] = draw.main;
-    result["latest_bonus_numbers"] = draw.secondary;
-    result["match_label"] = detail::build_match_label(game_name, main_hits, bonus_hit);
+    std::set<int> held(line.numbers.begin(), line.numbers.end());
+    TrackedResult result;
+    std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(),
+                          std::back_inserter(result.hit_numbers));
+    result.bonus_hit = game_rules(game_name).has_powerball() && !line.bonus_numbers.empty() &&
+                       !draw.secondary.empty() && line.bonus_numbers.front() == draw.secondary.front();
+    result.main_hits = static_cast<int>(result.hit_numbers.size());
+    result.saved_line_id = line.id;
+    result.saved_line_name = line.name;
+    result.game = game_name;
+    result.draw_number = draw.number;
+    result.draw_date = draw.date;
+    result.checked_at = local_iso_timestamp();
+    result.saved_numbers = line.numbers;
+    result.saved_bonus_numbers = line.bonus_numbers;
+    result.saved_draw_schedule = schedule;
+    result.saved_draw_days = days;
+    result.draw_weekday = draw.weekday;
+    result.latest_main_numbers = draw.main;
+    result.latest_bonus_numbers = draw.secondary;
+    result.match_label = detail::build_match_label(game_name, result.main_hits, result.bonus_hit);
     return result;
 }
 
 }  // namespace
-
-Json to_json(const VaultSnapshot& snapshot) {
-    Json object = Json::object();
-    object["saved_lines"] = snapshot.saved_lines;
-    object["tracked_results"] = snapshot.tracked_results;
-    object["recent_hits"] = snapshot.recent_hits;
-    object["total_saved_lines"] = snapshot.total_saved_lines;
-    object["total_tracked_results"] = snapshot.total_tracked_results;
-    object["best_hit"] = snapshot.best_hit ? *snapshot.best_hit : Json(nullptr);
-    return object;
-}
-
-std::string draw_number_text(const Json& draw_number) {
-    if (draw_number.is_null())
-        return {};
-    if (draw_number.is_string())
-        return draw_number.get<std::string>();
-    if (auto number = json_whole_number(draw_number))
-        return std::to_string(*number);
-    if (draw_number.is_number_float())
-        return format_real_shortest(draw_number.get<double>());
-    return dump_json_compact(draw_number);
-}
 
 namespace detail {
 
@@ -232,11 +203,11 @@ namespace {
 constexpr const char* NEWEST_FIRST = "checked_at DESC, draw_order DESC, seq";
 constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq";
 
-std::vector<Json> records_of(SqliteStatement& statement) {
-    std::vector<Json> records;
+std::vector<TrackedResult> checks_of(SqliteStatement& statement) {
+    std::vector<TrackedResult> checks;
     while (statement.step())
-        records.push_back(detail::record_from_text(statement.text_view(0)));
-    return records;
+        checks.push_back(tracked_result_from_json(detail::record_from_text(statement.text_view(0))));
+    return checks;
 }
 
 Json list_from(SqliteConnection& connection, const char* table) {
@@ -259,12 +230,12 @@ Json document_from(SqliteConnection& connection) {
     return document;
 }
 
-std::vector<Json> game_checks(SqliteConnection& connection, std::string_view game_name, const char* filter,
-                              const char* order, int limit) {
+std::vector<TrackedResult> game_checks(SqliteConnection& connection, std::string_view game_name,
+                                       const char* filter, const char* order, int limit) {
     auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
                                     filter + " ORDER BY " + order + " LIMIT ?");
     query.bind(1, game_name).bind(2, std::int64_t{limit});
-    return records_of(query);
+    return checks_of(query);
 }
 
 // What orders a check among the others of its line: newest by (checked_at, draw order),
@@ -286,10 +257,9 @@ struct CheckKey {
     }
 };
 
-CheckKey key_of(std::int64_t seq, const Json& result) {
-    return {seq, json_string(result, "checked_at"),
-            detail::draw_number_order(json_member(result, "draw_number")), detail::main_hits_of(result),
-            std::int64_t{json_bool(result, "bonus_hit")}};
+CheckKey key_of(std::int64_t seq, const TrackedResult& result) {
+    return {seq, result.checked_at, static_cast<double>(result.draw_number.value().value_or(0)),
+            result.main_hits, std::int64_t{result.bonus_hit}};
 }
 
 // A saved line of the game being tracked, with its summary.
@@ -351,16 +321,17 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
 
 // A line of the snapshot: its record with the number of its checks, the newest and the
 // best (the newest is often the best too: it is read once then).
-Json summary_of(SqliteStatement& row) {
-    Json line = detail::record_from_text(row.text_view(0));
-    line["checks_count"] = row.integer(1);
-    Json latest = row.is_null(3) ? Json(nullptr) : detail::record_from_text(row.text_view(3));
-    Json best = row.integer(2)   ? latest
-                : row.is_null(4) ? Json(nullptr)
-                                 : detail::record_from_text(row.text_view(4));
-    line["latest_result"] = std::move(latest);
-    line["best_result"] = std::move(best);
-    return line;
+SavedLineSummary summary_of(SqliteStatement& row) {
+    SavedLineSummary summary;
+    summary.line = saved_line_from_json(detail::record_from_text(row.text_view(0)));
+    summary.checks_count = static_cast<int>(row.integer(1));
+    if (!row.is_null(3))
+        summary.latest_result = tracked_result_from_json(detail::record_from_text(row.text_view(3)));
+    if (row.integer(2))
+        summary.best_result = summary.latest_result;
+    else if (!row.is_null(4))
+        summary.best_result = tracked_result_from_json(detail::record_from_text(row.text_view(4)));
+    return summary;
 }
 
 std::set<std::string> lines_checked_against(SqliteConnection& connection, std::string_view game_name,
@@ -405,10 +376,11 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
         added.push_back(run_result_to_saved_line(result, game_name, name, created_at, schedule, days));
     }
     auto vault = VaultDatabase::open_or_create(file_path);
+    vault.require_writable();
     SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::write);
     detail::RecordInserter inserter(vault.connection());
     for (const auto& line : added)
-        inserter.saved_line(line);
+        inserter.saved_line(to_json(line));
     saving.commit();
     return added;
 }
@@ -417,6 +389,7 @@ bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path
     auto vault = VaultDatabase::open_existing(file_path);
     if (!vault)
         return false;
+    vault->require_writable();
     auto& connection = vault->connection();
     SqliteTransaction deleting(connection, SqliteTransaction::Kind::write);
     auto lines = connection.prepare("SELECT count(*) FROM saved_lines WHERE id = ?");
@@ -438,14 +411,11 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
     Draw draw;
-    draw.number = json_member(latest_result, "draw_number");
+    draw.number = draw_number_from_json(json_member(latest_result, "draw_number"));
     draw.main = json_int_list(latest_result, "main_numbers");
-    if (draw.number.is_null() ||
-        (draw.number.is_string() && draw.number.get_ref<const std::string&>().empty()) || draw.main.empty()) {
+    if (draw.number.empty() || draw.main.empty())
         return {};
-    }
-    const Json& date = json_member(latest_result, "draw_date");
-    draw.date = date.is_null() ? Json("") : date;
+    draw.date = json_string(latest_result, "draw_date");
     draw.secondary = json_int_list(latest_result, "secondary_numbers");
     draw.weekday = detail::get_draw_weekday_name(latest_result);
     const std::string draw_key = draw_number_text(draw.number);
@@ -455,6 +425,7 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     auto vault = VaultDatabase::open_existing(file_path);
     if (!vault)
         return {};
+    vault->require_writable();
     auto& connection = vault->connection();
     SqliteTransaction tracking(connection, SqliteTransaction::Kind::write);
     const auto checked = lines_checked_against(connection, game_name, draw_key);
@@ -463,8 +434,10 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     std::vector<TrackedResult> added;
     std::vector<std::int64_t> added_for;
     auto lines = lines_of_game(connection, game_name);
-    for (auto& [seq, line, count, latest, best] : lines) {
-        std::string schedule = trim(json_string(line, "draw_schedule"));
+    for (auto& stored : lines) {
+        Json& line = stored.record;
+        const SavedLine saved = saved_line_from_json(line);
+        std::string schedule = trim(saved.draw_schedule);
         auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
         bool filled = false;
         if (schedule.empty() && !fallback_schedule.empty()) {
@@ -477,22 +450,22 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
             filled = true;
         }
         if (filled) {
-            fill.bind(1, dump_json_compact(line)).bind(2, seq).run();
+            fill.bind(1, dump_json_compact(line)).bind(2, stored.seq).run();
             lines_filled = true;
         }
         bool plays_that_day = days.empty() || draw.weekday.empty() ||
                               std::find(days.begin(), days.end(), draw.weekday) != days.end();
-        if (!plays_that_day || checked.count(json_string(line, "id")))
+        if (!plays_that_day || checked.count(saved.id))
             continue;
-        added.push_back(check_line(game_name, line, draw, schedule, days));
-        added_for.push_back(seq);
+        added.push_back(check_line(game_name, saved, draw, schedule, days));
+        added_for.push_back(stored.seq);
     }
     detail::RecordInserter inserter(connection);
     std::map<std::string, std::vector<CheckKey>> added_by_id;
     for (std::size_t i = 0; i < added.size(); ++i) {
         add_division_fields(added[i], latest_result);
-        const auto seq = inserter.tracked_result(added[i], added_for[i]);
-        added_by_id[json_string(added[i], "saved_line_id")].push_back(key_of(seq, added[i]));
+        const auto seq = inserter.tracked_result(to_json(added[i]), added_for[i]);
+        added_by_id[added[i].saved_line_id].push_back(key_of(seq, added[i]));
     }
     summarize_new_checks(connection, lines, added_by_id);
     if (!added.empty() || lines_filled)
@@ -519,6 +492,8 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
 
     const int limit = std::max(recent_limit, 0);
     snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);
+    // The filter is the highlights index's own condition, word for word, so that it is used.
+    static_assert(vault_manager::HIT_WATCH_MAIN_HITS == 3);
     snapshot.recent_hits =
         game_checks(connection, game_name, " AND (main_hits >= 3 OR bonus_hit)", NEWEST_FIRST, limit);
     auto best = game_checks(connection, game_name, "", BEST_FIRST, 1);

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "history/workbook_sync.h"
 #include "official/data_fetcher.h"
 #include "official/official_record.h"
 
@@ -49,9 +48,18 @@ OfficialGameData fetch_official_data_or_error(std::string_view game_name, const 
     return try_fetch(game_name, sources, http).record;
 }
 
-void persist_official_data(const Workspace& workspace, std::string_view game_name, OfficialGameData& record) {
+void persist_official_data(const Workspace& workspace, std::string_view game_name, OfficialGameData& record,
+                           const OfficialSources& sources, HttpClient& http,
+                           const CatchUpProgress& progress) {
     try {
-        record["workbook_synced"] = persist_latest_result_to_workbook(workspace, game_name, record);
+        const Json latest = record.is_object() ? record.value("latest_result", Json()) : Json();
+        const CatchUpOutcome outcome =
+            catch_up_to_latest_result(workspace, game_name, latest, sources, http, progress);
+        record["workbook_synced"] = outcome.latest_added;
+        if (!outcome.note.empty()) {
+            record["history_note"] = outcome.note;
+            record["notes"] = append_note(json_string(record, "notes"), outcome.note);
+        }
     } catch (const std::exception& error) {
         record["workbook_synced"] = false;
         record["notes"] =
@@ -60,11 +68,12 @@ void persist_official_data(const Workspace& workspace, std::string_view game_nam
 }
 
 OfficialGameData fetch_and_persist_official_data(const Workspace& workspace, std::string_view game_name,
-                                                 const OfficialSources& sources, HttpClient& http) {
+                                                 const OfficialSources& sources, HttpClient& http,
+                                                 const CatchUpProgress& progress) {
     // The error form goes back as it is: there is nothing to append.
     FetchAttempt attempt = try_fetch(game_name, sources, http);
     if (attempt.fetched)
-        persist_official_data(workspace, game_name, attempt.record);
+        persist_official_data(workspace, game_name, attempt.record, sources, http, progress);
     return attempt.record;
 }
 

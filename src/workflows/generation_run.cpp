@@ -137,8 +137,17 @@ void finish_generation_run(const Workspace& workspace, GenerationRun& run) {
     }
 }
 
-GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices) {
+GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices,
+                                     const std::optional<std::string>& vault_batch) {
     GenerationRun run = prepare_generation_run(workspace, choices);
+    if (vault_batch && run.stage == RunStage::Prepared && !run.failure) {
+        try {
+            run.saved_lines =
+                add_saved_lines(run.report.game, run.report.results(), workspace.vault(), *vault_batch);
+        } catch (const std::exception& error) {
+            run.failure = error.what();
+        }
+    }
     finish_generation_run(workspace, run);
     return run;
 }

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "common/workspace.h"
 #include "engine/game_rules.h"
+#include "vault/vault_manager.h"
 #include "workflows/run_report.h"
 
 namespace bv {
@@ -64,6 +66,8 @@ struct GenerationRun {
     // The text of a failure that ended the run part-way: before Prepared, the report
     // holds the sections made before it; at Prepared, only the run log failed.
     std::optional<std::string> failure;
+    // The lines saved to the vault when the run was asked to save them.
+    std::vector<SavedLine> saved_lines;
 };
 
 // Validation, history, hot/cold/overdue, prediction lines and system games: the
@@ -81,7 +85,11 @@ GenerationRun prepare_generation_run(const Workspace& workspace, const Generatio
 // other stage, so a run is logged at most once.
 void finish_generation_run(const Workspace& workspace, GenerationRun& run);
 
-// One whole run: prepare_generation_run, then finish_generation_run.
-GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices);
+// One whole run: prepare_generation_run, then, with a vault batch name given, the run's
+// lines saved to the vault as that batch, then finish_generation_run. The lines come
+// first, so a run stopped between the two writes is never logged without its lines; a
+// failed save leaves the run unlogged with the failure.
+GenerationRun perform_generation_run(const Workspace& workspace, const GenerationChoices& choices,
+                                     const std::optional<std::string>& vault_batch = std::nullopt);
 
 }  // namespace bv

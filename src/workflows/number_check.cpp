@@ -85,7 +85,8 @@ void judge_division(NumberCheck& check, const std::string& game_name, const Numb
         return;
     const DrawNumbers judged_draw = split_latest_numbers(rules, latest_numbers);
     const LatestResult record = draw.given_draw ? Json::object() : draw.latest_result;
-    check.division = judge_line(game_name, entry.main_numbers, entry.powerball, judged_draw, record);
+    check.division = judge_line(game_name, entry.main_numbers, entry.powerball, judged_draw, record,
+                                draw.given_draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED);
     check.summary += "\n" + division_summary_line(*check.division);
 }
 

@@ -9,8 +9,8 @@ namespace bv {
 namespace {
 
 std::string route_text(const TrackedResult& result) {
-    return json_string(result, "saved_line_name") + " -> " + json_string(result, "match_label") + " (Draw " +
-           draw_number_text(result.is_object() ? result.value("draw_number", Json()) : Json()) + ")";
+    return result.saved_line_name + " -> " + result.match_label + " (Draw " +
+           draw_number_text(result.draw_number) + ")";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "xlsx/sheet_edit.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "xlsx/xml_scanner.h"
@@ -194,6 +195,117 @@ void splice_dimension(std::string& xml, const ElementSpan& dimension, int new_ro
     throw WorkbookError("Part " + part + " has a dimension that could not be updated");
 }
 
+// ---- Insertion ------------------------------------------------------------------------
+
+// Elements that refer to cells by position; rows moving under them would leave them stale.
+constexpr std::array<std::string_view, 6> POSITIONAL_ELEMENTS = {
+    "f", "mergeCell", "hyperlink", "conditionalFormatting", "dataValidation", "tablePart"};
+
+struct TextEdit {
+    std::size_t at = 0, length = 0;
+    std::string text;
+};
+
+// How far a stored row moves: the number of rows inserted at or above it.
+int shift_of(const std::vector<RowInsertion>& insertions, int row_index) {
+    return static_cast<int>(
+        std::upper_bound(insertions.begin(), insertions.end(), row_index,
+                         [](int index, const RowInsertion& insertion) { return index < insertion.before; }) -
+        insertions.begin());
+}
+
+// The r attributes of the rows and cells that move, rewritten in one pass over the part,
+// which also makes sure nothing in it refers to the moving cells by position.
+void renumber_moved_rows(const Worksheet& sheet, const std::vector<RowInsertion>& insertions,
+                         std::vector<TextEdit>& edits) {
+    const std::string& xml = sheet.xml();
+    XmlScanner scanner(xml, sheet.part());
+    int shift = 0, row_index = 0, previous_row = 0;
+    for (auto token = scanner.next(); token != XmlScanner::Token::End; token = scanner.next()) {
+        if (token != XmlScanner::Token::StartElement)
+            continue;
+        const std::string_view local = scanner.local_name();
+        if (std::find(POSITIONAL_ELEMENTS.begin(), POSITIONAL_ELEMENTS.end(), local) !=
+            POSITIONAL_ELEMENTS.end())
+            throw WorkbookError(
+                "Part " + sheet.part() + " holds " + std::string(local) +
+                " elements that refer to cells by position, so no row can be inserted above them");
+        const bool is_row = local == "row" && scanner.depth() == 3;
+        const bool is_cell = local == "c" && scanner.depth() == 4;
+        if (!is_row && !is_cell)
+            continue;
+        const XmlAttribute* r = scanner.find_plain_attribute("r");
+        if (is_row) {
+            if (!r)
+                throw WorkbookError("Part " + sheet.part() + " has a row without a number");
+            std::string value;
+            append_decoded(value, r->raw);
+            row_index = std::atoi(value.c_str());
+            if (row_index <= previous_row)
+                throw WorkbookError("Part " + sheet.part() + " stores its rows out of order");
+            previous_row = row_index;
+            shift = shift_of(insertions, row_index);
+        }
+        if (shift == 0 || !r)
+            continue;
+        const std::size_t at = static_cast<std::size_t>(r->raw.data() - xml.data());
+        if (is_row) {
+            edits.push_back({at, r->raw.size(), std::to_string(row_index + shift)});
+            continue;
+        }
+        std::string reference;
+        append_decoded(reference, r->raw);
+        int column = 0, stored_row = 0;
+        if (!parse_cell_reference(reference, column, stored_row))
+            throw WorkbookError("Part " + sheet.part() + " has a cell named " + reference);
+        edits.push_back({at, r->raw.size(), column_letters(column) + std::to_string(row_index + shift)});
+    }
+}
+
+std::string row_xml(const Worksheet& sheet, std::string_view prefix, int row_index,
+                    const RowInsertion& insertion) {
+    const std::string row_name = qualified(prefix, "row");
+    std::string out = "<" + row_name + " r=\"" + std::to_string(row_index) + "\"";
+    if (const auto* above = insertion.style_row) {
+        append_row_attributes(
+            out, std::string_view(sheet.xml()).substr(above->xml_begin, above->xml_end - above->xml_begin),
+            sheet.part());
+    }
+    out += ">";
+    for (const auto& [column, cell] : insertion.cells)
+        append_cell(out, prefix, column, row_index, cell);
+    out += "</" + row_name + ">";
+    return out;
+}
+
+// Where the rows inserted before `before` go: in front of the first stored row at or
+// below it, or at the end of sheetData.
+std::size_t insertion_offset(const Worksheet& sheet, int before) {
+    for (const auto& row : sheet.rows()) {
+        if (row.index >= before)
+            return row.xml_begin;
+    }
+    return sheet.sheet_data()->end_tag_begin;
+}
+
+void check_insertions(const Worksheet& sheet, const std::vector<RowInsertion>& insertions, int last_stored) {
+    const std::string& part = sheet.part();
+    const auto total = static_cast<long long>(last_stored) + static_cast<long long>(insertions.size());
+    if (insertions.front().before < 1 || total > MAX_ROWS) {
+        throw WorkbookError("Part " + part + " is full: a worksheet holds at most " +
+                            std::to_string(MAX_ROWS) + " rows, so " + std::to_string(insertions.size()) +
+                            " more cannot be added");
+    }
+    for (const auto& insertion : insertions) {
+        const auto& cells = insertion.cells;
+        if (!cells.empty() && (cells.begin()->first < 1 || cells.rbegin()->first > MAX_COLUMNS))
+            throw WorkbookError("Part " + part + ": a worksheet has columns A to " +
+                                column_letters(MAX_COLUMNS) + " only");
+    }
+    if (!sheet.sheet_data())
+        throw WorkbookError("Part " + part + " has no sheetData");
+}
+
 }  // namespace
 
 std::string with_rows_added(const Worksheet& sheet, int first_row, const std::vector<NewRow>& rows,
@@ -267,6 +379,68 @@ std::string with_rows_added(const Worksheet& sheet, int first_row, const std::ve
 std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& cells,
                            const Worksheet::RowRecord* row_above) {
     return with_rows_added(sheet, row_index, {cells}, row_above);
+}
+
+std::string with_rows_inserted(const Worksheet& sheet, std::vector<RowInsertion> insertions) {
+    if (insertions.empty())
+        return sheet.xml();
+    std::stable_sort(insertions.begin(), insertions.end(),
+                     [](const RowInsertion& a, const RowInsertion& b) { return a.before < b.before; });
+    const int last_stored = sheet.rows().empty() ? 0 : sheet.rows().back().index;
+    check_insertions(sheet, insertions, last_stored);
+    const ElementSpan& sheet_data = *sheet.sheet_data();
+    int last_with_cells = 0;
+    for (const auto& row : sheet.rows()) {
+        if (row.cell_count > 0)
+            last_with_cells = row.index;
+    }
+    // Below the last row with cells nothing moves: the rows are added there, taking the
+    // places of formatting-only rows.
+    if (sheet_data.self_closing || insertions.front().before > last_with_cells) {
+        std::vector<NewRow> rows;
+        for (auto& insertion : insertions)
+            rows.push_back(std::move(insertion.cells));
+        return with_rows_added(sheet, std::max(last_with_cells + 1, insertions.front().before), rows,
+                               insertions.front().style_row);
+    }
+    std::string_view prefix = sheet_data.name.substr(0, sheet_data.name.find(':') + 1);
+    if (!prefix.empty())
+        prefix.remove_suffix(1);
+
+    std::vector<TextEdit> edits;
+    renumber_moved_rows(sheet, insertions, edits);
+    int last_column = last_column_of(sheet);
+    for (std::size_t i = 0; i < insertions.size(); ++i) {
+        const RowInsertion& insertion = insertions[i];
+        const int index = std::min(insertion.before, last_stored + 1) + static_cast<int>(i);
+        if (!insertion.cells.empty())
+            last_column = std::max(last_column, insertion.cells.rbegin()->first);
+        // Rows inserted at one point stay in their order: each goes after the ones before it.
+        edits.push_back(
+            {insertion_offset(sheet, insertion.before), 0, row_xml(sheet, prefix, index, insertion)});
+    }
+    if (const auto& dimension = sheet.dimension()) {
+        std::string start_tag =
+            sheet.xml().substr(dimension->begin, dimension->start_tag_end - dimension->begin);
+        ElementSpan local = *dimension;
+        local.start_tag_end -= local.begin;
+        local.begin = 0;
+        splice_dimension(start_tag, local, last_stored + static_cast<int>(insertions.size()),
+                         std::max(last_column, 1), sheet.part());
+        edits.push_back({dimension->begin, dimension->start_tag_end - dimension->begin, start_tag});
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const TextEdit& a, const TextEdit& b) { return a.at < b.at; });
+    std::string xml;
+    xml.reserve(sheet.xml().size() + 256 * insertions.size());
+    std::size_t done = 0;
+    for (const auto& edit : edits) {
+        xml.append(sheet.xml(), done, edit.at - done);
+        xml += edit.text;
+        done = edit.at + edit.length;
+    }
+    xml.append(sheet.xml(), done, std::string::npos);
+    return xml;
 }
 
 }  // namespace bv::xlsx

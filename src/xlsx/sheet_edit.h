@@ -44,4 +44,20 @@ std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& 
 std::string with_rows_added(const Worksheet& sheet, int first_row, const std::vector<NewRow>& rows,
                             const Worksheet::RowRecord* row_above);
 
+// A row to insert before row `before` of the sheet as it stands (one past its last row to
+// add it at the end), formatted like `style_row` (a row of the sheet, or none).
+struct RowInsertion {
+    int before = 0;
+    NewRow cells;
+    const Worksheet::RowRecord* style_row = nullptr;
+};
+
+// The worksheet's text with the rows inserted: each row at or below an insertion point
+// moves down by the rows inserted above it, its cells renumbered and its styles kept;
+// insertions at one point keep their order. The dimension grows to cover them. A sheet
+// whose rows are not stored in order, or that holds formulas, merged cells, hyperlinks,
+// conditional formats, data validations or tables (whose references would go stale), takes
+// rows only at its end; otherwise WorkbookError, as for rows beyond the worksheet's limits.
+std::string with_rows_inserted(const Worksheet& sheet, std::vector<RowInsertion> insertions);
+
 }  // namespace bv::xlsx

@@ -5,29 +5,11 @@
 #include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "xlsx/xml_match.h"
 
 namespace bv::xlsx {
 
 namespace {
-
-constexpr std::string_view XMLNS = "xmlns";
-
-bool is_namespace_declaration(std::string_view attribute_name, std::string_view prefix) {
-    if (prefix.empty())
-        return attribute_name == XMLNS;
-    return attribute_name.size() == XMLNS.size() + 1 + prefix.size() &&
-           attribute_name.substr(0, 5) == XMLNS && attribute_name[5] == ':' &&
-           attribute_name.substr(6) == prefix;
-}
-
-bool declares_namespace(pugi::xml_node node) {
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        if (std::strncmp(attribute.name(), "xmlns", 5) == 0)
-            return true;
-    }
-    return false;
-}
 
 std::string folder_of(std::string_view part_name) {
     auto slash = part_name.rfind('/');
@@ -73,83 +55,6 @@ std::string strip_leading_slash(std::string_view name) {
 
 }  // namespace
 
-std::string_view local_name(const char* qualified) {
-    std::string_view name(qualified);
-    auto colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string_view prefix_of(const char* qualified) {
-    std::string_view name(qualified);
-    auto colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-}
-
-std::string_view namespace_for_prefix(pugi::xml_node node, std::string_view prefix) {
-    if (prefix == "xml")
-        return "http://www.w3.org/XML/1998/namespace";
-    for (; node; node = node.parent()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            if (is_namespace_declaration(attribute.name(), prefix))
-                return attribute.value();
-        }
-    }
-    return {};
-}
-
-std::string_view element_namespace(pugi::xml_node node) {
-    return namespace_for_prefix(node, prefix_of(node.name()));
-}
-
-bool is_element(pugi::xml_node node, std::string_view local, std::string_view uri) {
-    return node.type() == pugi::node_element && local_name(node.name()) == local &&
-           element_namespace(node) == uri;
-}
-
-pugi::xml_node child_element(pugi::xml_node parent, std::string_view local) {
-    std::string_view parent_prefix = prefix_of(parent.name());
-    std::string_view parent_uri;
-    bool parent_uri_known = false;
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element || local_name(child.name()) != local)
-            continue;
-        // Same prefix and no declaration of its own: the child shares the parent's namespace.
-        if (prefix_of(child.name()) == parent_prefix && !declares_namespace(child))
-            return child;
-        if (!parent_uri_known) {
-            parent_uri = element_namespace(parent);
-            parent_uri_known = true;
-        }
-        if (element_namespace(child) == parent_uri)
-            return child;
-    }
-    return {};
-}
-
-pugi::xml_attribute namespaced_attribute(pugi::xml_node node, std::string_view uri, std::string_view local) {
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        std::string_view prefix = prefix_of(attribute.name());
-        if (prefix.empty() || prefix == XMLNS || local_name(attribute.name()) != local)
-            continue;
-        if (namespace_for_prefix(node, prefix) == uri)
-            return attribute;
-    }
-    return {};
-}
-
-pugi::xml_attribute plain_attribute(pugi::xml_node node, std::string_view local) {
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
-        if (std::string_view(attribute.name()) == local)
-            return attribute;
-    }
-    return {};
-}
-
 std::string relationships_part_for(std::string_view part_name) {
     std::string name = strip_leading_slash(part_name);
     auto slash = name.rfind('/');
@@ -169,19 +74,6 @@ bool relationship_type_is(const Relationship& rel, std::string_view kind) {
     std::string_view type = rel.type;
     auto slash = type.rfind('/');
     return (slash == std::string_view::npos ? type : type.substr(slash + 1)) == kind;
-}
-
-pugi::xml_document parse_xml(const std::string& bytes, std::string_view what, unsigned options) {
-    pugi::xml_document document;
-    pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    if (!result) {
-        throw WorkbookError("Part " + std::string(what) + " is not well-formed XML (" + result.description() +
-                            " at offset " + std::to_string(result.offset) + ")");
-    }
-    if (!document.document_element())
-        throw WorkbookError("Part " + std::string(what) + " has no root element");
-    return document;
 }
 
 Package::Package(ZipArchive archive) : archive_(std::move(archive)) {
@@ -214,17 +106,9 @@ std::string Package::read_part(std::string_view part_name) {
     return archive_.read(strip_leading_slash(part_name));
 }
 
-std::function<std::string()> Package::part_reader(std::string_view part_name) {
-    return archive_.reader(strip_leading_slash(part_name));
-}
-
-pugi::xml_document Package::parse_part(std::string_view part_name, unsigned options) {
-    return parse_xml(read_part(part_name), strip_leading_slash(part_name), options);
-}
-
 void Package::load_content_types() {
     const std::string part = "[Content_Types].xml";
-    pugi::xml_document document = parse_part(part);
+    pugi::xml_document document = parse_part(*this, part);
     pugi::xml_node root = document.document_element();
     if (!is_element(root, "Types", ns::CONTENT_TYPES))
         throw WorkbookError("Part " + part + " is not a content-types part");
@@ -260,7 +144,7 @@ std::vector<Relationship> Package::relationships(std::string_view source_part) {
     std::string rels_part = relationships_part_for(source_part);
     if (!has_part(rels_part))
         return out;
-    pugi::xml_document document = parse_part(rels_part);
+    pugi::xml_document document = parse_part(*this, rels_part);
     pugi::xml_node root = document.document_element();
     if (!is_element(root, "Relationships", ns::PACKAGE_RELATIONSHIPS)) {
         throw WorkbookError("Part " + rels_part + " is not a relationships part");

@@ -247,7 +247,6 @@ Deflated take_deflated(zip_t* archive, zip_uint64_t position, const zip_stat_t& 
 // Deflated entries (nearly all of a workbook) are inflated in one call into a buffer of
 // their declared size, several times faster than libzip's chunked reading; the declared
 // size is then a hard limit, so a hostile entry cannot inflate past it.
-// Touches nothing but its argument, so it may run on any thread.
 std::string inflate(const Deflated& entry) {
     auto damaged = [&](const char* problem) {
         return WorkbookError("Could not read part " + entry.stored + ": " + problem);
@@ -344,10 +343,6 @@ std::string ZipArchive::find_entry(std::string_view name) const {
 }
 
 std::string ZipArchive::read(std::string_view name) {
-    return reader(name)();
-}
-
-std::function<std::string()> ZipArchive::reader(std::string_view name) {
     std::string stored = find_entry(name);
     if (stored.empty())
         throw WorkbookError("Missing part " + std::string(name));
@@ -365,16 +360,13 @@ std::function<std::string()> ZipArchive::reader(std::string_view name) {
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & needed) == needed && stat.comp_method == ZIP_CM_DEFLATE &&
         stat.encryption_method == ZIP_EM_NONE) {
-        auto deflated = std::make_shared<const Deflated>(
-            take_deflated(handle_->archive, position, stat, stored, bytes_.size()));
-        total_read_ += deflated->size;
-        return [deflated] { return inflate(*deflated); };
+        const Deflated deflated = take_deflated(handle_->archive, position, stat, stored, bytes_.size());
+        total_read_ += deflated.size;
+        return inflate(deflated);
     }
-    // Read here, as libzip's chunked reading needs the archive.
-    auto whole =
-        std::make_shared<const std::string>(read_streamed(handle_->archive, position, stat, stored, cap));
-    total_read_ += whole->size();
-    return [whole] { return *whole; };
+    std::string whole = read_streamed(handle_->archive, position, stat, stored, cap);
+    total_read_ += whole.size();
+    return whole;
 }
 
 std::string ZipArchive::rewritten(const std::map<std::string, std::string>& replacements) const {

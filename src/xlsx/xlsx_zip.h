@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -14,12 +13,20 @@
 
 namespace bv::xlsx {
 
+// A worksheet of the format's last row, 1,048,576, written as spreadsheet programs write
+// one with a few more columns than the draws' four, inflates to some 300 MiB: every such
+// sheet is read, and a part beyond it is taken for a hostile one.
+inline constexpr std::size_t MAX_WORKBOOK_PART_BYTES = std::size_t{384} << 20;
+// The sheet with its shared strings and the rest of its parts.
+inline constexpr std::size_t MAX_WORKBOOK_INFLATED_BYTES = std::size_t{640} << 20;
+inline constexpr std::size_t MAX_WORKBOOK_ENTRIES = 4096;
+
 // Caps that keep a hostile archive (many entries, a part that inflates without end)
 // from exhausting memory.
 struct ZipLimits {
-    std::size_t max_entries = 4096;
-    std::size_t max_entry_bytes = std::size_t{64} << 20;
-    std::size_t max_total_bytes = std::size_t{256} << 20;
+    std::size_t max_entries = MAX_WORKBOOK_ENTRIES;
+    std::size_t max_entry_bytes = MAX_WORKBOOK_PART_BYTES;
+    std::size_t max_total_bytes = MAX_WORKBOOK_INFLATED_BYTES;
 };
 
 // A zip archive held in memory. Entries are read with the caps above and their CRC
@@ -34,18 +41,12 @@ public:
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
 
-    const std::vector<std::string>& entry_names() const { return names_; }
     // The stored name of an entry, matched exactly first and then ignoring ASCII case
     // (part names are case-insensitive); empty when there is none.
     std::string find_entry(std::string_view name) const;
     // The inflated bytes of an entry; WorkbookError when it is missing, larger than the
     // caps allow, or damaged.
     std::string read(std::string_view name);
-    // read() in two halves: the archive's half is done here (finding the entry, the caps,
-    // taking its stored bytes), the other half, inflating and checking them, by the function
-    // returned, which owns what it needs and may be called on any thread. An entry that is
-    // not plainly deflated is read whole here, and the function hands over a copy.
-    std::function<std::string()> reader(std::string_view name);
     // The archive's bytes with the named entries' contents replaced (deflated anew).
     std::string rewritten(const std::map<std::string, std::string>& replacements) const;
 

@@ -9,8 +9,8 @@
 #include <pugixml.hpp>
 
 #include "common/text.h"
-#include "xlsx/xlsx_package.h"
 #include "xlsx/xlsx_zip.h"
+#include "xlsx/xml_match.h"
 
 namespace bv::xlsx {
 

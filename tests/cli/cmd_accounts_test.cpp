@@ -79,7 +79,7 @@ TEST_F(AccountsCommand, AnEmptyStoreListsNothingAndWritesNothing) {
     auto text = cli("");
     ASSERT_EQ(text.exit_code, 0) << text.err;
     EXPECT_EQ(text.out, "No accounts yet. The first account added becomes the owner.\n");
-    EXPECT_EQ(cli("--json").out, "[]\n");
+    EXPECT_EQ(cli("--json").out, "{\n  \"accounts\": []\n}\n");
     EXPECT_FALSE(fs::exists(store()));
 }
 
@@ -130,7 +130,7 @@ TEST_F(AccountsCommand, JsonListsTheViewsInListingOrderWithoutSecrets) {
     cli("add --owner --name Al --email al@example.com", "password3\n");
     auto result = cli("--json");
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    Json list = Json::parse(result.out);
+    Json list = Json::parse(result.out)["accounts"];
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0]["display_name"], "Al");
     EXPECT_EQ(list[1]["display_name"], "Olive");

@@ -5,6 +5,7 @@
 
 #include "common/json_document.h"
 #include "support/cli_sandbox.h"
+#include "support/local_http_server.h"
 
 namespace bv {
 namespace {
@@ -29,7 +30,7 @@ protected:
 std::unique_ptr<test::CliSandbox> CheckCommand::sandbox_;
 
 TEST_F(CheckCommand, PrintsTheCardsTheSummaryTheSnapshotAndTheStatus) {
-    const auto result = cli("--numbers '38,3 12;18-24 31'");
+    const auto result = cli("--numbers '38,3 12;18-24 31' --offline");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     for (const char* text :
@@ -46,7 +47,8 @@ TEST_F(CheckCommand, PrintsTheCardsTheSummaryTheSnapshotAndTheStatus) {
 }
 
 TEST_F(CheckCommand, JsonHasTheShapeOfGenerateWithSummaryAndSnapshot) {
-    const auto result = cli("--game Powerball --numbers '2 9 14 20 27 31 35' --powerball 15 --json");
+    const auto result =
+        cli("--game Powerball --numbers '2 9 14 20 27 31 35' --powerball 15 --offline --json");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     const Json document = parse_json_text(result.out).value_or(Json());
     std::vector<std::string> keys;
@@ -55,7 +57,7 @@ TEST_F(CheckCommand, JsonHasTheShapeOfGenerateWithSummaryAndSnapshot) {
     EXPECT_EQ(keys,
               (std::vector<std::string>{"game", "status", "sections", "results", "dna_cards",
                                         "analytics_snapshot", "summary", "division", "prize", "prize_text"}));
-    EXPECT_TRUE(document["division"].is_null()) << "no latest result without a cache";
+    EXPECT_TRUE(document["division"].is_null()) << "no stored draw to check against";
     EXPECT_EQ(document["game"], "Powerball");
     EXPECT_EQ(document["dna_cards"], Json::array());
     ASSERT_EQ(document["results"].size(), 1u);
@@ -127,9 +129,9 @@ TEST_F(CheckCommand, ALineAgainstAGivenDrawNamesItsDivision) {
     const Json document = parse_json_text(result.out).value_or(Json());
     EXPECT_EQ(document["division"], 7);
     EXPECT_TRUE(document["prize"].is_null());
-    EXPECT_EQ(document["prize_text"], "Division 7");
+    EXPECT_EQ(document["prize_text"], "Division 7 - prize not known for a typed draw");
     const std::string summary = document["summary"];
-    EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "Division: 7");
+    EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "Division: 7 - prize not known for a typed draw");
     EXPECT_NE(summary.find("\nLatest official main hits: 3/7 (01 02 03)\n"), std::string::npos) << summary;
 }
 
@@ -139,22 +141,68 @@ TEST_F(CheckCommand, ASystemAgainstAGivenDrawCountsItsWinningLinesPerDivision) {
     ASSERT_EQ(text.exit_code, 0) << text.err;
     // Six winning numbers and the Powerball among ten: 6 + PB in C(4,1) = 4 lines, 5 + PB in
     // C(6,5) x C(4,2) = 36, 4 + PB in C(6,4) x C(4,3) = 60, 3 + PB in C(6,3) x C(4,4) = 20.
-    EXPECT_EQ(text.out.substr(0, text.out.find("\nOdds: ")),
-              "System 10 (Powerball): 120 lines\n"
-              "Your numbers: 01 02 03 04 05 06 07 08 09 10\n"
-              "Your Powerball: 04\n"
-              "Draw checked: 01 02 03 04 05 06 30 + Powerball 04\n"
-              "Division 3: 4 winning lines\n"
-              "Division 5: 36 winning lines\n"
-              "Division 6: 60 winning lines\n"
-              "Division 8: 20 winning lines\n"
-              "Prize: Division 3 x 4, Division 5 x 36, Division 6 x 60, Division 8 x 20");
+    EXPECT_EQ(
+        text.out.substr(0, text.out.find("\nOdds: ")),
+        "System 10 (Powerball): 120 lines\n"
+        "Your numbers: 01 02 03 04 05 06 07 08 09 10\n"
+        "Your Powerball: 04\n"
+        "Draw checked: 01 02 03 04 05 06 30 + Powerball 04\n"
+        "Division 3: 4 winning lines\n"
+        "Division 5: 36 winning lines\n"
+        "Division 6: 60 winning lines\n"
+        "Division 8: 20 winning lines\n"
+        "Prize: Division 3 x 4 - prize not known for a typed draw, Division 5 x 36 - prize not known for a "
+        "typed draw, Division 6 x 60 - prize not known for a typed draw, Division 8 x 20 - prize not known "
+        "for a typed draw");
     const auto json = cli(entry + " --draw '1 2 3 4 5 6 30' --draw-bonus 4 --json");
     const Json document = parse_json_text(json.out).value_or(Json());
     EXPECT_EQ(document["system_divisions"], Json::parse(R"({"3": 4, "5": 36, "6": 60, "8": 20})"));
     EXPECT_EQ(document["division"], 3);
     EXPECT_EQ(document["lines"], 120);
     EXPECT_FALSE(logged()) << "a system check is not a run";
+}
+
+// Without --draw a check is judged against the latest official result, fetched as
+// `official` does, and names the prize from its dividends; --offline takes the newest
+// stored draw, whose prize was never published.
+TEST_F(CheckCommand, TheLatestDrawsOwnLineWinsDivisionOneWithItsPrize) {
+    test::LocalHttpServer server;
+    server.answer("POST", "/sales/vmax/web/data/lotto/latestresults", test::json_answer(R"({"Success": true,
+        "DrawResults": [{"ProductId": "Powerball", "DrawNumber": 1590, "DrawDate": "2026-11-05T00:00:00",
+        "PrimaryNumbers": [3, 12, 19, 24, 28, 33, 35], "SecondaryNumbers": [7],
+        "Dividends": [{"Division": 1, "BlocNumberOfWinners": 1, "BlocDividend": 250000.5}]}]})"));
+    fs::create_directories(app() / "data");
+    fs::copy_file(fs::path(BV_SOURCE_DIR) / "data" / "Powerball.xlsx", app() / "data" / "Powerball.xlsx");
+    const std::string environment = "BALLVANE_SITE_URL=" + server.url() +
+                                    " BALLVANE_RESULTS_API_URL=" + server.url() +
+                                    " BALLVANE_HTTP_TIMEOUT_MS=2000";
+
+    const auto latest = sandbox_->run(
+        "check --game Powerball --numbers '35 3 12 19 24 28 33' --powerball 7 --json", environment);
+    ASSERT_EQ(latest.exit_code, 0) << latest.err;
+    const Json won = Json::parse(latest.out);
+    EXPECT_EQ(won["division"], 1);
+    EXPECT_EQ(won["prize"], 250000.5);
+    EXPECT_EQ(won["prize_text"], "Division 1 - $250,000.50");
+
+    const auto system = sandbox_->run(
+        "check --game Powerball --system '3 12 19 24 28 33 35 1' --powerball 7 --json", environment);
+    ASSERT_EQ(system.exit_code, 0) << system.err;
+    EXPECT_EQ(Json::parse(system.out)["division"], 1);
+
+    // The shipped workbook's newest draw, 1589: 03 14 34 31 27 05 07 with Powerball 01.
+    const std::size_t asked = server.requests().size();
+    const auto offline = sandbox_->run(
+        "check --game Powerball --numbers '3 14 34 31 27 5 7' --powerball 1 --offline --json", environment);
+    ASSERT_EQ(offline.exit_code, 0) << offline.err;
+    EXPECT_EQ(Json::parse(offline.out)["prize_text"], "Division 1 - prize not published");
+    EXPECT_EQ(server.requests().size(), asked) << "the offline check asked nothing";
+
+    const auto typed =
+        cli("--game Powerball --numbers '1 2 3 4 5 6 7' --powerball 8 --draw '1 2 3 4 5 6 7' --draw-bonus 8 "
+            "--json");
+    EXPECT_EQ(Json::parse(typed.out)["prize_text"], "Division 1 - prize not known for a typed draw");
+    EXPECT_EQ(cli("--numbers '1 2 3 4 5 6' --draw '1 2 3 4 5 6' --offline").exit_code, 2);
 }
 
 }  // namespace

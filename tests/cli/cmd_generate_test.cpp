@@ -152,12 +152,26 @@ TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExp
     EXPECT_EQ(vault["saved_lines"][0]["numbers"], printed["results"][0]["numbers"]);
 
     const std::string text = test::read_text_file(csv);
-    // The game's odds open the file, then the run's rows as before.
-    EXPECT_EQ(text.rfind("Division,Needs,Odds of one line (Saturday Lotto)\r\n", 0), 0u) << text;
-    const auto run =
-        text.find("\r\n\r\nTitle,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\nGame 1 BEST,Game,");
-    EXPECT_NE(run, std::string::npos) << text;
-    EXPECT_NE(text.rfind("Any prize,,1 in 41.96", run), std::string::npos) << text;
+    // The run's header is row 1; the game's odds follow the cards after an empty row.
+    EXPECT_EQ(text.rfind("Title,Type,Numbers,Bonus Label,Bonus Numbers,Score\r\nGame 1 BEST,Game,", 0), 0u)
+        << text;
+    const auto odds = text.find("\r\n\r\nDivision,Needs,Odds of one line (Saturday Lotto)\r\n");
+    ASSERT_NE(odds, std::string::npos) << text;
+    EXPECT_GT(odds, text.find("Insight Title,Insight Body")) << text;
+    EXPECT_NE(text.find("Any prize,,1 in 41.96", odds), std::string::npos) << text;
+}
+
+// The lines are written before the run log: a run whose log cannot be written (here
+// a folder where the log should be) keeps its saved lines, never the other way round.
+TEST_F(GenerateCommand, SaveToVaultWritesTheLinesBeforeTheRunLog) {
+    fs::create_directories(app() / "auto_history.json");
+    const auto result = cli("--systems 0 --save-to-vault 'Before the log'");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("Saved 2 lines to the vault."), std::string::npos) << result.out;
+    ASSERT_EQ(sandbox_->run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
+    const Json vault = read_json_document(app() / "exported.json").value_or(Json());
+    ASSERT_EQ(vault["saved_lines"].size(), 2u) << result.err;
+    EXPECT_EQ(vault["saved_lines"][0]["name"], "Before the log - Game 1 BEST");
 }
 
 TEST_F(GenerateCommand, AStoppedRunSavesNothing) {

@@ -135,6 +135,35 @@ TEST_F(MaintenanceCommands, RestoreRefusesAFileThatIsNotAnArchive) {
     EXPECT_FALSE(fs::exists(app() / "backups"));
 }
 
+// A folder where a file belongs, or a file where a folder belongs, is said in the user's
+// words rather than as a raw file-system error.
+TEST_F(MaintenanceCommands, AFolderWhereAFileBelongsOrTheReverseIsSaidPlainly) {
+    put("learning.json", "{}");
+    const fs::path folder = elsewhere("archives");
+    fs::create_directories(folder);
+    const fs::path file = elsewhere("notes.txt");
+    test::write_text_file(file, "x");
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"restore --yes " + q(folder),
+         "Could not read backup archive: " + folder.string() + " is a folder, not a backup archive.\n"},
+        {"backup --output " + q(file / "sub" / "b.zip"),
+         "Could not create workspace backup:\nCould not create the folder " + (file / "sub").string() +
+             ": Not a directory\n"},
+        {"backup --output " + q(folder), "Could not create workspace backup:\nCould not save " +
+                                             folder.string() + ": it is a folder, not a file\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        SCOPED_TRACE(args);
+        const auto result = cli(args);
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, err);
+    }
+    EXPECT_FALSE(fs::exists(app() / "backups"));
+}
+
 TEST_F(MaintenanceCommands, RestoreWithoutAnArchiveIsAUsageError) {
     EXPECT_EQ(cli("restore --yes").exit_code, 2);
 }

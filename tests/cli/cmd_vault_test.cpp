@@ -130,8 +130,9 @@ TEST_F(VaultCommand, JsonGivesTheSnapshotAsTheStoreBuildsIt) {
     std::vector<std::string> keys;
     for (const auto& item : snapshot.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"saved_lines", "tracked_results", "recent_hits",
+    EXPECT_EQ(keys, (std::vector<std::string>{"game", "saved_lines", "tracked_results", "recent_hits",
                                               "total_saved_lines", "total_tracked_results", "best_hit"}));
+    EXPECT_EQ(snapshot["game"], "Powerball");
     EXPECT_EQ(snapshot["total_tracked_results"], 3);
     EXPECT_EQ(snapshot["saved_lines"][0]["id"], "bbbbbbbbbbbb");
     EXPECT_EQ(snapshot["saved_lines"][1]["checks_count"], 2);

@@ -86,15 +86,33 @@ TEST_F(AppPaths, AnUnsetHomeFallsBackToTheAccountsHomeNotTheFileSystemRoot) {
     EXPECT_EQ(detail::preferred_user_data_root(), fs::path(account->pw_dir) / ".local/share/Ballvane");
 }
 
-TEST_F(AppPaths, ARelativeDataDirBecomesAnAbsolutePath) {
-    const fs::path expected = fs::current_path() / "relative" / "lw";
+TEST_F(AppPaths, ARelativeDataDirBecomesAnAbsolutePathAndARelativeXdgDataHomeIsIgnored) {
+    TempDir home;
+    ScopedEnv home_env("HOME", home.path().string());
     {
         ScopedEnv data_env("BALLVANE_DATA_DIR", std::string("relative/lw"));
-        EXPECT_EQ(detail::preferred_user_data_root(), expected);
+        EXPECT_EQ(detail::preferred_user_data_root(), fs::current_path() / "relative" / "lw");
     }
     ScopedEnv data_env("BALLVANE_DATA_DIR", std::nullopt);
     ScopedEnv xdg_env("XDG_DATA_HOME", std::string("relative/lw"));
-    EXPECT_EQ(detail::preferred_user_data_root(), expected / "Ballvane");
+    EXPECT_EQ(detail::preferred_user_data_root(), home.path() / ".local/share/Ballvane");
+}
+
+// Another user must not read the account store's hashes or the vault.
+TEST_F(AppPaths, ThePerUserWorkspaceFolderIsTheUsersAloneAlsoWhenAnOlderRunLeftItOpen) {
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "existing 0755 folder" : "new folder");
+        TempDir dir, data;
+        const fs::path workspace = data / "workspace";
+        if (existed) {
+            fs::create_directories(workspace);
+            fs::permissions(workspace, fs::perms(0755));
+        }
+        ScopedEnv env("BALLVANE_DATA_DIR", workspace.string());
+        set_executable_dir_for_tests(unwritable_program_folder(dir));
+        ASSERT_EQ(runtime_base_path(), workspace);
+        EXPECT_EQ(fs::status(workspace).permissions(), fs::perms(0700));
+    }
 }
 
 TEST_F(AppPaths, RuntimePathJoinsComponentsWithoutCreatingThem) {

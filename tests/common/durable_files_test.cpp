@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "common/errors.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -119,6 +121,16 @@ TEST(AtomicSave, FsyncsTheFileAndThenItsFolderAndKeepsPrivateBits) {
     EXPECT_TRUE(is_temp(log.fsynced[0].c_str())) << log.fsynced[0];
     EXPECT_EQ(fs::path(log.fsynced[1]), dir.path());
     EXPECT_EQ(log.modes, std::vector<mode_t>{0600});
+}
+
+TEST(AtomicSave, ADocumentTheSaveCreatesIsTheUsersAloneUnlessEveryoneIsAsked) {
+    TempDir dir;
+    const mode_t previous = ::umask(022);
+    write_file_atomic(dir / "line_vault.json", "{}");
+    write_file_atomic(dir / "run.csv", "a", NewFileAccess::everyone);
+    ::umask(previous);
+    EXPECT_EQ(mode_of(dir / "line_vault.json"), 0600u);
+    EXPECT_EQ(mode_of(dir / "run.csv"), 0644u);
 }
 
 TEST(AtomicSave, WritesThroughASymlinkToItsTarget) {
@@ -238,6 +250,76 @@ TEST(FileLock, ExcludesAnotherProcessUntilReleased) {
     EXPECT_EQ(lock_file.filename(), ".line_vault.json.lock");
 }
 
+// Whether a forked child can take the lock in the mode at once.
+bool other_process_can_lock(const fs::path& lock_file, LockMode mode) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(FileLock::try_acquire(lock_file, mode) ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FileLock, SharedHoldersExcludeOnlyAnExclusiveOne) {
+    TempDir dir;
+    fs::path lock_file = workspace_lock_path(dir.path());
+    {
+        FileLock reader(lock_file, LockMode::Shared);
+        EXPECT_TRUE(other_process_can_lock(lock_file, LockMode::Shared));
+        EXPECT_FALSE(other_process_can_lock(lock_file, LockMode::Exclusive));
+    }
+    FileLock whole(lock_file, LockMode::Exclusive);
+    EXPECT_FALSE(other_process_can_lock(lock_file, LockMode::Shared));
+}
+
+// A holder stopped as Ctrl+Z stops it: the writer says whom it waits for, gives up at
+// the bound and leaves the document as it was.
+TEST(FileLock, AWaitForAStoppedHolderIsToldAndBounded) {
+    TempDir dir;
+    const fs::path vault = dir / "line_vault.json";
+    write_text_file(vault, R"({"saved_lines": []})");
+    test::StoppedHolder holder(vault);
+    std::vector<std::string> notices;
+    set_lock_wait_listener([&](const std::string& notice) { notices.push_back(notice); });
+    test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "1500");
+    const auto start = std::chrono::steady_clock::now();
+    std::string failure;
+    try {
+        update_json_document(vault, [](std::optional<Json>& document) {
+            (*document)["saved_lines"].push_back("lost?");
+            return true;
+        });
+    } catch (const LockTimeoutError& error) {
+        failure = error.what();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    set_lock_wait_listener({});
+
+    const std::string whom = "another Ballvane process (pid " + std::to_string(holder.pid()) +
+                             ") to finish with " + vault.string();
+    EXPECT_EQ(notices, std::vector<std::string>{"waiting for " + whom + "..."});
+    EXPECT_EQ(failure, "Gave up after 1500 ms waiting for " + whom + "; nothing was changed.");
+    EXPECT_GE(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(read_text_file(vault), R"({"saved_lines": []})");
+}
+
+// A lock file may be a link someone left: it is never followed, so nothing appears
+// where it points.
+TEST(FileLock, ADanglingLinkInPlaceOfALockFileCreatesNothingOutside) {
+    TempDir dir;
+    TempDir outside;
+    fs::create_directories(dir / "data");
+    fs::create_symlink(outside / "planted", document_lock_path(dir / "data" / "Powerball.xlsx"));
+    try {
+        DocumentLock lock(dir / "data" / "Powerball.xlsx");
+        FAIL() << "the lock was taken through the link";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find("symbolic link"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "planted")));
+}
+
 TEST(DocumentSize, ADocumentPastTheLimitIsRefusedAndLeftUntouched) {
     TempDir dir;
     fs::path path = dir / "line_vault.json";
@@ -254,8 +336,8 @@ TEST(DocumentSize, ADocumentPastTheLimitIsRefusedAndLeftUntouched) {
     EXPECT_FALSE(called);
     EXPECT_THROW(append_to_json_array_document(path, Json::object()), DocumentTooLargeError);
     EXPECT_EQ(fs::file_size(path), MAX_DOCUMENT_BYTES + 1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
-        << "only the document and its lock file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3)
+        << "only the document, its lock file and the workspace's";
 }
 
 TEST(ArrayAppend, GivesTheSameBytesAsRewritingTheWholeArray) {

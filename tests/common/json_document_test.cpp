@@ -124,6 +124,26 @@ TEST(UntrustedJson, NestingDeeperThanTheLimitIsNotValidJsonWithAPlainReason) {
     EXPECT_EQ(dump_json_compact(*deepest.value), nested_arrays(MAX_JSON_DEPTH));
 }
 
+// Arrays nested `depth` deep, the innermost empty.
+Json nested_value(std::size_t depth) {
+    Json value = Json::array();
+    for (std::size_t level = 1; level < depth; ++level)
+        value = Json::array({std::move(value)});
+    return value;
+}
+
+// What the writer writes its own reader reads back: an empty innermost container is a
+// level like any other.
+TEST(UntrustedJson, TheWriterNeverWritesNestingItsReaderRefuses) {
+    bv::test::TempDir dir;
+    EXPECT_THROW(dump_json_compact(nested_value(MAX_JSON_DEPTH + 1)), IoError);
+    EXPECT_THROW(write_json_document(dir / "deep.json", nested_value(MAX_JSON_DEPTH + 1)), IoError);
+    EXPECT_FALSE(fs::exists(dir / "deep.json"));
+    write_json_document(dir / "deep.json", nested_value(MAX_JSON_DEPTH));
+    JsonParseResult read = parse_untrusted_json(bv::test::read_text_file(dir / "deep.json"));
+    EXPECT_TRUE(read.value) << read.error;
+}
+
 TEST(UntrustedJson, NoFailureOfTheParserEscapesAsAnException) {
     struct Case {
         const char* text;

@@ -10,16 +10,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/json_document.h"
 #include "official/official_site.h"
 #include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
 #include "vault/sqlite_connection.h"
+#include "vault/vault_export.h"
 
 // Kills ballvane-cli with SIGKILL at random moments of each kind of write and checks,
 // after every kill and the next start, that each document is its old or its new
@@ -151,11 +154,11 @@ protected:
         return found;
     }
 
-    int unfinished_writes() { return unfinished_writes_in(root()); }
-
-    bool writing() {
-        return unfinished_writes() > 0 || (!also_watch.empty() && unfinished_writes_in(also_watch) > 0);
+    int unfinished_writes() {
+        return unfinished_writes_in(root()) + (also_watch.empty() ? 0 : unfinished_writes_in(also_watch));
     }
+
+    bool writing() { return unfinished_writes() > 0; }
 
     // The next start tidies up; then no temporary of ours may remain anywhere.
     int leftovers(Tally& tally, bool killed) {
@@ -358,23 +361,56 @@ long long openpyxl_rows(const fs::path& workbook) {
 }
 
 TEST_F(CrashConsistency, WorkbookAppend) {
-    fs::path workbook = root() / "data" / "Powerball.xlsx";
-    long long draw = 990000;
-    // Draw numbers and winning numbers distinct for 121 draws, so every run has a row to add.
+    // Set for Life draws daily, so every run has a plausible, already drawn next draw to add.
+    fs::path workbook = root() / "data" / "SetForLife.xlsx";
+    const long long shipped_rows = openpyxl_rows(workbook);
+    // The draw after the workbook's last (4103 of 30 Oct 2026), whatever the killed runs left.
     auto serve_next_draw = [&](int) {
-        ++draw;
-        long long k = draw - 990000;
-        std::string numbers =
-            "2, 4, 6, 8, 10, " + std::to_string(13 + k % 11) + ", " + std::to_string(24 + (k / 11) % 11);
+        const long long draw = 4103 + (openpyxl_rows(workbook) - shipped_rows) + 1;
+        int year = 0, month = 0, day = 0;
+        civil_from_days(days_from_civil(2026, 10, 30) + (draw - 4103), year, month, day);
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00", year, month, day);
         site.server.answer(
             "POST", test::API_PATH,
-            test::json_answer(R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
-                              R"(, "DrawDate": "2031-05-08T00:00:00", "PrimaryNumbers": [)" + numbers +
-                              R"(], "SecondaryNumbers": [19]}]})"));
+            test::json_answer(
+                R"({"Success": true, "DrawResults": [{"DrawNumber": )" + std::to_string(draw) +
+                R"(, "DrawDate": ")" + date +
+                R"(", "PrimaryNumbers": [2, 4, 6, 8, 10, 12, 14], "SecondaryNumbers": [20, 21]}]})"));
     };
     kill_repeatedly(
-        "workbook append", {"official", "--game", "Powerball", "--persist"},
+        "workbook append", {"official", "--game", "Set for Life", "--persist"},
         [&] { return openpyxl_rows(workbook); }, 1, serve_next_draw);
+}
+
+// Every file a backup holds (the documents and everything under data), by path, with its
+// content; lock files are bookkeeping, not state.
+// The vault as its document, after what SQLite's integrity check says of its database.
+std::string vault_state(const fs::path& root) {
+    const fs::path database = root / "line_vault.sqlite3";
+    std::string integrity = "no database";
+    if (fs::exists(database)) {
+        SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+        integrity = connection.query_text("PRAGMA integrity_check");
+    }
+    const fs::path exported = root.parent_path() / "vault-state.json";
+    export_vault_document(root / "line_vault.json", exported);
+    return integrity + "\n" + read_text_file(exported);
+}
+
+std::map<std::string, std::string> workspace_state(const fs::path& root) {
+    std::map<std::string, std::string> state;
+    for (const char* name : {"account_access.json", "learning.json", "auto_history.json"}) {
+        if (fs::exists(root / name))
+            state[name] = read_text_file(root / name);
+    }
+    state["line_vault.json"] = vault_state(root);
+    for (const auto& entry : fs::recursive_directory_iterator(root / "data")) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !(name.front() == '.' && name.size() > 5 && name.ends_with(".lock")))
+            state[entry.path().lexically_relative(root).generic_string()] = read_text_file(entry.path());
+    }
+    return state;
 }
 
 // A zip archive as Python's zipfile sees it: its member count, -1 when damaged.
@@ -410,13 +446,18 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     }
     report("backup", backup);
 
-    // Two workspace states told apart by their vault; after any kill the workspace is
-    // wholly one of them.
+    // Two workspace states of the same files that differ in the vault and the run log (a
+    // restore only adds and replaces files); after any kill and the next start the
+    // workspace is wholly one of them, every file of it.
     ASSERT_TRUE(run({"backup", "--output", (out / "a.zip").string()}, std::chrono::seconds(120)).completed);
-    const std::string vault_a_size = std::to_string(vault_lines());
+    const auto state_a = workspace_state(root());
     ASSERT_TRUE(run({"generate", "--game", "Saturday Lotto", "--save-to-vault"}, std::chrono::seconds(120))
                     .completed);
     ASSERT_TRUE(run({"backup", "--output", (out / "b.zip").string()}, std::chrono::seconds(120)).completed);
+    const auto state_b = workspace_state(root());
+    ASSERT_EQ(state_a.size(), state_b.size());
+    ASSERT_NE(state_a.at("line_vault.json"), state_b.at("line_vault.json"));
+    ASSERT_NE(state_a.at("auto_history.json"), state_b.at("auto_history.json"));
     also_watch.clear();
     Tally restore;
     std::string current = "b";
@@ -430,8 +471,8 @@ TEST_F(CrashConsistency, BackupAndRestore) {
         restore.kills += outcome.killed;
         restore.leftovers +=
             leftovers(restore, outcome.killed);  // the next start finishes or drops the restore
-        long long lines = vault_lines();
-        std::string state = lines < 0 ? "?" : std::to_string(lines) == vault_a_size ? "a" : "b";
+        const auto now = workspace_state(root());
+        std::string state = now == state_a ? "a" : now == state_b ? "b" : "?";
         restore.corruptions += state == "?";
         restore.losses += outcome.completed && state != next;
         if (state != "?")

@@ -153,6 +153,48 @@ TEST_F(SmartLine, AnOverwhelmingWeightStillCompletesTheLine) {
     EXPECT_TRUE(std::binary_search(line.begin(), line.end(), 7));
 }
 
+// One number weighted 1000: it must be the number that dominates the lines, wherever it
+// sits in the drawing set; a weight left behind when its number is drawn would hand the
+// boost to whichever number takes its place.
+struct BoostedNumber {
+    const char* name;
+    int boosted;
+    int count;
+    int range;
+};
+
+void PrintTo(const BoostedNumber& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class LearningWeightsMoveWithTheirNumbers : public testing::TestWithParam<BoostedNumber> {};
+
+TEST_P(LearningWeightsMoveWithTheirNumbers, OnlyTheBoostedNumberDominatesTheLines) {
+    const auto& row = GetParam();
+    const Learning learning{{{std::to_string(row.boosted), 1000}}};
+    RandomEngine engine = seeded_engine(29);
+    const int lines = 3000;
+    std::map<int, int> lines_with;
+    for (int i = 0; i < lines; ++i) {
+        for (int n : generate_smart_line(one_to(row.range), {}, row.count, row.range, learning, engine))
+            ++lines_with[n];
+    }
+    EXPECT_GT(lines_with[row.boosted], lines * 99 / 100);
+    // The others share the remaining places evenly: (count - 1) / (range - 1) of the lines each.
+    const double even_share = (row.count - 1.0) / (row.range - 1.0);
+    for (const auto& [number, seen] : lines_with) {
+        if (number != row.boosted) {
+            EXPECT_NEAR(seen / double(lines), even_share, 0.035) << "number " << number;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, LearningWeightsMoveWithTheirNumbers,
+                         testing::Values(BoostedNumber{"FirstOfSaturday", 1, 6, 45},
+                                         BoostedNumber{"MiddleOfOzLotto", 23, 7, 47},
+                                         BoostedNumber{"LastOfPowerball", 35, 7, 35}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SmartLine, RefusesALineLongerThanTheRange) {
     EXPECT_THROW(generate_smart_line({}, {}, 8, 7, Learning{}), ValueError);
     EXPECT_TRUE(generate_smart_line({1, 2}, {}, 0, 45, Learning{}).empty());

@@ -199,7 +199,7 @@ TEST(OddsTexts, ReadAsTheWindowsShowThem) {
     EXPECT_EQ(system_odds_line("Saturday Lotto", 7),
               "Odds: any prize 1 in " +
                   format_grouped(compute_odds("Saturday Lotto", 7).any_prize_one_in, 2) +
-                  ", Division 1 1 in 1,163,580");
+                  ", Division 1: 1 in 1,163,580");
 }
 
 }  // namespace

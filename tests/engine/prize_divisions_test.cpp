@@ -159,9 +159,15 @@ TEST(PrizeTexts, NameTheDividendWhenTheRecordHasOne) {
         {"division": 3, "winners": 12, "dividend": 6543.1},
         {"division": 6, "winners": 30000, "dividend": null}])");
     EXPECT_EQ(prize_text({3, false}, dividends), "Division 3 - $6,543.10");
-    EXPECT_EQ(prize_text({6, false}, dividends), "Division 6");
-    EXPECT_EQ(prize_text({1, false}, dividends), "Division 1");
-    EXPECT_EQ(prize_text({2, false}, Json::array()), "Division 2");
+    // A won division whose dividend was not published says so, never nothing.
+    EXPECT_EQ(prize_text({6, false}, dividends), "Division 6 - prize not published");
+    EXPECT_EQ(prize_text({1, false}, dividends), "Division 1 - prize not published");
+    EXPECT_EQ(prize_text({2, false}, Json::array()), "Division 2 - prize not published");
+    EXPECT_EQ(prize_text({2, false}, Json::array(), PRIZE_OF_TYPED_DRAW),
+              "Division 2 - prize not known for a typed draw");
+    // A figure no game pays is a fault in the answer, not a prize of 63 digits.
+    EXPECT_EQ(prize_text({3, false}, Json::parse(R"([{"division": 3, "dividend": 1e300}])")),
+              "Division 3 - prize not published");
     EXPECT_EQ(prize_text({std::nullopt, false}, dividends), "No prize division");
     EXPECT_EQ(prize_text({std::nullopt, true}, dividends), "No division (older game format)");
     EXPECT_EQ(format_money(1234567.005), "$1,234,567.00");
@@ -251,7 +257,7 @@ TEST(SystemPrizeTexts, ListEveryWinningDivisionWithItsTotalWhenAllDividendsAreKn
               "Division 4 x 15 - $50.00, Division 6 x 16 - $10.25 (total $914.00)");
     EXPECT_EQ(system_prize_total(won, both), 914.0);
     const Json one = Json::parse(R"([{"division": 4, "dividend": 50.0}])");
-    EXPECT_EQ(system_prize_text(won, one), "Division 4 x 15 - $50.00, Division 6 x 16");
+    EXPECT_EQ(system_prize_text(won, one), "Division 4 x 15 - $50.00, Division 6 x 16 - prize not published");
     EXPECT_EQ(system_prize_total(won, one), std::nullopt);
     EXPECT_EQ(system_divisions_json(won), Json::parse(R"({"4": 15, "6": 16})"));
     EXPECT_EQ(system_prize_text(SystemDivisions{}, both), "No prize division");

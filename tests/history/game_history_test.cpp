@@ -14,6 +14,8 @@
 #include "history/workbook_fixtures.h"
 #include "history/workbook_sync.h"
 #include "support/temp_dir.h"
+#include "xlsx/xlsx_fixtures.h"
+#include "xlsx/xlsx_zip.h"
 
 namespace bv {
 namespace {
@@ -163,11 +165,27 @@ void write_hostile(const std::string& kind, const fs::path& file) {
         auto at = bytes.find("1,5,10,20,30,40");
         bytes[at] = '9';  // stored data no longer matches its CRC
         bv::test::write_text_file(file, bytes);
-    } else if (kind == "PartInflatingPastTheCap") {
+    } else if (kind == "DeflatedEntryWithAWrongCrc") {
+        // Deflated data inflates whatever its CRC says: only the reader's own check sees it.
+        bv::test::write_zip(file, good_parts());
+        std::string bytes = bv::test::read_text_file(file);
+        bv::test::patch_zip_entry(bytes, "xl/worksheets/sheet1.xml", bv::test::ZipHeaderField::Crc,
+                                  0x12345678);
+        bv::test::write_text_file(file, bytes);
+    } else if (kind == "PartDeclaredPastTheCap") {
+        bv::test::write_zip(file, good_parts());
+        std::string bytes = bv::test::read_text_file(file);
+        bv::test::patch_zip_entry(bytes, "xl/worksheets/sheet1.xml", bv::test::ZipHeaderField::Size,
+                                  static_cast<std::uint32_t>(xlsx::MAX_WORKBOOK_PART_BYTES + 1));
+        bv::test::write_text_file(file, bytes);
+    } else if (kind == "PartInflatingPastItsDeclaredSize") {
         auto parts = good_parts();
         std::string& sheet = parts["xl/worksheets/sheet1.xml"];
-        sheet.insert(sheet.find("<sheetData>"), std::string((std::size_t{65} << 20), ' '));
+        sheet.insert(sheet.find("<sheetData>"), std::string((std::size_t{8} << 20), ' '));
         bv::test::write_zip(file, parts);
+        std::string bytes = bv::test::read_text_file(file);
+        bv::test::patch_zip_entry(bytes, "xl/worksheets/sheet1.xml", bv::test::ZipHeaderField::Size, 4096);
+        bv::test::write_text_file(file, bytes);
     } else if (kind == "TooManyEntries") {
         auto parts = good_parts();
         for (int i = 0; i < 5000; ++i)
@@ -213,7 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"MissingContentTypes", "Missing part [Content_Types].xml"},
                       HostileCase{"MalformedSheetXml", "not well-formed"},
                       HostileCase{"DamagedEntryData", "CRC"},
-                      HostileCase{"PartInflatingPastTheCap", "64 MiB limit"},
+                      HostileCase{"DeflatedEntryWithAWrongCrc", "CRC"},
+                      HostileCase{"PartDeclaredPastTheCap", "384 MiB limit"},
+                      HostileCase{"PartInflatingPastItsDeclaredSize", "inflates past its declared size"},
                       HostileCase{"TooManyEntries", "more than 4096 entries"},
                       HostileCase{"NotASpreadsheet", "not a spreadsheet workbook"}),
     [](const auto& info) { return std::string(info.param.kind); });
@@ -349,6 +369,11 @@ TEST(SessionMerge, TheSameNumbersInAnotherOrderAreAlreadyPresent) {
     EXPECT_FALSE(merged.merged);
     EXPECT_EQ(merged.draws, draws);
     EXPECT_EQ(merged.history_numbers, (Numbers{1, 2}));
+    // Neither side in ascending order: both are compared as sets.
+    const Draws stored_descending{{40, 30, 20, 10, 5, 1}};
+    EXPECT_FALSE(merge_latest_result_into_history("Saturday Lotto", {}, stored_descending,
+                                                  {10, 1, 40, 5, 30, 20, 7, 8})
+                     .merged);
 }
 
 TEST(RuntimeHistory, AMergeAddsItsSentenceToTheStatus) {

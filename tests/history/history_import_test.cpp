@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ProblemCase{"a_good_draw", "Oz Lotto", draw(1474, "", {1, 2, 3, 4, 5, 6, 47}, {8, 9, 10}), ""},
         ProblemCase{"too_few_mains", "Saturday Lotto", draw(4700, "", {1, 2, 3, 4, 5}, {7, 8}),
-                    "expected 6 main numbers, found 5"},
+                    "5 main numbers; Saturday Lotto draws 6"},
         ProblemCase{"main_out_of_range", "Saturday Lotto", draw(4700, "", {1, 2, 3, 4, 5, 46}, {7, 8}),
                     "main number 46 is outside 1 to 45"},
         ProblemCase{"repeated_main", "Saturday Lotto", draw(4700, "", {1, 2, 3, 4, 5, 5}, {7, 8}),
@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Merging into the workbook --------------------------------------------------------------
 
-// Saturday Lotto draws 4700 and 4702 with text dates, as the appender writes them.
+// Saturday Lotto draws 4709 and 4711 with text dates, as the appender writes them.
 test::ZipEntries saturday_workbook() {
     return minimal_workbook(
         cells::header_row() +
-        cells::row(2, cells::number("A2", "4700") + cells::text("B2", "Sat, 6 Sep 2026") +
+        cells::row(2, cells::number("A2", "4709") + cells::text("B2", "Sat, 5 Sep 2026") +
                           cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8")) +
-        cells::row(3, cells::number("A3", "4702") + cells::text("B3", "Sat, 13 Sep 2026") +
+        cells::row(3, cells::number("A3", "4711") + cells::text("B3", "Sat, 12 Sep 2026") +
                           cells::text("C3", "2,6,11,21,31,41") + cells::text("D3", "9,12")));
 }
 
@@ -187,7 +187,7 @@ std::vector<SourceRow> csv_rows(const std::string& text, const char* game = "Sat
     return parse_history_csv(text, game);
 }
 
-TEST(HistoryImport, AddsNewDrawsInDrawOrderAndReportsTheRest) {
+TEST(HistoryImport, InsertsNewDrawsInTheirPlacesAndReportsTheRest) {
     SeedWorkspace workspace;
     const fs::path workbook = workspace.working("Saturday.xlsx");
     test::write_zip(workbook, saturday_workbook());
@@ -196,32 +196,32 @@ TEST(HistoryImport, AddsNewDrawsInDrawOrderAndReportsTheRest) {
     const auto summary =
         merge_rows_into_workbook(workbook, "Saturday Lotto",
                                  csv_rows("Draw,Date,Numbers,Supplementary\n"
-                                          "4706,2026-09-27,3 7 12 22 32 42,1 2\n"   // new, newest first
-                                          "4704,2026-09-20,4 8 13 23 33 43,5 6\n"   // new
-                                          "4700,2026-09-06,40 30 20 10 5 1,8 7\n"   // same, other order
-                                          "4702,2026-09-13,2 6 11 21 31 44,9 12\n"  // other numbers
-                                          "4704,2026-09-20,4 8 13 23 33 43,5 6\n"   // twice in the file
-                                          "4698,2026-08-30,1 2 3 4 5 6,7 8\n"       // before the last
-                                          "4708,2026-10-04,1 2 3 4 5,7 8\n"));      // five mains
-    EXPECT_EQ(summary.added, 2u);
-    EXPECT_EQ(summary.already_present, 2u);
+                                          "4715,2026-09-26,3 7 12 22 32 42,1 2\n"   // new, newest first
+                                          "4713,2026-09-19,4 8 13 23 33 43,5 6\n"   // new
+                                          "4709,2026-09-05,40 30 20 10 5 1,8 7\n"   // same, other order
+                                          "4711,2026-09-12,2 6 11 21 31 44,9 12\n"  // other numbers
+                                          "4713,2026-09-19,4 8 13 23 33 43,5 6\n"   // twice in the file
+                                          "4707,2026-08-29,1 2 3 4 5 6,7 8\n"  // before the first: goes first
+                                          "4717,2026-10-03,1 2 3 4 5,7 8\n"));  // five mains
+    EXPECT_EQ(summary.added, 3u);
+    EXPECT_EQ(summary.already_present, 1u);
     ASSERT_EQ(summary.conflicts.size(), 1u);
     EXPECT_EQ(summary.conflicts[0].line, 5u);
     EXPECT_EQ(summary.conflicts[0].reason,
-              "draw 4702: the workbook holds 02 06 11 21 31 41 + 09 12, the file 02 06 11 21 31 44 + 09 12");
+              "draw 4711: the workbook holds 02 06 11 21 31 41 + 09 12, not 02 06 11 21 31 44 + 09 12");
     ASSERT_EQ(summary.rejected.size(), 2u);
-    EXPECT_EQ(summary.rejected[0].line, 7u);
-    EXPECT_EQ(summary.rejected[0].reason,
-              "draw 4698 is older than the workbook's last draw 4702; draws are only added after it");
+    EXPECT_EQ(summary.rejected[0].line, 6u);
+    EXPECT_EQ(summary.rejected[0].reason, "draw 4713 is given twice in this file (first on line 3)");
     EXPECT_EQ(summary.rejected[1].line, 8u);
-    EXPECT_EQ(summary.rejected[1].reason, "expected 6 main numbers, found 5");
-    EXPECT_EQ(describe_import_summary(summary), "2 added, 2 already present, 1 conflict, 2 rejected.");
+    EXPECT_EQ(summary.rejected[1].reason, "5 main numbers; Saturday Lotto draws 6");
+    EXPECT_EQ(describe_import_summary(summary), "3 added, 1 already present, 1 conflict, 2 rejected.");
 
     EXPECT_EQ(stored(workbook, "Saturday Lotto"),
-              (std::vector<DrawRecord>{draw(4700, "2026-09-06", {1, 5, 10, 20, 30, 40}, {7, 8}),
-                                       draw(4702, "2026-09-13", {2, 6, 11, 21, 31, 41}, {9, 12}),
-                                       draw(4704, "2026-09-20", {4, 8, 13, 23, 33, 43}, {5, 6}),
-                                       draw(4706, "2026-09-27", {3, 7, 12, 22, 32, 42}, {1, 2})}));
+              (std::vector<DrawRecord>{draw(4707, "2026-08-29", {1, 2, 3, 4, 5, 6}, {7, 8}),
+                                       draw(4709, "2026-09-05", {1, 5, 10, 20, 30, 40}, {7, 8}),
+                                       draw(4711, "2026-09-12", {2, 6, 11, 21, 31, 41}, {9, 12}),
+                                       draw(4713, "2026-09-19", {4, 8, 13, 23, 33, 43}, {5, 6}),
+                                       draw(4715, "2026-09-26", {3, 7, 12, 22, 32, 42}, {1, 2})}));
     const auto after = test::read_zip(workbook);
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, content] : before) {
@@ -229,6 +229,38 @@ TEST(HistoryImport, AddsNewDrawsInDrawOrderAndReportsTheRest) {
             EXPECT_TRUE(after.at(name) == content) << name << " changed";
         }
     }
+}
+
+// A file that gives one new draw twice with other numbers cannot be trusted for it: both
+// are reported and neither is written, however the rows are ordered.
+TEST(HistoryImport, ADrawGivenTwiceWithOtherNumbersIsAConflictAndNotWritten) {
+    SeedWorkspace workspace;
+    const fs::path workbook = workspace.working("Saturday.xlsx");
+    test::write_zip(workbook, saturday_workbook());
+    const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
+                                                  csv_rows("4713,2026-09-19,4 8 13 23 33 43,5 6\n"
+                                                           "4713,2026-09-19,4 8 13 23 33 44,5 6\n"));
+    EXPECT_EQ(summary.added, 0u);
+    EXPECT_EQ(summary.already_present, 0u);
+    ASSERT_EQ(summary.conflicts.size(), 1u);
+    EXPECT_EQ(summary.conflicts[0].reason,
+              "draw 4713 is given twice in this file with other numbers: line 1 has 04 08 13 23 33 43 + 05 "
+              "06, this "
+              "line 04 08 13 23 33 44 + 05 06");
+    EXPECT_EQ(stored(workbook, "Saturday Lotto").size(), 2u);
+}
+
+// A new numbered draw is matched by its number alone: dated like a stored draw it is no
+// conflict, only refused by the date rule (no game draws twice a day).
+TEST(HistoryImport, ANewDrawDatedLikeAStoredOneIsNoConflict) {
+    SeedWorkspace workspace;
+    const fs::path workbook = workspace.working("Saturday.xlsx");
+    test::write_zip(workbook, saturday_workbook());
+    const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
+                                                  csv_rows("4713,2026-09-12,3 7 12 22 32 42,1 2\n"));
+    EXPECT_TRUE(summary.conflicts.empty());
+    ASSERT_EQ(summary.rejected.size(), 1u);
+    EXPECT_EQ(summary.rejected[0].reason, "draw 4713 is dated 2026-09-12, not after draw 4711 of 2026-09-12");
 }
 
 TEST(HistoryImport, MatchesDrawsWithoutNumbersByDateAndNumbers) {
@@ -243,9 +275,9 @@ TEST(HistoryImport, MatchesDrawsWithoutNumbersByDateAndNumbers) {
                          cells::row(3, cells::date("B3", 45675) + cells::text("C3", "1,2,3,4,5,6") +
                                            cells::text("D3", "7,8"))));
     const auto summary = merge_rows_into_workbook(workbook, "Saturday Lotto",
-                                                  csv_rows("4532,2025-01-11,38 29 19 18 8 6,40 3\n"
-                                                           "4534,2025-01-18,1 2 3 4 5 7,9 8\n"
-                                                           "4536,2025-01-25,11 12 13 14 15 16,17 18\n"));
+                                                  csv_rows("4537,2025-01-11,38 29 19 18 8 6,40 3\n"
+                                                           "4539,2025-01-18,1 2 3 4 5 7,9 8\n"
+                                                           "4541,2025-01-25,11 12 13 14 15 16,17 18\n"));
     EXPECT_EQ(summary.already_present, 1u);
     ASSERT_EQ(summary.conflicts.size(), 1u);
     EXPECT_EQ(
@@ -254,7 +286,7 @@ TEST(HistoryImport, MatchesDrawsWithoutNumbersByDateAndNumbers) {
         "09 08");
     EXPECT_EQ(summary.added, 1u);
     EXPECT_EQ(stored(workbook, "Saturday Lotto").back(),
-              draw(4536, "2025-01-25", {11, 12, 13, 14, 15, 16}, {17, 18}));
+              draw(4541, "2025-01-25", {11, 12, 13, 14, 15, 16}, {17, 18}));
 }
 
 TEST(HistoryImport, ReadsAnotherProgramsWorkbookWithANumberInEachCell) {
@@ -333,7 +365,7 @@ TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     const std::vector<LatestResult> results = {
         result(4702, "2025-01-18T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),
         result(4700, "2025-01-11T00:00:00Z", {3, 4, 5, 6, 7, 8}, {1, 2}),       // number already there
-        result(4704, "2025-01-25T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),  // numbers just written
+        result(4704, "2025-01-25T00:00:00Z", {2, 6, 11, 21, 31, 41}, {9, 12}),  // same numbers, another draw
         result(4706, "2025-02-01T00:00:00Z", {1, 2, 3, 4, 5, 6}, {7, 8}),
     };
     test::TempDir dir;
@@ -344,8 +376,8 @@ TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     std::size_t singles = 0;
     for (const auto& each : results)
         singles += append_latest_result_to_workbook(one_by_one, each) ? 1 : 0;
-    EXPECT_EQ(append_results_to_workbook(batch, results), 2u);
-    EXPECT_EQ(singles, 2u);
+    EXPECT_EQ(append_results_to_workbook(batch, results), 3u);
+    EXPECT_EQ(singles, 3u);
     EXPECT_EQ(test::read_zip(batch).at("xl/worksheets/sheet1.xml"),
               test::read_zip(one_by_one).at("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(append_results_to_workbook(batch, results), 0u);

@@ -257,14 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
         KnownDrawCase{"SameDrawNumberAsWholeNumber", R"((1500, (2024, 1, 6), "1,2,3,4,5,6,7", 1))", false},
         KnownDrawCase{"SameDrawNumberAsRealNumber", R"((1500.0, (2024, 1, 6), "1,2,3,4,5,6,7", 1))", false},
         KnownDrawCase{"SameDrawNumberAsText", R"((" 1500 ", (2024, 1, 6), "1,2,3,4,5,6,7", 1))", false},
+        KnownDrawCase{"SameDrawNumberWithOtherNumbersIsAConflictNotAnOverwrite",
+                      R"((1500, (2024, 1, 6), "1,2,3,4,5,6,7", 1))", false},
+        // The draw number decides where both rows carry one: the same numbers can come up again.
         KnownDrawCase{"SameNumbersUnderAnotherDrawNumber",
-                      R"((1400, (2024, 1, 6), "3,12,19,24,28,33,40", 7))", false},
-        KnownDrawCase{"SameNumbersWithASupplementaryStoredAsText",
-                      R"((1400, (2024, 1, 6), "3,12,19,24,28,33,40", " 7"))", false},
-        KnownDrawCase{"SameNumbersWithBlanksAfterTheCommas",
-                      R"((1400, (2024, 1, 6), "3, 12, 19, 24, 28, 33, 40", 7))", true},
-        KnownDrawCase{"SameWinningNumbersButAnotherPowerball",
-                      R"((1400, (2024, 1, 6), "3,12,19,24,28,33,40", 8))", true}),
+                      R"((1400, (2024, 1, 6), "3,12,19,24,28,33,40", 7))", true},
+        // Rows without a draw number are matched by their numbers' texts.
+        KnownDrawCase{"SameNumbersInARowWithoutADrawNumber",
+                      R"((None, (2024, 1, 6), "3,12,19,24,28,33,40", 7))", false},
+        KnownDrawCase{"SameNumbersWithASupplementaryStoredAsTextWithoutADrawNumber",
+                      R"((None, (2024, 1, 6), "3,12,19,24,28,33,40", " 7"))", false},
+        KnownDrawCase{"SameNumbersWithBlanksAfterTheCommasWithoutADrawNumber",
+                      R"((None, (2024, 1, 6), "3, 12, 19, 24, 28, 33, 40", 7))", true},
+        KnownDrawCase{"SameWinningNumbersButAnotherPowerballWithoutADrawNumber",
+                      R"((None, (2024, 1, 6), "3,12,19,24,28,33,40", 8))", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NothingToDoCase {

@@ -94,7 +94,7 @@ TEST(JudgedLine, TakesTheRulesOfTheRecordsDraw) {
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, old_saturday).prize_text,
               "No prize division");
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, Json::object()).prize_text,
-              "Division 6");
+              "Division 6 - prize not published");
     const LineDivision older = judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, {{1, 2, 3, 4, 5, 6, 7}, {}},
                                           Json::parse(R"({"draw_number": 1200})"));
     EXPECT_TRUE(older.outcome.older_format);

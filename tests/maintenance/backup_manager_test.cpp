@@ -1,19 +1,26 @@
 #include "maintenance/backup_manager.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/clock.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "support/fake_clock.h"
+#include "support/processes.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
 
@@ -360,6 +367,21 @@ TEST_F(BackupTest, RestoreBringsBackTheArchivedFilesBehindASafetyBackup) {
                   summary.safety_backup_path.string());
 }
 
+// The archives and the restored documents hold the account store's hashes.
+TEST_F(BackupTest, TheArchivesAndTheRestoredDocumentsAreTheUsersAlone) {
+    const mode_t previous = ::umask(022);
+    put("account_access.json", "accounts v1");
+    fs::permissions(root() / "account_access.json", fs::perms(0600));
+    auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+    auto summary = restore_workspace_backup(backup.destination, root(), "1.1");
+    ::umask(previous);
+
+    EXPECT_EQ(get("account_access.json"), "accounts v1");
+    EXPECT_EQ(fs::status(root() / "account_access.json").permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(backup.destination).permissions(), fs::perms(0600));
+    EXPECT_EQ(fs::status(summary.safety_backup_path).permissions(), fs::perms(0600));
+}
+
 TEST_F(BackupTest, SafetyBackupsNeverNest) {
     put("line_vault.json", "v1");
     auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
@@ -497,6 +519,8 @@ TEST_F(BackupTest, LinksTemporariesAndLockFilesAreNeverArchived) {
     put("data/.Saturday.xlsx.tmp-0123456789ab", "half-written");
     put("data/.Saturday.xlsx.lock", "");
     put(".line_vault.json.lock", "");
+    put("data/.restore-staging/Saturday.xlsx", "staged");
+    put("data/.write-test-1-1-0a0b0c0d", "ok");
     fs::create_symlink(outside / "private.txt", root() / "data" / "linked.xlsx");
     fs::create_symlink(outside / "private.txt", root() / "line_vault.json");
     fs::create_directory_symlink(outside.path(), root() / "data" / "linked-folder");
@@ -612,6 +636,191 @@ TEST_F(BackupTest, AnArchiveWrittenByPythonZipfileRestores) {
     EXPECT_EQ(get("data/Oz.xlsx").size(), 2000u);
 }
 
+// --- locks, journals and bookkeeping --------------------------------------------------
+
+using test::exit_code_in_child;
+using test::StoppedHolder;
+
+TEST_F(BackupTest, ARestoreGivesUpOnAStoppedWriterAndChangesNothing) {
+    put("line_vault.json", "old vault");
+    write_archive(outer_ / "new.zip", {{"line_vault.json", "new vault"}});
+    StoppedHolder holder(root() / "line_vault.json");
+    test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "1000");
+    try {
+        restore_workspace_backup(outer_ / "new.zip", root(), "1.0");
+        FAIL() << "the restore went on while a writer held the workspace";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Could not restore backup archive: Gave up after 1 s", 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(get("line_vault.json"), "old vault");
+    EXPECT_FALSE(fs::exists(root() / "backups"));
+}
+
+TEST_F(BackupTest, MembersThatDifferOnlyInLetterCaseAreRefusedAtInspection) {
+    put("line_vault.json", "original");
+    write_archive(outer_ / "crafted.zip",
+                  {{"data/Powerball.xlsx", "a"}, {"data/POWERBALL.xlsx", "b"}, {"line_vault.json", "x"}});
+    try {
+        inspect_workspace_backup(outer_ / "crafted.zip");
+        FAIL() << "the archive passed inspection";
+    } catch (const BackupError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Could not read backup archive: the archive holds more than one "
+                  "member named data/POWERBALL.xlsx when letter case is ignored");
+    }
+    EXPECT_EQ(files_below(root()), std::vector<std::string>{"line_vault.json"});
+}
+
+// Such a workspace would give an archive the restore refuses, so it is not backed up.
+TEST_F(BackupTest, FilesDifferingOnlyInLetterCaseAreNotBackedUp) {
+    put("data/Powerball.xlsx", "a");
+    put("data/POWERBALL.xlsx", "b");
+    try {
+        create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+        FAIL() << "an archive the restore refuses was written";
+    } catch (const IoError& error) {
+        EXPECT_NE(std::string(error.what()).find("differs from another file only in letter case"),
+                  std::string::npos)
+            << error.what();
+    }
+    EXPECT_FALSE(fs::exists(outer_ / "b.zip"));
+}
+
+struct JournalCase {
+    const char* label;
+    const char* paths;
+};
+
+class RepeatingJournal : public BackupTest, public ::testing::WithParamInterface<JournalCase> {};
+
+// Such a journal once made every start take one lock twice and hang.
+TEST_P(RepeatingJournal, NeitherHangsAStartNorLetsARestoreGuess) {
+    put("line_vault.json", "live vault");
+    put("data/Saturday.xlsx", "live sat");
+    put(".restore-staging/line_vault.json", "staged vault");
+    put(".restore-journal.json", std::string(R"({"paths": )") + GetParam().paths + "}");
+    EXPECT_EQ(exit_code_in_child([&] { recover_workspace(root()); }), 0) << "the start hung";
+
+    write_archive(outer_ / "new.zip", {{"line_vault.json", "new vault"}});
+    try {
+        restore_workspace_backup(outer_ / "new.zip", root(), "1.0");
+        FAIL() << "the restore went on over the damaged journal";
+    } catch (const BackupError& error) {
+        EXPECT_NE(std::string(error.what()).find(" twice; it was left as it is"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(get("line_vault.json"), "live vault");
+    EXPECT_EQ(get("data/Saturday.xlsx"), "live sat");
+    EXPECT_TRUE(fs::exists(root() / ".restore-journal.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, RepeatingJournal,
+    ::testing::Values(JournalCase{"one_path_twice", R"(["line_vault.json", "line_vault.json"])"},
+                      JournalCase{"paths_differing_in_letter_case_only",
+                                  R"(["data/Saturday.xlsx", "line_vault.json", "data/SATURDAY.xlsx"])"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class BookkeepingMember : public BackupTest, public ::testing::WithParamInterface<const char*> {};
+
+// Lock, journal, staging, probe and temporary names are ours, never an archive's: a
+// restore that took one could replace a live lock file.
+TEST_P(BookkeepingMember, IsNeverRestored) {
+    const std::string name = GetParam();
+    put("data/.Powerball.xlsx.lock", "live lock");
+    write_archive(outer_ / "crafted.zip", {{name, "planted"}, {"line_vault.json", "restored"}});
+    EXPECT_FALSE(detail::is_restorable_path(name));
+    auto summary = restore_workspace_backup(outer_ / "crafted.zip", root(), "1.0");
+    EXPECT_EQ(summary.restored_paths, std::vector<std::string>{"line_vault.json"});
+    EXPECT_EQ(get("data/.Powerball.xlsx.lock"), "live lock");
+    if (name != "data/.Powerball.xlsx.lock") {
+        EXPECT_FALSE(fs::exists(root() / name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BookkeepingMember,
+                         ::testing::Values("data/.Powerball.xlsx.lock", "data/sub/.ballvane-workspace.lock",
+                                           "data/.Powerball.xlsx.tmp-0123456789ab",
+                                           "data/.restore-staging/Powerball.xlsx",
+                                           "data/.restore-journal.json", "data/.backup-output.json",
+                                           "data/.write-test-12-1-0a0b0c0d"));
+
+// The journal must be on disk before the first live file is replaced: the restore is
+// killed at that first replacement, and the next start must finish it.
+TEST_F(BackupTest, ARestoreKilledAtItsFirstReplacementIsFinishedByTheNextStart) {
+    put("line_vault.json", "old vault");
+    put("learning.json", "old learning");
+    put("data/Saturday.xlsx", "old sat");
+    write_archive(outer_ / "new.zip", {{"line_vault.json", "new vault"},
+                                       {"learning.json", "new learning"},
+                                       {"data/Saturday.xlsx", "new sat"}});
+    const int code = exit_code_in_child([&] {
+        detail::file_system_calls().rename = [](const char* from, const char* to) {
+            if (std::strstr(from, ".restore-staging") != nullptr)
+                ::_exit(9);
+            return ::rename(from, to);
+        };
+        restore_workspace_backup(outer_ / "new.zip", root(), "1.0");
+    });
+    ASSERT_EQ(code, 9) << "the restore never replaced a live file";
+    EXPECT_EQ(get("line_vault.json"), "old vault");
+
+    recover_workspace(root());
+    EXPECT_EQ(get("line_vault.json"), "new vault");
+    EXPECT_EQ(get("learning.json"), "new learning");
+    EXPECT_EQ(get("data/Saturday.xlsx"), "new sat");
+    EXPECT_FALSE(fs::exists(root() / ".restore-staging"));
+    EXPECT_FALSE(fs::exists(root() / ".restore-journal.json"));
+}
+
+TEST_F(BackupTest, TheNextStartRemovesTheTemporaryOfABackupKilledOutsideTheWorkspace) {
+    put("line_vault.json", "vault");
+    TempDir elsewhere;
+    const int code = exit_code_in_child([&] {
+        detail::file_system_calls().rename = [](const char* from, const char* to) {
+            if (std::strstr(to, "out.zip") != nullptr)
+                ::_exit(9);
+            return ::rename(from, to);
+        };
+        create_workspace_backup(elsewhere / "out.zip", root(), "1.0");
+    });
+    ASSERT_EQ(code, 9);
+    ASSERT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1)
+        << "the killed backup left no temporary";
+
+    EXPECT_EQ(recover_workspace(root()), 1);
+    EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    EXPECT_EQ(get("line_vault.json"), "vault");
+}
+
+struct TemporaryCase {
+    const char* path;
+    bool ours;
+};
+
+// Only names this program gives its temporaries (".<name>.tmp-" and 12 lowercase hex
+// digits, in the root, data and backups) are removed at start; a user's look-alikes stay.
+TEST_F(BackupTest, StartUpRemovesOnlyThisProgramsTemporaries) {
+    const std::vector<TemporaryCase> cases = {
+        {".line_vault.json.tmp-0123456789ab", true},
+        {"data/.Saturday.xlsx.tmp-abcdef012345", true},
+        {"backups/.b.zip.tmp-00112233aabb", true},
+        {".notes.txt.tmp-holidaynotes", false},
+        {".notes.txt.tmp-0123", false},
+        {"notes.txt.tmp-0123456789ab", false},
+        {".notes.txt.tmp-0123456789AB", false},
+        {"data/.notes.txt.tmp-0123456789abc", false},
+        {"notes/.notes.txt.tmp-0123456789ab", false},
+    };
+    for (const auto& row : cases)
+        put(row.path, "content");
+    EXPECT_EQ(recover_workspace(root()), 3);
+    for (const auto& row : cases)
+        EXPECT_EQ(fs::exists(root() / row.path), !row.ours) << row.path;
+}
+
 }  // namespace
 }  // namespace bv
 
@@ -660,7 +869,7 @@ TEST_F(BackupTest, TheVaultTravelsAsTheDocumentEarlierVersionsReadAndComesBack) 
     EXPECT_EQ(summary.restored_paths, std::vector<std::string>{"line_vault.json"});
     const auto snapshot = get_game_snapshot("Powerball", vault);
     ASSERT_EQ(snapshot.total_saved_lines, 1);
-    EXPECT_EQ(snapshot.saved_lines[0]["id"], kept[0]["id"]);
+    EXPECT_EQ(snapshot.saved_lines[0].line.id, kept[0].id);
     EXPECT_EQ(snapshot.total_tracked_results, 1);
     EXPECT_EQ(load_vault(vault), before);
     const Json safety = parse_json_text(member_text(summary.safety_backup_path, "line_vault.json")).value();

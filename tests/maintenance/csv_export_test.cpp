@@ -1,8 +1,10 @@
 #include "maintenance/csv_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -100,12 +102,14 @@ TEST(RunCsv, WritingTwiceReplacesTheFileWithoutAByteOrderMark) {
     EXPECT_EQ(test::read_text_file(target), HEADER + "Game 1,Game,09,,,9\r\n");
 }
 
-TEST(RunCsv, GivenTheGameTheFileOpensWithTheOddsOfOneLineThenTheRunAsBefore) {
+TEST(RunCsv, GivenTheGameTheHeaderStaysRowOneAndTheOddsFollowTheCardsAfterAnEmptyRow) {
     const std::vector<RunResult> results = {
         line("Game 1", "Game", {7, 14, 21, 28, 35, 2, 9}, "Powerball", {7}, 50)};
-    const std::string plain = build_run_csv(results, {});
-    const std::string with_odds = build_run_csv(results, {}, "Powerball");
+    const std::vector<InsightCard> cards = {{"Run DNA", "Balanced"}};
+    const std::string plain = build_run_csv(results, cards);
+    const std::string with_odds = build_run_csv(results, cards, "Powerball");
     const std::string odds =
+        "\r\n"
         "Division,Needs,Odds of one line (Powerball)\r\n"
         "Division 1,7 winning numbers + Powerball,\"1 in 134,490,400\"\r\n"
         "Division 2,7 winning numbers,\"1 in 7,078,442\"\r\n"
@@ -116,10 +120,18 @@ TEST(RunCsv, GivenTheGameTheFileOpensWithTheOddsOfOneLineThenTheRunAsBefore) {
         "Division 7,5 winning numbers,1 in 891.7\r\n"
         "Division 8,3 winning numbers + Powerball,1 in 187.7\r\n"
         "Division 9,2 winning numbers + Powerball,1 in 65.16\r\n"
-        "Any prize,,1 in 43.98\r\n"
-        "\r\n";
-    EXPECT_EQ(with_odds, odds + plain);
-    EXPECT_EQ(plain.rfind(HEADER, 0), 0u);
+        "Any prize,,1 in 43.98\r\n";
+    EXPECT_EQ(with_odds, plain + odds);
+    EXPECT_EQ(with_odds.rfind(HEADER, 0), 0u);
+    EXPECT_EQ(build_run_csv(results, {}, "Powerball"), build_run_csv(results, {}) + odds);
+}
+
+TEST(RunCsv, TheExportKeepsTheUsualBitsForOthersToRead) {
+    test::TempDir dir;
+    const mode_t previous = ::umask(022);
+    write_run_csv(dir / "run.csv", {line("Game 1", "Game", {1}, "", {}, 1)}, {});
+    ::umask(previous);
+    EXPECT_EQ(std::filesystem::status(dir / "run.csv").permissions(), std::filesystem::perms(0644));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
         fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", dir.path() / "app" / "ballvane-cli");
         site.serve_powerball_pages();
         site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
-            "DrawNumber": 99998, "DrawDate": "2031-05-08T00:00:00",
+            "DrawNumber": 1590, "DrawDate": "2026-11-05T00:00:00",
             "PrimaryNumbers": [2, 4, 6, 8, 10, 12, 14], "SecondaryNumbers": [19]}]})"));
     }
 
@@ -44,7 +44,7 @@ TEST_F(OfficialCommand, PrintsTheSnapshotLines) {
     EXPECT_EQ(
         result.out,
         "Headline: Powerball\n"
-        "Public offer: Standard - AUD 1.2\n"
+        "Public offer: Standard - $1.20\n"
         "Schedule: Draw closes at 7:30pm AEST every Thursday.\n"
         "Numbers: In each game panel, choose 7 numbers from 1 to 35, then pick 1 Powerball number from 1 to "
         "20.\n"
@@ -58,7 +58,7 @@ TEST_F(OfficialCommand, JsonIsTheWholeRecordInItsKeyOrder) {
     ASSERT_EQ(result.exit_code, 0) << result.err;
     Json record = Json::parse(result.out);
     EXPECT_EQ(record.begin().key(), "game");
-    EXPECT_EQ(record["latest_result"]["draw_number"], 99998);
+    EXPECT_EQ(record["latest_result"]["draw_number"], 1590);
     EXPECT_EQ((--record.end()).key(), "notes");
     EXPECT_FALSE(record.contains("workbook_synced"));
 }
@@ -79,7 +79,7 @@ TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw)
                        {"numbers", {2, 4, 6, 9, 11, 13, 15}},
                        {"bonus_label", "Powerball"},
                        {"bonus_numbers", {19}},
-                       {"created_at", "2031-05-01T10:00:00"}};
+                       {"created_at", "2026-11-01T10:00:00"}};
     write_json_document(dir.path() / "app" / "line_vault.json",
                         {{"saved_lines", Json::array({line})}, {"tracked_results", Json::array()}});
     ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);
@@ -95,17 +95,18 @@ TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw)
     EXPECT_EQ(vault["tracked_results"][0]["bonus_hit"], true);
 }
 
-TEST_F(OfficialCommand, AFailedFetchStillExitsZeroButAnUnknownGameIsAUsageError) {
+TEST_F(OfficialCommand, AFailedFetchPrintsTheRecordAndExitsOneAndAnUnknownGameIsAUsageError) {
     site.server.answer("POST", test::API_PATH, html_answer("x", 500));
     auto failed = cli("--game 'Oz Lotto'");
-    EXPECT_EQ(failed.exit_code, 0) << failed.err;
+    EXPECT_EQ(failed.exit_code, 1) << failed.err;
+    EXPECT_NE(failed.err.find("No official data arrived for Oz Lotto"), std::string::npos) << failed.err;
     EXPECT_EQ(failed.out.rfind("Headline: Oz Lotto official pages loaded\n"
                                "Public offer: not exposed in static page markup\n"
                                "Status: error\nNotes: ",
                                0),
               0u)
         << failed.out;
-    EXPECT_NE(failed.out.find("; latest results failed: company 2: HTTP error 500"), std::string::npos);
+    EXPECT_NE(failed.out.find("; latest results failed: HTTP error 500"), std::string::npos);
     EXPECT_EQ(cli("--game Keno").exit_code, 2);
     EXPECT_EQ(cli("--bogus").exit_code, 2);
 }

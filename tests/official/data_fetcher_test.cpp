@@ -6,6 +6,8 @@
 
 #include "common/errors.h"
 #include "official/data_fetcher.h"
+#include "official/draw_range.h"
+#include "official/latest_results.h"
 #include "official/page_extraction.h"
 #include "official_site.h"
 
@@ -85,7 +87,7 @@ TEST_F(FetchOfficialGameData, AssemblesTheRecordFromPagesAndCompanyTwo) {
     EXPECT_EQ(record["draw_schedule"], "Draw closes at 7:30pm AEST every Thursday.");
     EXPECT_EQ(record["winning_summary"],
               "To win Division 1 you need all 7 winning numbers and the Powerball.");
-    EXPECT_EQ(record["offer_label"], "Standard - AUD 1.2");
+    EXPECT_EQ(record["offer_label"], "Standard - $1.20");
     EXPECT_EQ(record["page_timestamp"], "2024-01-05T09:30:00");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
     EXPECT_EQ(record["results_url"], site.url("/powerball/results"));
@@ -145,7 +147,7 @@ TEST_F(FetchOfficialGameData, ReportsEveryCompanyFailureWhenThePageHasNoNumbers)
     OfficialGameData record = fetch();
     EXPECT_EQ(record["status"], "partial");
     EXPECT_EQ(record["notes"].get<std::string>().rfind(
-                  "latest results failed: company 2: Service down; company 1: timed out after 400 ms", 0),
+                  "latest results failed: Service down; on the second try: timed out after 400 ms", 0),
               0u)
         << record["notes"];
     EXPECT_EQ(record["latest_numbers"], Json::array());
@@ -158,8 +160,8 @@ TEST_F(FetchOfficialGameData, NamesInvalidJsonAndEmptyDrawsPerCompany) {
     service_answers(
         {json_answer("<html>maintenance</html>"), json_answer(R"({"Success": 1, "DrawResults": []})")});
     std::string notes = fetch()["notes"];
-    EXPECT_NE(notes.find("latest results failed: company 2: invalid JSON ("), std::string::npos) << notes;
-    EXPECT_NE(notes.find("; company 1: no draw results returned"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("latest results failed: invalid JSON ("), std::string::npos) << notes;
+    EXPECT_NE(notes.find("; on the second try: no draw results returned"), std::string::npos) << notes;
 }
 
 TEST_F(FetchOfficialGameData, NamesTheReasonWhenTheServiceAnswerIsTooDeepOrOutOfRange) {
@@ -169,8 +171,8 @@ TEST_F(FetchOfficialGameData, NamesTheReasonWhenTheServiceAnswerIsTooDeepOrOutOf
                      json_answer(R"({"Success": true, "DrawResults": [{"SecondaryNumbers": [1e999]}]})")});
     std::string notes = fetch()["notes"];
     EXPECT_EQ(notes,
-              "latest results failed: company 2: invalid JSON (nesting deeper than 256 levels); "
-              "company 1: invalid JSON (number overflow parsing '1e999')");
+              "latest results failed: invalid JSON (nesting deeper than 256 levels); "
+              "on the second try: invalid JSON (number overflow parsing '1e999')");
 }
 
 // Whatever the service sends is checked against the game before it can reach the
@@ -232,8 +234,7 @@ TEST_F(FetchOfficialGameData, EverythingFailingIsAnErrorWithPageFailuresInFinish
               "results_url failed: HTTP error 502: Bad Gateway; "
               "how_to_play_url failed: HTTP error 404: Not Found; "
               "play_url failed: HTTP error 500: Internal Server Error; "
-              "latest results failed: company 2: HTTP error 500: Internal Server Error; "
-              "company 1: HTTP error 500: Internal Server Error");
+              "latest results failed: HTTP error 500: Internal Server Error (twice)");
     EXPECT_EQ(record["play_url"], site.url("/powerball/play"));
 }
 
@@ -277,6 +278,50 @@ TEST_F(FetchOfficialGameData, FollowsRedirectsAndDecodesWindows1252Pages) {
     EXPECT_EQ(record["status"], "ok");
 }
 
+struct DeadlineCase {
+    const char* name;
+    const char* path;
+    // Runs the request; returns its failure text.
+    std::string (*request)(const OfficialSources& sources);
+};
+
+class ServiceDeadline : public ::testing::TestWithParam<DeadlineCase> {};
+
+// A server that drips one byte every 50 ms never lets the read time-out fire; only the
+// total deadline, when it reaches the HTTP client, ends the request (the whole answer
+// would take 20 s).
+TEST_P(ServiceDeadline, EndsARequestTheServerDripsOutWellBeforeItEnds) {
+    test::OfficialSite site;
+    HttpAnswer drip = json_answer(std::string(400, ' ') + "{}");
+    drip.trickle = 50ms;
+    site.server.answer("POST", GetParam().path, drip);
+    site.sources.timeout = 2000ms;
+    site.sources.deadline = 400ms;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string failure = GetParam().request(site.sources);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_NE(failure.find("timed out after 400 ms"), std::string::npos) << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ServiceDeadline,
+    ::testing::Values(
+        DeadlineCase{
+            "latest_results", "/sales/vmax/web/data/lotto/latestresults",
+            [](const OfficialSources& sources) {
+                return detail::fetch_latest_results("Powerball", sources, default_http_client()).error;
+            }},
+        DeadlineCase{"draw_range", "/sales/vmax/web/data/lotto/results/search/drawrange",
+                     [](const OfficialSources& sources) {
+                         try {
+                             fetch_draw_range("Powerball", 1590, 1591, sources, default_http_client());
+                         } catch (const std::exception& error) {
+                             return std::string(error.what());
+                         }
+                         return std::string("no failure");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(FetchOfficialGameData, ASilentPageTimesOutWithTheShortenedSetting) {
     site.serve_powerball_pages();
     site.server.answer("GET", "/powerball/play", delayed(html_answer("late"), 5000ms));
@@ -302,8 +347,7 @@ TEST_F(FetchOfficialGameData, SurvivesHostilePagesAndServiceFields) {
     // The four numbers that survive the wrong kinds are no Oz Lotto draw.
     EXPECT_EQ(record["notes"],
               "play_url failed: response body exceeds the limit of 8388608 bytes; latest results failed: "
-              "company 2: latest result rejected: 4 main numbers where Oz Lotto draws 7; "
-              "company 1: latest result rejected: 4 main numbers where Oz Lotto draws 7");
+              "latest result rejected: 4 main numbers where Oz Lotto draws 7 (twice)");
     EXPECT_EQ(record["headline"], "Oz Lotto official pages loaded");
     EXPECT_EQ(record["latest_numbers"], Json::array());
     EXPECT_FALSE(record.contains("latest_result"));
@@ -369,7 +413,7 @@ struct OfferLabelCase {
 
 class OfferLabel : public ::testing::TestWithParam<OfferLabelCase> {};
 
-TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
+TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPriceAndReadsDollarsAsTheCostLineDoes) {
     std::string play =
         std::string("<script type=\"application/ld+json\">{\"name\": \"Powerball\", \"offers\": ") +
         GetParam().offers_json + "}</script>";
@@ -378,14 +422,17 @@ TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPrice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, OfferLabel,
-    ::testing::Values(OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})",
-                                     "Standard - AUD 1.2"},
-                      OfferLabelCase{"declared_currency",
-                                     R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
-                                     "Standard - NZD 1.35"},
-                      OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})",
-                                     ""},
-                      OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
+    ::testing::Values(
+        OfferLabelCase{"no_currency_reads_aud", R"({"name": "Standard", "price": 1.2})", "Standard - $1.20"},
+        OfferLabelCase{"aud_reads_as_dollars_and_cents",
+                       R"({"name": "Standard", "price": "0.6", "priceCurrency": "AUD"})", "Standard - $0.60"},
+        OfferLabelCase{"a_price_that_is_no_amount_keeps_its_form",
+                       R"({"name": "Standard", "price": "from 0.60"})", "Standard - AUD from 0.60"},
+        OfferLabelCase{"declared_currency",
+                       R"({"name": "Standard", "price": "1.35", "priceCurrency": "NZD"})",
+                       "Standard - NZD 1.35"},
+        OfferLabelCase{"name_without_price", R"({"name": "Standard", "priceCurrency": "AUD"})", ""},
+        OfferLabelCase{"price_without_name", R"({"price": 1.2})", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFields, TheTitleStandsInForAMissingHeading) {

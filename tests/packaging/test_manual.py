@@ -72,6 +72,13 @@ class ManualPages(unittest.TestCase):
                 with self.subTest(page=page, name=name):
                     self.assertIn(name, environment)
 
+    def test_a_synopsis_wrapped_in_the_help_is_one_paragraph_of_the_page(self):
+        usage = cli_help("check").removeprefix("Usage: ").split("\n")
+        wrapped = " ".join(" ".join(usage[:2]).split())
+        self.assertTrue(usage[1].strip().startswith("["), usage)
+        paragraphs = verb_blocks(render("ballvane-cli.1")[0])["check"].split("\n\n")
+        self.assertEqual(" ".join(paragraphs[1].split()), wrapped)
+
     def test_the_exit_status_section_gives_the_three_codes(self):
         status = " ".join(section(render("ballvane-cli.1")[0], "EXIT STATUS").split())
         for code, meaning in (("0", "success"), ("1", "refused or failed"), ("2", "usage error")):
@@ -117,7 +124,8 @@ class Completion(unittest.TestCase):
 
     def test_file_arguments_complete_file_names(self):
         for line in ("ballvane-cli restore ./pack", "ballvane-cli backup --output ./pack",
-                     "ballvane-cli generate --csv ./pack"):
+                     "ballvane-cli generate --csv ./pack", "ballvane-cli import ./pack",
+                     "ballvane-cli import --game Powerball ./pack"):
             with self.subTest(line=line):
                 self.assertIn("./packaging", complete(line, cwd=Path(__file__).resolve().parent.parent))
 

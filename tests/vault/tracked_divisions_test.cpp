@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+
+#include "engine/game_rules.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
@@ -39,30 +45,32 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
         "dividends": [{"division": 2, "winners": 4, "dividend": 6543.1}, {"division": 5, "dividend": 30.0}]})");
     const auto checks = track_latest_result("Saturday Lotto", latest, vault());
     ASSERT_EQ(checks.size(), 3u);
-    EXPECT_EQ(checks[0]["division"], 2);
-    EXPECT_EQ(checks[0]["prize"], 6543.1);
-    EXPECT_EQ(checks[0]["prize_text"], "Division 2 - $6,543.10");
-    EXPECT_EQ(checks[0]["supp_hits"], 1);
-    EXPECT_EQ(checks[0]["match_label"], "5/6 main");
-    EXPECT_TRUE(checks[1]["division"].is_null());
-    EXPECT_EQ(checks[1]["prize_text"], "No prize division");
-    EXPECT_FALSE(checks[1].contains("system_divisions"));
+    const TrackedWinnings& five = checks[0].winnings.value();
+    EXPECT_EQ(five.division, 2);
+    EXPECT_EQ(five.prize, 6543.1);
+    EXPECT_EQ(five.prize_text, "Division 2 - $6,543.10");
+    EXPECT_EQ(five.supp_hits, 1);
+    EXPECT_EQ(checks[0].match_label, "5/6 main");
+    const TrackedWinnings& nothing = checks[1].winnings.value();
+    EXPECT_FALSE(nothing.division.has_value());
+    EXPECT_EQ(nothing.prize_text, "No prize division");
+    EXPECT_FALSE(nothing.system_divisions.has_value());
     // Eight numbers, three of them drawn and both supps: 3 + 1 or 2 supps in
     // C(3,3) x (C(2,1) C(3,2) + C(2,2) C(3,1)) = 9 lines, 3 alone in C(3,3) x C(3,3) = 1 line.
-    EXPECT_EQ(checks[2]["system_divisions"], Json::parse(R"({"5": 9, "6": 1})"));
-    EXPECT_EQ(checks[2]["division"], 5);
-    EXPECT_EQ(checks[2]["prize_text"], "Division 5 x 9 - $30.00, Division 6 x 1");
-    EXPECT_TRUE(checks[2]["prize"].is_null());
-    EXPECT_EQ(checks[2]["dividends"], latest["dividends"]);
+    const TrackedWinnings& system = checks[2].winnings.value();
+    EXPECT_EQ(system.system_divisions, (std::map<int, long long>{{5, 9}, {6, 1}}));
+    EXPECT_EQ(system.division, 5);
+    EXPECT_EQ(system.prize_text, "Division 5 x 9 - $30.00, Division 6 x 1 - prize not published");
+    EXPECT_FALSE(system.prize.has_value());
+    EXPECT_EQ(system.dividends, latest["dividends"]);
 
     const Json stored = load_vault(vault())["tracked_results"];
     ASSERT_EQ(stored.size(), 3u);
-    EXPECT_EQ(stored[0], checks[0]);
+    EXPECT_EQ(stored[0], to_json(checks[0]));
     const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault());
     EXPECT_EQ(build_vault_division_text(snapshot),
-              "Latest division: " + snapshot.tracked_results.front()["saved_line_name"].get<std::string>() +
-                  " -> " + snapshot.tracked_results.front()["prize_text"].get<std::string>() +
-                  " (Draw 4500)");
+              "Latest division: " + snapshot.tracked_results.front().saved_line_name + " -> " +
+                  snapshot.tracked_results.front().winnings.value().prize_text + " (Draw 4500)");
 }
 
 TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMatrixWinsNothing) {
@@ -72,15 +80,15 @@ TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMat
                                      "secondary_numbers": [7]})"),
         vault());
     ASSERT_EQ(current.size(), 1u);
-    EXPECT_EQ(current[0]["prize_text"], "Division 6");
-    EXPECT_EQ(current[0]["dividends"], Json::array());
+    EXPECT_EQ(current[0].winnings.value().prize_text, "Division 6 - prize not published");
+    EXPECT_EQ(current[0].winnings.value().dividends, Json::array());
     const auto older = track_latest_result(
         "Powerball", Json::parse(R"({"draw_number": 1100, "main_numbers": [1, 2, 3, 4, 5, 6],
                                      "secondary_numbers": [7]})"),
         vault());
     ASSERT_EQ(older.size(), 1u);
-    EXPECT_TRUE(older[0]["division"].is_null());
-    EXPECT_EQ(older[0]["prize_text"], "No division (older game format)");
+    EXPECT_FALSE(older[0].winnings.value().division.has_value());
+    EXPECT_EQ(older[0].winnings.value().prize_text, "No division (older game format)");
 }
 
 TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivisionWorkedOut) {
@@ -88,10 +96,11 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     std::filesystem::copy_file(fixture, vault());
     const VaultSnapshot snapshot = get_game_snapshot("Oz Lotto", vault());
     ASSERT_EQ(snapshot.tracked_results.size(), 1u);
-    EXPECT_FALSE(snapshot.tracked_results[0].contains("prize_text"));
+    EXPECT_FALSE(snapshot.tracked_results[0].winnings.has_value());
     // Four winning numbers: Division 6 whatever the supps.
-    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6");
-    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Old line -> Division 6 (Draw 1580)");
+    EXPECT_EQ(tracked_division_text(snapshot.tracked_results[0]), "Division 6 - prize not published");
+    EXPECT_EQ(build_vault_division_text(snapshot),
+              "Latest division: Old line -> Division 6 - prize not published (Draw 1580)");
 
     // A new draw adds a check with the fields and leaves the old one as it was.
     const Json before = load_vault(vault())["tracked_results"][0];
@@ -102,12 +111,64 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
     const Json after = load_vault(vault())["tracked_results"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before);
-    EXPECT_EQ(after[1]["prize_text"], "Division 7");
+    EXPECT_EQ(after[1]["prize_text"], "Division 7 - prize not published");
 }
 
+// One Saturday Lotto line that held all six numbers of draw 4500, checked before divisions
+// were kept, with every number written in the given form.
+std::string six_of_six_vault(const std::function<std::string(int)>& number) {
+    auto list = [&](std::initializer_list<int> values) {
+        std::string text;
+        for (int value : values)
+            text += (text.empty() ? "" : ", ") + number(value);
+        return "[" + text + "]";
+    };
+    const std::string six = list({1, 2, 3, 4, 5, 6});
+    return R"({"saved_lines": [{"id": "0a1b2c3d4e5f", "game": "Saturday Lotto", "name": "Six",
+        "numbers": )" +
+           six + R"(, "bonus_numbers": [], "created_at": "2025-03-01T10:00:00"}],
+      "tracked_results": [{"saved_line_id": "0a1b2c3d4e5f", "saved_line_name": "Six",
+        "game": "Saturday Lotto", "draw_number": )" +
+           number(4500) + R"(, "checked_at": "2025-03-01T21:00:00",
+        "saved_numbers": )" +
+           six + R"(, "saved_bonus_numbers": [], "main_hits": )" + number(6) + R"(,
+        "hit_numbers": )" +
+           six + R"(, "bonus_hit": false, "latest_main_numbers": )" + six + R"(,
+        "latest_bonus_numbers": )" +
+           list({7, 8}) + R"(, "match_label": "6/6 main"}]})";
+}
+
+struct NumberFormCase {
+    const char* name;
+    std::function<std::string(int)> number;
+};
+
+class StoredNumberForms : public testing::TestWithParam<NumberFormCase> {};
+
+TEST_P(StoredNumberForms, ReadAsTheSameWholeNumbersAndWinTheSameDivision) {
+    test::TempDir dir;
+    const auto vault = dir.path() / "line_vault.json";
+    test::write_text_file(vault, six_of_six_vault(GetParam().number));
+    const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault);
+    ASSERT_EQ(snapshot.saved_lines.size(), 1u);
+    EXPECT_EQ(format_numbers(snapshot.saved_lines[0].line.numbers), "01 02 03 04 05 06");
+    EXPECT_EQ(build_vault_division_text(snapshot), "Latest division: Six -> Division 1 (Draw 4500)");
+    EXPECT_EQ(snapshot.recent_hits.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StoredNumberForms,
+                         testing::Values(NumberFormCase{"integers", [](int n) { return std::to_string(n); }},
+                                         NumberFormCase{"reals_without_a_fraction",
+                                                        [](int n) { return std::to_string(n) + ".0"; }},
+                                         NumberFormCase{"reals_with_an_exponent",
+                                                        [](int n) { return std::to_string(n) + "e0"; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TrackedDivisionTexts, AreEmptyForChecksOfUnknownGamesAndNothingTrackedIsSaid) {
-    EXPECT_EQ(tracked_division_text(Json::parse(R"({"game": "Keno", "saved_numbers": [1]})")), "");
-    EXPECT_EQ(tracked_division_text(Json("text")), "");
+    EXPECT_EQ(tracked_division_text(
+                  tracked_result_from_json(Json::parse(R"({"game": "Keno", "saved_numbers": [1]})"))),
+              "");
+    EXPECT_EQ(tracked_division_text(tracked_result_from_json(Json("text"))), "");
     EXPECT_EQ(build_vault_division_text(VaultSnapshot{}),
               "Latest division: nothing tracked yet for this game.");
 }

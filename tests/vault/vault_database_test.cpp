@@ -57,7 +57,7 @@ TEST_F(VaultDatabaseTest, MigrationKeepsEveryKeyValueAndOrderAndTheDocumentBesid
     const std::string text = exported();
     EXPECT_EQ(text, as_earlier_versions_wrote_it(original));
     EXPECT_NE(text.find("123456789012345678901234567890"), std::string::npos) << "digits kept as written";
-    EXPECT_EQ(get_game_snapshot("Oz Lotto", vault).saved_lines.at(0)["checks_count"], 1);
+    EXPECT_EQ(get_game_snapshot("Oz Lotto", vault).saved_lines.at(0).checks_count, 1);
 }
 
 TEST_F(VaultDatabaseTest, TheExportIsReadByTheEarlierRulesAsTheVaultItHolds) {

@@ -42,7 +42,7 @@ LatestResult draw(Json number, Numbers main, Numbers secondary, std::string disp
 std::vector<std::string> names_of(const std::vector<SavedLine>& lines) {
     std::vector<std::string> names;
     for (const auto& saved : lines)
-        names.push_back(saved["name"]);
+        names.push_back(saved.name);
     return names;
 }
 
@@ -98,15 +98,15 @@ TEST_F(VaultStore, ASavedLineKeepsTheRunResultAndTheBatchShareOneTimestamp) {
                                  "  Draws every Thursday night ", {"thursday"});
     ASSERT_EQ(saved.size(), 2u);
     const auto& first = saved[0];
-    EXPECT_EQ(first["id"].get<std::string>().size(), 12u);
-    EXPECT_NE(first["id"], saved[1]["id"]);
-    EXPECT_EQ(first["result_type"], "Saved Line");
-    EXPECT_TRUE(first["score"].is_null());
-    EXPECT_EQ(saved[1]["score"], 88);
-    EXPECT_EQ(first["created_at"], "2025-03-01T20:00:00");
-    EXPECT_EQ(first["created_at"], saved[1]["created_at"]);
-    EXPECT_EQ(first["draw_schedule"], "Draws every Thursday night");
-    EXPECT_EQ(first["draw_days"], Json::array({"Thursday"}));
+    EXPECT_EQ(first.id.size(), 12u);
+    EXPECT_NE(first.id, saved[1].id);
+    EXPECT_EQ(first.result_type, "Saved Line");
+    EXPECT_FALSE(first.score.has_value());
+    EXPECT_EQ(saved[1].score, 88);
+    EXPECT_EQ(first.created_at, "2025-03-01T20:00:00");
+    EXPECT_EQ(first.created_at, saved[1].created_at);
+    EXPECT_EQ(first.draw_schedule, "Draws every Thursday night");
+    EXPECT_EQ(first.draw_days, std::vector<std::string>{"Thursday"});
 
     Json stored = load_vault(vault);
     EXPECT_EQ(stored["saved_lines"].size(), 2u);
@@ -132,7 +132,8 @@ TEST_F(VaultStore, TrackingChecksEachLineOncePerDrawNumberWhateverItsKind) {
     add_saved_lines("Saturday Lotto", {line("Best Pick", {1, 2, 3, 4, 5, 6})}, vault);
     auto first = track_latest_result("Saturday Lotto", draw(4500, {6, 5, 30, 31, 32, 33}, {1, 2}), vault);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(first[0]["draw_number"].is_number_integer()) << "stored as received";
+    EXPECT_TRUE(load_vault(vault)["tracked_results"][0]["draw_number"].is_number_integer())
+        << "stored as received";
 
     clock.advance(std::chrono::minutes(5));
     EXPECT_TRUE(
@@ -150,16 +151,17 @@ TEST_F(VaultStore, ATrackedResultRecordsTheHitsOfTheMainNumbersOnly) {
         "Saturday Lotto", draw(4500, {30, 6, 31, 2, 32, 33}, {1, 3}, "", "2025-03-01T00:00:00"), vault);
     ASSERT_EQ(lotto.size(), 1u);
     const auto& result = lotto[0];
-    EXPECT_EQ(result["main_hits"], 2);
-    EXPECT_EQ(result["hit_numbers"], Json::array({2, 6})) << "ascending, supplementaries not counted";
-    EXPECT_EQ(result["match_label"], "2/6 main");
-    EXPECT_EQ(result["bonus_hit"], false);
-    EXPECT_EQ(result["draw_weekday"], "Saturday");
-    EXPECT_EQ(result["draw_date"], "2025-03-01T00:00:00");
-    EXPECT_EQ(result["latest_main_numbers"], Json::array({30, 6, 31, 2, 32, 33})) << "in the order received";
-    EXPECT_EQ(result["checked_at"], "2025-03-01T20:00:00");
+    EXPECT_EQ(result.main_hits, 2);
+    EXPECT_EQ(result.hit_numbers, (Numbers{2, 6})) << "ascending, supplementaries not counted";
+    EXPECT_EQ(result.match_label, "2/6 main");
+    EXPECT_EQ(result.bonus_hit, false);
+    EXPECT_EQ(result.draw_weekday, "Saturday");
+    EXPECT_EQ(result.draw_date, "2025-03-01T00:00:00");
+    EXPECT_EQ(result.latest_main_numbers, (Numbers{30, 6, 31, 2, 32, 33})) << "in the order received";
+    EXPECT_EQ(result.checked_at, "2025-03-01T20:00:00");
+    const Json stored = load_vault(vault)["tracked_results"][0];
     std::vector<std::string> keys;
-    for (const auto& item : result.items())
+    for (const auto& item : stored.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"saved_line_id",
                                               "saved_line_name",
@@ -186,7 +188,7 @@ TEST_F(VaultStore, ATrackedResultRecordsTheHitsOfTheMainNumbersOnly) {
 
     auto two_supplementaries =
         track_latest_result("Saturday Lotto", draw(4501, {20, 21, 22, 23, 24, 25}, {1, 2}), vault);
-    EXPECT_EQ(two_supplementaries.at(0)["match_label"], "0/6 main");
+    EXPECT_EQ(two_supplementaries.at(0).match_label, "0/6 main");
     EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).recent_hits.size(), 0u);
 }
 
@@ -197,12 +199,89 @@ TEST_F(VaultStore, APowerballMatchIsLabelledAndIsAHighlightWithoutMainHits) {
                     vault);
     auto results = track_latest_result("Powerball", draw(1500, {20, 21, 22, 23, 24, 25, 26}, {9}), vault);
     ASSERT_EQ(results.size(), 2u);
-    EXPECT_EQ(results[0]["match_label"], "0/7 main + Powerball");
-    EXPECT_EQ(results[1]["match_label"], "0/7 main without Powerball");
+    EXPECT_EQ(results[0].match_label, "0/7 main + Powerball");
+    EXPECT_EQ(results[1].match_label, "0/7 main without Powerball");
     auto snapshot = get_game_snapshot("Powerball", vault);
     ASSERT_EQ(snapshot.recent_hits.size(), 1u);
-    EXPECT_EQ(snapshot.recent_hits[0]["saved_line_name"], results[0]["saved_line_name"]);
+    EXPECT_EQ(snapshot.recent_hits[0].saved_line_name, results[0].saved_line_name);
 }
+
+struct HitWatchCase {
+    const char* name;
+    const char* game;
+    Numbers line;
+    Numbers line_bonus;
+    Numbers draw_main;
+    Numbers draw_secondary;
+    const char* match_label;
+    bool on_hit_watch;
+};
+
+class HitWatch : public ::testing::TestWithParam<HitWatchCase> {};
+
+TEST_P(HitWatch, TakesThreeMainHitsOrAPowerballAndNothingElse) {
+    test::TempDir dir;
+    test::FakeClock clock;
+    const auto& row = GetParam();
+    const auto vault = dir / "line_vault.json";
+    add_saved_lines(row.game, {line("Pick", row.line, row.line_bonus)}, vault);
+    auto checks = track_latest_result(row.game, draw(100, row.draw_main, row.draw_secondary), vault);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].match_label, row.match_label);
+    EXPECT_EQ(checks[0].bonus_hit, std::string(row.match_label).find("+ Powerball") != std::string::npos);
+    EXPECT_EQ(get_game_snapshot(row.game, vault).recent_hits.size(), row.on_hit_watch ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, HitWatch,
+                         ::testing::Values(HitWatchCase{"two_main_hits_are_not_watched",
+                                                        "Saturday Lotto",
+                                                        {1, 2, 10, 11, 12, 13},
+                                                        {},
+                                                        {1, 2, 30, 31, 32, 33},
+                                                        {40, 41},
+                                                        "2/6 main",
+                                                        false},
+                                           HitWatchCase{"three_main_hits_are_watched",
+                                                        "Saturday Lotto",
+                                                        {1, 2, 3, 11, 12, 13},
+                                                        {},
+                                                        {1, 2, 3, 31, 32, 33},
+                                                        {40, 41},
+                                                        "3/6 main",
+                                                        true},
+                                           HitWatchCase{"a_supplementary_held_as_bonus_is_no_bonus_hit",
+                                                        "Saturday Lotto",
+                                                        {40, 2, 10, 11, 12, 13},
+                                                        {40},
+                                                        {1, 2, 30, 31, 32, 33},
+                                                        {40, 41},
+                                                        "1/6 main",
+                                                        false},
+                                           HitWatchCase{"nor_in_oz_lotto",
+                                                        "Oz Lotto",
+                                                        {10, 11, 12, 13, 14, 15, 16},
+                                                        {20},
+                                                        {1, 2, 3, 4, 5, 6, 7},
+                                                        {20, 21, 22},
+                                                        "0/7 main",
+                                                        false},
+                                           HitWatchCase{"nor_in_set_for_life",
+                                                        "Set for Life",
+                                                        {10, 11, 12, 13, 14, 15, 16},
+                                                        {20},
+                                                        {1, 2, 3, 4, 5, 6, 7},
+                                                        {20, 21},
+                                                        "0/7 main",
+                                                        false},
+                                           HitWatchCase{"a_powerball_is_watched_alone",
+                                                        "Powerball",
+                                                        {10, 11, 12, 13, 14, 15, 16},
+                                                        {5},
+                                                        {1, 2, 3, 4, 5, 6, 7},
+                                                        {5},
+                                                        "0/7 main + Powerball",
+                                                        true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VaultStore, ALineIsCheckedOnlyAgainstDrawsOnItsDays) {
     add_saved_lines("Weekday Windfall", {line("Mon Wed", {1, 2, 3, 4, 5, 6})}, vault, "", "",
@@ -211,7 +290,7 @@ TEST_F(VaultStore, ALineIsCheckedOnlyAgainstDrawsOnItsDays) {
     auto friday =
         track_latest_result("Weekday Windfall", draw(900, {1, 2, 3, 7, 8, 9}, {}, "Friday draw"), vault);
     ASSERT_EQ(friday.size(), 1u);
-    EXPECT_EQ(friday[0]["saved_line_name"].get<std::string>().rfind("Any day", 0), 0u);
+    EXPECT_EQ(friday[0].saved_line_name.rfind("Any day", 0), 0u);
     auto unknown_day = track_latest_result("Weekday Windfall", draw(901, {1, 2, 3, 7, 8, 9}, {}), vault);
     EXPECT_EQ(unknown_day.size(), 2u) << "a draw whose day cannot be told is checked by every line";
 }
@@ -252,11 +331,11 @@ TEST_F(VaultStore, DeletingALineRemovesItsChecksAndAnUnknownIdWritesNothing) {
     track_latest_result("Saturday Lotto", draw(4501, {1, 2, 3, 4, 5, 6}, {}), vault);
     ASSERT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 4);
 
-    EXPECT_TRUE(delete_saved_line(saved[0]["id"].get<std::string>(), vault));
+    EXPECT_TRUE(delete_saved_line(saved[0].id, vault));
     auto snapshot = get_game_snapshot("Saturday Lotto", vault);
     EXPECT_EQ(snapshot.total_saved_lines, 1);
     EXPECT_EQ(snapshot.total_tracked_results, 2);
-    EXPECT_EQ(snapshot.best_hit->at("saved_line_id"), saved[1]["id"]);
+    EXPECT_EQ(snapshot.best_hit->saved_line_id, saved[1].id);
 
     const std::string before = read_text_file(vault_database_path(vault));
     EXPECT_FALSE(delete_saved_line("000000000000", vault));
@@ -300,8 +379,8 @@ TEST_P(BestHit, IsTheMostMainHitsThenThePowerballThenTheNewest) {
     write_text_file(dir / "line_vault.json", document.dump());
     auto snapshot = get_game_snapshot("Powerball", dir / "line_vault.json");
     ASSERT_TRUE(snapshot.best_hit.has_value());
-    EXPECT_EQ(snapshot.best_hit->at("saved_line_name"), GetParam().best);
-    EXPECT_EQ(snapshot.saved_lines.at(0)["best_result"]["saved_line_name"], GetParam().best);
+    EXPECT_EQ(snapshot.best_hit->saved_line_name, GetParam().best);
+    EXPECT_EQ(snapshot.saved_lines.at(0).best_result.value().saved_line_name, GetParam().best);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,28 +422,34 @@ TEST_F(VaultStore, TheSnapshotOrdersLinesAndChecksNewestFirstAndCutsOnlyTheLists
     auto snapshot = get_game_snapshot("Oz Lotto", vault, 5);
     std::vector<std::string> order;
     for (const auto& summary : snapshot.saved_lines)
-        order.push_back(summary["name"]);
+        order.push_back(summary.line.name);
     EXPECT_EQ(order, (std::vector<std::string>{"Late", "Early - Early A", "Early - Early B"}));
     EXPECT_EQ(snapshot.total_saved_lines, 3);
     EXPECT_EQ(snapshot.total_tracked_results, 21);
     ASSERT_EQ(snapshot.tracked_results.size(), 5u);
-    EXPECT_EQ(snapshot.tracked_results[0]["draw_number"], 1607);
-    EXPECT_EQ(snapshot.recent_hits.size(), 5u) << "14 highlight checks, cut to the limit";
+    EXPECT_EQ(snapshot.tracked_results[0].draw_number.number, 1607);
+    // Per draw, Early A holds 3 numbers, Late 5 and Early B 2: of 14 highlight checks the
+    // five newest, a check of the same time and draw in saved-line order.
+    std::vector<std::string> hits;
+    for (const auto& hit : snapshot.recent_hits)
+        hits.push_back(draw_number_text(hit.draw_number) + " " + hit.saved_line_name);
+    EXPECT_EQ(hits, (std::vector<std::string>{"1607 Early - Early A", "1607 Late", "1606 Early - Early A",
+                                              "1606 Late", "1605 Early - Early A"}));
     const auto& late = snapshot.saved_lines[0];
-    EXPECT_EQ(late["checks_count"], 7);
-    EXPECT_EQ(late["latest_result"]["draw_number"], 1607);
-    EXPECT_EQ(late["best_result"]["main_hits"], 5);
-    EXPECT_EQ(late["best_result"]["draw_number"], 1607) << "equal hits: the newest";
-    EXPECT_EQ(snapshot.best_hit->at("saved_line_name"), "Late");
-    EXPECT_EQ(early[0]["id"], snapshot.saved_lines[1]["id"]);
+    EXPECT_EQ(late.checks_count, 7);
+    EXPECT_EQ(late.latest_result.value().draw_number.number, 1607);
+    EXPECT_EQ(late.best_result.value().main_hits, 5);
+    EXPECT_EQ(late.best_result.value().draw_number.number, 1607) << "equal hits: the newest";
+    EXPECT_EQ(snapshot.best_hit->saved_line_name, "Late");
+    EXPECT_EQ(early[0].id, snapshot.saved_lines[1].line.id);
 }
 
 TEST_F(VaultStore, ALineWithoutChecksHasNoLatestOrBestResult) {
     add_saved_lines("Set for Life", {line("Pick", {1, 2, 3, 4, 5, 6, 7})}, vault);
     auto summary = get_game_snapshot("Set for Life", vault).saved_lines.at(0);
-    EXPECT_EQ(summary["checks_count"], 0);
-    EXPECT_TRUE(summary["latest_result"].is_null());
-    EXPECT_TRUE(summary["best_result"].is_null());
+    EXPECT_EQ(summary.checks_count, 0);
+    EXPECT_FALSE(summary.latest_result.has_value());
+    EXPECT_FALSE(summary.best_result.has_value());
 }
 
 TEST_F(VaultStore, AHandEditedDocumentWithValuesOfTheWrongKindNeverFails) {
@@ -379,9 +464,9 @@ TEST_F(VaultStore, AHandEditedDocumentWithValuesOfTheWrongKindNeverFails) {
     auto results = track_latest_result("Saturday Lotto", draw(4500, {1, 3, 4, 9, 10, 11}, {}), vault,
                                        "Drawn every Saturday");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0]["saved_line_name"], "Saved Line");
-    EXPECT_EQ(results[0]["saved_numbers"], Json::array({1, 3, 4, 6}));
-    EXPECT_EQ(results[0]["main_hits"], 3);
+    EXPECT_EQ(results[0].saved_line_name, "Saved Line");
+    EXPECT_EQ(results[0].saved_numbers, (Numbers{1, 3, 4, 6}));
+    EXPECT_EQ(results[0].main_hits, 3);
 
     Json stored = load_vault(vault);
     EXPECT_EQ(stored["saved_lines"][0], "a line typed by hand");
@@ -389,7 +474,7 @@ TEST_F(VaultStore, AHandEditedDocumentWithValuesOfTheWrongKindNeverFails) {
     EXPECT_EQ(stored["tracked_results"][0], nullptr);
     EXPECT_EQ(stored["notes_from_user"], Json({{"keep", "me"}}));
     EXPECT_EQ(stored["saved_lines"][2]["draw_schedule"], "Drawn every Saturday");
-    EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).best_hit->at("draw_number"), 4500);
+    EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).best_hit->draw_number.number, 4500);
 }
 
 struct UnusableDocumentCase {

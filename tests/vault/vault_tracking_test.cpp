@@ -55,8 +55,8 @@ TEST_F(VaultTracking, ARecordWithALatestResultChecksTheLinesAndFillsTheirSchedul
         vault);
     EXPECT_TRUE(outcome.error.empty());
     ASSERT_EQ(outcome.updates.size(), 1u);
-    EXPECT_EQ(outcome.updates[0]["match_label"], "3/7 main + Powerball");
-    EXPECT_EQ(outcome.updates[0]["saved_draw_days"], Json::array({"Thursday"}));
+    EXPECT_EQ(outcome.updates[0].match_label, "3/7 main + Powerball");
+    EXPECT_EQ(outcome.updates[0].saved_draw_days, std::vector<std::string>{"Thursday"});
     EXPECT_EQ(load_vault(vault)["saved_lines"][0]["draw_schedule"], "Draws every Thursday night");
 }
 

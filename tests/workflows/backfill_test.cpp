@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/errors.h"
 #include "history/draw_records.h"
 #include "history/game_history.h"
+#include "history/workbook_sync.h"
+#include "support/fake_clock.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 
@@ -20,13 +25,17 @@ namespace fs = std::filesystem;
 const std::string RANGE_PATH{DRAW_RANGE_API_PATH};
 const std::string LATEST_PATH = "/sales/vmax/web/data/lotto/latestresults";
 
-// A Powerball draw of the current format whose numbers differ from every other draw
-// number's (the appender passes over a draw whose numbers are already there).
+// A weekly Powerball draw of the current format after the shipped workbook's last (1589 of
+// 29 Oct 2026), with numbers of its own.
 Json powerball_draw(std::int64_t number) {
     const int x = static_cast<int>(number - 1500);
     const int first = 1 + (x / 20) % 29;
+    int year = 0, month = 0, day = 0;
+    civil_from_days(days_from_civil(2026, 10, 29) + 7 * (number - 1589), year, month, day);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00", year, month, day);
     return Json::object({{"DrawNumber", number},
-                         {"DrawDate", "2026-11-05T00:00:00"},
+                         {"DrawDate", date},
                          {"PrimaryNumbers", {first, 30, 31, 32, 33, 34, 35}},
                          {"SecondaryNumbers", {1 + x % 20}}});
 }
@@ -68,6 +77,8 @@ protected:
         return spans;
     }
 
+    // Late enough for draw 1700 to have been drawn.
+    test::FakeClock clock_{std::chrono::sys_days{std::chrono::year{2029} / 1 / 1}};
     test::ScopedWorkspace workspace_;
     test::LocalHttpServer server_;
     OfficialSources sources_;
@@ -97,7 +108,7 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
         ASSERT_EQ(*history[i].draw_number, *history[i - 1].draw_number + 1) << "row " << i;
     EXPECT_EQ(history.back().secondary, (Numbers{1 + 200 % 20}));
     EXPECT_EQ(describe_backfill(summary),
-              "Powerball: 111 draws added from draws 1590 to 1700 (3 of 3 batches).");
+              "Powerball: 111 draws added of 111 missing from draws 1144 to 1700 (3 of 3 batches).");
 
     // Up to date now: nothing is asked.
     const auto again =
@@ -105,6 +116,29 @@ TEST_F(Backfill, FillsTheGapUpToTheLatestDrawFiftyDrawsAtATime) {
     EXPECT_EQ(again.added, 0u);
     EXPECT_EQ(describe_backfill(again), "The Powerball workbook is up to date.");
     EXPECT_EQ(server_.requests(RANGE_PATH).size(), 3u);
+}
+
+// Asked from a draw the workbook already has, the backfill fetches only the holes and puts
+// each in its place: no older draw ever lands after a newer one.
+TEST_F(Backfill, FromBelowTheLastDrawOnlyTheHolesAreFetchedAndEachGoesInItsPlace) {
+    const fs::path workbook = workspace_.root() / "data" / "Powerball.xlsx";
+    const auto as_result = [](std::int64_t number) {
+        return read_draw_range_answer("Powerball", Json{{"Draws", {powerball_draw(number)}}}.dump(), number,
+                                      number)
+            .draws.front();
+    };
+    ASSERT_EQ(append_results_to_workbook(workbook, {as_result(1591), as_result(1594)}), 2u);
+    server_.answer("POST", RANGE_PATH, test::json_answer(draws_body(1590, 1593)));
+    const auto summary =
+        run_backfill(current_workspace(), {"Powerball", 1580, 1594}, sources_, default_http_client());
+    EXPECT_FALSE(summary.failure) << *summary.failure;
+    EXPECT_EQ(summary.missing, 3u);
+    EXPECT_EQ(summary.added, 3u);
+    EXPECT_EQ(spans_asked(), (std::vector<std::pair<std::int64_t, std::int64_t>>{{1590, 1593}}));
+    const auto history = draws();
+    ASSERT_EQ(history.size(), 446u + 5u);
+    for (std::size_t i = 1; i < history.size(); ++i)
+        ASSERT_EQ(*history[i].draw_number, *history[i - 1].draw_number + 1) << "row " << i;
 }
 
 TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {
@@ -123,7 +157,6 @@ TEST_F(Backfill, AnInterruptedRunKeepsItsBatchesAndResumesAfterThem) {
     const auto second =
         run_backfill(current_workspace(), {"Powerball", {}, 1660}, sources_, default_http_client());
     EXPECT_FALSE(second.failure);
-    EXPECT_EQ(second.from, 1640);
     EXPECT_EQ(second.added, 21u);
     EXPECT_EQ(*draws().back().draw_number, 1660);
     EXPECT_EQ(spans_asked().back(), (std::pair<std::int64_t, std::int64_t>{1640, 1660}));
@@ -138,12 +171,9 @@ TEST_F(Backfill, AMalformedDrawIsRejectedAndNothingAfterItIsAdded) {
     EXPECT_EQ(summary.added, 3u);
     ASSERT_EQ(summary.rejected.size(), 1u);
     EXPECT_EQ(summary.rejected[0].draw_number, 1593);
-    EXPECT_EQ(summary.rejected[0].reason, "expected 7 main numbers, found 6");
+    EXPECT_EQ(summary.rejected[0].reason, "6 main numbers; Powerball draws 7");
     ASSERT_TRUE(summary.failure);
-    EXPECT_EQ(*summary.failure,
-              "draw 1593 was rejected: expected 7 main numbers, found 6; the backfill stopped there so that "
-              "no draw "
-              "is left out");
+    EXPECT_EQ(*summary.failure, "draw 1593 was rejected: 6 main numbers; Powerball draws 7; stopped there");
     EXPECT_EQ(*draws().back().draw_number, 1592);
 }
 

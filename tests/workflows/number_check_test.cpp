@@ -148,11 +148,11 @@ TEST_F(NumberCheckTest, TheSummaryEndsWithTheDivisionAndPrizeOfTheCachedDraw) {
     EXPECT_EQ(check.division->prize_text, "Division 2 - $6,543.10");
 }
 
-TEST_F(NumberCheckTest, WithoutDividendsOrAWinTheSummaryNamesTheDivisionAlone) {
+TEST_F(NumberCheckTest, WithoutDividendsOrAWinTheSummarySaysThePrizeIsNotPublished) {
     const NumberEntry entry = validate_number_entry("Weekday Windfall", "1 40 41 20 21 22");
     const NumberCheck won =
         perform_number_check(workspace_.workspace(), "Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 41});
-    EXPECT_EQ(last_line(won.summary), "Division: 6");
+    EXPECT_EQ(last_line(won.summary), "Division: 6 - prize not published");
     const NumberCheck lost =
         perform_number_check(workspace_.workspace(), "Weekday Windfall", entry, {1, 2, 3, 4, 5, 6, 40, 42});
     EXPECT_EQ(last_line(lost.summary), "No prize division");
@@ -170,7 +170,7 @@ TEST_F(NumberCheckTest, AGivenDrawIsJudgedButNeverMergedIntoTheHistory) {
         Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})");
     const NumberCheck check = perform_number_check(workspace_.workspace(), "Powerball", entry, {}, draw);
     ASSERT_FALSE(check.failure) << *check.failure;
-    EXPECT_EQ(last_line(check.summary), "Division: 6");
+    EXPECT_EQ(last_line(check.summary), "Division: 6 - prize not known for a typed draw");
     EXPECT_TRUE(has_line(check.summary, "Latest Powerball: 07 (matched)"));
     EXPECT_EQ(check.analysis.exact_match_count, 0);
     EXPECT_TRUE(has_line(check.report.analytics_snapshot, "Historical draws loaded: 0"));

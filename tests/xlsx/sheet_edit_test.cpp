@@ -56,5 +56,54 @@ TEST(SheetEdit, NoRowIsAddedPastTheLastRowOfAWorksheet) {
     EXPECT_THROW(with_row_added(sheet, 2, {{MAX_COLUMNS + 1, {}}}, nullptr), WorkbookError);
 }
 
+// Rows 2 and 4 hold draws, row 3 lies between them; inserting before row 3 and before row 4
+// must move both stored rows and every one of their cells, keep their styles, and grow
+// the dimension by the rows added.
+TEST(SheetEdit, InsertedRowsMoveTheRowsBelowWithTheirCellsAndStyles) {
+    Worksheet sheet("<x:worksheet " + MAIN +
+                        R"(><x:dimension ref="A1:B4"/><x:sheetData>)"
+                        R"(<x:row r="1"><x:c r="A1"><x:v>0</x:v></x:c></x:row>)"
+                        R"(<x:row r="2" ht="20"><x:c r="A2" s="3"><x:v>10</x:v></x:c></x:row>)"
+                        R"(<x:row r="3"><x:c r="A3" s="3"><x:v>30</x:v></x:c><x:c r="B3" s="5"/></x:row>)"
+                        R"(<x:row r="4"><x:c r="A4" s="4"><x:v>50</x:v></x:c></x:row>)"
+                        R"(</x:sheetData></x:worksheet>)",
+                    PART);
+    const auto& rows = sheet.rows();
+    std::vector<RowInsertion> insertions = {
+        {4, {{1, {"4", NumberText{"40"}}}}, &rows[2]},
+        {3, {{1, {"3", NumberText{"20"}}}}, &rows[1]},
+        {5, {{1, {"4", NumberText{"60"}}}}, &rows[3]},
+    };
+    EXPECT_EQ(with_rows_inserted(sheet, insertions),
+              "<x:worksheet " + MAIN +
+                  R"(><x:dimension ref="A1:B7"/><x:sheetData>)"
+                  R"(<x:row r="1"><x:c r="A1"><x:v>0</x:v></x:c></x:row>)"
+                  R"(<x:row r="2" ht="20"><x:c r="A2" s="3"><x:v>10</x:v></x:c></x:row>)"
+                  R"(<x:row r="3" ht="20"><x:c r="A3" s="3"><x:v>20</x:v></x:c></x:row>)"
+                  R"(<x:row r="4"><x:c r="A4" s="3"><x:v>30</x:v></x:c><x:c r="B4" s="5"/></x:row>)"
+                  R"(<x:row r="5"><x:c r="A5" s="4"><x:v>40</x:v></x:c></x:row>)"
+                  R"(<x:row r="6"><x:c r="A6" s="4"><x:v>50</x:v></x:c></x:row>)"
+                  R"(<x:row r="7"><x:c r="A7" s="4"><x:v>60</x:v></x:c></x:row>)"
+                  R"(</x:sheetData></x:worksheet>)");
+}
+
+// What refers to cells by position would point at the wrong rows once they move.
+TEST(SheetEdit, NoRowIsInsertedAboveCellsThatOthersReferToByPosition) {
+    for (const std::string& extra :
+         {std::string(R"(<x:c r="B3"><x:f>A2+1</x:f><x:v>11</x:v></x:c>)"), std::string()}) {
+        const std::string tail =
+            extra.empty() ? R"(<x:mergeCells><x:mergeCell ref="A2:B3"/></x:mergeCells>)" : "";
+        Worksheet sheet("<x:worksheet " + MAIN +
+                            R"(><x:sheetData><x:row r="2"><x:c r="A2"><x:v>1</x:v></x:c></x:row>)"
+                            R"(<x:row r="3"><x:c r="A3"><x:v>2</x:v></x:c>)" +
+                            extra + R"(</x:row></x:sheetData>)" + tail + "</x:worksheet>",
+                        PART);
+        EXPECT_THROW(with_rows_inserted(sheet, {{3, {{1, {"", NumberText{"9"}}}}, nullptr}}), WorkbookError)
+            << (extra.empty() ? "merged cells" : "a formula");
+        EXPECT_NO_THROW(with_rows_inserted(sheet, {{4, {{1, {"", NumberText{"9"}}}}, nullptr}}))
+            << "rows still go at the end";
+    }
+}
+
 }  // namespace
 }  // namespace bv::xlsx

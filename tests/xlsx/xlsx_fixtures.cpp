@@ -50,6 +50,31 @@ ZipEntries read_zip(const std::filesystem::path& path) {
     return out;
 }
 
+void patch_zip_entry(std::string& archive, const std::string& name, ZipHeaderField field,
+                     std::uint32_t value) {
+    // Where the fields lie after each header's signature, and where the name starts.
+    struct Header {
+        std::string signature;
+        std::size_t crc, size, name;
+    };
+    const Header headers[] = {{std::string("PK\x03\x04", 4), 14, 22, 30},
+                              {std::string("PK\x01\x02", 4), 16, 24, 46}};
+    for (const Header& header : headers) {
+        bool patched = false;
+        for (std::size_t at = archive.find(header.signature); at != std::string::npos;
+             at = archive.find(header.signature, at + 1)) {
+            if (archive.compare(at + header.name, name.size(), name) != 0)
+                continue;
+            const std::size_t offset = at + (field == ZipHeaderField::Crc ? header.crc : header.size);
+            for (int i = 0; i < 4; ++i)
+                archive[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+            patched = true;
+        }
+        if (!patched)
+            throw std::runtime_error("no header of " + name + " to patch");
+    }
+}
+
 ZipEntries minimal_workbook(const std::string& sheet_data, const std::string& shared_strings,
                             const std::string& extra_sheet_children) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

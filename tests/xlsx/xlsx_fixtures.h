@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,6 +12,13 @@ using ZipEntries = std::map<std::string, std::string>;
 // Writes a zip archive with the given entries, deflated (or stored, uncompressed).
 void write_zip(const std::filesystem::path& path, const ZipEntries& entries, bool store = false);
 ZipEntries read_zip(const std::filesystem::path& path);
+
+// A field that both headers of a zip entry, its local and its central one, carry.
+enum class ZipHeaderField { Crc, Size };
+// Sets that field of entry `name` in both its headers, as damage or a hostile writer would,
+// leaving the entry's data as it is.
+void patch_zip_entry(std::string& archive, const std::string& name, ZipHeaderField field,
+                     std::uint32_t value);
 
 // The parts of a one-sheet workbook as Excel lays it out; the sheet's <sheetData> content
 // and the shared strings are the caller's.

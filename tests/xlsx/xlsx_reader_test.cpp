@@ -149,22 +149,56 @@ TEST(CellReferences, ReadColumnLettersAndRowNumbers) {
 
 // ---- Reading workbooks -------------------------------------------------------------------
 
+// A cell and a row kept past their walk.
+struct KeptCell {
+    int column = 0;
+    CellValue value;
+};
+
+struct KeptRow {
+    int index = 0;
+    std::vector<KeptCell> cells;
+};
+
+std::vector<KeptCell> kept_cells(const SheetRow& row) {
+    std::vector<KeptCell> out;
+    for (const Cell& cell : row)
+        out.push_back({cell.column, CellValue::of(cell.value)});
+    return out;
+}
+
+// The rows of a sheet through Worksheet, and the extent of the cells present (valued or
+// only styled).
+struct SheetData {
+    std::vector<KeptRow> rows;
+    int max_row = 0;
+    int max_column = 0;
+};
+
+SheetData read_sheet(const Workbook& workbook, const Worksheet& sheet) {
+    SheetData out;
+    workbook.for_each_row(sheet, [&](const SheetRow& row) {
+        out.rows.push_back({row.index, kept_cells(row)});
+        for (const Cell& cell : row)
+            out.max_column = std::max(out.max_column, cell.column);
+        if (row.cell_count > 0)
+            out.max_row = std::max(out.max_row, row.index);
+    });
+    return out;
+}
+
 class WorkbookReading : public ::testing::Test {
 protected:
     // Cells of one row of sheet `sheet` of a workbook made of `parts`.
-    std::vector<Cell> row_cells(const ZipEntries& parts, int row_index, std::size_t sheet = 0) {
+    std::vector<KeptCell> row_cells(const ZipEntries& parts, int row_index, std::size_t sheet = 0) {
         auto file = dir_ / "book.xlsx";
         bv::test::write_zip(file, parts);
         Workbook workbook = Workbook::open(file);
         Worksheet worksheet = workbook.read_worksheet(sheet);
-        SheetData data = workbook.read_sheet(worksheet);
+        SheetData data = read_sheet(workbook, worksheet);
         for (const auto& row : data.rows) {
-            if (row.index == row_index) {
-                std::vector<Cell> out = row.cells;
-                for (auto& cell : out)
-                    cell.style = cell.type = {};  // views into the sheet read here
-                return out;
-            }
+            if (row.index == row_index)
+                return row.cells;
         }
         return {};
     }
@@ -199,28 +233,6 @@ TEST_F(WorkbookReading, SharedStringsOfEveryShapeKeepTheirPlaceInTheTable) {
     const char* expected[] = {"a", "b & c", " d ", "ef", "g\rh", "", "i_j_", "K_"};
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(cells[i].value.text, expected[i]) << "item " << i;
-}
-
-TEST(CellValues, CopiesAndMovesKeepTheirOwnText) {
-    // Short texts live inside the value itself: a copy must view its own, not the original's.
-    std::vector<CellValue> values;
-    for (const char* text : {"7,8", "a text long enough to live on the heap, not inline"}) {
-        CellValue original = CellValue::of_text(text);
-        CellValue copy = original;
-        CellValue moved = std::move(original);
-        original = CellValue::of_text("reused");
-        values.push_back(copy);
-        values.push_back(std::move(moved));
-    }
-    values.resize(64);  // moves every element to a new buffer
-    EXPECT_EQ(values[0].text, "7,8");
-    EXPECT_EQ(values[1].text, "7,8");
-    EXPECT_EQ(values[2].text, "a text long enough to live on the heap, not inline");
-    EXPECT_EQ(values[3].text, "a text long enough to live on the heap, not inline");
-    CellValue assigned;
-    assigned = values[0];
-    values.clear();
-    EXPECT_EQ(assigned.text, "7,8");
 }
 
 TEST_F(WorkbookReading, EachKindOfCellGivesItsValue) {
@@ -348,7 +360,7 @@ TEST_F(WorkbookReading, AnEmptySheetHasNoRowsAndNoExtent) {
     bv::test::write_zip(file, parts);
     Workbook workbook = Workbook::open(file);
     Worksheet sheet = workbook.read_worksheet(0);
-    SheetData data = workbook.read_sheet(sheet);
+    SheetData data = read_sheet(workbook, sheet);
     EXPECT_TRUE(data.rows.empty());
     EXPECT_EQ(data.max_row, 0);
     EXPECT_EQ(data.max_column, 0);
@@ -362,7 +374,7 @@ TEST_F(WorkbookReading, TheExtentCountsStyledCellsButNotEmptyRowElements) {
     bv::test::write_zip(file, parts);
     Workbook workbook = Workbook::open(file);
     Worksheet sheet = workbook.read_worksheet(0);
-    SheetData data = workbook.read_sheet(sheet);
+    SheetData data = read_sheet(workbook, sheet);
     EXPECT_EQ(data.max_row, 3);
     EXPECT_EQ(data.max_column, 6);
 }
@@ -389,7 +401,7 @@ wb.save(path)
 )");
     Workbook workbook = Workbook::open(file);
     Worksheet sheet = workbook.read_worksheet(0);
-    SheetData data = workbook.read_sheet(sheet);
+    SheetData data = read_sheet(workbook, sheet);
     ASSERT_EQ(data.rows.size(), 3u);
     EXPECT_EQ(data.max_column, 4);
     const auto& second = data.rows[1].cells;
@@ -410,7 +422,7 @@ TEST_F(WorkbookReading, RowsAndCellsWrittenOutOfOrderReadInOrderWithTheirTextsDe
             R"(<!-- a comment --><row r="2"><c r="A2" t="inlineStr"><is><t>1&#44;2</t></is></c></row>)"));
     Workbook workbook = Workbook::open(file);
     Worksheet sheet = workbook.read_worksheet(0);
-    SheetData data = workbook.read_sheet(sheet);
+    SheetData data = read_sheet(workbook, sheet);
     ASSERT_EQ(data.rows.size(), 2u);
     EXPECT_EQ(data.rows[0].index, 2);
     EXPECT_EQ(data.rows[0].cells[0].value.text, "1,2");
@@ -436,18 +448,17 @@ class RowShapes : public WorkbookReading, public ::testing::WithParamInterface<R
 // The rows as visit_rows gives them, which decodes usual sheets while scanning and hands
 // the others to Worksheet, restarting when it has visited rows already: each row of the
 // sheet is to come once, in order.
-std::vector<std::vector<Cell>> visited_rows(const std::filesystem::path& file, std::vector<int>& indices) {
+std::vector<std::vector<KeptCell>> visited_rows(const std::filesystem::path& file, std::vector<int>& indices,
+                                                const std::function<void(const SheetRow&)>& also = {}) {
     Workbook workbook = Workbook::open(file);
-    std::vector<std::vector<Cell>> rows;
+    std::vector<std::vector<KeptCell>> rows;
     workbook.visit_rows(
         0,
         [&](const SheetRow& row) {
+            if (also)
+                also(row);
             indices.push_back(row.index);
-            auto& cells = rows.emplace_back(row.begin(), row.end());
-            for (auto& cell : cells) {
-                cell.value.own();
-                cell.style = cell.type = {};
-            }
+            rows.push_back(kept_cells(row));
             return true;
         },
         [&] {
@@ -464,7 +475,7 @@ TEST_P(RowShapes, ReadTheSameCells) {
     const auto visited = visited_rows(dir_ / "visited.xlsx", indices);
     ASSERT_EQ(indices, (std::vector<int>{1, 2}));
     for (int row = 1; row <= 2; ++row) {
-        std::vector<Cell> valued, valued_visited;
+        std::vector<KeptCell> valued, valued_visited;
         for (const auto& cell : row_cells(parts, row)) {
             if (cell.value.kind != CellKind::Empty)
                 valued.push_back(cell);
@@ -634,7 +645,7 @@ TEST_F(WorkbookReading, AVeryLongRowGivesEveryCellInOrder) {
     ASSERT_EQ(visited.size(), 1u);
     ASSERT_EQ(visited[0].size(), 3000u);
     for (int column = 1; column <= 3000; ++column) {
-        const Cell& cell = visited[0][static_cast<std::size_t>(column) - 1];
+        const KeptCell& cell = visited[0][static_cast<std::size_t>(column) - 1];
         ASSERT_EQ(cell.column, column);
         ASSERT_EQ(cell.value.integer, column);
     }
@@ -660,7 +671,7 @@ TEST_F(WorkbookReading, ASheetCutAnywhereInItsRowsIsRefused) {
     }
 }
 
-// ---- Rows read in runs -------------------------------------------------------------------
+// ---- Usual rows among others ------------------------------------------------------------
 
 // `count` rows as Excel writes them: a date, a shared string, an empty styled cell and a
 // number; `odd` replaces the markup of the rows it names.
@@ -680,146 +691,88 @@ std::string usual_rows(int count, const std::map<int, std::string>& odd = {}) {
     return rows;
 }
 
-struct RunsRead {
-    std::vector<int> indices;
-    std::vector<std::vector<Cell>> rows;
-    std::size_t runs = 0;
-    int restarts = 0;
-};
-
-// The rows as visit_row_runs gives them, each run's rows gathered apart (as runs may be
-// read at once) and joined in run order; `min_bytes` small enough cuts a small sheet.
-RunsRead read_in_runs(const std::filesystem::path& file, std::size_t min_bytes,
-                      const std::function<void(const SheetRow&)>& also = {}) {
-    Workbook workbook = Workbook::open(file);
-    struct Gathered {
-        std::vector<int> indices;
-        std::vector<std::vector<Cell>> rows;
-    };
-    std::vector<Gathered> by_run(64);
-    RunsRead out;
-    out.runs = workbook.visit_row_runs(
-        0, {64, min_bytes},
-        [&](std::size_t run, const SheetRow& row) {
-            if (also)
-                also(row);
-            by_run[run].indices.push_back(row.index);
-            auto& cells = by_run[run].rows.emplace_back(row.begin(), row.end());
-            for (auto& cell : cells) {
-                cell.value.own();
-                cell.style = cell.type = {};
-            }
-        },
-        [&] {
-            ++out.restarts;
-            for (auto& run : by_run)
-                run = {};
-        });
-    for (std::size_t run = 0; run < out.runs; ++run) {
-        out.indices.insert(out.indices.end(), by_run[run].indices.begin(), by_run[run].indices.end());
-        for (auto& row : by_run[run].rows)
-            out.rows.push_back(std::move(row));
-    }
-    return out;
-}
-
-void expect_same_rows(const std::vector<std::vector<Cell>>& got, const std::vector<std::vector<Cell>>& want) {
+void expect_same_rows(const std::vector<std::vector<KeptCell>>& got, const std::vector<KeptRow>& want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t r = 0; r < want.size(); ++r) {
-        ASSERT_EQ(got[r].size(), want[r].size()) << "row " << r;
-        for (std::size_t c = 0; c < want[r].size(); ++c) {
-            EXPECT_EQ(got[r][c].column, want[r][c].column) << "row " << r;
-            EXPECT_EQ(got[r][c].value.kind, want[r][c].value.kind) << "row " << r;
-            EXPECT_EQ(got[r][c].value.text, want[r][c].value.text) << "row " << r;
-            EXPECT_EQ(got[r][c].value.integer, want[r][c].value.integer) << "row " << r;
-            EXPECT_EQ(got[r][c].value.date_time, want[r][c].value.date_time) << "row " << r;
+        ASSERT_EQ(got[r].size(), want[r].cells.size()) << "row " << r;
+        for (std::size_t c = 0; c < got[r].size(); ++c) {
+            const KeptCell& wanted = want[r].cells[c];
+            EXPECT_EQ(got[r][c].column, wanted.column) << "row " << r;
+            EXPECT_EQ(got[r][c].value.kind, wanted.value.kind) << "row " << r;
+            EXPECT_EQ(got[r][c].value.text, wanted.value.text) << "row " << r;
+            EXPECT_EQ(got[r][c].value.integer, wanted.value.integer) << "row " << r;
+            EXPECT_EQ(got[r][c].value.date_time, wanted.value.date_time) << "row " << r;
         }
     }
 }
 
-TEST_F(WorkbookReading, RowsReadInRunsComeAsInOnePass) {
-    bv::test::write_zip(dir_ / "runs.xlsx",
-                        minimal_workbook(usual_rows(400), "<si><t>1,5</t></si><si><t>7</t></si>"));
-    std::vector<int> indices;
-    const auto whole = visited_rows(dir_ / "runs.xlsx", indices);
-    for (std::size_t min_bytes : {std::size_t{64} << 10, std::size_t{2000}, std::size_t{1}}) {
-        const RunsRead read = read_in_runs(dir_ / "runs.xlsx", min_bytes);
-        EXPECT_EQ(read.runs > 1, min_bytes < 20000) << min_bytes;
-        EXPECT_EQ(read.restarts, 0);
-        EXPECT_EQ(read.indices, indices);
-        expect_same_rows(read.rows, whole);
-    }
+// The rows of sheet 0 through Worksheet, with their indices.
+std::vector<KeptRow> worksheet_rows(const std::filesystem::path& file, std::vector<int>& indices) {
+    Workbook workbook = Workbook::open(file);
+    Worksheet sheet = workbook.read_worksheet(0);
+    SheetData data = read_sheet(workbook, sheet);
+    for (const KeptRow& row : data.rows)
+        indices.push_back(row.index);
+    return data.rows;
 }
 
-struct OddRunCase {
+struct OddRowCase {
     const char* name;
     std::map<int, std::string> odd;  // rows replaced, of the 400 of usual_rows
 };
 
-void PrintTo(const OddRunCase& value, std::ostream* out) {
+void PrintTo(const OddRowCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-class OddRowsAmongRuns : public WorkbookReading, public ::testing::WithParamInterface<OddRunCase> {};
+class OddRowsAmongUsualOnes : public WorkbookReading, public ::testing::WithParamInterface<OddRowCase> {};
 
-// Whatever lies where a sheet is cut, the rows come once each, in order, as one pass gives them.
-TEST_P(OddRowsAmongRuns, LeaveTheSheetToTheGeneralReading) {
+// Whatever stands among the usual rows, they come once each, in order, as Worksheet gives them.
+TEST_P(OddRowsAmongUsualOnes, ReadAsTheWorksheetReadsThem) {
     bv::test::write_zip(dir_ / "odd.xlsx", minimal_workbook(usual_rows(400, GetParam().odd),
                                                             "<si><t>1,5</t></si><si><t>7</t></si>"));
-    std::vector<int> indices;
-    const auto whole = visited_rows(dir_ / "odd.xlsx", indices);
-    const RunsRead read = read_in_runs(dir_ / "odd.xlsx", 1000);
-    EXPECT_EQ(read.runs, 1u);
-    EXPECT_EQ(read.indices, indices);
-    expect_same_rows(read.rows, whole);
+    std::vector<int> indices, whole_indices;
+    const auto whole = worksheet_rows(dir_ / "odd.xlsx", whole_indices);
+    const auto visited = visited_rows(dir_ / "odd.xlsx", indices);
+    EXPECT_EQ(indices, whole_indices);
+    expect_same_rows(visited, whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OddRowsAmongRuns,
-    ::testing::Values(
-        // Every row from 150 to 160 sits in a comment that reads like rows: cuts may fall in it.
-        OddRunCase{"RowsInsideAComment",
-                   {{150, R"(<!-- <row r="150"><c r="A150"><v>1</v></c></row> <row r="151"> -->)"},
-                    {151, R"(<!-- <row r="152"> -->)"}}},
-        OddRunCase{"RowsOutOfOrder",
-                   {{300, R"(<row r="100"><c r="A100"><v>3</v></c></row>)"},
-                    {301, R"(<row r="99"><c r="A99"><v>4</v></c></row>)"}}},
-        OddRunCase{"AFormulaLateInTheSheet",
-                   {{390, R"(<row r="390"><c r="A390"><f>1+1</f><v>2</v></c></row>)"}}},
-        OddRunCase{"ARowWithoutANumber", {{250, R"(<row><c r="A250"><v>5</v></c></row>)"}}}),
+    Table, OddRowsAmongUsualOnes,
+    ::testing::Values(OddRowCase{"RowsInsideAComment",
+                                 {{150,
+                                   R"(<!-- <row r="150"><c r="A150"><v>1</v></c></row> <row r="151"> -->)"},
+                                  {151, R"(<!-- <row r="152"> -->)"}}},
+                      OddRowCase{"RowsOutOfOrder",
+                                 {{300, R"(<row r="100"><c r="A100"><v>3</v></c></row>)"},
+                                  {301, R"(<row r="99"><c r="A99"><v>4</v></c></row>)"}}},
+                      OddRowCase{"AFormulaLateInTheSheet",
+                                 {{390, R"(<row r="390"><c r="A390"><f>1+1</f><v>2</v></c></row>)"}}},
+                      OddRowCase{"ARowWithoutANumber", {{250, R"(<row><c r="A250"><v>5</v></c></row>)"}}},
+                      // Written C before A: the row must still give its cells in column order.
+                      OddRowCase{"CellsOutOfOrderInARow",
+                                 {{5, R"(<row r="5"><c r="C5"><v>3</v></c><c r="A5"><v>1</v></c></row>)"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Two halves of equal length, each in order, the second numbered below the first: cut in
-// two runs exactly between the halves, only the order across the cut is out.
-TEST_F(WorkbookReading, RunsOutOfOrderWithEachOtherReadAsOnePassDoes) {
-    auto row = [](int number) {
-        const std::string n = std::to_string(number);
-        return R"(<row r=")" + n + R"("><c r="A)" + n + R"("><v>)" + n + "</v></c></row>";
-    };
-    std::string first_half, second_half;
-    for (int i = 0; i < 200; ++i) {
-        first_half += row(500 + i);
-        second_half += row(300 + i);
-    }
-    ASSERT_EQ(first_half.size(), second_half.size());
-    bv::test::write_zip(dir_ / "halves.xlsx", minimal_workbook(first_half + second_half));
+// Cells written out of column order come in column order however the sheet is read; a
+// reading that takes them as written gives columns 3, 1.
+TEST_F(WorkbookReading, CellsComeInColumnOrderWhateverOrderTheSheetWritesThem) {
+    bv::test::write_zip(dir_ / "columns.xlsx",
+                        minimal_workbook(R"(<row r="1"><c r="C1"><v>3</v></c><c r="A1"><v>1</v></c></row>)"));
     std::vector<int> indices;
-    const auto whole = visited_rows(dir_ / "halves.xlsx", indices);
-    ASSERT_EQ(indices.front(), 300);
-    Workbook workbook = Workbook::open(dir_ / "halves.xlsx");
-    std::vector<int> by_run[2];
-    const std::size_t runs = workbook.visit_row_runs(
-        0, {2, first_half.size()},
-        [&](std::size_t run, const SheetRow& sheet_row) { by_run[run].push_back(sheet_row.index); },
-        [&] { by_run[0].clear(), by_run[1].clear(); });
-    ASSERT_EQ(runs, 1u);
-    EXPECT_EQ(by_run[0], indices);
+    const auto visited = visited_rows(dir_ / "columns.xlsx", indices);
+    ASSERT_EQ(visited.size(), 1u);
+    ASSERT_EQ(visited[0].size(), 2u);
+    EXPECT_EQ(visited[0][0].column, 1);
+    EXPECT_EQ(visited[0][0].value.integer, 1);
+    EXPECT_EQ(visited[0][1].column, 3);
+    EXPECT_EQ(visited[0][1].value.integer, 3);
 }
 
-// The shared strings are parsed on a worker while the sheet is inflated: their fault
-// reaches the caller with the first cells read and with every later reading, however the
-// cells are read.
-TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
+// A fault in the shared strings reaches the caller with the first cells read and with
+// every later reading, however the cells are read.
+TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesEveryReadOfCells) {
     auto parts = minimal_workbook(usual_rows(3), "<si><t>1,5</t></si>");
     parts["xl/sharedStrings.xml"] =
         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>1,5</t></si><si><t>7)";
@@ -827,14 +780,13 @@ TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
     Workbook workbook = Workbook::open(dir_ / "strings.xlsx");
     for (int way = 0; way < 3; ++way) {
         try {
-            if (way == 0)
+            if (way == 1) {
+                Worksheet sheet = workbook.read_worksheet(0);
+                workbook.for_each_row(sheet, [](const SheetRow&) {});
+            } else {
                 workbook.visit_rows(
                     0, [](const SheetRow&) { return true; }, [] {});
-            else if (way == 1)
-                workbook.visit_row_runs(
-                    0, {8, 1}, [](std::size_t, const SheetRow&) {}, [] {});
-            else
-                workbook.read_sheet(workbook.read_worksheet(0));
+            }
             ADD_FAILURE() << "read without an error, way " << way;
         } catch (const WorkbookError& error) {
             EXPECT_NE(std::string(error.what()).find("sharedStrings.xml"), std::string::npos) << error.what();
@@ -842,42 +794,38 @@ TEST_F(WorkbookReading, AFaultInTheSharedStringsReachesTheFirstReadOfCells) {
     }
 }
 
-// A comment full of what reads like rows, long enough that cuts fall inside it: a visitor
-// that fails on any row the sheet does not hold never sees its failure reach the caller,
-// and the rows come as one pass gives them.
-TEST_F(WorkbookReading, RowsThatOnlyLookLikeRowsNeverReachTheCaller) {
+// A comment full of what reads like rows: a visitor that fails on any row the sheet does
+// not hold never sees one, and the rows come as Worksheet gives them.
+TEST_F(WorkbookReading, RowsThatOnlyLookLikeRowsNeverReachTheVisitor) {
     std::string fake;
     for (int i = 0; i < 100; ++i)
         fake += R"(<row r="777"><c r="A777"><v>7</v></c></row>)";
     bv::test::write_zip(dir_ / "comment.xlsx",
                         minimal_workbook(usual_rows(400, {{200, "<!-- " + fake + " -->"}}),
                                          "<si><t>1,5</t></si><si><t>7</t></si>"));
-    std::vector<int> indices;
-    const auto whole = visited_rows(dir_ / "comment.xlsx", indices);
-    ASSERT_EQ(std::count(indices.begin(), indices.end(), 777), 0);
-    std::atomic<int> fake_rows_seen = 0;
-    const RunsRead read = read_in_runs(dir_ / "comment.xlsx", 1000, [&](const SheetRow& row) {
-        if (row.index == 777) {
-            ++fake_rows_seen;
+    std::vector<int> indices, whole_indices;
+    const auto whole = worksheet_rows(dir_ / "comment.xlsx", whole_indices);
+    ASSERT_EQ(std::count(whole_indices.begin(), whole_indices.end(), 777), 0);
+    const auto visited = visited_rows(dir_ / "comment.xlsx", indices, [](const SheetRow& row) {
+        if (row.index == 777)
             throw std::runtime_error("not a row of the sheet");
-        }
     });
-    EXPECT_GT(fake_rows_seen.load(), 0) << "no cut fell inside the comment";
-    EXPECT_EQ(read.restarts, 1);
-    EXPECT_EQ(read.indices, indices);
-    expect_same_rows(read.rows, whole);
+    EXPECT_EQ(indices, whole_indices);
+    expect_same_rows(visited, whole);
 }
 
-TEST_F(WorkbookReading, AFaultLateInASheetReadInRunsIsStillRefused) {
+TEST_F(WorkbookReading, AFaultLateInASheetOfUsualRowsIsStillRefused) {
     bv::test::write_zip(dir_ / "bad.xlsx", minimal_workbook(usual_rows(
                                                400, {{380, R"(<row r="380"><c r="A380"><v>1</c></row>)"}})));
-    EXPECT_THROW(read_in_runs(dir_ / "bad.xlsx", 1000), WorkbookError);
+    std::vector<int> indices;
+    EXPECT_THROW(visited_rows(dir_ / "bad.xlsx", indices), WorkbookError);
 }
 
-TEST_F(WorkbookReading, AVisitorsFailureInAnyRunReachesTheCaller) {
-    bv::test::write_zip(dir_ / "runs.xlsx",
+TEST_F(WorkbookReading, AVisitorsFailureReachesTheCaller) {
+    bv::test::write_zip(dir_ / "rows.xlsx",
                         minimal_workbook(usual_rows(400), "<si><t>1,5</t></si><si><t>7</t></si>"));
-    EXPECT_THROW(read_in_runs(dir_ / "runs.xlsx", 1000,
+    std::vector<int> indices;
+    EXPECT_THROW(visited_rows(dir_ / "rows.xlsx", indices,
                               [](const SheetRow& row) {
                                   if (row.index == 390)
                                       throw std::runtime_error("visitor failed");
@@ -940,6 +888,36 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"ValueEndMisspelt", SHEET_START "<row r=\"1\"><c r=\"A1\"><v>1</w></c></row>" SHEET_END}),
     [](const auto& info) { return std::string(info.param.first); });
 
+// Every row the format allows, written as Excel writes them, makes a part far larger than
+// any draw history: it is read to its last row, not refused for its size.
+TEST_F(WorkbookReading, ASheetOfTheFormatsLastRowIsReadToItsEnd) {
+    std::string rows;
+    rows.reserve(std::size_t{100} << 20);
+    for (int r = 1; r <= MAX_ROWS; ++r) {
+        const std::string n = std::to_string(r);
+        rows += R"(<row r=")" + n + R"(" spans="1:3"><c r="A)" + n + R"(" s="1"><v>45297</v></c><c r="B)" +
+                n + R"(" t="s"><v>0</v></c><c r="C)" + n + R"("><v>)" + n + "</v></c></row>";
+    }
+    ASSERT_GT(rows.size(), std::size_t{64} << 20);
+    bv::test::write_zip(dir_ / "full.xlsx", minimal_workbook(rows, "<si><t>1,5,10</t></si>"));
+    rows = {};
+    Workbook workbook = Workbook::open(dir_ / "full.xlsx");
+    int count = 0, last = 0;
+    std::int64_t last_number = 0;
+    workbook.visit_rows(
+        0,
+        [&](const SheetRow& row) {
+            ++count;
+            last = row.index;
+            last_number = row.cells[row.cell_count - 1].value.integer;
+            return true;
+        },
+        [] {});
+    EXPECT_EQ(count, MAX_ROWS);
+    EXPECT_EQ(last, MAX_ROWS);
+    EXPECT_EQ(last_number, MAX_ROWS);
+}
+
 // ---- The worksheet's extent ---------------------------------------------------------------
 
 struct ExtentCase {
@@ -958,18 +936,34 @@ TEST_P(SheetExtent, PositionsPastTheLastRowOrColumnAreRefusedNotWrapped) {
     TempDir dir;
     bv::test::write_zip(dir / "edge.xlsx", minimal_workbook(GetParam().sheet_data));
     Workbook workbook = Workbook::open(dir / "edge.xlsx");
+    // Through Worksheet, and row by row, whose fast path on usual cells must hold the same limits.
+    int last_row = 0, last_column = 0;
+    auto visit = [&](const SheetRow& row) {
+        last_row = std::max(last_row, row.index);
+        for (const Cell& cell : row)
+            last_column = std::max(last_column, cell.column);
+        return true;
+    };
     if (!GetParam().refused) {
         Worksheet sheet = workbook.read_worksheet(0);
-        SheetData data = workbook.read_sheet(sheet);
+        SheetData data = read_sheet(workbook, sheet);
         EXPECT_EQ(data.max_row, MAX_ROWS);
         EXPECT_EQ(data.max_column, MAX_COLUMNS);
+        workbook.visit_rows(0, visit, [] {});
+        EXPECT_EQ(last_row, MAX_ROWS);
+        EXPECT_EQ(last_column, MAX_COLUMNS);
         return;
     }
-    try {
-        Worksheet sheet = workbook.read_worksheet(0);
-        ADD_FAILURE() << "read without an error";
-    } catch (const WorkbookError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().refused), std::string::npos) << error.what();
+    for (int way = 0; way < 2; ++way) {
+        try {
+            if (way == 0)
+                Worksheet sheet = workbook.read_worksheet(0);
+            else
+                workbook.visit_rows(0, visit, [] {});
+            ADD_FAILURE() << "read without an error, way " << way;
+        } catch (const WorkbookError& error) {
+            EXPECT_NE(std::string(error.what()).find(GetParam().refused), std::string::npos) << error.what();
+        }
     }
 }
 
@@ -984,6 +978,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtentCase{"UnnumberedRowAfterTheLast", R"(<row r="1048576"/><row/>)", "has row 1048577"},
         ExtentCase{"CellPastTheLastColumn", R"(<row r="2"><c r="XFE2"><v>1</v></c></row>)",
                    "has cell XFE2, outside a worksheet (A1:XFD1048576)"},
+        ExtentCase{"EmptyCellPastTheLastColumn", R"(<row r="2"><c r="XFE2" s="1"/></row>)",
+                   "has cell XFE2, outside a worksheet"},
+        ExtentCase{"CellFourLettersLong", R"(<row r="2"><c r="AAAA2"><v>1</v></c></row>)",
+                   "has cell AAAA2, outside a worksheet"},
         ExtentCase{"CellPastTheLastRow", R"(<row r="2"><c r="A2147483648"><v>1</v></c></row>)",
                    "has cell A2147483648"},
         ExtentCase{"UnnumberedCellAfterTheLastColumn", R"(<row r="2"><c r="XFD2"/><c/></row>)",

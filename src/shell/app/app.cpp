@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/draw_records.h"
 #include "maintenance/release_info.h"
+#include "official/draw_clock.h"
 #include "shell/app/splash_screen.h"
 #include "shell/app/window_mode.h"
 #include "shell/panels/access_card.h"
@@ -16,8 +20,10 @@
 #include "shell/panels/sidebar.h"
 #include "shell/panels/snapshot_panel.h"
 #include "shell/panels/vault_card.h"
+#include "shell/panels/win_banner.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
@@ -28,13 +34,7 @@ namespace bv::shell {
 
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
-      fetch_official_data_(services.fetch_official_data ? std::move(services.fetch_official_data)
-                                                        : OfficialFetch([](const std::string& game) {
-                                                              return fetch_and_persist_official_data(
-                                                                  current_workspace(), game,
-                                                                  official_sources_from_environment(),
-                                                                  default_http_client());
-                                                          })),
+      fetch_official_data_(std::move(services.fetch_official_data)),
       create_backup_(services.create_backup
                          ? std::move(services.create_backup)
                          : WorkspaceBackup([](const std::filesystem::path& destination,
@@ -45,6 +45,8 @@ App::App(AppServices services)
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
       vault_(bv::current_workspace().vault()) {
+    if (!fetch_official_data_)
+        fetch_official_data_ = catching_up_fetch();
     setObjectName("mainWindow");
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
@@ -56,16 +58,23 @@ App::App(AppServices services)
     apply_window_icon();
     build_panels();
     connect_panels();
+    install_shortcuts();
+    install_tray();
 
     refresh_access_ui();
     refresh_vault_ui();
     render_snapshot();
     show_empty_state();
+    // A worker's long wait for another process's lock is told in the status bar.
+    set_lock_wait_listener([this, mailbox = mailbox_](const std::string& notice) {
+        mailbox->post([this, notice] { statusBar()->showMessage(QString::fromStdString(notice), 30000); });
+    });
     if (services.begin_session)
         begin_session();
 }
 
 App::~App() {
+    set_lock_wait_listener({});
     mailbox_->close();
 }
 
@@ -79,7 +88,14 @@ void App::build_panels() {
     sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
     row->addWidget(sidebar_);
 
-    auto* content = new QWidget(central);
+    auto* dashboard = new QWidget(central);
+    dashboard->setObjectName("dashboardArea");
+    auto* dashboard_column = new QVBoxLayout(dashboard);
+    dashboard_column->setContentsMargins(0, 0, 0, 0);
+    dashboard_column->setSpacing(12);
+    win_banner_ = new WinBanner(dashboard);
+    dashboard_column->addWidget(win_banner_);
+    auto* content = new QWidget(dashboard);
     content->setObjectName("contentArea");
     auto* content_row = new QHBoxLayout(content);
     content_row->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +105,8 @@ void App::build_panels() {
     snapshot_panel_ = new SnapshotPanel(content, ui_images, run_.analytics_context, selected_game(),
                                         vault_.current_vault_summary, run_.current_analytics_snapshot);
     content_row->addWidget(snapshot_panel_);
-    row->addWidget(content);
+    dashboard_column->addWidget(content, 1);
+    row->addWidget(dashboard);
     build_status_bar();
 }
 
@@ -149,6 +166,8 @@ void App::connect_panels() {
                 return import_history();
             case Action::FillMissingDraws:
                 return fill_missing_draws();
+            case Action::Backtest:
+                return open_backtest();
             case Action::Refresh:
                 return refresh_official_data(true);
             case Action::Help:
@@ -159,10 +178,30 @@ void App::connect_panels() {
     connect(&sidebar_->access_card(), &AccessCard::sign_out_clicked, this, &App::sign_out_current_account);
     connect(&snapshot_panel_->vault_card(), &VaultCard::open_vault_clicked, this, &App::open_vault);
     connect(&snapshot_panel_->vault_card(), &VaultCard::save_run_clicked, this,
-            &App::save_current_run_to_vault);
+            [this] { save_current_run_to_vault(); });
     connect(snapshot_panel_, &SnapshotPanel::retry_clicked, this, [this] { refresh_official_data(true); });
     connect(snapshot_panel_, &SnapshotPanel::link_clicked, this,
             [this](const QString& address) { open_external_link(address.toStdString()); });
+}
+
+void App::install_shortcuts() {
+    using Command = KeyboardShortcut::Command;
+    for (const KeyboardShortcut& shortcut : MAIN_WINDOW_SHORTCUTS) {
+        auto* key = new QShortcut(QKeySequence(QString::fromLatin1(shortcut.keys)), this);
+        connect(key, &QShortcut::activated, this, [this, command = shortcut.command] {
+            switch (command) {
+                case Command::Help:
+                    return open_help();
+                case Command::Refresh:
+                    return refresh_official_data(true);
+                case Command::Generate:
+                    return generate_picks();
+                case Command::Quit:
+                    close();
+                    return;
+            }
+        });
+    }
 }
 
 void App::apply_window_icon() {
@@ -229,6 +268,7 @@ void App::render_snapshot() {
         build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
     snapshot_panel_->render_snapshot(snapshot, live_.fetch_state(game), selected_game(),
                                      run_.current_analytics_snapshot, run_.run_game);
+    snapshot_panel_->set_next_draw(game_draw_clock(game) ? next_draw_text(game, now()) : std::string());
 }
 
 void App::show_empty_state() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,11 +15,15 @@
 
 class QCloseEvent;
 class QProgressDialog;
+class QTimer;
 
+#include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
 #include "shell/state/access_session.h"
+#include "shell/state/desktop_settings.h"
+#include "shell/state/draw_watch_session.h"
 #include "shell/state/live_data_session.h"
 #include "shell/state/run_session.h"
 #include "shell/state/startup_sequence.h"
@@ -25,13 +31,16 @@ class QProgressDialog;
 #include "shell/state/workspace_info.h"
 #include "shell/support/ui_images.h"
 #include "vault/vault_manager.h"
+#include "vault/win_notice.h"
 #include "workflows/run_report.h"
 
 namespace bv::shell {
 
 class AccessWindow;
 class AccountWindow;
+class DesktopNotifier;
 class DrawHistoryWindow;
+class BacktestWindow;
 class HelpWindow;
 class NumberCheckWindow;
 class OfficialMailbox;
@@ -39,13 +48,18 @@ class ResultsArea;
 class Sidebar;
 class SnapshotPanel;
 class SplashScreen;
+class TrayIcon;
 class VaultWindow;
+class WinBanner;
 struct HelpSection;
 
 // The main window: composes the sidebar, the results area and the snapshot panel, keeps
 // the running application's state in its sessions, and carries the actions of every
 // subsystem between them. The panels own their widgets; the window owns its geometry,
 // icon, startup and close.
+// How long the window's thread waits for a lock another process holds before it gives up.
+inline constexpr std::chrono::milliseconds GUI_LOCK_WAIT_LIMIT{250};
+
 class App : public QMainWindow {
     Q_OBJECT
 public:
@@ -74,6 +88,7 @@ public:
     QPointer<AccessWindow> access_window;
     QPointer<AccountWindow> account_window;
     QPointer<DrawHistoryWindow> history_window;
+    QPointer<BacktestWindow> backtest_window;
     QPointer<SplashScreen> startup_splash;
 
     // ---- window
@@ -125,7 +140,7 @@ public:
     // The gate was closed: the application ends.
     void close_application();
     void open_vault();
-    void save_current_run_to_vault();
+    void save_current_run_to_vault(QWidget* from_window = nullptr);
     void delete_vault_line(const std::string& saved_line_id);
     void open_number_check();
     void run_number_check(const std::string& game_name, const std::string& main_text,
@@ -143,6 +158,8 @@ public:
     // ---- draw history
     // Opens the "Draw History" window on the selected game, or brings it up redrawn.
     void open_draw_history();
+    // "Backtest": one window, filled from the sidebar's game and run choices.
+    void open_backtest();
     void import_history();
     // Starts the backfill of the selected game; a second click while one runs only
     // brings its progress up.
@@ -155,6 +172,24 @@ public:
     void refresh_official_data(bool force = false);
     void apply_official_data(const OfficialGameData& data);
     void start_background_official_prefetch();
+
+    // ---- watching the draws
+    // Fetches every game whose results are due and missing (the draw clock), tells a
+    // day's fruitless tries once, and sets the timer for the next look.
+    void check_due_draws();
+    // "Check now" of the tray: every game fetched at once.
+    void check_all_games_now();
+    // When the draw timer looks next.
+    TimePoint next_draw_look() const { return next_draw_look_; }
+    // A check of the vault found these wins: the banner, the status bar and, for each
+    // win not told before (by this window or the watcher), a desktop notification.
+    void announce_wins(const std::vector<WinNotice>& wins);
+    bool keep_checking_in_tray() const { return settings_.keep_checking_in_tray; }
+    void set_keep_checking_in_tray(bool keep);
+    // Wires the tray's menu to the window and shows the icon; done at construction where
+    // the desktop has a tray.
+    void attach_tray(TrayIcon* tray);
+    QPointer<TrayIcon> tray_icon;
 
     // ---- startup sequence
     void start_authenticated_experience();
@@ -186,12 +221,22 @@ private:
     void build_panels();
     void build_status_bar();
     void connect_panels();
+    void install_shortcuts();
 
+    // The fetch the window uses unless it is given one: fetch, catch the workbook up to the
+    // latest result and append it, telling the status line how the catch-up goes.
+    OfficialFetch catching_up_fetch();
     void fetch_official_data_worker(const std::string& game_name, int request_id);
     void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
     void prefetch_official_data_worker(const std::vector<std::string>& games);
     void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
-    void store_in_cache(const std::string& game_name, const OfficialGameData& data);
+    // Caches the answer, or keeps the game's last good record when the answer failed;
+    // gives what the cache now holds.
+    const OfficialGameData& store_in_cache(const std::string& game_name, const OfficialGameData& data);
+    void background_official_fetch(const std::string& game_name);
+    std::optional<std::int64_t> newest_draw_day(const std::string& game_name) const;
+    void schedule_draw_check();
+    void install_tray();
     void report_fetch_end(const std::string& game_name);
     // After a restore: the window follows the restored documents, back to the gate when
     // nobody is signed in any more.
@@ -209,6 +254,9 @@ private:
     // file job is on.
     bool run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish);
 
+    // The window's own thread never waits long for another process's lock: what must
+    // wait runs on a worker, and anything else gives up soon with a message.
+    ScopedLockWaitLimit gui_lock_waits_{GUI_LOCK_WAIT_LIMIT};
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
     WorkspaceBackup create_backup_;
@@ -223,6 +271,14 @@ private:
     Sidebar* sidebar_ = nullptr;
     ResultsArea* results_ = nullptr;
     SnapshotPanel* snapshot_panel_ = nullptr;
+    WinBanner* win_banner_ = nullptr;
+    DesktopNotifier* notifier_ = nullptr;
+    QTimer* draw_timer_ = nullptr;
+    DrawWatchSession draw_watch_;
+    DesktopSettings settings_;
+    TimePoint next_draw_look_{};
+    // Quit was chosen in the tray: closing the window ends the app whatever the setting.
+    bool quitting_ = false;
     QLabel* status_label_ = nullptr;
     QProgressBar* wait_bar_ = nullptr;
     bool update_check_running_ = false;

@@ -20,6 +20,7 @@
 #include "maintenance/release_info.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app.h"
+#include "shell/app/tray_icon.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
@@ -28,6 +29,7 @@
 #include "shell/support/window_support.h"
 #include "shell/windows/access_gate_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
@@ -118,8 +120,8 @@ void App::on_account_authenticated(const std::optional<AccountView>& account) {
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 5> windows = {help_window, check_window, vault_window, account_window,
-                                             history_window};
+    const std::array<QWidget*, 6> windows = {help_window,    check_window,   vault_window,
+                                             account_window, history_window, backtest_window};
     for (QWidget* window : windows) {
         if (window)
             window->close();
@@ -129,6 +131,7 @@ void App::close_secondary_windows() {
     vault_window = nullptr;
     account_window = nullptr;
     history_window = nullptr;
+    backtest_window = nullptr;
 }
 
 void App::close_application() {
@@ -228,47 +231,75 @@ void App::open_vault() {
         return;
     }
     VaultWindow::Callbacks callbacks;
-    callbacks.on_save_run = [this] { save_current_run_to_vault(); };
+    callbacks.on_save_run = [this] { save_current_run_to_vault(vault_window); };
     callbacks.on_delete_line = [this](const std::string& id) { delete_vault_line(id); };
     callbacks.on_refresh = [this] { open_vault(); };
     vault_window = new VaultWindow(this, ui_images, game, std::move(callbacks));
     vault_window->set_vault_data(game, snapshot, summary);
 }
 
-void App::save_current_run_to_vault() {
+void App::save_current_run_to_vault(QWidget* from_window) {
+    // The prompt and its answer sit over the window the save came from: over the main
+    // window they would raise it above the vault.
+    QWidget* owner = dialog_owner(from_window, this);
     if (run_.last_results.empty()) {
-        dialogs().show_info(this, app_title(), "Generate or check some numbers before saving to the vault.");
+        dialogs().show_info(owner, app_title(), "Generate or check some numbers before saving to the vault.");
         return;
     }
     // The lines belong to the game they were made for, whatever the menu shows now.
     const std::string game = run_.run_game.empty() ? selected_game() : run_.run_game;
     const auto name = dialogs().ask_text(
-        this, app_title(), "Optional vault name for this saved set:", q(proposed_vault_name(game)));
+        owner, app_title(), "Optional vault name for this saved set:", q(proposed_vault_name(game)));
     if (!name)
         return;
     std::string schedule =
         live_.snapshot.current_snapshot_game == game ? live_.snapshot.current_draw_schedule : std::string();
     if (schedule.empty())
         schedule = live_.cached_text(game, "draw_schedule");
-    std::size_t saved = 0;
-    if (!run_reporting_failure(dialogs(), this, app_title(), [&] {
-            saved = add_saved_lines(game, run_.last_results, vault_.vault_file, name->trimmed().toStdString(),
-                                    schedule, extract_schedule_days(schedule))
+    // The save may wait for another process's lock on the vault, so it runs on a worker
+    // with its own copy of the lines.
+    auto saved = std::make_shared<std::size_t>(0);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        [saved, failure, game, results = run_.last_results, file = vault_.vault_file,
+         batch = name->trimmed().toStdString(), schedule] {
+            *failure = capture_failure([&] {
+                *saved =
+                    add_saved_lines(game, results, file, batch, schedule, extract_schedule_days(schedule))
                         .size();
-        }))
-        return;
-    // The card and an open vault window follow the game menu; another game's save shows
-    // there when that game is chosen.
-    if (game == selected_game())
-        refresh_vault_ui(game);
-    dialogs().show_info(this, app_title(), QString("Saved %1 line(s) to My Line Vault.").arg(saved));
+            });
+        },
+        [this, game, saved, failure, owner = QPointer<QWidget>(owner)] {
+            QWidget* parent = owner ? owner.data() : this;
+            if (!report_failure(dialogs(), parent, app_title(), *failure))
+                return;
+            // The card and an open vault window follow the game menu; another game's save
+            // shows there when that game is chosen.
+            if (game == selected_game())
+                refresh_vault_ui(game);
+            dialogs().show_info(
+                parent, app_title(),
+                QString(*saved == 1 ? "Saved %1 line to My Line Vault." : "Saved %1 lines to My Line Vault.")
+                    .arg(*saved));
+        });
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    if (confirmed_removal(dialogs(), dialog_owner(vault_window, this),
-                          "Remove this saved line and its tracked history?",
-                          [&] { return delete_saved_line(saved_line_id, vault_.vault_file); }))
-        refresh_vault_ui();
+    QWidget* owner = dialog_owner(vault_window, this);
+    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
+                                         "Remove this saved line and its tracked history?"))
+        return;
+    auto removed = std::make_shared<bool>(false);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        [removed, failure, saved_line_id, file = vault_.vault_file] {
+            *failure = capture_failure([&] { *removed = delete_saved_line(saved_line_id, file); });
+        },
+        [this, removed, failure] {
+            if (report_failure(dialogs(), dialog_owner(vault_window, this), app_title(), *failure) &&
+                *removed)
+                refresh_vault_ui();
+        });
 }
 
 // ---- number check
@@ -388,6 +419,12 @@ bool App::run_file_job(const QString& wait_text, std::function<void()> work, std
 void App::closeEvent(QCloseEvent* event) {
     if (file_job_running_) {
         after_file_job_ = [this] { close(); };
+        event->ignore();
+        return;
+    }
+    // The draws are still watched from the tray; Quit there ends the app.
+    if (keep_checking_in_tray() && tray_icon && !quitting_) {
+        hide();
         event->ignore();
         return;
     }

@@ -1,12 +1,14 @@
-// The draw history of the main window: the "Draw History" window, the import of a file
-// and the backfill from the results service.
+// The draw history of the main window: the "Draw History" window, the import of a file,
+// the backfill from the results service and the backtest over the stored draws.
 #include <QProgressDialog>
 
 #include "common/workspace.h"
 #include "history/draw_records.h"
 #include "history/game_history.h"
 #include "shell/app/app.h"
+#include "shell/panels/sidebar.h"
 #include "shell/state/official_mailbox.h"
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/history_actions.h"
 
@@ -20,6 +22,23 @@ void App::open_draw_history() {
         return;
     }
     history_window = new DrawHistoryWindow(this, std::move(history));
+    connect(history_window, &DrawHistoryWindow::fill_gaps_requested, this, [this] { fill_missing_draws(); });
+}
+
+void App::open_backtest() {
+    const RunChoices choices = sidebar_->run_choices();
+    if (backtest_window) {
+        backtest_window->set_game(choices.game);
+        backtest_window->bring_to_front();
+        return;
+    }
+    BacktestOptions options;
+    options.game = choices.game;
+    options.lines = choices.systems_only ? 0 : choices.line_count;
+    options.system_size = choices.system_size;
+    options.systems = choices.system_count;
+    auto post = [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
+    backtest_window = new BacktestWindow(this, options, post);
 }
 
 void App::import_history() {

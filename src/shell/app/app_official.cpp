@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include "common/clock.h"
+#include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "official/official_record.h"
 #include "shell/app/app.h"
@@ -11,6 +12,7 @@
 #include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/windows/vault_window.h"
+#include "workflows/fetch_official.h"
 #include "workflows/vault_tracking.h"
 
 namespace bv::shell {
@@ -44,6 +46,20 @@ void App::refresh_official_data(bool force) {
     }
     fetch_official_data_worker(game, request_id);
 }
+OfficialFetch App::catching_up_fetch() {
+    return [mailbox = mailbox_, this](const std::string& game) {
+        // Runs on the worker: the status line is only touched by the queued call.
+        auto progress = [mailbox, this, game](std::size_t done, std::size_t total) {
+            mailbox->post([this, game, done, total] {
+                set_status("Catching up the " + game + " history: request " + std::to_string(done) + " of " +
+                           std::to_string(total) + " for the draws missing before the latest result.");
+            });
+        };
+        return fetch_and_persist_official_data(current_workspace(), game, official_sources_from_environment(),
+                                               default_http_client(), progress);
+    };
+}
+
 void App::fetch_official_data_worker(const std::string& game_name, int request_id) {
     std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, request_id, this] {
         OfficialGameData record = fetch_or_error(fetch, game_name);
@@ -58,20 +74,21 @@ void App::deliver_official_mail() {
     mailbox_->deliver();
 }
 
-void App::store_in_cache(const std::string& game_name, const OfficialGameData& data) {
-    live_.live_game_cache[game_name] = data;
+const OfficialGameData& App::store_in_cache(const std::string& game_name, const OfficialGameData& data) {
+    const OfficialGameData& kept = live_.keep_last_good(game_name, data);
     mailbox_->mark_cached(game_name);
+    return kept;
 }
 
 void App::complete_official_fetch(const std::string& game_name, int request_id,
                                   const OfficialGameData& data) {
-    store_in_cache(game_name, data);
     live_.record_answer(game_name, request_id, data, local_iso_timestamp());
+    const OfficialGameData kept = store_in_cache(game_name, data);
     process_vault_tracking(game_name, data);
     mark_startup_official_data_ready(game_name);
     const bool current = live_.is_latest_request(request_id) && game_name == selected_game();
     if (current) {
-        apply_official_data(data);
+        apply_official_data(kept);
         report_fetch_end(game_name);
     }
     emit official_data_stored(QString::fromStdString(game_name));
@@ -126,8 +143,8 @@ void App::prefetch_official_data_worker(const std::vector<std::string>& games) {
 }
 
 void App::store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
-    store_in_cache(game_name, data);
     live_.record_background_answer(game_name, data, local_iso_timestamp());
+    store_in_cache(game_name, data);
     process_vault_tracking(game_name, data);
     emit official_data_stored(QString::fromStdString(game_name));
 }
@@ -137,6 +154,7 @@ std::vector<TrackedResult> App::process_vault_tracking(const std::string& game_n
     auto outcome = bv::process_vault_tracking(game_name, official_data, vault_.vault_file);
     if (game_name == selected_game())
         refresh_vault_ui(game_name, outcome.updates);
+    announce_wins(win_notices(outcome.updates));
     return outcome.updates;
 }
 

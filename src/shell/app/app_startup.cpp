@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "official/draw_clock.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
 #include "shell/support/theme.h"
@@ -64,8 +65,12 @@ void App::mark_startup_splash_complete() {
 void App::mark_startup_official_data_ready(const std::string& game_name) {
     if (!startup_.mark_official_ready(game_name))
         return;
-    if (startup_splash)
-        startup_splash->set_status("Live data synced. Preparing your opening dashboard...");
+    if (startup_splash) {
+        const bool failed = live_.fetch_state(game_name).outcome == FetchState::Outcome::Failed;
+        startup_splash->set_status(failed
+                                       ? "Live data could not be fetched. Preparing your opening dashboard..."
+                                       : "Live data synced. Preparing your opening dashboard...");
+    }
     start_background_official_prefetch();
     start_startup_auto_run();
     maybe_finish_startup();
@@ -93,8 +98,14 @@ void App::complete_startup_auto_run() {
         set_status("Startup run skipped: unknown error");
     }
     startup_.mark_auto_run_complete();
-    if (startup_splash)
-        startup_splash->set_status("Live data ready. Opening dashboard...");
+    if (startup_splash) {
+        const bool failed =
+            live_.fetch_state(startup_.state().game_name).outcome == FetchState::Outcome::Failed;
+        startup_splash->set_status(failed
+                                       ? "Live data could not be fetched. Opening dashboard with the stored "
+                                         "history..."
+                                       : "Live data ready. Opening dashboard...");
+    }
     maybe_finish_startup();
 }
 
@@ -122,6 +133,10 @@ void App::finish_startup() {
     }
     bring_forward(this);
     QTimer::singleShot(ICON_REAPPLY_DELAY_MS, this, [this] { apply_window_icon(); });
+    // The start-up fetch and the prefetch have just asked for every game: the draw clock
+    // takes over once their answers are in.
+    next_draw_look_ = now() + RESULTS_RETRY_INTERVAL;
+    schedule_draw_check();
     emit startup_finished();
 }
 

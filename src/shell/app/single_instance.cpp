@@ -51,6 +51,10 @@ bool SingleInstance::acquire() {
     return true;
 }
 
+bool SingleInstance::held_elsewhere() const {
+    return lock_.error() == QLockFile::LockFailedError;
+}
+
 bool SingleInstance::hand_over(int timeout_ms) const {
     QLocalSocket socket;
     socket.connectToServer(server_name_);

@@ -24,6 +24,9 @@ public:
     // True when this process now holds the workspace's window (and listens for later
     // starts); false when another process does.
     bool acquire();
+    // After a failed acquire(): whether another window holds the workspace. When none
+    // does, the lock file could not be written: the workspace folder is read-only.
+    bool held_elsewhere() const;
     // Asks the process that holds the window to bring it forward; false when it could
     // not be reached.
     bool hand_over(int timeout_ms = 2000) const;

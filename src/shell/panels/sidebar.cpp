@@ -23,8 +23,6 @@
 namespace bv::shell {
 namespace {
 
-constexpr double LINE_PRICE = 1.2;
-
 // `spoken` is the heading above the menu, for screen readers.
 QComboBox* make_menu(QWidget* parent, const char* name, const char* spoken,
                      const std::vector<std::string>& values) {
@@ -217,23 +215,25 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         const char* name;
         Action action;
     };
+    // Each button answers Alt and its underlined letter; no two share one.
     const ButtonLook looks[] = {
-        {"Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton",
+        {"&Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton",
          Action::Generate},
-        {"Check My Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
+        {"Check My &Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
          Action::CheckNumbers},
-        {"Save Current Run", "export.png", "#36506a", "#49627d", "saveRunButton", Action::SaveRun},
-        {"My Line Vault", "results.png", "#2f4057", "#40526b", "lineVaultButton", Action::OpenVault},
-        {"Account Access", "match.png", "#31445d", "#425773", "accountAccessButton", Action::AccountAccess},
-        {"Export Run CSV", "export.png", "#2f3c51", "#415168", "exportButton", Action::ExportCsv},
-        {"Check for Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
-        {"Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", Action::Backup},
-        {"Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
-        {"Draw History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
-        {"Import History...", "export.png", "#31465f", "#425a77", "importHistoryButton",
+        {"&Save Current Run", "export.png", "#36506a", "#49627d", "saveRunButton", Action::SaveRun},
+        {"My Line &Vault", "results.png", "#2f4057", "#40526b", "lineVaultButton", Action::OpenVault},
+        {"&Account Access", "match.png", "#31445d", "#425773", "accountAccessButton", Action::AccountAccess},
+        {"&Export Run CSV", "export.png", "#2f3c51", "#415168", "exportButton", Action::ExportCsv},
+        {"Check for &Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
+        {"&Backup Workspace", "export.png", "#31465f", "#425a77", "backupButton", Action::Backup},
+        {"&Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
+        {"Draw &History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"&Import History...", "export.png", "#31465f", "#425a77", "importHistoryButton",
          Action::ImportHistory},
-        {"Fill Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+        {"Fill &Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
          Action::FillMissingDraws},
+        {"Backtest", "chart.png", "#2f4057", "#40526b", "backtestButton", Action::Backtest},
     };
     for (const auto& look : looks) {
         const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
@@ -255,8 +255,8 @@ QWidget* Sidebar::build_pinned_row(UiImageCache& images) {
     row_layout->setSpacing(8);
     const std::pair<const char*, const char*> icons[] = {{"refreshButton", "chart.png"},
                                                          {"helpButton", "results.png"}};
-    auto* refresh = make_rounded_button(row, "Refresh", icons[0].first, 40, 14, "#263241", "#364557");
-    auto* help = make_rounded_button(row, "Help", icons[1].first, 40, 14, "#263241", "#364557");
+    auto* refresh = make_rounded_button(row, "Re&fresh", icons[0].first, 40, 14, "#263241", "#364557");
+    auto* help = make_rounded_button(row, "He&lp", icons[1].first, 40, 14, "#263241", "#364557");
     for (auto [button, icon] : {std::pair{refresh, icons[0].second}, std::pair{help, icons[1].second}}) {
         if (auto pixmap = images.load_ui_image(icon, QSize(18, 18))) {
             button->setIcon(QIcon(*pixmap));

@@ -43,6 +43,7 @@ public:
         DrawHistory,
         ImportHistory,
         FillMissingDraws,
+        Backtest,
         Refresh,
         Help,
     };

@@ -31,12 +31,16 @@ std::string join_lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string meta_text(const OfficialSnapshot& snapshot) {
+std::string meta_text(const OfficialSnapshot& snapshot, const FetchState& fetch) {
     std::vector<std::string> meta;
     if (!snapshot.current_snapshot_game.empty())
         meta.push_back("Updated for " + snapshot.current_snapshot_game);
     if (!snapshot.current_site_time.empty())
         meta.push_back("Site time: " + snapshot.current_site_time);
+    // The numbers on show are older than the failed refresh: say how old.
+    if (fetch.showing_last_good && !fetch.in_progress)
+        meta.push_back("as of " + format_timestamp(fetch.last_success_at) +
+                       "; the last refresh failed: " + fetch.failure);
     if (meta.empty())
         return "Pulling the latest official public pages...";
     std::string text;
@@ -65,6 +69,8 @@ std::string fetch_status_text(const FetchState& fetch, const std::string& game) 
             : "Last successful fetch: " + format_timestamp(fetch.last_success_at) + ".";
     if (fetch.outcome == FetchState::Outcome::Failed)
         return "Fetch failed at " + clock_time(fetch.last_attempt_at) + ". " + success;
+    if (fetch.outcome == FetchState::Outcome::Ok)
+        return "Fetched at " + clock_time(fetch.last_attempt_at) + "; the history is not up to date yet.";
     return "Some official pages did not load at " + clock_time(fetch.last_attempt_at) + ".";
 }
 
@@ -155,6 +161,15 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
                                            arial(13), TEXT_MUTED, 336);
     layout->addWidget(hero_schedule_label_);
+    next_draw_label_ = make_panel_text(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, 336);
+    layout->addWidget(next_draw_label_);
+    latest_result_note_ =
+        make_panel_text(card,
+                        "The latest result could not be fetched from the results service, so "
+                        "the vault was not checked against it.",
+                        "latestResultNoteLabel", arial(12), "#ffb4b4", 336);
+    latest_result_note_->hide();
+    layout->addWidget(latest_result_note_);
     hero_numbers_frame_ = new QWidget(card);
     hero_numbers_frame_->setObjectName("heroNumbersFrame");
     auto* numbers_layout = new QVBoxLayout(hero_numbers_frame_);
@@ -237,7 +252,8 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const Fetc
                                     const std::string& analytics_game) {
     const std::string game =
         snapshot.current_snapshot_game.empty() ? menu_game : snapshot.current_snapshot_game;
-    snapshot_meta_label_->setText(QString::fromStdString(meta_text(snapshot)));
+    snapshot_meta_label_->setText(QString::fromStdString(meta_text(snapshot, fetch)));
+    latest_result_note_->setVisible(snapshot.latest_result_missing && !fetch.in_progress);
     hero_game_label_->setText(QString::fromStdString(game));
     render_badge(snapshot.current_site_time, fetch);
     render_fetch_state(fetch, game);
@@ -291,18 +307,20 @@ void SnapshotPanel::render_badge(const std::string& site_time, const FetchState&
 
 void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::string& game) {
     const bool shown = fetch.in_progress || fetch.outcome == FetchState::Outcome::Failed ||
-                       fetch.outcome == FetchState::Outcome::Partial;
+                       fetch.outcome == FetchState::Outcome::Partial || !fetch.history_note.empty();
     fetch_frame_->setVisible(shown);
     if (!shown) {
         invalidate_upwards(fetch_frame_);
         return;
     }
     fetch_status_label_->setText(QString::fromStdString(fetch_status_text(fetch, game)));
-    const QString failure = QString::fromStdString(fetch.failure);
+    // The history note stands beside the fetch state: the data arrived, the workbook waits.
+    const QString failure =
+        QString::fromStdString(fetch.failure.empty() ? fetch.history_note : fetch.failure);
     // One line: the whole text stays in the tooltip and in Help.
     fetch_failure_label_->setText(fetch_failure_label_->fontMetrics().elidedText(
         failure, Qt::ElideRight, fetch_failure_label_->width()));
-    fetch_failure_label_->setToolTip(failure);
+    fetch_failure_label_->setToolTip(plain_tooltip(failure));
     fetch_failure_label_->setVisible(!fetch.in_progress && !failure.isEmpty());
     fetch_progress_->setVisible(fetch.in_progress);
     retry_button_->setVisible(!fetch.in_progress);
@@ -347,6 +365,10 @@ void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers
     chips->setFixedHeight(30);
     layout->addWidget(chips);
     add_shown(hero_numbers_frame_, group);
+}
+
+void SnapshotPanel::set_next_draw(const std::string& text) {
+    next_draw_label_->setText(QString::fromStdString(text));
 }
 
 }  // namespace bv::shell

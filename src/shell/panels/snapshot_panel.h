@@ -38,6 +38,9 @@ public:
                          const std::string& menu_game, const std::string& analytics_snapshot,
                          const std::string& analytics_game = {});
 
+    // "Next draw: Saturday 09:00 PM" of the shown game, in the user's time.
+    void set_next_draw(const std::string& text);
+
     VaultCard& vault_card() { return *vault_card_; }
     ChartTabs& chart_tabs() { return *chart_tabs_; }
 
@@ -66,6 +69,8 @@ private:
     QLabel* hero_headline_label_ = nullptr;
     QLabel* hero_offer_label_ = nullptr;
     QLabel* hero_schedule_label_ = nullptr;
+    QLabel* next_draw_label_ = nullptr;
+    QLabel* latest_result_note_ = nullptr;
     QWidget* hero_numbers_frame_ = nullptr;
     QWidget* fetch_frame_ = nullptr;
     QLabel* fetch_status_label_ = nullptr;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/json_document.h"
 #include "official/official_record.h"
+#include "shell/support/dashboard_text.h"
 
 namespace bv::shell {
 namespace {
@@ -37,6 +39,19 @@ FetchState::Outcome outcome_of(const OfficialGameData& data) {
     if (status == "partial")
         return FetchState::Outcome::Partial;
     return FetchState::Outcome::Ok;
+}
+
+// The Help window's snapshot: a failed fetch says so in place of the parser's default
+// "official pages loaded", and an older record kept after a failure says how old it is.
+std::string help_snapshot_text(const OfficialGameData& data, const FetchState& fetch) {
+    OfficialGameData shown = data;
+    if (outcome_of(data) == FetchState::Outcome::Failed)
+        shown["headline"] = text_of(data, "game") + " official data unavailable";
+    std::string text = official_snapshot_text(shown);
+    if (fetch.showing_last_good)
+        text += "\nLast refresh failed: " + fetch.failure + " (showing the data as of " +
+                format_timestamp(fetch.last_success_at) + ")";
+    return text;
 }
 
 }  // namespace
@@ -95,6 +110,7 @@ void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, co
         state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(text_of(data, "notes"));
     if (state.outcome == FetchState::Outcome::Failed && state.failure.empty())
         state.failure = "no official page answered";
+    state.history_note = text_of(data, "history_note");
     if (state.outcome != FetchState::Outcome::Failed)
         state.last_success_at = now;
 }
@@ -102,6 +118,21 @@ void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, co
 FetchState LiveDataSession::fetch_state(const std::string& game_name) const {
     const auto found = fetch_states_.find(game_name);
     return found == fetch_states_.end() ? FetchState{} : found->second;
+}
+
+const OfficialGameData& LiveDataSession::keep_last_good(const std::string& game_name,
+                                                        const OfficialGameData& answer) {
+    const OfficialGameData* cached = cached_record(game_name);
+    const bool keep = outcome_of(answer) == FetchState::Outcome::Failed && cached &&
+                      outcome_of(*cached) != FetchState::Outcome::Failed;
+    fetch_states_[game_name].showing_last_good = keep;
+    if (keep)
+        return *cached;
+    return live_game_cache[game_name] = answer;
+}
+
+bool LiveDataSession::shows_last_good(const std::string& game_name) const {
+    return fetch_state(game_name).showing_last_good;
 }
 
 void LiveDataSession::show_record(const OfficialGameData& data, const std::string& selected_game) {
@@ -118,7 +149,9 @@ void LiveDataSession::show_record(const OfficialGameData& data, const std::strin
     snapshot.current_play_url = text_of(data, "play_url");
     snapshot.current_how_to_play_url = text_of(data, "how_to_play_url");
     snapshot.current_results_url = text_of(data, "results_url");
-    current_official_snapshot = official_snapshot_text(data);
+    snapshot.latest_result_missing =
+        outcome_of(data) != FetchState::Outcome::Failed && !json_member(data, "latest_result").is_object();
+    current_official_snapshot = help_snapshot_text(data, fetch_state(snapshot.current_snapshot_game));
 }
 
 }  // namespace bv::shell

@@ -18,6 +18,9 @@ struct OfficialSnapshot {
     std::string current_play_url;
     std::string current_how_to_play_url;
     std::string current_results_url;
+    // The record on show has no latest result from the results service: the numbers, if
+    // any, come from the results page, and the vault got no draw to check.
+    bool latest_result_missing = false;
 };
 
 // How the latest foreground fetch of one game went, for the snapshot panel to tell the
@@ -29,8 +32,13 @@ struct FetchState {
     Outcome outcome = Outcome::None;
     // The first failure of the last answer, one line; empty when it had none.
     std::string failure;
+    // Why the last answer's latest result is not in the workbook yet (draws missing before
+    // it, a conflict), one line; empty when it is.
+    std::string history_note;
     std::string last_attempt_at;
     std::string last_success_at;
+    // The last answer failed and the game's older good record stays on show.
+    bool showing_last_good = false;
 };
 
 // The live official data of one program run: the per-game cache, the latest foreground
@@ -67,6 +75,13 @@ public:
     void record_background_answer(const std::string& game_name, const OfficialGameData& data,
                                   const std::string& now);
     FetchState fetch_state(const std::string& game_name) const;
+
+    // What the cache keeps of an answer: a failed answer leaves the game's last good
+    // record in place (the fetch state still tells of the failure), anything else is
+    // kept as it came.
+    const OfficialGameData& keep_last_good(const std::string& game_name, const OfficialGameData& answer);
+    // The shown game's record is an older good one because the last refresh failed.
+    bool shows_last_good(const std::string& game_name) const;
 
 private:
     void settle(FetchState& state, const OfficialGameData& data, const std::string& now);

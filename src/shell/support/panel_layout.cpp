@@ -21,6 +21,12 @@ QLabel* make_panel_text(QWidget* parent, const QString& text, const char* name, 
     return label;
 }
 
+QString plain_tooltip(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    return "<p style='white-space:pre-wrap'>" + text.toHtmlEscaped() + "</p>";
+}
+
 QScrollArea* make_panel_scroll(QWidget* parent, const char* name, const QString& face,
                                const QString& border) {
     auto* scroll = new QScrollArea(parent);

@@ -14,6 +14,9 @@ namespace bv::shell {
 // would make Qt's height-for-width undercount the lines).
 QLabel* make_panel_text(QWidget* parent, const QString& text, const char* name, const QFont& font,
                         const QString& colour, int wrap = 0);
+// A tooltip that shows `text` as it is written: Qt takes a tooltip that looks like markup
+// for rich text, so outside text (a service's message, say) is escaped first.
+QString plain_tooltip(const QString& text);
 // A vertically scrolling area with its own face and optional 1-pixel border.
 QScrollArea* make_panel_scroll(QWidget* parent, const char* name, const QString& face, const QString& border);
 // The transparent body of a scrolling area.

@@ -39,7 +39,9 @@ QString app_title() {
 
 void init_secondary_window(QWidget* window, const QString& title, int width, int height, int min_width,
                            int min_height, bool resizable) {
-    window->setWindowFlag(Qt::Window, true);
+    // A dialog-type window, the one kind the X11 platform ties to its owner
+    // (WM_TRANSIENT_FOR), so a click on the owner never buries it; it stays modeless.
+    window->setWindowFlags(Qt::Dialog | (resizable ? Qt::WindowMinMaxButtonsHint : Qt::WindowFlags()));
     window->setAttribute(Qt::WA_DeleteOnClose, true);
     window->setWindowTitle(title);
     window->setAutoFillBackground(true);
@@ -62,13 +64,17 @@ QWidget* owner_window(const QWidget* window) {
     return window->parentWidget() ? window->parentWidget()->window() : nullptr;
 }
 
-// A change of window flags gives the window a new native handle: the tie to the owner is
-// set again after each one.
-void tie_to_owner(QWidget* window) {
+// The X11 window manager reads the tie to the owner (WM_TRANSIENT_FOR) only when the
+// window is mapped, and a change of window flags gives the window a new native handle:
+// so the handle is made and tied before every show().
+void show_tied_to_owner(QWidget* window) {
     QWidget* owner = owner_window(window);
-    if (!owner || !window->windowHandle() || !owner->windowHandle())
-        return;
-    window->windowHandle()->setTransientParent(owner->windowHandle());
+    if (owner) {
+        owner->winId();
+        window->winId();
+        window->windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    window->show();
 }
 
 void centre_over_owner(QWidget* window) {
@@ -101,8 +107,7 @@ void bring_window_to_front(QWidget* window) {
         return;
     centre_over_owner(window);
     window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    window->show();
-    tie_to_owner(window);
+    show_tied_to_owner(window);
     window->raise();
     window->activateWindow();
     window->setFocus(Qt::ActiveWindowFocusReason);
@@ -115,8 +120,7 @@ void bring_window_to_front(QWidget* window) {
         const bool was_active = guard->isActiveWindow();
         QPointer<QWidget> focused = guard->focusWidget();
         guard->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        guard->show();
-        tie_to_owner(guard);
+        show_tied_to_owner(guard);
         if (!was_active)
             return;
         // After the events of the re-creation, which would undo an activation now.

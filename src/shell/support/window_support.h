@@ -28,8 +28,9 @@ inline constexpr const char* MASKED_ENTRY_CSS = "QLineEdit { lineedit-password-c
 // The application title that every secondary window and message box carries.
 QString app_title();
 
-// Makes `window` a secondary window of `owner`: a frame of its own kept above the
-// owner, gone (and its QPointer cleared) once closed.
+// Makes `window` a secondary window of its parent's window: a modeless frame of its own
+// that the window manager keeps above that window, gone (and its QPointer cleared) once
+// closed.
 void init_secondary_window(QWidget* window, const QString& title, int width, int height, int min_width,
                            int min_height, bool resizable);
 

@@ -36,6 +36,8 @@ AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider&
       on_close_app_(std::move(on_close_app)) {
     setObjectName("accessWindow");
     init_secondary_window(this, app_title() + " Access", 540, 700, 500, 640, false);
+    // The gate opens while the main window is hidden: a window of its own, tied to nothing.
+    setWindowFlags(Qt::Window);
     build_content();
     apply_window_icon();
     show();

@@ -49,6 +49,7 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks cal
     : QWidget(owner), images_(images), callbacks_(std::move(callbacks)) {
     setObjectName("accountWindow");
     init_secondary_window(this, app_title() + " Account Access", 900, 760, 820, 660, true);
+    close_on_escape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);

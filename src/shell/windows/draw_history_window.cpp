@@ -1,13 +1,16 @@
 #include "shell/windows/draw_history_window.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "history/draw_ledger.h"
 #include "shell/models/draw_history_model.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
@@ -84,6 +87,7 @@ std::string date_bound(const QString& text, bool& ok) {
 DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWidget(owner) {
     setObjectName("drawHistoryWindow");
     init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
+    close_on_escape(this);
     setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
@@ -97,6 +101,17 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     header_layout->addWidget(title_label);
     status_label = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
     header_layout->addWidget(status_label);
+    auto* gaps_row = new QHBoxLayout();
+    gaps_label = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
+    fill_gaps_button = new QPushButton("Fill Missing Draws", header);
+    fill_gaps_button->setObjectName("drawHistoryFillGapsButton");
+    fill_gaps_button->setStyleSheet(
+        button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 10, 13, false));
+    fill_gaps_button->setMinimumHeight(34);
+    connect(fill_gaps_button, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
+    gaps_row->addWidget(gaps_label, 1);
+    gaps_row->addWidget(fill_gaps_button);
+    header_layout->addLayout(gaps_row);
     layout->addWidget(header);
 
     build_filters(this);
@@ -163,7 +178,29 @@ void DrawHistoryWindow::set_history(GameHistory history) {
     summary_view->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
     draws_view->resizeColumnsToContents();
     summary_view->resizeColumnsToContents();
+    show_gaps();
     apply_filters();
+}
+
+void DrawHistoryWindow::show_gaps() {
+    const auto& history = draws_model->history();
+    const LedgerReport report = verify_ledger(history.game, history.draws);
+    const bool gaps = !report.gaps.empty();
+    gaps_label->setVisible(gaps);
+    fill_gaps_button->setVisible(gaps);
+    if (!gaps)
+        return;
+    QStringList runs;
+    for (const auto& gap : report.gaps) {
+        runs << (gap.first == gap.last ? QString::number(gap.first)
+                                       : QString("%1 to %2").arg(gap.first).arg(gap.last));
+    }
+    const auto missing = report.missing();
+    gaps_label->setText(
+        QString("This history has gaps: %1 %2 missing (%3). Fill them from the results service?")
+            .arg(missing)
+            .arg(missing == 1 ? "draw is" : "draws are")
+            .arg(runs.join(", ")));
 }
 
 const std::string& DrawHistoryWindow::game() const {

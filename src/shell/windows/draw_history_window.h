@@ -5,6 +5,7 @@
 #include "history/draw_records.h"
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QTableView;
 
@@ -29,6 +30,8 @@ public:
 
     QLabel* title_label = nullptr;
     QLabel* status_label = nullptr;  // the history's status, or how many draws are shown
+    QLabel* gaps_label = nullptr;    // which draws are missing, shown only when some are
+    QPushButton* fill_gaps_button = nullptr;
     QLineEdit* numbers_entry = nullptr;
     QLineEdit* date_from_entry = nullptr;
     QLineEdit* date_to_entry = nullptr;
@@ -40,10 +43,15 @@ public:
     DrawFilterProxy* draws_proxy = nullptr;
     NumberSummaryModel* summary_model = nullptr;
 
+signals:
+    // The user asked to fill the missing draws from the results service.
+    void fill_gaps_requested();
+
 private:
     void build_filters(QWidget* parent);
     void apply_filters();
     void show_counts();
+    void show_gaps();
 
     QString filter_problem_;
 };

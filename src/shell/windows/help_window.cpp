@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/text.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -28,7 +29,7 @@ std::string number_text(int value) {
 }
 
 Lines quick_start() {
-    return {
+    Lines lines = {
         "How To Use The Dashboard",
         "1. Choose a game and review the official The Lott panel on the right.",
         "2. Pick how many smart lines to build, then choose a system size and how many system games to "
@@ -41,6 +42,16 @@ Lines quick_start() {
         "8. Use Open Play, Open Rules, and Open Results for the official public pages.",
         "9. Export Run CSV saves the current run exactly as displayed.",
         "",
+        "Draw History",
+        "- Draw History lists every stored draw of the game, sortable, with filters by date, number and draw "
+        "number, and a summary of each number over the draws the filters keep.",
+        "- Import History... merges the draws of a CSV file or another workbook into the game's workbook: "
+        "new "
+        "draws are added, stored ones kept, conflicting ones reported and never overwritten.",
+        "- Fill Missing Draws asks the results service for the draws missing between the workbook's last "
+        "draw "
+        "and the latest official one and appends them in batches; Cancel keeps the batches already saved.",
+        "",
         "Analytics Tabs",
         "- Overview: balance, spread, and current-run trend summaries.",
         "- Frequency: the historical count of each main number.",
@@ -49,6 +60,13 @@ Lines quick_start() {
         "- Overdue: numbers absent from the recent draw window.",
         "- Trend: recent draw movement over time.",
     };
+    lines.push_back("");
+    lines.push_back("Keyboard");
+    for (const KeyboardShortcut& shortcut : MAIN_WINDOW_SHORTCUTS)
+        lines.push_back("- " + std::string(shortcut.keys) + ": " + shortcut.what);
+    lines.push_back("- Alt and a button's underlined letter: that sidebar button");
+    lines.push_back("- Escape: closes the window in front");
+    return lines;
 }
 
 Lines draw_guide(const HelpInputs& in) {
@@ -123,13 +141,6 @@ Lines draw_dna() {
     };
 }
 
-std::string json_text(const Json& record, const char* key) {
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null())
-        return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
 Lines line_vault(const HelpInputs& in) {
     Lines lines = {
         "My Line Vault",
@@ -140,9 +151,8 @@ Lines line_vault(const HelpInputs& in) {
     };
     if (in.vault.best_hit) {
         const auto& hit = *in.vault.best_hit;
-        lines.push_back("- Best tracked hit so far: " + json_text(hit, "saved_line_name") + " -> " +
-                        json_text(hit, "match_label") + " on draw " +
-                        draw_number_text(hit.value("draw_number", Json())) + ".");
+        lines.push_back("- Best tracked hit so far: " + hit.saved_line_name + " -> " + hit.match_label +
+                        " on draw " + draw_number_text(hit.draw_number) + ".");
     } else {
         lines.push_back("- Best tracked hit so far: save a line to start building your tracker history.");
     }

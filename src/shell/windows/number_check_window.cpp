@@ -16,6 +16,18 @@
 
 namespace bv::shell {
 
+namespace {
+
+// As many numbers as the game draws, spread over its range: 7 for Powerball.
+QString example_numbers(const GameRules& rules) {
+    QStringList numbers;
+    for (int i = 1; i <= rules.main; ++i)
+        numbers << QString::number((i * rules.range + rules.main / 2) / (rules.main + 1));
+    return "Example: " + numbers.join(", ");
+}
+
+}  // namespace
+
 NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
                                      const GameRules& rules, Submit on_submit)
     : QWidget(owner),
@@ -30,7 +42,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
     build_header(this);
-    main_entry = add_entry("Main Numbers", "mainNumbersEntry", "Example: 3, 12, 18, 24, 31, 38");
+    main_entry = add_entry("Main Numbers", "mainNumbersEntry", example_numbers(rules_));
     if (rules_.has_powerball())
         powerball_entry = add_entry("Powerball", "powerballEntry", "Example: 15");
     layout->addWidget(make_text_label(this, QString::fromStdString(line_odds_text(game_name_)),

@@ -20,28 +20,13 @@
 namespace bv::shell {
 namespace {
 
-std::string text_of(const Json& record, const char* key) {
-    if (!record.is_object())
-        return {};
-    const auto found = record.find(key);
-    if (found == record.end() || found->is_null())
-        return {};
-    if (found->is_string())
-        return found->get<std::string>();
-    return found->dump();
-}
-
-bool has_record(const Json& record, const char* key) {
-    return record.is_object() && record.contains(key) && record[key].is_object();
-}
-
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
 // "{match_label} on draw {draw_number}"
 std::string check_text(const TrackedResult& check) {
-    return text_of(check, "match_label") + " on draw " + draw_number_text(check.value("draw_number", Json()));
+    return check.match_label + " on draw " + draw_number_text(check.draw_number);
 }
 
 QVBoxLayout* column_of(QWidget* frame) {
@@ -129,18 +114,19 @@ void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapsh
     render_route_board(snapshot, recent_updates);
 }
 
-QWidget* VaultWindow::build_saved_line_card(const Json& line) {
+QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
+    const SavedLine& line = summary.line;
     auto* card = make_card(saved_lines_frame, "savedLineCard", CARD_BACKGROUND, 14, "#36465d");
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
     auto* title_row = new QHBoxLayout;
-    title_row->addWidget(
-        make_text_label(card, q(text_of(line, "name")), "savedLineTitle", arial(16, true), TEXT_PRIMARY), 1);
+    title_row->addWidget(make_text_label(card, q(line.name), "savedLineTitle", arial(16, true), TEXT_PRIMARY),
+                         1);
     auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, "#5a2b2b",
                                       "#6f3737", TEXT_PRIMARY);
     remove->setFixedWidth(90);
-    const std::string id = text_of(line, "id");
+    const std::string id = line.id;
     remove->setProperty("saved_line_id", q(id));
     connect(remove, &QPushButton::clicked, this, [this, id] {
         if (callbacks_.on_delete_line)
@@ -150,28 +136,27 @@ QWidget* VaultWindow::build_saved_line_card(const Json& line) {
     layout->addLayout(title_row);
 
     QStringList lines;
-    lines << q("Numbers: " + format_numbers(json_int_list(line, "numbers")));
-    lines << q("Saved: " + format_timestamp(text_of(line, "created_at")));
-    const std::string source = text_of(line, "result_type");
-    lines << q("Source: " + (source.empty() ? std::string("Saved Line") : source));
-    lines << q("Auto checks logged: " + text_of(line, "checks_count"));
-    if (const auto schedule = text_of(line, "draw_schedule"); !schedule.empty()) {
-        lines << q("Draw schedule: " + schedule);
+    lines << q("Numbers: " + format_numbers(line.numbers));
+    lines << q("Saved: " + format_timestamp(line.created_at));
+    lines << q("Source: " + (line.result_type.empty() ? std::string("Saved Line") : line.result_type));
+    lines << q("Auto checks logged: " + std::to_string(summary.checks_count));
+    if (!line.draw_schedule.empty())
+        lines << q("Draw schedule: " + line.draw_schedule);
+    if (!line.bonus_numbers.empty()) {
+        const std::string& label = line.bonus_label;
+        lines << q((label.empty() ? std::string("Bonus") : label) + ": " +
+                   format_numbers(line.bonus_numbers));
     }
-    if (const auto bonus = json_int_list(line, "bonus_numbers"); !bonus.empty()) {
-        const std::string label = text_of(line, "bonus_label");
-        lines << q((label.empty() ? std::string("Bonus") : label) + ": " + format_numbers(bonus));
-    }
-    if (has_record(line, "latest_result"))
-        lines << q("Latest live check: " + check_text(line["latest_result"]));
-    if (has_record(line, "best_result"))
-        lines << q("Best tracked hit: " + check_text(line["best_result"]));
-    if (has_record(line, "latest_result")) {
-        if (const auto won = tracked_division_text(line["latest_result"]); !won.empty())
+    if (summary.latest_result)
+        lines << q("Latest live check: " + check_text(*summary.latest_result));
+    if (summary.best_result)
+        lines << q("Best tracked hit: " + check_text(*summary.best_result));
+    if (summary.latest_result) {
+        if (const auto won = tracked_division_text(*summary.latest_result); !won.empty())
             lines << q("Latest live division: " + won);
     }
-    if (has_record(line, "best_result")) {
-        if (const auto won = tracked_division_text(line["best_result"]); !won.empty())
+    if (summary.best_result) {
+        if (const auto won = tracked_division_text(*summary.best_result); !won.empty())
             lines << q("Best tracked division: " + won);
     }
     layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), "#d8dee8", 760));
@@ -264,16 +249,16 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
     std::string best = "Best route: save a run to start building tracked history.";
     if (snapshot.best_hit) {
         const auto& hit = *snapshot.best_hit;
-        best = "Best route: " + text_of(hit, "saved_line_name") + " reached " + text_of(hit, "match_label") +
-               " on draw " + draw_number_text(hit.value("draw_number", Json())) + ".";
+        best = "Best route: " + hit.saved_line_name + " reached " + hit.match_label + " on draw " +
+               draw_number_text(hit.draw_number) + ".";
     }
     const TrackedResult* latest = !recent_updates.empty()             ? &recent_updates.front()
                                   : !snapshot.tracked_results.empty() ? &snapshot.tracked_results.front()
                                                                       : nullptr;
     std::string stop = "Latest stop: no live checks logged for this game yet.";
     if (latest) {
-        stop = "Latest stop: " + text_of(*latest, "saved_line_name") + " checked against draw " +
-               draw_number_text(latest->value("draw_number", Json())) + ".";
+        stop = "Latest stop: " + latest->saved_line_name + " checked against draw " +
+               draw_number_text(latest->draw_number) + ".";
     }
     body->layout()->addWidget(
         make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), "#d8dee8", 740));
@@ -283,11 +268,11 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
         for (std::size_t i = 0; i < std::min(limit, checks.size()); ++i) {
             std::string detail = check_text(checks[i]);
             if (with_time)
-                detail += " | " + format_timestamp(text_of(checks[i], "checked_at"));
+                detail += " | " + format_timestamp(checks[i].checked_at);
             // What the check won, on a line of its own under the check.
             if (const auto won = tracked_division_text(checks[i]); !won.empty())
                 detail += "\n" + won;
-            out.emplace_back(text_of(checks[i], "saved_line_name"), detail);
+            out.emplace_back(checks[i].saved_line_name, detail);
         }
         return out;
     };

@@ -60,7 +60,7 @@ public:
 private:
     void build_header();
     void build_tabs();
-    QWidget* build_saved_line_card(const Json& line);
+    QWidget* build_saved_line_card(const SavedLineSummary& summary);
 
     UiImageCache& images_;
     std::string game_name_;

@@ -8,6 +8,12 @@ bin="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp -r "$bin/ballvane" "$bin/ballvane-cli" "$bin/assets" "$bin/data" "$bin/VERSION" "$bin/release_feed.json" "$work/"
+# Without any display --version and --help still answer, before Qt would abort.
+version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/ballvane" --version)"
+[ "$version" = "ballvane $(cat "$work/VERSION")" ] || { echo "ballvane --version printed '$version'"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/ballvane" --help | grep -q '^Usage: ballvane' ||
+  { echo "ballvane --help gave no usage"; exit 1; }
+
 export QT_QPA_PLATFORM=offscreen
 export BALLVANE_DATA_DIR="$work/user"
 export BALLVANE_SITE_URL="http://127.0.0.1:9" BALLVANE_RESULTS_API_URL="http://127.0.0.1:9"

@@ -11,12 +11,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
 
 #include "common/app_paths.h"
+#include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/ui_images.h"
+#include "shell/windows/draw_history_window.h"
 #include "windows_test_support.h"
 
 using namespace bv::test;
@@ -60,6 +63,14 @@ class DesktopConventionsTest : public QObject {
             click(named<QPushButton>(app(), "lineVaultButton"));
             return app().vault_window;
         }
+        if (which == "account") {
+            click(named<QPushButton>(app(), "accountAccessButton"));
+            return app().account_window;
+        }
+        if (which == "draw history") {
+            click(named<QPushButton>(app(), "drawHistoryButton"));
+            return app().history_window;
+        }
         click(named<QPushButton>(app(), "helpButton"));
         return app().help_window;
     }
@@ -97,6 +108,8 @@ private slots:
         QTest::newRow("number check") << "number check";
         QTest::newRow("vault") << "vault";
         QTest::newRow("help") << "help";
+        QTest::newRow("account") << "account";
+        QTest::newRow("draw history") << "draw history";
     }
     void secondary_windows_open_centred_and_tied_to_the_main_window() {
         QFETCH(QString, which);
@@ -136,6 +149,46 @@ private slots:
         QWidget* focused = window->focusWidget() ? window->focusWidget() : window.data();
         QTest::keyClick(focused, Qt::Key_Escape);
         QTRY_VERIFY(!window);
+    }
+
+    // Every key the help guide lists does what it says, and each sidebar button has a
+    // mnemonic of its own.
+    void the_keys_listed_in_help_work_and_no_two_buttons_share_a_mnemonic() {
+        h->sign_in_owner();
+        h->start();
+        show_main_window(1340, 820);
+        QVERIFY(QTest::qWaitForWindowActive(&app()));
+        const QString quick_start = QString::fromStdString(app().build_help_text().at(0).body);
+        for (const auto& shortcut : bv::shell::MAIN_WINDOW_SHORTCUTS)
+            QVERIFY2(quick_start.contains(QString("- %1: %2").arg(shortcut.keys, shortcut.what)),
+                     shortcut.keys);
+
+        QTest::keySequence(&app(), QKeySequence("Ctrl+G"));
+        QTRY_VERIFY(!app().run_session().last_results.empty());
+        const int request = app().official_request_id();
+        QTest::keySequence(&app(), QKeySequence("F5"));
+        QTRY_VERIFY(app().official_request_id() > request);
+        QTest::keySequence(&app(), QKeySequence("F1"));
+        QTRY_VERIFY(app().help_window && app().help_window->isVisible());
+        app().help_window->close();
+        QTRY_VERIFY(!app().help_window);
+        app().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&app()));
+        QTest::keySequence(&app(), QKeySequence("Ctrl+Q"));
+        QTRY_VERIFY(!app().isVisible());
+
+        QSet<QChar> letters;
+        for (const char* name : {"generateButton", "checkNumbersButton", "saveRunButton", "lineVaultButton",
+                                 "accountAccessButton", "exportButton", "updatesButton", "backupButton",
+                                 "restoreButton", "drawHistoryButton", "importHistoryButton",
+                                 "fillMissingDrawsButton", "refreshButton", "helpButton"}) {
+            auto* button = named<QPushButton>(app(), name);
+            const qsizetype mark = button->text().indexOf('&');
+            QVERIFY2(mark >= 0, qPrintable(button->text()));
+            const QChar letter = button->text().at(mark + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(button->text()));
+            letters.insert(letter);
+        }
     }
 
     void the_owner_question_defaults_to_no() {

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(h->dialogs->last_text().startsWith(QString::fromStdString(
             "Workspace backup created:\n" + archive.string() + "\n\nArchived files: ")));
 
-        QVERIFY(bv::delete_saved_line(saved.at(0)["id"].get<std::string>(), h->vault_file()));
+        QVERIFY(bv::delete_saved_line(saved.at(0).id, h->vault_file()));
         app().refresh_vault_ui();
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 0"));
         h->dialogs->open_answer = QString::fromStdString(archive.string());

@@ -63,6 +63,8 @@ private slots:
     void an_answer_after_the_window_closed_is_dropped();
     void an_offline_fetch_shows_the_failed_state_and_a_retry();
     void a_failed_prefetch_shows_as_failed_when_its_game_is_chosen();
+    void a_failed_refresh_keeps_the_last_good_record_marked_with_its_time();
+    void a_record_without_the_latest_result_says_the_vault_was_not_checked();
 
 private:
     void start_app();
@@ -296,7 +298,8 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetch failed at 08:00:00 PM. Last successful fetch: none since Ballvane opened."));
     const auto* failure = named<QLabel>(app, "fetchFailureLabel");
-    QCOMPARE(failure->toolTip(), QString("play page failed: Could not resolve host: www.thelott.com"));
+    QCOMPARE(bv::test::shown_tooltip(*failure),
+             QString("play page failed: Could not resolve host: www.thelott.com"));
     QVERIFY(failure->text().startsWith("play page failed: Could not"));
     QVERIFY(!failure->text().contains('\n'));
     QVERIFY(!named<QLabel>(app, "heroScheduleLabel")->text().startsWith("Refreshing"));
@@ -326,6 +329,18 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetch failed at 08:31:15 PM. Last successful fetch: 01 Mar 2025 08:01 PM."));
+
+    // Data arrives but its latest result waits for the draws before it: said beside the state.
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(5));
+    bv::OfficialGameData waiting = sample_official_record("Saturday Lotto", "Saturday $5 Million");
+    waiting["history_note"] = "3 draws missing before draw 4729; they will be fetched at the next refresh";
+    fetch_->release(4, waiting);
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QVERIFY(shown(app, "fetchStatusFrame"));
+    QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
+             QString("Fetched at 08:31:15 PM; the history is not up to date yet."));
+    QCOMPARE(failure->toolTip(), QString::fromStdString(waiting["history_note"].get<std::string>()));
 }
 
 void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen() {
@@ -345,6 +360,60 @@ void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen
     // The opening run's analytics are Saturday Lotto's: no Weekday Windfall headline above them.
     QVERIFY(named<QLabel>(app, "analyticsSummaryLabel")->text().contains("Saturday Lotto"));
     QVERIFY(!named<QLabel>(app, "analyticsSummaryLabel")->text().contains("Headline:"));
+}
+
+void RefreshCycleTest::a_failed_refresh_keeps_the_last_good_record_marked_with_its_time() {
+    App& app = *app_;
+    bv::test::FakeClock clock(bv::TimePoint{std::chrono::sys_days{std::chrono::year{2026} / 11 / 7}} +
+                              std::chrono::hours{10});
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release(
+        0, sample_official_record("Saturday Lotto", "Saturday $5 Million", {1, 2, 3, 4, 5, 6, 7, 8}));
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Saturday $5 Million"));
+
+    clock.advance(std::chrono::minutes(15));
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(2));
+    fetch_->release(1, offline_record("Saturday Lotto"));
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("FETCH FAILED"));
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Saturday $5 Million"));
+    QCOMPARE(named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $5 Million"));
+    QCOMPARE(named<QLabel>(app, "heroScheduleLabel")->text(), QString("Draws every Saturday night"));
+    QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(cached_headline(app, "Saturday Lotto"), std::string("Saturday $5 Million"));
+    QVERIFY(named<QLabel>(app, "snapshotMetaLabel")
+                ->text()
+                .endsWith("as of 07 Nov 2026 09:00 PM; the last refresh failed: play page failed: Could not "
+                          "resolve host: www.thelott.com"));
+    const std::string help = app.live_data().current_official_snapshot;
+    QVERIFY2(help.rfind("Headline: Saturday $5 Million\n", 0) == 0, help.c_str());
+    QVERIFY2(
+        help.find("\nLast refresh failed: play page failed: Could not resolve host: www.thelott.com (showing "
+                  "the data as of 07 Nov 2026 09:00 PM)") != std::string::npos,
+        help.c_str());
+}
+
+void RefreshCycleTest::a_record_without_the_latest_result_says_the_vault_was_not_checked() {
+    App& app = *app_;
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(fetch_->wait_for_requests(1));
+    auto pages_only =
+        sample_official_record("Saturday Lotto", "Saturday $5 Million", {1, 2, 3, 4, 5, 6, 7, 8});
+    fetch_->release(0, pages_only);
+    QTRY_COMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Saturday $5 Million"));
+    QVERIFY(shown(app, "latestResultNoteLabel"));
+
+    QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
+    QVERIFY(!shown(app, "latestResultNoteLabel"));
+    QVERIFY(fetch_->wait_for_requests(2));
+    pages_only["latest_result"] = bv::Json{{"draw_number", 4800},
+                                           {"draw_date", "2026-11-07T00:00:00"},
+                                           {"main_numbers", {1, 2, 3, 4, 5, 6}},
+                                           {"secondary_numbers", {7, 8}}};
+    fetch_->release(1, pages_only);
+    QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
+    QVERIFY(!shown(app, "latestResultNoteLabel"));
 }
 
 BV_SHELL_TEST_MAIN(RefreshCycleTest)

@@ -1,4 +1,9 @@
 // One window per workspace: the lock file and the local socket between two starts.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -22,6 +27,7 @@ private slots:
         QSignalSpy raised(&first, &SingleInstance::raise_requested);
         SingleInstance second(workspace.path());
         QVERIFY(!second.acquire());
+        QVERIFY(second.held_elsewhere());
         QVERIFY(second.hand_over());
         QTRY_COMPARE(raised.count(), 1);
     }
@@ -61,6 +67,22 @@ private slots:
         stale.close();
         SingleInstance next(workspace.path());
         QVERIFY(next.acquire());
+    }
+
+    // A folder the user may not write is no sign of another window. Root may write any
+    // folder with permission bits alone, so as root the folder is made immutable.
+    void a_read_only_workspace_is_not_taken_for_another_window() {
+        bv::test::TempDir workspace;
+        const std::string folder = "'" + workspace.path().string() + "'";
+        const bool root = ::geteuid() == 0;
+        if (std::system(((root ? "chattr +i " : "chmod 555 ") + folder).c_str()) != 0)
+            QSKIP("the folder cannot be made read-only here");
+        SingleInstance instance(workspace.path());
+        const bool acquired = instance.acquire();
+        const bool elsewhere = instance.held_elsewhere();
+        QCOMPARE(std::system(((root ? "chattr -i " : "chmod 755 ") + folder).c_str()), 0);
+        QVERIFY(!acquired);
+        QVERIFY(!elsewhere);
     }
 
     void a_hand_over_to_nobody_reports_failure() {

@@ -39,8 +39,8 @@ long long ms_since(Clock::time_point start) {
 }
 
 // A Powerball draw that no seed workbook holds.
-const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 99999,
-    "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
+const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 1590,
+    "DrawDate": "2026-11-05T00:00:00", "PrimaryNumbers": [1, 2, 3, 4, 5, 6, 8], "SecondaryNumbers": [20]}]})";
 
 std::size_t run_log_entries(const std::filesystem::path& root) {
     const auto log = bv::read_json_document(root / "auto_history.json");
@@ -57,6 +57,7 @@ private slots:
 
     void window_opens_at_the_minimum_time_after_data_and_run();
     void late_data_opens_the_window_right_after_the_opening_run();
+    void a_failed_startup_fetch_never_says_live_data_ready();
     void splash_progress_steps_every_163_ms();
     void splash_texts_are_shown_whole_at_their_wrap_widths();
     void ready_mark_counts_only_the_startup_game_once();
@@ -153,6 +154,26 @@ void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run
     QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), SLOW_WAIT_MS);
     const auto after = ms_since(run_done);
     QVERIFY2(after < 1000, qPrintable(QString("shown %1 ms after the opening run").arg(after)));
+}
+
+void StartupSequenceTest::a_failed_startup_fetch_never_says_live_data_ready() {
+    App& app = *app_;
+    QStringList statuses;
+    QPointer<SplashScreen> splash;
+    connect(&app, &App::startup_finished, this, [&] {
+        if (splash)
+            statuses = splash->status_history();
+    });
+    app.start_authenticated_experience();
+    splash = app.startup_splash;
+    QVERIFY(fetch_->wait_for_requests(1));
+    fetch_->release_all_with_failure("network is down");
+    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().finished, SLOW_WAIT_MS);
+    QCOMPARE(statuses.mid(3),
+             (QStringList{"Live data could not be fetched. Preparing your opening dashboard...",
+                          "Generating your opening run with the latest live data...",
+                          "Live data could not be fetched. Opening dashboard with the stored "
+                          "history..."}));
 }
 
 void StartupSequenceTest::splash_progress_steps_every_163_ms() {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
@@ -74,6 +75,7 @@ const QStringList SIDEBAR = {"gameMenu",
                              "drawHistoryButton",
                              "importHistoryButton",
                              "fillMissingDrawsButton",
+                             "backtestButton",
                              "accessOpenButton",
                              "accessSignOutButton",
                              "refreshButton",
@@ -133,6 +135,9 @@ class TabOrderTest : public QObject {
         } else if (which == "draw history") {
             app().open_draw_history();
             window = app().history_window.data();
+        } else if (which == "backtest") {
+            app().open_backtest();
+            window = app().backtest_window.data();
         } else {
             bv::sign_out(h->access_file());
             if (which == "access gate first start")
@@ -185,6 +190,11 @@ private slots:
             << QStringList{"drawHistoryNumbersEntry",  "drawHistoryDateFromEntry", "drawHistoryDateToEntry",
                            "drawHistoryDrawFromEntry", "drawHistoryDrawToEntry",   "drawHistoryTable",
                            "numberSummaryTable"};
+        QTest::newRow("backtest") << "backtest"
+                                  << QStringList{
+                                         "backtestGameMenu",       "backtestDrawsEntry",  "backtestLinesMenu",
+                                         "backtestSystemSizeMenu", "backtestSystemsMenu", "backtestSeedEntry",
+                                         "backtestDividendsBox",   "backtestRunButton",   "backtestTable"};
         QTest::newRow("access gate") << "access gate"
                                      << QStringList{"emailEntry", "passwordEntry", "accessSubmitButton"};
         QTest::newRow("access gate first start")

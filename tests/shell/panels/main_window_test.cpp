@@ -728,7 +728,7 @@ void MainWindowTest::results_after_a_game_switch_are_marked_and_saved_under_thei
 
     dialogs_->text_answer = "Evening set";
     QTest::mouseClick(named<QPushButton>(app, "saveRunButton"), Qt::LeftButton);
-    QCOMPARE(dialogs_->last_text(), QString("Saved %1 line(s) to My Line Vault.").arg(lines.size()));
+    QTRY_COMPARE(dialogs_->last_text(), QString("Saved %1 lines to My Line Vault.").arg(lines.size()));
     const auto powerball = bv::get_game_snapshot("Powerball", app.vault().vault_file);
     QCOMPARE(powerball.total_saved_lines, static_cast<int>(lines.size()));
     QCOMPARE(bv::get_game_snapshot("Saturday Lotto", app.vault().vault_file).total_saved_lines, 0);

@@ -62,6 +62,7 @@ private slots:
     void sidebar_reads_the_run_choices_as_numbers();
     void access_card_follows_the_signed_in_state();
     void snapshot_panel_shows_a_snapshot_and_links_its_addresses();
+    void snapshot_panel_shows_a_fetch_failure_as_plain_text();
     void results_area_lists_cards_in_order_and_clears();
     void results_area_rebuild_reuses_matching_widgets_and_drops_the_rest();
     void chart_tabs_draw_the_selected_tab_once_per_context();
@@ -190,6 +191,21 @@ void PanelsTest::snapshot_panel_shows_a_snapshot_and_links_its_addresses() {
     QSignalSpy saves(&panel.vault_card(), &bv::shell::VaultCard::save_run_clicked);
     QTest::mouseClick(named<QPushButton>(panel, "vaultSaveButton"), Qt::LeftButton);
     QCOMPARE(saves.count(), 1);
+}
+
+// The failure may carry a service's own message, markup and all: it is shown as written.
+void PanelsTest::snapshot_panel_shows_a_fetch_failure_as_plain_text() {
+    const bv::AnalyticsContext context = bv::empty_analytics_context();
+    bv::shell::SnapshotPanel panel(nullptr, *images_, context, "Saturday Lotto", "No saved lines yet.",
+                                   "Generate a run to see analytics.");
+    bv::shell::FetchState fetch;
+    fetch.outcome = bv::shell::FetchState::Outcome::Failed;
+    fetch.failure =
+        "results service: <b>Down</b> for <img src='https://example.invalid/x.png'> maintenance & more";
+    panel.render_snapshot(bv::shell::OfficialSnapshot{}, fetch, "Saturday Lotto", "");
+    const auto* label = named<QLabel>(panel, "fetchFailureLabel");
+    QCOMPARE(bv::test::shown_tooltip(*label), QString::fromStdString(fetch.failure));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
 void PanelsTest::results_area_lists_cards_in_order_and_clears() {

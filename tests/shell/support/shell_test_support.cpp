@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 namespace bv::test {
 
@@ -161,6 +162,15 @@ std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialo
     services.fetch_official_data = std::move(fetch);
     services.begin_session = begin_session;
     return std::make_unique<bv::shell::App>(std::move(services));
+}
+
+QString shown_tooltip(const QWidget& widget) {
+    const QString tooltip = widget.toolTip();
+    if (!Qt::mightBeRichText(tooltip))
+        return tooltip;
+    QTextDocument document;
+    document.setHtml(tooltip);
+    return document.toPlainText();
 }
 
 void choose_option(QComboBox* menu, const QString& value) {

@@ -124,6 +124,10 @@ T* named(QWidget& root, const char* name) {
     return widget;
 }
 
+// A widget's tooltip as the user reads it: what Qt renders when it takes the text for
+// rich text, else the text itself.
+QString shown_tooltip(const QWidget& widget);
+
 // Chooses a menu value as a user picks it from the open list, so `activated` fires once.
 void choose_option(QComboBox* menu, const QString& value);
 

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QSpinBox>
 #include "shell/support/theme.h"
+
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
@@ -71,6 +74,15 @@ int main(int argc, char** argv) {
 
     app.open_draw_history();
     save(app.history_window, out / "draw-history.png");
+    app.close_secondary_windows();
+
+    app.open_backtest();
+    app.backtest_window->draws_entry->setValue(300);
+    app.backtest_window->seed_entry->setText("2027");
+    app.backtest_window->start();
+    if (!QTest::qWaitFor([&app] { return !app.backtest_window->running(); }, 120000))
+        std::cerr << "the backtest did not end in time\n";
+    save(app.backtest_window, out / "backtest.png");
     app.close_secondary_windows();
 
     bv::sign_out(h.access_file());

@@ -7,8 +7,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
 
+#include "common/clock.h"
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/game_history.h"
@@ -16,6 +18,7 @@
 #include "shell/models/draw_history_model.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/history_actions.h"
+#include "support/fake_clock.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "windows_test_support.h"
@@ -68,10 +71,15 @@ GameHistory large_history() {
 
 // A Powerball draw of the current format after the shipped ones (1144 to 1589), its
 // numbers unlike every other draw's.
+// Weekly draws after the shipped workbook's last (1589 of 29 Oct 2026).
 bv::Json powerball_draw(std::int64_t number) {
     const int x = static_cast<int>(number - 1500);
+    int year = 0, month = 0, day = 0;
+    bv::civil_from_days(bv::days_from_civil(2026, 10, 29) + 7 * (number - 1589), year, month, day);
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00", year, month, day);
     return bv::Json::object({{"DrawNumber", number},
-                             {"DrawDate", "2026-11-05T00:00:00"},
+                             {"DrawDate", date},
                              {"PrimaryNumbers", {1 + (x / 20) % 29, 30, 31, 32, 33, 34, 35}},
                              {"SecondaryNumbers", {1 + x % 20}}});
 }
@@ -312,10 +320,52 @@ private slots:
         QCOMPARE(app.run_session().last_results[0].numbers, results_before[0].numbers);
     }
 
+    // Holes left by an import: the window names them and offers to fill them, and its
+    // button fills exactly those from the results service.
+    void the_window_says_the_history_has_gaps_and_fills_them() {
+        bv::test::LocalHttpServer server;
+        const std::string range_path{bv::DRAW_RANGE_API_PATH};
+        server.answer(
+            "POST", "/sales/vmax/web/data/lotto/latestresults",
+            bv::test::json_answer(
+                bv::Json::object({{"Success", true}, {"DrawResults", {powerball_draw(1594)}}}).dump()));
+        server.answer("POST", range_path, draws_answer(1590, 1593));
+        ScopedResultsService service(server.url());
+        bv::test::AppHarness h;
+        bv::shell::App& app = h.start();
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
+        auto* gaps = named<QLabel>(app, "drawHistoryGapsLabel");
+        auto* fill = named<QPushButton>(app, "drawHistoryFillGapsButton");
+        QVERIFY(!gaps->isVisible());
+        QVERIFY(!fill->isVisible());
+
+        const auto file = h.workspace.root() / "skips.csv";
+        bv::test::write_text_file(file, "1591,2026-11-12,1 2 3 4 5 6 7,8\n1594,2026-12-03,2 3 4 5 6 7 8,9\n");
+        h.dialogs->open_answer = QString::fromStdString(file.string());
+        bv::test::click(named<QPushButton>(app, "importHistoryButton"));
+        QVERIFY(gaps->isVisible());
+        QCOMPARE(gaps->text(),
+                 QString("This history has gaps: 3 draws are missing (1590, 1592 to 1593). Fill them "
+                         "from the results service?"));
+        QVERIFY(fill->isVisible());
+
+        bv::test::click(fill);
+        constexpr int WAIT_MS = 60000;
+        QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 2, WAIT_MS);
+        QCOMPARE(h.dialogs->texts("info").back(),
+                 QString("Powerball: 3 draws added of 3 missing from draws 1144 to 1594 (1 of 1 batch)."));
+        QCOMPARE(bv::Json::parse(server.requests(range_path).front().body)["MinDrawNo"].get<int>(), 1590);
+        QTRY_VERIFY_WITH_TIMEOUT(!gaps->isVisible(), WAIT_MS);
+        QCOMPARE(app.history_window->draws_model->rowCount(), 446 + 5);
+    }
+
     // The backfill runs off the GUI thread: while the service holds the first batch the
     // window keeps drawing its progress, and Cancel stops it after that batch. A second
     // click resumes after the saved draws and fills the rest; the history window follows.
     void a_backfill_from_the_window_can_be_cancelled_and_resumed() {
+        // Late enough for draw 1700 to have been drawn.
+        bv::test::FakeClock clock{std::chrono::sys_days{std::chrono::year{2029} / 1 / 1}};
         bv::test::LocalHttpServer server;
         const std::string range_path{bv::DRAW_RANGE_API_PATH};
         server.answer(
@@ -346,8 +396,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 1, WAIT_MS);
         QCOMPARE(
             h.dialogs->texts("info").front(),
-            QString("Powerball: 50 draws added from draws 1590 to 1700 (1 of 3 batches). Stopped before the "
-                    "next batch; run it again to resume."));
+            QString(
+                "Powerball: 50 draws added of 111 missing from draws 1144 to 1700 (1 of 3 batches). Stopped "
+                "before the next batch; run it again to resume."));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
         QCOMPARE(server.requests(range_path).size(), std::size_t(1));
         QCOMPARE(app.history_window->draws_model->rowCount(), 496);
@@ -355,8 +406,9 @@ private slots:
 
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
         QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 2, WAIT_MS);
-        QCOMPARE(h.dialogs->texts("info").back(),
-                 QString("Powerball: 61 draws added from draws 1640 to 1700 (2 of 2 batches)."));
+        QCOMPARE(
+            h.dialogs->texts("info").back(),
+            QString("Powerball: 61 draws added of 61 missing from draws 1144 to 1700 (2 of 2 batches)."));
         QCOMPARE(app.history_window->draws_model->rowCount(), 557);
         const auto history = bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws;
         QCOMPARE(*history.back().draw_number, std::int64_t(1700));

@@ -43,7 +43,8 @@ private slots:
                            "commas.\nAdd one Powerball number between 1 and 20."));
         QVERIFY(window.powerball_entry);
         QCOMPARE(window.powerball_entry->placeholderText(), QString("Example: 15"));
-        QCOMPARE(window.main_entry->placeholderText(), QString("Example: 3, 12, 18, 24, 31, 38"));
+        // As many numbers as Powerball draws, not the six of the other games.
+        QCOMPARE(window.main_entry->placeholderText(), QString("Example: 4, 9, 13, 17, 22, 26, 31"));
         QTRY_VERIFY(window.main_entry->hasFocus());
     }
 

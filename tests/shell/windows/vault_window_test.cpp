@@ -1,11 +1,17 @@
 // The vault window and the vault actions of the main window.
+#include <chrono>
+#include <memory>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include "common/file_lock.h"
 #include "support/fake_clock.h"
+#include "vault/vault_database.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -80,25 +86,59 @@ private slots:
         click(named<QPushButton>(app(), "saveRunButton"));
         QCOMPARE(h->dialogs->prompts.at(0).text, QString("Optional vault name for this saved set:"));
         QCOMPARE(h->dialogs->prompts.at(0).initial, QString("Saturday Lotto 01 Mar 20:00"));
-        QCOMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 line(s) to My Line Vault."});
+        // The save runs on a worker: the window answers meanwhile.
+        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"Saved 5 lines to My Line Vault."});
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 5);
         QStringList names;
         for (const auto& line : snapshot.saved_lines)
-            names << QString::fromStdString(line["name"].get<std::string>());
+            names << QString::fromStdString(line.line.name);
         names.sort();
         QCOMPARE(names.first(), QString("Saturday Lotto 01 Mar 20:00 - Line 1"));
         QCOMPARE(names.last(), QString("Saturday Lotto 01 Mar 20:00 - Line 5"));
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 5\n"));
     }
 
+    void a_save_from_the_vault_window_asks_and_answers_over_it_not_the_main_window() {
+        click(named<QPushButton>(app(), "lineVaultButton"));
+        QWidget* vault = app().vault_window;
+        app().run_session().last_results = run_of(1);
+        h->dialogs->text_answers = {QString("Weekend")};
+        click(named<QPushButton>(*vault, "vaultSaveButton"));
+        QCOMPARE(h->dialogs->prompts.at(0).parent, vault);
+        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"Saved 1 line to My Line Vault."});
+    }
+
+    // Another process holds the vault (here this test, through a lock of its own): the
+    // window keeps answering while the save waits on its worker, tells whom it waits for,
+    // then says why it gave up.
+    void a_save_held_up_by_another_process_never_freezes_the_window() {
+        app().run_session().last_results = run_of(2);
+        h->dialogs->text_answers = {QString("Held")};
+        bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "2500");
+        auto holder = std::make_unique<bv::DocumentLock>(bv::vault_database_path(h->vault_file()));
+        const auto start = std::chrono::steady_clock::now();
+        app().save_current_run_to_vault();
+        QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app().statusBar()->currentMessage().startsWith("waiting for another Ballvane process (pid "),
+            10000);
+        QTRY_COMPARE_WITH_TIMEOUT(h->dialogs->texts("error").size(), 1, 10000);
+        QVERIFY2(h->dialogs->texts("error").front().startsWith(
+                     "Gave up after 2500 ms waiting for another Ballvane process (pid "),
+                 qPrintable(h->dialogs->texts("error").front()));
+        QVERIFY(h->dialogs->texts("info").isEmpty());
+        holder.reset();
+        QCOMPARE(bv::get_game_snapshot("Saturday Lotto", h->vault_file()).total_saved_lines, 0);
+    }
+
     void an_emptied_name_names_lines_by_title_and_time() {
         app().run_session().last_results = run_of(1);
         h->dialogs->text_answers = {QString("   ")};
         app().save_current_run_to_vault();
+        QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
-        QCOMPARE(snapshot.saved_lines.at(0)["name"].get<std::string>().substr(0, 9),
-                 std::string("Line 1 | "));
+        QCOMPARE(snapshot.saved_lines.at(0).line.name.substr(0, 9), std::string("Line 1 | "));
     }
 
     void cancelling_the_name_saves_nothing() {
@@ -113,6 +153,7 @@ private slots:
         app().run_session().last_results = run_of(2);
         h->dialogs->text_answers = {QString("Weekend")};
         app().save_current_run_to_vault();
+        QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         click(named<QPushButton>(app(), "lineVaultButton"));
         auto& window = *app().vault_window;
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro My Line Vault"));
@@ -141,6 +182,7 @@ private slots:
         app().run_session().last_results = run_of(1);
         h->dialogs->text_answers = {QString("Weekend")};
         app().save_current_run_to_vault();
+        QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         app().open_vault();
         auto& window = *app().vault_window;
         const auto updates = app().process_vault_tracking(
@@ -198,6 +240,7 @@ private slots:
         click(buttons_with_text(&window, "Delete").front());
         QCOMPARE(h->dialogs->texts("question").back(),
                  QString("Remove this saved line and its tracked history?"));
+        QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 1);
         QCOMPARE(snapshot.total_tracked_results, 1);
@@ -237,7 +280,8 @@ private slots:
 
         auto plain = record_with_draw("Saturday Lotto", 4502, {1, 10, 20, 30, 5, 6});
         app().process_vault_tracking("Saturday Lotto", plain);
-        QVERIFY(lane_texts(window, "Live Route Updates").contains("4/6 main on draw 4502\nDivision 4"));
+        QVERIFY(lane_texts(window, "Live Route Updates")
+                    .contains("4/6 main on draw 4502\nDivision 4 - prize not published"));
     }
 
     void opening_twice_keeps_one_window() {

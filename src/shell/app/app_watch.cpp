@@ -1,0 +1,144 @@
+#include <algorithm>
+#include <thread>
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "common/clock.h"
+#include "common/workspace.h"
+#include "engine/game_rules.h"
+#include "official/official_record.h"
+#include "shell/app/app.h"
+#include "shell/app/desktop_notifier.h"
+#include "shell/app/tray_icon.h"
+#include "shell/panels/win_banner.h"
+#include "shell/state/official_mailbox.h"
+#include "workflows/draw_watch.h"
+
+namespace bv::shell {
+
+namespace {
+
+// A look at least this often, so a suspended machine or a changed clock is caught up.
+constexpr std::chrono::hours LONGEST_DRAW_TIMER{1};
+
+OfficialGameData fetch_or_error(const OfficialFetch& fetch, const std::string& game_name) {
+    try {
+        return fetch(game_name);
+    } catch (const std::exception& error) {
+        return build_official_data_error(game_name, error.what());
+    } catch (...) {
+        return build_official_data_error(game_name, "unknown failure");
+    }
+}
+
+}  // namespace
+
+std::optional<std::int64_t> App::newest_draw_day(const std::string& game_name) const {
+    if (const OfficialGameData* cached = live_.cached_record(game_name)) {
+        if (const auto day = record_draw_day(*cached))
+            return day;
+    }
+    return newest_stored_draw_day(current_workspace(), game_name);
+}
+
+void App::check_due_draws() {
+    const auto look =
+        draw_watch_.look(now(), [this](const std::string& game) { return newest_draw_day(game); });
+    for (const auto& [game, missed] : look.gave_up)
+        set_status(gave_up_text(game, missed));
+    for (const auto& game : look.due) {
+        if (game == selected_game())
+            refresh_official_data(true);
+        else
+            background_official_fetch(game);
+    }
+    next_draw_look_ = look.next_look;
+    schedule_draw_check();
+    render_snapshot();
+}
+
+void App::check_all_games_now() {
+    for (const auto name : GAME_NAMES) {
+        const std::string game(name);
+        if (game == selected_game())
+            refresh_official_data(true);
+        else
+            background_official_fetch(game);
+    }
+}
+
+void App::schedule_draw_check() {
+    if (!draw_timer_) {
+        draw_timer_ = new QTimer(this);
+        draw_timer_->setObjectName("drawTimer");
+        draw_timer_->setSingleShot(true);
+        connect(draw_timer_, &QTimer::timeout, this, &App::check_due_draws);
+    }
+    const auto wait = std::clamp<TimePoint::duration>(next_draw_look_ - now(), TimePoint::duration::zero(),
+                                                      LONGEST_DRAW_TIMER);
+    draw_timer_->start(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+}
+
+// A watched game that is not on screen: fetched like a prefetch, cached and tracked.
+void App::background_official_fetch(const std::string& game_name) {
+    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, this] {
+        OfficialGameData record = fetch_or_error(fetch, game_name);
+        mailbox->post([this, game_name, record = std::move(record)] {
+            store_prefetched_official_data(game_name, record);
+        });
+    }).detach();
+}
+
+void App::announce_wins(const std::vector<WinNotice>& wins) {
+    if (wins.empty())
+        return;
+    win_banner_->show_wins(wins);
+    set_status(wins.back().text);
+    std::vector<WinNotice> untold;
+    try {
+        untold = take_untold_wins(current_workspace().told_wins(), wins);
+    } catch (const std::exception&) {
+        // Better told twice than never.
+        untold = wins;
+    }
+    for (const auto& win : untold)
+        notifier_->notify("Ballvane: a saved line won", QString::fromStdString(win.text));
+}
+
+void App::set_keep_checking_in_tray(bool keep) {
+    settings_.keep_checking_in_tray = keep;
+    if (tray_icon)
+        tray_icon->set_keep_checking(keep);
+    try {
+        save_keep_checking_in_tray(current_workspace().desktop_settings(), keep);
+    } catch (const std::exception& error) {
+        set_status(std::string("The tray setting could not be saved: ") + error.what());
+    }
+}
+
+void App::install_tray() {
+    notifier_ = new DesktopNotifier(this);
+    settings_ = load_desktop_settings(current_workspace().desktop_settings());
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    attach_tray(new TrayIcon(this, windowIcon(), settings_.keep_checking_in_tray));
+}
+
+void App::attach_tray(TrayIcon* tray) {
+    tray_icon = tray;
+    tray->set_keep_checking(settings_.keep_checking_in_tray);
+    connect(tray, &TrayIcon::open_requested, this, &App::raise_existing_window);
+    connect(tray, &TrayIcon::check_requested, this, &App::check_all_games_now);
+    connect(tray, &TrayIcon::keep_checking_changed, this, &App::set_keep_checking_in_tray);
+    connect(tray, &TrayIcon::quit_requested, this, [this] {
+        quitting_ = true;
+        close_application();
+    });
+    notifier_->set_tray(tray);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray->show();
+}
+
+}  // namespace bv::shell

@@ -1,0 +1,146 @@
+// What only a window manager shows: the secondary windows are transient for the main
+// window on a real X server, so a click on the main window never buries them, also
+// after the stay-on-top flip that re-creates their native windows.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include "shell/windows/backtest_window.h"
+#include "shell/windows/draw_history_window.h"
+#include "windows_test_support.h"
+
+using namespace bv::test;
+
+namespace {
+
+QString run_tool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The X window of a widget's window now: the platform may replace it behind the
+// widget's own cached id.
+quint64 x_id(const QWidget* window) {
+    return window->windowHandle() ? window->windowHandle()->winId() : 0;
+}
+
+// The window a window is transient for, or 0 when it has no such tie.
+quint64 transient_for(const QWidget* window) {
+    const QString text = run_tool("xprop", {"-id", QString::number(x_id(window)), "WM_TRANSIENT_FOR"});
+    const auto match = QRegularExpression("window id # (0x[0-9a-f]+)").match(text);
+    return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+// The managed windows from the bottom of the stack to its top.
+QList<quint64> stacking_order() {
+    const QString text = run_tool("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    QList<quint64> ids;
+    for (const auto& match : QRegularExpression("0x[0-9a-f]+").globalMatch(text.section('#', 1)))
+        ids << match.captured(0).toULongLong(nullptr, 16);
+    return ids;
+}
+
+bool stacked_above(const QWidget* upper, const QWidget* lower) {
+    const auto order = stacking_order();
+    const auto up = order.indexOf(x_id(upper)), down = order.indexOf(x_id(lower));
+    return up >= 0 && down >= 0 && up > down;
+}
+
+// The window the window manager has made active.
+quint64 active_window() {
+    const QString text = run_tool("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
+    const auto match = QRegularExpression("window id # (0x[0-9a-f]+)").match(text);
+    return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+// A real click of the pointer on the window's corner, as the user would make it; the
+// pointer comes from elsewhere, as a click where it already rests may not reach the window.
+void click_on(const QWidget* window) {
+    run_tool("xdotool", {"mousemove", "--sync", "0", "0", "mousemove", "--sync", "--window",
+                         QString::number(x_id(window)), "4", "4", "click", "1"});
+}
+
+}  // namespace
+
+class WindowManagerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> h;
+
+    bv::shell::App& app() { return *h->app; }
+
+    QWidget* open_window(const QString& which) {
+        const std::pair<const char*, const char*> buttons[] = {{"number check", "checkNumbersButton"},
+                                                               {"vault", "lineVaultButton"},
+                                                               {"help", "helpButton"},
+                                                               {"account", "accountAccessButton"},
+                                                               {"draw history", "drawHistoryButton"},
+                                                               {"backtest", "backtestButton"}};
+        for (const auto& [name, button] : buttons) {
+            if (which == name)
+                click(named<QPushButton>(app(), button));
+        }
+        const QList<QWidget*> windows = {app().check_window,   app().vault_window,   app().help_window,
+                                         app().account_window, app().history_window, app().backtest_window};
+        for (QWidget* window : windows) {
+            if (window && window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init() {
+        h = std::make_unique<AppHarness>();
+        h->sign_in_owner();
+        h->start();
+        app().resize(1400, 900);
+        app().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app()));
+    }
+    void cleanup() { h.reset(); }
+
+    void secondary_windows_stay_transient_for_and_above_the_main_window_data() {
+        QTest::addColumn<QString>("which");
+        for (const char* name : {"number check", "vault", "help", "account", "draw history", "backtest"})
+            QTest::newRow(name) << QString(name);
+    }
+    void secondary_windows_stay_transient_for_and_above_the_main_window() {
+        QFETCH(QString, which);
+        QWidget* window = open_window(which);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_COMPARE(transient_for(window), x_id(&app()));
+        // The flip back from stay-on-top gives the window a new native handle.
+        QTRY_VERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTRY_VERIFY(window->isVisible() && window->windowHandle()->isExposed());
+        QTRY_COMPARE(transient_for(window), x_id(&app()));
+        // The flip hands the activation back to the window; the click comes after it.
+        QTRY_COMPARE(active_window(), x_id(window));
+
+        click_on(&app());
+        QTRY_COMPARE(active_window(), x_id(&app()));
+        QTRY_VERIFY(stacked_above(window, &app()));
+    }
+
+    void a_window_opened_again_is_still_tied_to_the_main_window() {
+        QWidget* window = open_window("vault");
+        QVERIFY(window);
+        QTRY_VERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTRY_COMPARE(active_window(), x_id(window));
+        click_on(&app());
+        QTRY_COMPARE(active_window(), x_id(&app()));
+        QCOMPARE(open_window("vault"), window);
+        QTRY_VERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+        QTRY_COMPARE(transient_for(window), x_id(&app()));
+        QTRY_COMPARE(active_window(), x_id(window));
+        QVERIFY(stacked_above(window, &app()));
+    }
+};
+
+BV_SHELL_TEST_MAIN(WindowManagerTest)
+#include "window_manager_test.moc"
