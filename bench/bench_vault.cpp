@@ -104,11 +104,15 @@ bv::LatestResult draw_of(const std::string& game, long long number) {
     bv::Numbers main = distinct(rules.main, rules.range);
     bv::Numbers secondary = rules.has_powerball() ? distinct(1, *rules.powerball_range)
                                                   : distinct(rules.supp.value_or(2), rules.range);
-    return bv::Json{{"draw_number", number},
-                    {"draw_date", "2031-05-10T00:00:00"},
-                    {"draw_display_name", game + " Draw " + std::to_string(number) + ", Saturday"},
-                    {"main_numbers", main},
-                    {"secondary_numbers", secondary}};
+    bv::LatestResult draw;
+    draw.draw_number.number = number;
+    draw.draw_date = "2031-05-10T00:00:00";
+    draw.draw_display_name = game + " Draw " + std::to_string(number) + ", Saturday";
+    draw.main_numbers = main;
+    draw.secondary_numbers = secondary;
+    draw.all_numbers = main;
+    draw.all_numbers.insert(draw.all_numbers.end(), secondary.begin(), secondary.end());
+    return draw;
 }
 
 const char* SCHEDULE = "Draws every Saturday night";

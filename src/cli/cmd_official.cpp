@@ -28,21 +28,21 @@ OfficialGameData fetch_record(const std::string& game, bool persist, std::ostrea
 }
 
 int run_official(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const std::string game = take_game(reader);
-    const bool persist = reader.take_flag("--persist");
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    VerbOptions options;
+    const std::string& game = options.game();
+    const bool& persist = options.flag("--persist");
+    const bool& json = options.flag("--json");
+    options.parse(args);
 
     const OfficialGameData record = fetch_record(game, persist, err);
     if (json) {
-        out << dump_json_document(record) << "\n";
+        out << dump_json_document(to_json(record)) << "\n";
     } else {
         out << official_snapshot_text(record) << "\n";
     }
     // The record is printed either way; a script still learns that nothing arrived.
-    if (json_string(record, "status") == "error") {
-        err << "No official data arrived for " << game << ": " << json_string(record, "notes") << "\n";
+    if (record.status == "error") {
+        err << "No official data arrived for " << game << ": " << record.notes << "\n";
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -167,7 +167,7 @@ void write_file_atomic(const fs::path& target, std::string_view bytes,
                               hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
     if (announce)
         announce(temp);
-    const mode_t new_mode = !exists && access == NewFileAccess::everyone ? 0666 : 0600;
+    const mode_t new_mode = !exists && access == NewFileAccess::Everyone ? 0666 : 0600;
     int fd = sys().open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_mode);
     if (fd < 0) {
         int code = errno;

@@ -19,14 +19,14 @@ namespace bv {
 // only as detail. On failure the target keeps its previous content.
 // A file the save creates is the user's alone unless `access` says otherwise (the
 // workspace holds password hashes); both forms are narrowed by the umask.
-enum class NewFileAccess { owner_only, everyone };
+enum class NewFileAccess { OwnerOnly, Everyone };
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
-                       NewFileAccess access = NewFileAccess::owner_only);
+                       NewFileAccess access = NewFileAccess::OwnerOnly);
 // The same, telling `announce` the temporary file's path before it is created, so that a
 // save outside the workspace can be recorded and its temporary removed after a crash.
 void write_file_atomic(const std::filesystem::path& target, std::string_view bytes,
                        const std::function<void(const std::filesystem::path& temp)>& announce,
-                       NewFileAccess access = NewFileAccess::owner_only);
+                       NewFileAccess access = NewFileAccess::OwnerOnly);
 
 // The same save for content written piece by piece, so that a large file is never held
 // whole: write() appends to the temporary file, commit() puts it in place. Destroyed

@@ -93,6 +93,12 @@ NumberEntry validate_system_entry(const std::string& game_name, std::string_view
         throw ValueError("Use unique main numbers only.");
     if (!all_in_range(entry.main_numbers, rules.range))
         throw ValueError("Main numbers must stay between 1 and " + std::to_string(rules.range) + ".");
+    if (rules.has_powerball() && to_lower_ascii(trim(powerball_text)) == "all") {
+        // Every Powerball played: each line holds the drawn one.
+        for (int ball = 1; ball <= *rules.powerball_range; ++ball)
+            entry.powerball.push_back(ball);
+        return entry;
+    }
     entry.powerball = entry_powerball(powerball_text, rules);
     return entry;
 }
@@ -134,9 +140,9 @@ LineDivision judge_line(std::string_view game_name, const Numbers& line, const N
     const LineHits hits =
         line_hits(game_rules(game_name), line, powerball, draw.main_numbers, draw.bonus_numbers);
     LineDivision judged;
-    judged.outcome =
-        division_for(game_name, draw_number_of(record), hits.main_hits, hits.supp_hits, hits.powerball_hit);
-    const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
+    judged.outcome = division_for(game_name, record.draw_number.value(), hits.main_hits, hits.supp_hits,
+                                  hits.powerball_hit);
+    const Dividends& dividends = record.dividends;
     if (judged.outcome.division)
         judged.prize = dividend_for(dividends, *judged.outcome.division);
     judged.prize_text = prize_text(judged.outcome, dividends, unknown_prize);
@@ -162,14 +168,16 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
     check.game = game_name;
     check.entry = entry;
     const int size = static_cast<int>(entry.main_numbers.size());
-    check.lines = binomial(size, game_rules(game_name).main);
+    const GameRules& rules = game_rules(game_name);
+    const bool all_powerballs = rules.has_powerball() && entry.powerball.size() > 1;
+    check.lines = binomial(size, rules.main) * (all_powerballs ? entry.powerball.size() : 1);
     check.draw = draw;
-    check.odds_line = system_odds_line(game_name, size);
+    check.odds_line = system_odds_line(game_name, size, all_powerballs);
     if (!draw)
         return check;
-    check.won = count_system_divisions(game_name, draw_number_of(record), entry.main_numbers, entry.powerball,
-                                       draw->main_numbers, draw->bonus_numbers);
-    const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
+    check.won = count_system_divisions(game_name, record.draw_number.value(), entry.main_numbers,
+                                       entry.powerball, draw->main_numbers, draw->bonus_numbers);
+    const Dividends& dividends = record.dividends;
     check.best_division = best_system_division(check.won);
     check.prize_total = system_prize_total(check.won, dividends);
     check.prize_text = system_prize_text(check.won, dividends, unknown_prize);
@@ -183,9 +191,11 @@ std::string system_check_text(const SystemCheck& check) {
                                           (check.lines == 1 ? " line" : " lines"),
                                       "Your numbers: " + format_numbers(check.entry.main_numbers)};
     if (rules.has_powerball()) {
-        lines.push_back("Your Powerball: " + (check.entry.powerball.empty()
-                                                  ? std::string("not entered")
-                                                  : format_numbers(check.entry.powerball)));
+        const auto& powerball = check.entry.powerball;
+        lines.push_back("Your Powerball: " + (powerball.empty() ? std::string("not entered")
+                                              : powerball.size() > 1
+                                                  ? "all " + std::to_string(powerball.size())
+                                                  : format_numbers(powerball)));
     }
     if (!check.draw) {
         lines.push_back("Latest official main hits: latest result not available yet.");
@@ -211,7 +221,10 @@ Json system_check_json(const SystemCheck& check) {
     document["division"] = optional_json(check.best_division);
     document["prize"] = check.prize_total ? Json(*check.prize_total) : Json();
     document["prize_text"] = check.draw ? Json(check.prize_text) : Json();
-    document["system_divisions"] = system_divisions_json(check.won);
+    Json lines = Json::object();
+    for (const auto& [division, count] : check.won.lines)
+        lines[std::to_string(division)] = count;
+    document["system_divisions"] = std::move(lines);
     document["odds"] = check.odds_line;
     return document;
 }

@@ -70,7 +70,7 @@ std::string build_run_csv(const std::vector<RunResult>& results, const std::vect
 
 void write_run_csv(const std::filesystem::path& target, const std::vector<RunResult>& results,
                    const std::vector<InsightCard>& cards, std::string_view game_name) {
-    write_file_atomic(target, build_run_csv(results, cards, game_name), NewFileAccess::everyone);
+    write_file_atomic(target, build_run_csv(results, cards, game_name), NewFileAccess::Everyone);
 }
 
 }  // namespace bv

@@ -29,7 +29,7 @@ std::map<std::int64_t, DrawRecord> stored_ledger(const fs::path& workbook, const
 
 std::int64_t latest_draw_number(const std::string& game, const OfficialSources& sources, HttpClient& http) {
     LatestResultsOutcome outcome = detail::fetch_latest_results(game, sources, http);
-    auto number = detail::coerce_int(outcome.result.value("draw_number", Json()));
+    auto number = outcome.result.draw_number.value();
     if (!number || *number <= 0) {
         throw ValueError("Could not find the latest " + game + " draw: " +
                          (outcome.error.empty() ? "the answer has no draw number" : outcome.error));
@@ -62,6 +62,10 @@ std::optional<std::string> write_batch(const fs::path& workbook, const std::stri
         switch (outcome.fate) {
             case DrawFate::Added:
                 ++summary.added;
+                summary.first_added = std::min(summary.first_added.value_or(outcome.draw_number),
+                                               static_cast<std::int64_t>(outcome.draw_number));
+                summary.last_added = std::max(summary.last_added.value_or(outcome.draw_number),
+                                              static_cast<std::int64_t>(outcome.draw_number));
                 break;
             case DrawFate::AlreadyStored:
                 break;
@@ -76,8 +80,8 @@ std::optional<std::string> write_batch(const fs::path& workbook, const std::stri
     }
     for (const auto& draw : draws) {
         DrawRecord record;
-        record.draw_number = draw["draw_number"].get<std::int64_t>();
-        record.date = parse_draw_date(draw.value("draw_date", "")).value_or("");
+        record.draw_number = draw.draw_number.number;
+        record.date = parse_draw_date(draw.draw_date).value_or("");
         if (std::string warning = off_schedule_warning(game, record); !warning.empty())
             summary.warnings.push_back(std::move(warning));
     }
@@ -112,7 +116,7 @@ WantedDraws fetch_wanted_draws(std::string_view game_name, std::pair<std::int64_
     out.rejected = answer.rejected;
     std::map<std::int64_t, LatestResult> answered;
     for (auto& draw : answer.draws)
-        answered.emplace(draw["draw_number"].get<std::int64_t>(), std::move(draw));
+        answered.emplace(*draw.draw_number.number, std::move(draw));
     std::map<std::int64_t, const RejectedDraw*> rejected;
     for (const auto& draw : answer.rejected) {
         if (draw.draw_number)
@@ -214,6 +218,15 @@ std::string describe_backfill(const BackfillSummary& summary) {
     }
     if (!summary.warnings.empty())
         text += " Note: " + summary.warnings.front() + (summary.warnings.size() > 1 ? " (and more)." : ".");
+    // A stopped run says which draws it did write, not only the range it looked at.
+    const bool stopped = summary.cancelled || summary.failure.has_value();
+    if (stopped && summary.first_added && summary.last_added)
+        text +=
+            " Saved: " +
+            (*summary.first_added == *summary.last_added ? "draw " + std::to_string(*summary.first_added)
+                                                         : "draws " + std::to_string(*summary.first_added) +
+                                                               " to " + std::to_string(*summary.last_added)) +
+            ".";
     if (summary.cancelled)
         text += " Stopped before the next batch; run it again to resume.";
     if (summary.failure) {

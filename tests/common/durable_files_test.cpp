@@ -127,7 +127,7 @@ TEST(AtomicSave, ADocumentTheSaveCreatesIsTheUsersAloneUnlessEveryoneIsAsked) {
     TempDir dir;
     const mode_t previous = ::umask(022);
     write_file_atomic(dir / "line_vault.json", "{}");
-    write_file_atomic(dir / "run.csv", "a", NewFileAccess::everyone);
+    write_file_atomic(dir / "run.csv", "a", NewFileAccess::Everyone);
     ::umask(previous);
     EXPECT_EQ(mode_of(dir / "line_vault.json"), 0600u);
     EXPECT_EQ(mode_of(dir / "run.csv"), 0644u);

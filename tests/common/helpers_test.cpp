@@ -39,6 +39,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"zero", 0.0, "0.0"}, RealCase{"third", 1.0 / 3.0, "0.3333333333333333"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DrawNumberCase {
+    const char* name;
+    const char* stored;
+    std::optional<long long> value;
+    const char* text;
+    const char* rewritten;
+};
+
+class StoredDrawNumber : public ::testing::TestWithParam<DrawNumberCase> {};
+
+TEST_P(StoredDrawNumber, ReadsWholeNumbersAndDigitTextsOnlyAndKeepsItsKind) {
+    const auto& row = GetParam();
+    const DrawNumber number = draw_number_from_json(Json::parse(row.stored));
+    EXPECT_EQ(number.value(), row.value);
+    EXPECT_EQ(draw_number_text(number), row.text);
+    EXPECT_EQ(to_json(number).dump(), row.rewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredDrawNumber,
+    ::testing::Values(
+        DrawNumberCase{"a_whole_number", "4093", 4093, "4093", "4093"},
+        DrawNumberCase{"a_real_without_a_fraction_is_that_number", "1580.0", 1580, "1580", "1580"},
+        DrawNumberCase{"a_text_of_digits_stays_text", R"("1474")", 1474, "1474", R"("1474")"},
+        DrawNumberCase{"a_text_with_letters", R"("14a")", std::nullopt, "14a", R"("14a")"},
+        DrawNumberCase{"an_empty_text_is_absent", R"("")", std::nullopt, "", "null"},
+        DrawNumberCase{"null_is_absent", "null", std::nullopt, "", "null"},
+        DrawNumberCase{"a_real_with_a_fraction_is_no_number", "12.5", std::nullopt, "12.5", R"("12.5")"},
+        DrawNumberCase{"a_list_is_no_number", "[]", std::nullopt, "[]", R"("[]")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Regex, HonoursCaseInsensitiveAndDotAllFlags) {
     Regex plain("<title>(.*?)</title>");
     Regex flagged("<title>(.*?)</title>", Regex::CaseInsensitive | Regex::DotAll);
@@ -118,14 +149,12 @@ TEST_P(CivilDays, CountFromTheEpochBothWaysAndGiveTheWeekday) {
     EXPECT_EQ((LocalDateTime{.year = c.year, .month = c.month, .day = c.day}.weekday()), c.weekday);
 }
 
-// Days to dates takes a short form over most of the calendar and a general one beyond:
-// both must agree with the count the other way, at the edges between them and across
-// millions of days either side of the epoch.
-TEST(CivilDays, TurnBackIntoTheSameDayAcrossEveryRange) {
-    std::vector<std::int64_t> days{
-        -12'699'423, -12'699'422, -12'699'421, 1'061'042'399, 1'061'042'400, 1'061'042'401,
-        0,           -1,          60,          -719'468,      -719'469};
-    for (std::int64_t d = -20'000'000; d <= 1'100'000'000; d += 99'991)
+// Both ways agree over the whole calendar the standard types hold, at its edges and day
+// by day across the years any workbook or draw can carry.
+TEST(CivilDays, TurnBackIntoTheSameDayAcrossTheWholeCalendar) {
+    const std::int64_t first = days_from_civil(-32767, 1, 1), last = days_from_civil(32767, 12, 31);
+    std::vector<std::int64_t> days{first, first + 1, last - 1, last, 0, -1, 60, -719'468, -719'469};
+    for (std::int64_t d = first; d <= last; d += 99'991)
         days.push_back(d);
     for (std::int64_t d = -800'000; d <= 3'000'000; ++d)
         days.push_back(d);
@@ -135,6 +164,11 @@ TEST(CivilDays, TurnBackIntoTheSameDayAcrossEveryRange) {
         ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month)) << d;
         ASSERT_EQ(days_from_civil(year, month, day), d) << year << "-" << month << "-" << day;
     }
+    int year = 0, month = 0, day = 0;
+    civil_from_days(first, year, month, day);
+    EXPECT_EQ(std::tie(year, month, day), std::make_tuple(-32767, 1, 1));
+    civil_from_days(last, year, month, day);
+    EXPECT_EQ(std::tie(year, month, day), std::make_tuple(32767, 12, 31));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, CivilDays,

@@ -20,6 +20,7 @@
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
@@ -847,8 +848,10 @@ std::string member_text(const fs::path& archive, const std::string& name) {
 TEST_F(BackupTest, TheVaultTravelsAsTheDocumentEarlierVersionsReadAndComesBack) {
     const fs::path vault = root() / "line_vault.json";
     const auto kept = add_saved_lines("Powerball", {saved_pick("Keep")}, vault, "Keep");
-    track_latest_result("Powerball", Json{{"draw_number", 1500}, {"main_numbers", {1, 2, 3, 10, 11, 12, 13}}},
-                        vault);
+    track_latest_result(
+        "Powerball",
+        test::latest_result_of(Json{{"draw_number", 1500}, {"main_numbers", {1, 2, 3, 10, 11, 12, 13}}}),
+        vault);
     const Json before = load_vault(vault);
 
     auto backup = create_workspace_backup(outer_ / "b.zip", root(), "2.0");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_document.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/sqlite_connection.h"
 #include "vault/vault_export.h"
@@ -68,10 +69,10 @@ TEST_F(VaultDatabaseTest, TheExportIsReadByTheEarlierRulesAsTheVaultItHolds) {
     pick.bonus_numbers = {9};
     add_saved_lines("Powerball", {pick, pick}, vault, "Weekend", "Drawn Thursday", {});
     track_latest_result("Powerball",
-                        Json{{"draw_number", 1500},
-                             {"main_numbers", {1, 2, 3, 10, 11, 12, 13}},
-                             {"secondary_numbers", {9}},
-                             {"draw_display_name", "Powerball Thursday"}},
+                        test::latest_result_of(Json{{"draw_number", 1500},
+                                                    {"main_numbers", {1, 2, 3, 10, 11, 12, 13}},
+                                                    {"secondary_numbers", {9}},
+                                                    {"draw_display_name", "Powerball Thursday"}}),
                         vault);
 
     // The earlier reader: the whole text parsed, lists kept as lists.
@@ -147,8 +148,9 @@ TEST_F(VaultDatabaseTest, TheDatabaseIsInWalModeWithForeignKeysThatCascade) {
     RunResult pick;
     pick.numbers = {1, 2, 3, 4, 5, 6};
     auto saved = add_saved_lines("Saturday Lotto", {pick}, vault);
-    track_latest_result("Saturday Lotto", Json{{"draw_number", 4500}, {"main_numbers", {1, 2, 3, 7, 8, 9}}},
-                        vault);
+    track_latest_result(
+        "Saturday Lotto",
+        test::latest_result_of(Json{{"draw_number", 4500}, {"main_numbers", {1, 2, 3, 7, 8, 9}}}), vault);
     SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::read_write_create);
     EXPECT_EQ(connection.query_text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(connection.query_integer("PRAGMA user_version"), VAULT_SCHEMA_VERSION);
@@ -187,7 +189,8 @@ TEST(VaultSummaries, KeptByTrackingAgreeWithThoseComputedAfresh) {
                                                               {13, {30, 31, 32, 33, 34, 35, 29}}};
     for (const auto& [number, main] : draws) {
         track_latest_result("Powerball",
-                            Json{{"draw_number", number}, {"main_numbers", main}, {"secondary_numbers", {8}}},
+                            test::latest_result_of(Json{
+                                {"draw_number", number}, {"main_numbers", main}, {"secondary_numbers", {8}}}),
                             vault);
     }
     const fs::path again = dir / "second" / "line_vault.json";

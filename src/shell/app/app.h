@@ -17,12 +17,12 @@ class QCloseEvent;
 class QProgressDialog;
 class QTimer;
 
+#include "common/desktop_settings.h"
 #include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
 #include "shell/state/access_session.h"
-#include "shell/state/desktop_settings.h"
 #include "shell/state/draw_watch_session.h"
 #include "shell/state/live_data_session.h"
 #include "shell/state/run_session.h"
@@ -249,6 +249,11 @@ private:
     // Runs `work` on a worker thread, then `finish` on the window's thread (never once
     // the window has closed). `work` must not throw.
     void run_on_worker(std::function<void()> work, std::function<void()> finish);
+    // Asks (No by default) before removing; the removal runs on a worker, as it may wait
+    // for another process's lock, and `after` runs once something was removed. A failure
+    // shows over the window `owner` names at that moment.
+    void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
+                                   std::function<bool()> remove, std::function<void()> after);
     // A backup, restore or export: `work` runs on a worker while the wait shows; the
     // wait ends before `finish` shows any box. False, with nothing run, while another
     // file job is on.

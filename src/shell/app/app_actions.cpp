@@ -27,7 +27,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/window_support.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
@@ -64,16 +64,6 @@ FileDialogRequest zip_request(const QString& title, const std::filesystem::path&
     request.default_suffix = "zip";
     request.filters = {"Zip Files (*.zip)"};
     return request;
-}
-
-// Asks (No by default) before removing; true when something was removed. A failed
-// removal is shown over `owner`.
-bool confirmed_removal(DialogProvider& dialogs, QWidget* owner, const QString& question,
-                       const std::function<bool()>& remove) {
-    if (!dialogs.ask_yes_no_default_no(owner, app_title(), question))
-        return false;
-    bool removed = false;
-    return run_reporting_failure(dialogs, owner, app_title(), [&] { removed = remove(); }) && removed;
 }
 
 }  // namespace
@@ -184,22 +174,46 @@ void App::prompt_add_member_account() {
         return;
     const bool owner_access =
         dialogs().ask_yes_no_default_no(owner, title, "Should this new account also have owner access?");
-    if (!run_reporting_failure(dialogs(), owner, title, [&] {
-            create_account(name->toStdString(), email->toStdString(), password->toStdString(),
-                           access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
-        }))
-        return;
-    refresh_access_ui();
-    dialogs().show_info(owner, title, "The new account was added successfully.");
+    // Hashing the password and waiting for another process's lock on the store both take
+    // their time on a worker.
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        [failure, name = name->toStdString(), email = email->toStdString(),
+         password = password->toStdString(), file = access_.access_file,
+         role = owner_access ? "owner" : "member"] {
+            *failure =
+                capture_failure([&] { create_account(name, email, password, file, role, "Desktop Pro"); });
+        },
+        [this, failure] {
+            QWidget* owner = dialog_owner(account_window, this);
+            if (!report_failure(dialogs(), owner, app_title(), *failure))
+                return;
+            refresh_access_ui();
+            dialogs().show_info(owner, app_title(), "The new account was added successfully.");
+        });
 }
 
 void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
-    if (confirmed_removal(dialogs(), dialog_owner(account_window, this),
-                          "Remove this desktop account from Ballvane?",
-                          [&] { return delete_account(account_id, access_.access_file); }))
-        refresh_access_ui();
+    confirm_removal_on_worker(
+        "Remove this desktop account from Ballvane?", [this] { return dialog_owner(account_window, this); },
+        [account_id, file = access_.access_file] { return delete_account(account_id, file); },
+        [this] { refresh_access_ui(); });
+}
+
+void App::confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
+                                    std::function<bool()> remove, std::function<void()> after) {
+    if (!dialogs().ask_yes_no_default_no(owner(), app_title(), question))
+        return;
+    auto removed = std::make_shared<bool>(false);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker([removed, failure,
+                   remove = std::move(remove)] { *failure = capture_failure([&] { *removed = remove(); }); },
+                  [this, removed, failure, owner, after = std::move(after)] {
+                      if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
+                          after();
+                  });
 }
 
 void App::sign_out_current_account() {
@@ -255,7 +269,7 @@ void App::save_current_run_to_vault(QWidget* from_window) {
     std::string schedule =
         live_.snapshot.current_snapshot_game == game ? live_.snapshot.current_draw_schedule : std::string();
     if (schedule.empty())
-        schedule = live_.cached_text(game, "draw_schedule");
+        schedule = live_.cached_draw_schedule(game);
     // The save may wait for another process's lock on the vault, so it runs on a worker
     // with its own copy of the lines.
     auto saved = std::make_shared<std::size_t>(0);
@@ -285,21 +299,11 @@ void App::save_current_run_to_vault(QWidget* from_window) {
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    QWidget* owner = dialog_owner(vault_window, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
-                                         "Remove this saved line and its tracked history?"))
-        return;
-    auto removed = std::make_shared<bool>(false);
-    auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker(
-        [removed, failure, saved_line_id, file = vault_.vault_file] {
-            *failure = capture_failure([&] { *removed = delete_saved_line(saved_line_id, file); });
-        },
-        [this, removed, failure] {
-            if (report_failure(dialogs(), dialog_owner(vault_window, this), app_title(), *failure) &&
-                *removed)
-                refresh_vault_ui();
-        });
+    confirm_removal_on_worker(
+        "Remove this saved line and its tracked history?",
+        [this] { return dialog_owner(vault_window, this); },
+        [saved_line_id, file = vault_.vault_file] { return delete_saved_line(saved_line_id, file); },
+        [this] { refresh_vault_ui(); });
 }
 
 // ---- number check
@@ -332,8 +336,8 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     // The cached record's latest result names the division's rules and its prize.
     CheckDraw against;
     if (const OfficialGameData* record = live_.cached_record(game_name)) {
-        if (const auto latest = record->find("latest_result"); latest != record->end() && latest->is_object())
-            against.latest_result = *latest;
+        if (record->latest_result)
+            against.latest_result = *record->latest_result;
     }
     const NumberCheck check = perform_number_check(current_workspace(), game_name, entry,
                                                    live_.cached_latest_numbers(game_name), against);
@@ -356,8 +360,8 @@ std::vector<HelpSection> App::build_help_text() {
     in.game_name = selected_game();
     in.rules = game_rules(in.game_name);
     in.data_file_name = game_data_file(in.game_name);
-    in.draw_schedule = live_.cached_text(in.game_name, "draw_schedule");
-    in.winning_summary = live_.cached_text(in.game_name, "winning_summary");
+    in.draw_schedule = live_.cached_draw_schedule(in.game_name);
+    in.winning_summary = live_.cached_winning_summary(in.game_name);
     const RuntimeHistory history =
         load_runtime_history(current_workspace(), in.game_name, live_.cached_latest_numbers(in.game_name));
     in.latest_numbers = history.latest_numbers;
@@ -510,7 +514,8 @@ void App::check_for_updates_action() {
     if (update_check_running_)
         return;
     update_check_running_ = true;
-    begin_wait_cursor(WaitKind::Background);
+    // Said in the status bar too: the sidebar's update line may sit below its fold.
+    begin_wait("Checking for updates...");
     set_update_summary("Checking for updates...");
     auto result = std::make_shared<std::optional<UpdateCheckResult>>();
     auto failure = std::make_shared<std::string>();
@@ -531,7 +536,7 @@ void App::check_for_updates_action() {
 
 void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {
     update_check_running_ = false;
-    end_wait_cursor();
+    end_wait();
     if (!result) {
         set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs().show_error(this, app_title(), q(failure));

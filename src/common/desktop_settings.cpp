@@ -1,9 +1,10 @@
-#include "shell/state/desktop_settings.h"
+#include "common/desktop_settings.h"
 
 #include "common/document_update.h"
+#include "common/errors.h"
 #include "common/json_document.h"
 
-namespace bv::shell {
+namespace bv {
 
 namespace {
 constexpr const char* KEEP_CHECKING_KEY = "keep_checking_in_tray";
@@ -14,7 +15,7 @@ DesktopSettings load_desktop_settings(const std::filesystem::path& file) {
     try {
         if (const auto document = read_json_document(file); document && document->is_object())
             settings.keep_checking_in_tray = json_bool(*document, KEEP_CHECKING_KEY);
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         // A document that cannot be read gives the defaults; the next save replaces it.
     }
     return settings;
@@ -29,4 +30,4 @@ void save_keep_checking_in_tray(const std::filesystem::path& file, bool keep) {
     });
 }
 
-}  // namespace bv::shell
+}  // namespace bv
