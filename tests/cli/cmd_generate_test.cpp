@@ -13,20 +13,11 @@ namespace fs = std::filesystem;
 
 // Each test runs a private copy of ballvane-cli in its own temporary folder, which is
 // the runtime root; no workbook lies beside it unless the test writes one.
-class GenerateCommand : public testing::Test {
+class GenerateCommand : public test::CliSuite<GenerateCommand> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
-
-    static fs::path app() { return sandbox_->app(); }
-    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("generate " + args); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("generate " + args); }
     static Json run_log() { return read_json_document(app() / "auto_history.json").value_or(Json()); }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> GenerateCommand::sandbox_;
 
 TEST_F(GenerateCommand, DefaultRunPrintsTheSectionsAsTheDashboardShowsThem) {
     const auto result = cli("");
