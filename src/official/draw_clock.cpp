@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/date_text.h"
 #include "common/errors.h"
 #include "engine/game_rules.h"
 
@@ -129,11 +130,10 @@ std::int64_t draw_day_of(TimePoint due) {
 }
 
 std::optional<std::int64_t> draw_day_from_text(std::string_view draw_date) {
-    LocalDateTime parsed;
-    const std::size_t cut = draw_date.find_first_of("T ");
-    if (!parse_iso_datetime(draw_date.substr(0, cut), parsed))
+    const auto date = read_date_text(draw_date);
+    if (!date)
         return std::nullopt;
-    return days_from_civil(parsed.year, parsed.month, parsed.day);
+    return days_from_civil(date->year, date->month, date->day);
 }
 
 std::string next_draw_text(std::string_view game_name, TimePoint now) {
