@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"29/02/2024", CalendarDate{2024, 2, 29}},
         // Words, with or without a weekday.
         DateCase{"Sat, 6 Jan 2024", CalendarDate{2024, 1, 6}},
-        DateCase{"23 June, 2026", CalendarDate{2026, 6, 23}}, DateCase{"1 Sept 2025", CalendarDate{2025, 9, 1}},
+        DateCase{"23 June, 2026", CalendarDate{2026, 6, 23}},
+        DateCase{"1 Sept 2025", CalendarDate{2025, 9, 1}},
         // Impossible dates, slips and other text.
         DateCase{"29/02/2023", std::nullopt}, DateCase{"2024-02-30", std::nullopt},
         DateCase{"31/4/2024", std::nullopt}, DateCase{"6/13/2024", std::nullopt},
