@@ -121,7 +121,8 @@ TEST_F(BacktestCommand, WritesNothingInTheWorkspace) {
     ASSERT_EQ(sandbox().run("generate --game Powerball --save-to-vault").exit_code, 0);
     test::write_text_file(sandbox().app() / "learning.json", R"({"weights": {"7": 40, "12": -3}})");
     const Hashes before = workspace_hashes();
-    for (const char* name : {"auto_history.json", "line_vault.json", "learning.json", "data/Powerball.xlsx"})
+    for (const char* name :
+         {"auto_history.json", "line_vault.sqlite3", "learning.json", "data/Powerball.xlsx"})
         ASSERT_TRUE(before.count((sandbox().app() / name).string())) << name;
 
     test::LocalHttpServer server;

@@ -68,11 +68,12 @@ TEST_F(MaintenanceCommands, BackupToAChosenFileGivesItsSummaryAsJson) {
     EXPECT_TRUE(fs::is_regular_file(target));
 }
 
+// learning.json stands for any document: the vault's would move into its database.
 TEST_F(MaintenanceCommands, RestoreWithoutYesShowsTheInspectionAndWritesNothing) {
-    put("line_vault.json", "v1");
+    put("learning.json", "v1");
     auto archive = elsewhere("b.zip");
     ASSERT_EQ(cli("backup --output " + q(archive)).exit_code, 0);
-    put("line_vault.json", "v2");
+    put("learning.json", "v2");
 
     auto result = cli("restore " + q(archive));
 
@@ -80,22 +81,22 @@ TEST_F(MaintenanceCommands, RestoreWithoutYesShowsTheInspectionAndWritesNothing)
     EXPECT_EQ(result.out, "Restore backup version " + version() +
                               " with 1 archived file(s)?\n\n"
                               "Ballvane will create a safety backup of the current workspace first.\n"
-                              "  line_vault.json\n");
+                              "  learning.json\n");
     EXPECT_NE(result.err.find("--yes"), std::string::npos);
-    EXPECT_EQ(get("line_vault.json"), "v2");
+    EXPECT_EQ(get("learning.json"), "v2");
     EXPECT_FALSE(fs::exists(app() / "backups"));
 }
 
 TEST_F(MaintenanceCommands, RestoreWithYesReplacesTheFilesBehindASafetyBackup) {
-    put("line_vault.json", "v1");
+    put("learning.json", "v1");
     auto archive = elsewhere("b.zip");
     ASSERT_EQ(cli("backup --output " + q(archive)).exit_code, 0);
-    put("line_vault.json", "v2");
+    put("learning.json", "v2");
 
     auto result = cli("restore --yes " + q(archive));
 
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(get("line_vault.json"), "v1");
+    EXPECT_EQ(get("learning.json"), "v1");
     EXPECT_EQ(result.out.rfind("Workspace restore complete.\n\nRestored files: 1\nSafety backup: " +
                                    (app() / "backups" / "Ballvane-backup-").string(),
                                0),

@@ -188,6 +188,10 @@ void DrawWatchTest::the_dashboard_shows_the_next_draw_in_local_time() {
     App& app = *app_;
     app.render_snapshot();
     QCOMPARE(named<QLabel>(app, "nextDrawLabel")->text(), QString("Next draw: Saturday 09:00 PM"));
+    // Every other game's beneath it, soonest first.
+    QCOMPARE(named<QLabel>(app, "otherDrawsLabel")->text(),
+             QString("Set for Life: Saturday 09:00 PM\nWeekday Windfall: Monday 09:00 PM\n"
+                     "Oz Lotto: Tuesday 09:00 PM\nPowerball: Thursday 09:00 PM"));
     timers_->clock().set(utc(2026, 11, 7, 10, 30));
     app.render_snapshot();
     // Next week's, once tonight's time has passed.
