@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "common/json_document.h"
 #include "common/text.h"
+#include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -15,28 +15,14 @@ namespace fs = std::filesystem;
 
 // The program is copied into a folder of its own with its version and release feed, so
 // that folder is both the workspace and the resource directory.
-class MaintenanceCommands : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        for (const char* name : {"ballvane-cli", "VERSION", "release_feed.json"})
-            fs::copy_file(fs::path(BV_BIN_DIR) / name, app() / name);
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override {
-        const std::set<std::string> shipped = {"ballvane-cli", "VERSION", "release_feed.json"};
-        for (const auto& entry : fs::directory_iterator(app())) {
-            if (!shipped.count(entry.path().filename().string()))
-                fs::remove_all(entry.path());
-        }
-        fs::remove_all(dir_->path() / "elsewhere");
-    }
+class MaintenanceCommands : public test::CliSuite<MaintenanceCommands> {
+public:
+    static std::vector<std::string> shipped_files() { return {"VERSION", "release_feed.json"}; }
 
-    static fs::path app() { return dir_->path() / "app"; }
+protected:
     static fs::path elsewhere(const std::string& name) {
-        fs::create_directories(dir_->path() / "elsewhere");
-        return dir_->path() / "elsewhere" / name;
+        fs::create_directories(sandbox().elsewhere());
+        return sandbox().elsewhere() / name;
     }
     static std::string version() { return trim(test::read_text_file(app() / "VERSION")); }
     static void put(const std::string& relative, const std::string& text) {
@@ -45,14 +31,9 @@ protected:
     static std::string get(const std::string& relative) { return test::read_text_file(app() / relative); }
 
     static test::ProcessResult cli(const std::string& args, const std::string& env = {}) {
-        return test::run_process("env -u BALLVANE_UPDATE_URL -u BALLVANE_UPDATE_FILE " + env + " '" +
-                                 (app() / "ballvane-cli").string() + "' " + args);
+        return sandbox().run(args, "env -u BALLVANE_UPDATE_URL -u BALLVANE_UPDATE_FILE " + env);
     }
-
-    static std::unique_ptr<test::TempDir> dir_;
 };
-
-std::unique_ptr<test::TempDir> MaintenanceCommands::dir_;
 
 std::string q(const fs::path& path) {
     return "'" + path.string() + "'";
