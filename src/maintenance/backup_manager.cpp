@@ -558,7 +558,7 @@ public:
         std::ofstream out(path_, std::ios::binary);
         auto vault = VaultDatabase::open_for_backup(document);
         if (out && vault) {
-            SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+            SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::Read);
             write_vault_document(vault->connection(), [&](std::string_view text) {
                 out.write(text.data(), static_cast<std::streamsize>(text.size()));
             });

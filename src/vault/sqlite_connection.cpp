@@ -110,7 +110,7 @@ bool SqliteStatement::is_null(int column) const {
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, Access access) : file_(file) {
     int flags =
         SQLITE_OPEN_NOMUTEX |
-        (access == Access::read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close_v2(db_);
@@ -155,7 +155,7 @@ std::int64_t SqliteConnection::last_insert_rowid() const {
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection, Kind kind) : connection_(connection) {
-    connection_.exec(kind == Kind::write ? "BEGIN IMMEDIATE" : "BEGIN");
+    connection_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 SqliteTransaction::~SqliteTransaction() {

@@ -48,7 +48,7 @@ private:
 // A connection to one database file. Failures are IoError naming the file.
 class SqliteConnection {
 public:
-    enum class Access { read_only, read_write_create };
+    enum class Access { ReadOnly, ReadWriteCreate };
     SqliteConnection(const std::filesystem::path& file, Access access);
     SqliteConnection(SqliteConnection&& other) noexcept;
     SqliteConnection& operator=(SqliteConnection&&) = delete;
@@ -74,7 +74,7 @@ private:
 // when left without one, so a failure half-way leaves the database as it was.
 class SqliteTransaction {
 public:
-    enum class Kind { read, write };
+    enum class Kind { Read, Write };
     SqliteTransaction(SqliteConnection& connection, Kind kind);
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;

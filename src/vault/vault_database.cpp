@@ -133,8 +133,9 @@ void checkpoint_when_large(SqliteConnection& connection) {
 }
 
 void create_schema(SqliteConnection& connection) {
-    SqliteTransaction transaction(connection, SqliteTransaction::Kind::write);
+    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
     connection.exec(SCHEMA);
+    connection.exec(INDEXES);
     connection.exec(
         "INSERT INTO document_keys(key, value) VALUES ('saved_lines', NULL), ('tracked_results', NULL)");
     connection.exec("PRAGMA user_version = " + std::to_string(VAULT_SCHEMA_VERSION));
@@ -422,7 +423,7 @@ struct ImportOutcome {
 ImportOutcome import_document(const fs::path& document, const fs::path& database,
                               const MigrationProgress& progress) {
     ImportOutcome outcome;
-    SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     keep_private(database);
     connection.exec("PRAGMA journal_mode = OFF");
     connection.exec("PRAGMA synchronous = OFF");
@@ -540,14 +541,14 @@ std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& docume
         // No one may change a folder this process cannot even lock in: it is read as it is.
         if (!path_exists(database))
             return std::nullopt;
-        SqliteConnection connection(database, SqliteConnection::Access::read_only);
+        SqliteConnection connection(database, SqliteConnection::Access::ReadOnly);
         connection.exec("PRAGMA busy_timeout = " + std::to_string(VAULT_BUSY_TIMEOUT_MS));
         return VaultDatabase(std::nullopt, std::move(connection));
     }
     migrate_locked(document_path, database, {});
     if (!path_exists(database))
         return std::nullopt;
-    SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     configure(connection);
     check_schema(connection);
     finish_migration(connection, document_path);
@@ -559,7 +560,7 @@ std::optional<VaultDatabase> VaultDatabase::open_for_backup(const fs::path& docu
     FileLock lock(document_lock_path(database), LockMode::Exclusive, database);
     if (!path_exists(database))
         return std::nullopt;
-    SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     configure(connection);
     check_schema(connection);
     VaultDatabase vault(std::nullopt, std::move(connection));
@@ -586,7 +587,7 @@ VaultDatabase VaultDatabase::open_or_create(const fs::path& document_path) {
     const bool created = !path_exists(database);
     if (created)
         remove_orphan_journals(database);
-    SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+    SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     if (created)
         keep_private(database);
     configure(connection);

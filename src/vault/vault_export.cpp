@@ -57,7 +57,7 @@ void export_vault_document(const fs::path& document_path, const fs::path& destin
     auto vault = VaultDatabase::open_existing(document_path);
     AtomicFileWriter out(destination);
     if (vault) {
-        SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+        SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::Read);
         write_vault_document(vault->connection(), [&](std::string_view text) { out.write(text); });
     } else {
         out.write(

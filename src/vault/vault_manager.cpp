@@ -355,7 +355,7 @@ Json load_vault(const fs::path& file_path) {
         payload["tracked_results"] = Json::array();
         return payload;
     }
-    SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+    SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::Read);
     return document_from(vault->connection());
 }
 
@@ -377,7 +377,7 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
     }
     auto vault = VaultDatabase::open_or_create(file_path);
     vault.require_writable();
-    SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::write);
+    SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::Write);
     detail::RecordInserter inserter(vault.connection());
     for (const auto& line : added)
         inserter.saved_line(to_json(line));
@@ -391,7 +391,7 @@ bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path
         return false;
     vault->require_writable();
     auto& connection = vault->connection();
-    SqliteTransaction deleting(connection, SqliteTransaction::Kind::write);
+    SqliteTransaction deleting(connection, SqliteTransaction::Kind::Write);
     auto lines = connection.prepare("SELECT count(*) FROM saved_lines WHERE id = ?");
     lines.bind(1, saved_line_id);
     if (!lines.step() || lines.integer(0) == 0)
@@ -427,7 +427,7 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
         return {};
     vault->require_writable();
     auto& connection = vault->connection();
-    SqliteTransaction tracking(connection, SqliteTransaction::Kind::write);
+    SqliteTransaction tracking(connection, SqliteTransaction::Kind::Write);
     const auto checked = lines_checked_against(connection, game_name, draw_key);
     auto fill = connection.prepare("UPDATE saved_lines SET record = ? WHERE seq = ?");
     bool lines_filled = false;
@@ -479,7 +479,7 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
     if (!vault)
         return snapshot;
     auto& connection = vault->connection();
-    SqliteTransaction reading(connection, SqliteTransaction::Kind::read);
+    SqliteTransaction reading(connection, SqliteTransaction::Kind::Read);
     auto lines = connection.prepare(
         "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, lt.record, b.record "
         "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "

@@ -193,7 +193,7 @@ protected:
         const fs::path database = root() / "line_vault.sqlite3";
         if (!fs::exists(database))
             return list_size(root() / "line_vault.json", "saved_lines");
-        SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+        SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
         if (connection.query_text("PRAGMA integrity_check") != "ok")
             return -1;
         return connection.query_integer("SELECT count(*) FROM saved_lines");
@@ -390,7 +390,7 @@ std::string vault_state(const fs::path& root) {
     const fs::path database = root / "line_vault.sqlite3";
     std::string integrity = "no database";
     if (fs::exists(database)) {
-        SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+        SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
         integrity = connection.query_text("PRAGMA integrity_check");
     }
     const fs::path exported = root.parent_path() / "vault-state.json";

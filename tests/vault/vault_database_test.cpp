@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ TEST_F(VaultDatabaseTest, ProgressIsToldUpToTheWholeDocument) {
 
 TEST_F(VaultDatabaseTest, ANewerSchemaIsRefusedAndLeftAsItIs) {
     {
-        SqliteConnection newer(vault_database_path(vault), SqliteConnection::Access::read_write_create);
+        SqliteConnection newer(vault_database_path(vault), SqliteConnection::Access::ReadWriteCreate);
         newer.exec("CREATE TABLE future(x); PRAGMA user_version = 7");
     }
     const std::string before = read_text_file(vault_database_path(vault));
@@ -151,7 +152,7 @@ TEST_F(VaultDatabaseTest, TheDatabaseIsInWalModeWithForeignKeysThatCascade) {
     track_latest_result(
         "Saturday Lotto",
         test::latest_result_of(Json{{"draw_number", 4500}, {"main_numbers", {1, 2, 3, 7, 8, 9}}}), vault);
-    SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::read_write_create);
+    SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::ReadWriteCreate);
     EXPECT_EQ(connection.query_text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(connection.query_integer("PRAGMA user_version"), VAULT_SCHEMA_VERSION);
     connection.exec("PRAGMA foreign_keys = ON");
@@ -199,6 +200,35 @@ TEST(VaultSummaries, KeptByTrackingAgreeWithThoseComputedAfresh) {
     ASSERT_TRUE(migrate_vault_document(again).migrated);
     EXPECT_EQ(dump_json_compact(to_json(get_game_snapshot("Powerball", vault))),
               dump_json_compact(to_json(get_game_snapshot("Powerball", again))));
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+// A vault made new and one migrated from a document answer the snapshot's queries from
+// the same indexes.
+TEST(VaultIndexes, ANewVaultAndAMigratedOneHaveTheSameIndexes) {
+    test::TempDir dir;
+    RunResult pick;
+    pick.numbers = {1, 2, 3, 4, 5, 6};
+    add_saved_lines("Saturday Lotto", {pick}, dir / "new" / "line_vault.json");
+    write_text_file(dir / "old" / "line_vault.json", "{}");
+    ASSERT_TRUE(migrate_vault_document(dir / "old" / "line_vault.json").migrated);
+    auto indexes = [](const fs::path& document) {
+        SqliteConnection connection(vault_database_path(document), SqliteConnection::Access::ReadWriteCreate);
+        auto rows = connection.prepare("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+        std::vector<std::string> names;
+        while (rows.step())
+            names.push_back(rows.text(0));
+        return names;
+    };
+    const auto made = indexes(dir / "new" / "line_vault.json");
+    EXPECT_EQ(made, indexes(dir / "old" / "line_vault.json"));
+    EXPECT_NE(std::find(made.begin(), made.end(), "checks_newest"), made.end());
+    EXPECT_GE(made.size(), 10u);
 }
 
 }  // namespace
