@@ -40,9 +40,9 @@ void App::refresh_official_data(bool force) {
     }
     const int request_id = live_.begin_request(game);
     render_snapshot();
-    if (startup_splash && !startup_.state().finished) {
-        startup_splash->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
-                                       .arg(QString::fromStdString(game)));
+    if (startup_splash_ && !startup_.state().finished) {
+        startup_splash_->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
+                                        .arg(QString::fromStdString(game)));
     }
     fetch_official_data_worker(game, request_id);
 }
@@ -162,8 +162,8 @@ void App::refresh_vault_ui(const std::string& game_name, const std::vector<Track
     const std::string game = game_name.empty() ? selected_game() : game_name;
     const VaultSnapshot snapshot = vault_.refresh(game, recent_updates);
     snapshot_panel_->vault_card().set_summary(vault_.current_vault_summary);
-    if (vault_window)
-        vault_window->set_vault_data(game, snapshot, vault_.current_vault_summary, recent_updates);
+    if (vault_window_)
+        vault_window_->set_vault_data(game, snapshot, vault_.current_vault_summary, recent_updates);
 }
 
 }  // namespace bv::shell

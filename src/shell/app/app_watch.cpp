@@ -109,8 +109,8 @@ void App::announce_wins(const std::vector<WinNotice>& wins) {
 
 void App::set_keep_checking_in_tray(bool keep) {
     settings_.keep_checking_in_tray = keep;
-    if (tray_icon)
-        tray_icon->set_keep_checking(keep);
+    if (tray_icon_)
+        tray_icon_->set_keep_checking(keep);
     try {
         save_keep_checking_in_tray(current_workspace().desktop_settings(), keep);
     } catch (const std::exception& error) {
@@ -127,7 +127,7 @@ void App::install_tray() {
 }
 
 void App::attach_tray(TrayIcon* tray) {
-    tray_icon = tray;
+    tray_icon_ = tray;
     tray->set_keep_checking(settings_.keep_checking_in_tray);
     connect(tray, &TrayIcon::open_requested, this, &App::raise_existing_window);
     connect(tray, &TrayIcon::check_requested, this, &App::check_all_games_now);

@@ -210,18 +210,18 @@ private slots:
 
     void first_start_opens_the_gate_and_the_owner_lands_in_the_window() {
         auto& app = h->start(true);
-        QVERIFY(app.access_window);
+        QVERIFY(app.access_window());
         QVERIFY(!app.isVisible());
         QVERIFY(!app.startup_state().started);
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
-        auto* gate = app.access_window.data();
+        auto* gate = app.access_window();
         QTest::keyClicks(gate->name_entry, "Riley Stone");
         QTest::keyClicks(gate->email_entry, "riley@example.com");
         QTest::keyClicks(gate->password_entry, "riley-password");
         QTest::keyClicks(gate->confirm_entry, "riley-password");
         click(gate->submit_button);
-        QVERIFY(!app.access_window);
+        QVERIFY(!app.access_window());
         QVERIFY(app.startup_state().started);
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Signed in as Riley Stone.\nriley@example.com\nOwner access | Studio Owner"));
@@ -233,7 +233,7 @@ private slots:
     void a_remembered_session_skips_the_gate() {
         h->sign_in_owner();
         auto& app = h->start(true);
-        QVERIFY(!app.access_window);
+        QVERIFY(!app.access_window());
         QVERIFY(app.startup_state().started);
         QCOMPARE(app.access().current_account->display_name, std::string("Riley Stone"));
     }
@@ -246,28 +246,28 @@ private slots:
         app.open_vault();
         app.open_number_check();
         app.open_account_access();
-        QPointer<QWidget> windows[] = {app.help_window.data(), app.vault_window.data(),
-                                       app.check_window.data(), app.account_window.data()};
+        QPointer<QWidget> windows[] = {app.help_window(), app.vault_window(), app.check_window(),
+                                       app.account_window()};
         h->dialogs->yes_answer = true;
         click(named<QPushButton>(app, "accessSignOutButton"));
         QCOMPARE(h->dialogs->texts("question").back(), QString("Sign out of Ballvane on this desktop now?"));
         for (auto& window : windows)
             QTRY_VERIFY(window.isNull());
-        QVERIFY(!app.help_window && !app.vault_window && !app.check_window && !app.account_window);
+        QVERIFY(!app.help_window() && !app.vault_window() && !app.check_window() && !app.account_window());
         QVERIFY(!app.isVisible());
-        QVERIFY(app.access_window);
-        QVERIFY(app.access_window->has_accounts());
+        QVERIFY(app.access_window());
+        QVERIFY(app.access_window()->has_accounts());
         QVERIFY(!bv::get_current_account(h->access_file()));
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Login required. Sign in to unlock live data, vault tracking, and exports."));
         QVERIFY(!named<QPushButton>(app, "accessSignOutButton")->isEnabled());
 
-        auto* gate = app.access_window.data();
+        auto* gate = app.access_window();
         QTest::keyClicks(gate->email_entry, "riley@example.com");
         QTest::keyClicks(gate->password_entry, "riley-password");
         click(gate->submit_button);
         QVERIFY(app.isVisible());
-        QVERIFY(!app.startup_splash);
+        QVERIFY(!app.startup_splash());
         QVERIFY(app.startup_state().finished);
     }
 
@@ -278,7 +278,7 @@ private slots:
         app.sign_out_current_account();
         QVERIFY(app.access().current_account);
         QVERIFY(bv::get_current_account(h->access_file()));
-        QVERIFY(!app.access_window);
+        QVERIFY(!app.access_window());
     }
 
     void closing_the_gate_after_a_sign_out_ends_the_application() {
@@ -286,8 +286,8 @@ private slots:
         auto& app = h->start();
         app.sign_out_current_account();
         QSignalSpy ending(&app, &bv::shell::App::application_close_requested);
-        QVERIFY(app.access_window);
-        app.access_window->close();
+        QVERIFY(app.access_window());
+        app.access_window()->close();
         QCOMPARE(ending.count(), 1);
     }
 };

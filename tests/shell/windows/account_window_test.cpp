@@ -15,7 +15,7 @@ class AccountWindowTest : public QObject {
 
     bv::shell::AccountWindow& open_window() {
         h->app->open_account_access();
-        return *h->app->account_window;
+        return *h->app->account_window();
     }
 
 private slots:
@@ -129,7 +129,7 @@ private slots:
         h->start();
         QPointer<bv::shell::AccountWindow> first = &open_window();
         h->app->open_account_access();
-        QCOMPARE(h->app->account_window.data(), first.data());
+        QCOMPARE(h->app->account_window(), first.data());
         QCOMPARE(h->app->findChildren<bv::shell::AccountWindow*>().size(), 1);
     }
 };

@@ -121,7 +121,7 @@ private slots:
         bv::shell::App& app = h.start();
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
         bv::test::click(named<QPushButton>(app, "backtestButton"));
-        QPointer<bv::shell::BacktestWindow> window = app.backtest_window.data();
+        QPointer<bv::shell::BacktestWindow> window = app.backtest_window();
         QVERIFY(window);
         QCOMPARE(window->game_menu->currentText(), QString("Oz Lotto"));
         QCOMPARE(window->system_size_menu->currentText(),
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(window->systems_menu->currentText(), QString("2"));
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
         bv::test::click(named<QPushButton>(app, "backtestButton"));
-        QCOMPARE(app.backtest_window.data(), window.data());
+        QCOMPARE(app.backtest_window(), window.data());
         QCOMPARE(window->game_menu->currentText(), QString("Powerball"));
         QCOMPARE(app.findChildren<bv::shell::BacktestWindow*>().size(), 1);
     }

@@ -284,7 +284,7 @@ private slots:
         bv::test::AppHarness h;
         bv::shell::App& app = h.start();
         bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
-        QPointer<bv::shell::DrawHistoryWindow> window = app.history_window.data();
+        QPointer<bv::shell::DrawHistoryWindow> window = app.history_window();
         QVERIFY(window);
         QCOMPARE(window->title_label->text(), QString("Saturday Lotto Draw History"));
         QCOMPARE(window->draws_model->rowCount(), 1552);
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(window->title_label->text(), QString("Powerball Draw History"));
         QCOMPARE(window->draws_model->rowCount(), 446);
         bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
-        QCOMPARE(app.history_window.data(), window.data());
+        QCOMPARE(app.history_window(), window.data());
         QCOMPARE(app.findChildren<bv::shell::DrawHistoryWindow*>().size(), 1);
     }
 
@@ -312,7 +312,7 @@ private slots:
         bv::test::click(named<QPushButton>(app, "importHistoryButton"));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(),
                  QString("Powerball: 2 added, 0 already present, 0 conflicts, 0 rejected."));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 448);
+        QCOMPARE(app.history_window()->draws_model->rowCount(), 448);
         QCOMPARE(app.run_session().analytics_context.historical_draws.size(), draws_before + 2);
         QCOMPARE(app.run_session().analytics_context.historical_draws.back(),
                  (bv::Numbers{2, 3, 4, 5, 6, 7, 8}));
@@ -357,7 +357,7 @@ private slots:
                  QString("Powerball: 3 draws added of 3 missing from draws 1144 to 1594 (1 of 1 batch)."));
         QCOMPARE(bv::Json::parse(server.requests(range_path).front().body)["MinDrawNo"].get<int>(), 1590);
         QTRY_VERIFY_WITH_TIMEOUT(!gaps->isVisible(), WAIT_MS);
-        QCOMPARE(app.history_window->draws_model->rowCount(), 446 + 5);
+        QCOMPARE(app.history_window()->draws_model->rowCount(), 446 + 5);
     }
 
     // The backfill runs off the GUI thread: while the service holds the first batch the
@@ -401,7 +401,7 @@ private slots:
                 "before the next batch; run it again to resume."));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
         QCOMPARE(server.requests(range_path).size(), std::size_t(1));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 496);
+        QCOMPARE(app.history_window()->draws_model->rowCount(), 496);
         QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QProgressDialog*>("fillMissingDrawsProgress"), WAIT_MS);
 
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(
             h.dialogs->texts("info").back(),
             QString("Powerball: 61 draws added of 61 missing from draws 1144 to 1700 (2 of 2 batches)."));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 557);
+        QCOMPARE(app.history_window()->draws_model->rowCount(), 557);
         const auto history = bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws;
         QCOMPARE(*history.back().draw_number, std::int64_t(1700));
         QVERIFY(h.dialogs->texts("error").isEmpty());

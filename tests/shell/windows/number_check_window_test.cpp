@@ -19,7 +19,7 @@ class NumberCheckWindowTest : public QObject {
     bv::shell::NumberCheckWindow& open_for(const QString& game) {
         choose_option(named<QComboBox>(app(), "gameMenu"), game);
         click(named<QPushButton>(app(), "checkNumbersButton"));
-        return *app().check_window;
+        return *app().check_window();
     }
 
 private slots:
@@ -146,7 +146,7 @@ private slots:
         QTest::keyClicks(window.main_entry, "3,12 18;24-31 38");
         QTest::keyClick(window.main_entry, Qt::Key_Return);
         QTRY_VERIFY(guard.isNull());
-        QVERIFY(!app().check_window);
+        QVERIFY(!app().check_window());
         QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].title, std::string("My Entry"));
         QCOMPARE(app().run_session().last_results[0].type, std::string("Custom Check"));
@@ -198,10 +198,10 @@ private slots:
         QTest::keyClicks(window.main_entry, "1 2");
         click(named<QPushButton>(app(), "checkNumbersButton"));
         QTRY_VERIFY(first.isNull());
-        QVERIFY(app().check_window);
-        QVERIFY(app().check_window->main_entry->text().isEmpty());
-        click(buttons_with_text(app().check_window, "Cancel").front());
-        QTRY_VERIFY(!app().check_window);
+        QVERIFY(app().check_window());
+        QVERIFY(app().check_window()->main_entry->text().isEmpty());
+        click(buttons_with_text(app().check_window(), "Cancel").front());
+        QTRY_VERIFY(!app().check_window());
         QVERIFY(h->dialogs->shown.empty());
     }
 };

@@ -100,7 +100,7 @@ private slots:
 
     void a_save_from_the_vault_window_asks_and_answers_over_it_not_the_main_window() {
         click(named<QPushButton>(app(), "lineVaultButton"));
-        QWidget* vault = app().vault_window;
+        QWidget* vault = app().vault_window();
         app().run_session().last_results = run_of(1);
         h->dialogs->text_answers = {QString("Weekend")};
         click(named<QPushButton>(*vault, "vaultSaveButton"));
@@ -154,7 +154,7 @@ private slots:
         app().save_current_run_to_vault();
         QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         click(named<QPushButton>(app(), "lineVaultButton"));
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro My Line Vault"));
         QCOMPARE(window.size(), QSize(920, 780));
         QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
@@ -183,7 +183,7 @@ private slots:
         app().save_current_run_to_vault();
         QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         const auto updates = app().process_vault_tracking(
             "Saturday Lotto", record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4}));
         QCOMPARE(updates.size(), std::size_t{1});
@@ -201,7 +201,7 @@ private slots:
 
     void a_tracking_of_another_game_redraws_nothing() {
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         const QString before = named<QLabel>(app(), "vaultSummaryLabel")->text();
         bv::add_saved_lines("Oz Lotto", run_of(1), h->vault_file(), "Oz");
         app().process_vault_tracking("Oz Lotto",
@@ -222,7 +222,7 @@ private slots:
         bv::add_saved_lines("Powerball", run_of(1), h->vault_file(), "PB set");
         app().open_vault();
         choose_option(named<QComboBox>(app(), "gameMenu"), "Powerball");
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         QCOMPARE(window.title_label->text(), QString("My Line Vault: Powerball"));
         QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
     }
@@ -232,7 +232,7 @@ private slots:
         app().process_vault_tracking("Saturday Lotto",
                                      record_with_draw("Saturday Lotto", 4500, {1, 2, 3, 4, 5, 6}));
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         h->dialogs->yes_answers = {false, true};
         click(buttons_with_text(&window, "Delete").front());
         QCOMPARE(bv::get_game_snapshot("Saturday Lotto", h->vault_file()).total_saved_lines, 2);
@@ -253,7 +253,7 @@ private slots:
     void each_check_shows_its_division_and_prize() {
         bv::add_saved_lines("Saturday Lotto", run_of(2), h->vault_file(), "Pair");
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         auto record = record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4});
         record["latest_result"]["dividends"] =
             bv::Json::parse(R"([{"division": 6, "winners": 40000, "dividend": 15.5}])");
@@ -285,9 +285,9 @@ private slots:
 
     void opening_twice_keeps_one_window() {
         app().open_vault();
-        QPointer<bv::shell::VaultWindow> first = app().vault_window.data();
+        QPointer<bv::shell::VaultWindow> first = app().vault_window();
         click(named<QPushButton>(app(), "vaultOpenButton"));
-        QCOMPARE(app().vault_window.data(), first.data());
+        QCOMPARE(app().vault_window(), first.data());
         QCOMPARE(app().findChildren<bv::shell::VaultWindow*>().size(), 1);
         QVERIFY(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }
