@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <thread>
 
 #include <QApplication>
 #include <QStatusBar>
@@ -13,7 +12,7 @@
 #include "shell/app/desktop_notifier.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/win_banner.h"
-#include "shell/state/official_mailbox.h"
+#include "shell/support/worker.h"
 #include "workflows/draw_watch.h"
 
 namespace bv::shell {
@@ -83,12 +82,12 @@ void App::schedule_draw_check() {
 
 // A watched game that is not on screen: fetched like a prefetch, cached and tracked.
 void App::background_official_fetch(const std::string& game_name) {
-    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, this] {
+    run_on_worker(post_to_window(), [fetch = fetch_official_data_, game_name, this](const PostToGui& post) {
         OfficialGameData record = fetch_or_error(fetch, game_name);
-        mailbox->post([this, game_name, record = std::move(record)] {
+        post([this, game_name, record = std::move(record)] {
             store_prefetched_official_data(game_name, record);
         });
-    }).detach();
+    });
 }
 
 void App::announce_wins(const std::vector<WinNotice>& wins) {

@@ -1,7 +1,5 @@
 #include "shell/windows/backtest_window.h"
 
-#include <thread>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -254,7 +252,7 @@ void BacktestWindow::start() {
     // The workbook is read, the dividends fetched and the draws played here; only the
     // posted calls touch the window, and only while it is open and this is its task.
     const bool dividends = dividends_box->isChecked();
-    std::thread([task, options, dividends, post = post_] {
+    run_on_worker(post_, [task, options, dividends](const PostToGui& post) {
         auto deliver = [&](std::function<void(BacktestWindow&)> call) {
             post([task, call = std::move(call)] {
                 if (task->window)
@@ -284,7 +282,7 @@ void BacktestWindow::start() {
             const QString message = QString::fromUtf8(failure.what());
             deliver([message](BacktestWindow& window) { window.show_failure(message); });
         }
-    }).detach();
+    });
 }
 
 void BacktestWindow::cancel() {

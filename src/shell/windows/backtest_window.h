@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "shell/windows/history_actions.h"
+#include "shell/support/worker.h"
 #include "workflows/backtest.h"
 
 class QCheckBox;
