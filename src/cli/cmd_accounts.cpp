@@ -143,15 +143,17 @@ int run_add(const AddOptions& options, std::ostream& out, std::ostream& err) {
 }
 
 int run_accounts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    // Options first, so that no option's value is taken for the action.
+    VerbOptions options;
+    const auto& name = options.value("--name");
+    const auto& email = options.value("--email");
+    const bool& owner = options.flag("--owner");
+    const bool& json = options.flag("--json");
+    const auto& action = options.positional("action");
+    options.parse(args);
     AddOptions add;
-    add.name = reader.take_value("--name");
-    add.email = reader.take_value("--email");
-    add.owner = reader.take_flag("--owner");
-    const bool json = reader.take_flag("--json");
-    auto action = reader.take_positional();
-    reader.finish();
+    add.name = name;
+    add.email = email;
+    add.owner = owner;
     if (action && *action == "add") {
         if (json)
             throw UsageError{"accounts add takes no --json"};

@@ -37,13 +37,16 @@ Json summary_json(const BackfillSummary& summary) {
 }
 
 int run_backfill_verb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
+    VerbOptions options;
+    const std::string& game = options.game();
+    const auto& from = options.draw_number("--from");
+    const auto& to = options.draw_number("--to");
+    const bool& json = options.flag("--json");
+    options.parse(args);
     BackfillRequest request;
-    request.game = take_game(reader);
-    request.from = take_draw_number(reader, "--from");
-    request.to = take_draw_number(reader, "--to");
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    request.game = game;
+    request.from = from;
+    request.to = to;
     if (request.from && request.to && *request.from > *request.to)
         throw UsageError{"--from comes after --to"};
 

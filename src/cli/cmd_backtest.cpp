@@ -20,8 +20,7 @@ namespace bv::cli {
 namespace {
 
 template <typename Number>
-std::optional<Number> whole_option(ArgReader& reader, std::string_view name) {
-    const auto value = reader.take_value(name);
+std::optional<Number> whole_option(const std::optional<std::string>& value, std::string_view name) {
     if (!value)
         return std::nullopt;
     Number number{};
@@ -38,20 +37,28 @@ struct BacktestArgs {
 };
 
 BacktestArgs read_args(const std::vector<std::string>& args) {
-    ArgReader reader(args);
+    VerbOptions parser;
+    const std::string& game = parser.game();
+    const auto& draws = parser.value("--draws");
+    const auto& lines = parser.value("--lines");
+    const auto& systems = parser.value("--systems");
+    const auto& system_size = parser.value("--system-size");
+    const auto& seed = parser.value("--seed");
+    const bool& dividends = parser.flag("--dividends");
+    const bool& json = parser.flag("--json");
+    parser.parse(args);
     BacktestArgs out;
     BacktestOptions& options = out.options;
-    options.game = take_game(reader);
-    options.draws = whole_option<int>(reader, "--draws").value_or(DEFAULT_BACKTEST_DRAWS);
-    options.lines = whole_option<int>(reader, "--lines").value_or(2);
-    options.systems = whole_option<int>(reader, "--systems").value_or(0);
+    options.game = game;
+    options.draws = whole_option<int>(draws, "--draws").value_or(DEFAULT_BACKTEST_DRAWS);
+    options.lines = whole_option<int>(lines, "--lines").value_or(2);
+    options.systems = whole_option<int>(systems, "--systems").value_or(0);
     const auto smallest = std::stoi(get_system_game_options(options.game).at(1));
     options.system_size =
-        whole_option<int>(reader, "--system-size").value_or(options.systems > 0 ? smallest : 0);
-    options.seed = whole_option<std::uint64_t>(reader, "--seed").value_or(system_seed());
-    out.dividends = reader.take_flag("--dividends");
-    out.json = reader.take_flag("--json");
-    reader.finish();
+        whole_option<int>(system_size, "--system-size").value_or(options.systems > 0 ? smallest : 0);
+    options.seed = whole_option<std::uint64_t>(seed, "--seed").value_or(system_seed());
+    out.dividends = dividends;
+    out.json = json;
     try {
         check_backtest_options(options);
     } catch (const ValueError& error) {

@@ -14,10 +14,10 @@ namespace bv::cli {
 namespace {
 
 int run_backup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const auto output = reader.take_value("--output");
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    VerbOptions options;
+    const auto& output = options.value("--output");
+    const bool& json = options.flag("--json");
+    options.parse(args);
 
     const auto root = runtime_base_path();
     const std::string version = get_app_version();

@@ -1,4 +1,5 @@
 // check: the number check of one typed line, printed as the dashboard shows it.
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -31,25 +32,36 @@ struct CheckArgs {
     bool json = false;
 };
 
+// A --powerball without any number is a typing slip, refused as "7 8" is; the window
+// reads an empty field as none entered, but a given option asks for one.
+void refuse_powerball_without_number(const CheckArgs& parsed) {
+    const GameRules rules = game_rules(parsed.game);
+    const bool has_digit = std::any_of(parsed.powerball.begin(), parsed.powerball.end(),
+                                       [](char c) { return c >= '0' && c <= '9'; });
+    if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit)
+        throw ValueError("Enter one Powerball number between 1 and " +
+                         std::to_string(*rules.powerball_range) + ", not '" + parsed.powerball + "'.");
+}
+
 CheckArgs read_args(const std::vector<std::string>& args) {
-    ArgReader reader(args);
-    CheckArgs parsed;
-    parsed.game = take_game(reader);
-    parsed.numbers = reader.take_value("--numbers");
-    parsed.system = reader.take_value("--system");
-    if (parsed.numbers.has_value() == parsed.system.has_value())
+    VerbOptions options;
+    const std::string& game = options.game();
+    const auto& numbers = options.value("--numbers");
+    const auto& system = options.value("--system");
+    const auto& powerball = options.value("--powerball");
+    const auto& draw = options.value("--draw");
+    const auto& bonus = options.value("--draw-bonus");
+    const bool& offline = options.flag("--offline");
+    const bool& json = options.flag("--json");
+    options.parse(args);
+    if (numbers.has_value() == system.has_value())
         throw UsageError{"give either --numbers or --system"};
-    parsed.powerball = reader.take_value("--powerball").value_or("");
-    parsed.draw = reader.take_value("--draw");
-    auto bonus = reader.take_value("--draw-bonus");
-    if (bonus && !parsed.draw)
+    if (bonus && !draw)
         throw UsageError{"--draw-bonus needs --draw"};
-    parsed.draw_bonus = bonus.value_or("");
-    parsed.offline = reader.take_flag("--offline");
-    if (parsed.offline && parsed.draw)
+    if (offline && draw)
         throw UsageError{"--offline chooses the draw of a check without --draw"};
-    parsed.json = reader.take_flag("--json");
-    reader.finish();
+    CheckArgs parsed{game, numbers, system, powerball.value_or(""), draw, bonus.value_or(""), offline, json};
+    refuse_powerball_without_number(parsed);
     return parsed;
 }
 

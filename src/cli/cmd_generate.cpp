@@ -17,9 +17,8 @@ namespace bv::cli {
 
 namespace {
 
-int take_choice(ArgReader& reader, std::string_view option, const std::vector<std::string>& allowed,
-                int fallback) {
-    const auto value = reader.take_value(option);
+int take_choice(const std::optional<std::string>& value, std::string_view option,
+                const std::vector<std::string>& allowed, int fallback) {
     if (!value)
         return fallback;
     if (std::find(allowed.begin(), allowed.end(), *value) == allowed.end()) {
@@ -38,26 +37,41 @@ struct GenerateOptions {
 };
 
 GenerateOptions read_options(const std::vector<std::string>& args) {
-    ArgReader reader(args);
+    VerbOptions parser;
+    const std::string& game = parser.game();
+    const auto& lines = parser.value("--lines");
+    const auto& system_size = parser.value("--system-size");
+    const auto& systems = parser.value("--systems");
+    const bool& systems_only = parser.flag("--systems-only");
+    const bool& json = parser.flag("--json");
+    const auto& vault_batch = parser.optional_value("--save-to-vault");
+    const auto& csv_path = parser.value("--csv");
+    parser.parse(args);
     GenerateOptions options;
     GenerationChoices& choices = options.choices;
-    choices.game = take_game(reader);
+    choices.game = game;
     const auto sizes = get_system_game_options(choices.game);
-    choices.line_count = take_choice(reader, "--lines", line_count_options(), 2);
-    choices.system_size = take_choice(reader, "--system-size", sizes, std::stoi(sizes.at(1)));
-    choices.system_count = take_choice(reader, "--systems", system_count_options(), 2);
-    choices.systems_only = reader.take_flag("--systems-only");
-    options.json = reader.take_flag("--json");
-    options.vault_batch = reader.take_optional_value("--save-to-vault");
-    options.csv_path = reader.take_value("--csv");
-    reader.finish();
+    choices.line_count = take_choice(lines, "--lines", line_count_options(), 2);
+    choices.system_size = take_choice(system_size, "--system-size", sizes, std::stoi(sizes.at(1)));
+    choices.system_count = take_choice(systems, "--systems", system_count_options(), 2);
+    choices.systems_only = systems_only;
+    options.json = json;
+    options.vault_batch = vault_batch;
+    options.csv_path = csv_path;
     return options;
 }
 
-// The run's CSV export.
-void save_csv(const GenerateOptions& options, const RunReport& report) {
-    if (options.csv_path)
-        write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
+// The run's CSV export: "-" and a stream such as /dev/stdout take it as it is, a file
+// is replaced whole.
+void save_csv(const GenerateOptions& options, const RunReport& report, std::ostream& out) {
+    if (!options.csv_path)
+        return;
+    if (*options.csv_path == "-" || names_a_stream(*options.csv_path)) {
+        write_to_stream(*options.csv_path, build_run_csv(report.results(), report.dna_cards, report.game),
+                        out);
+        return;
+    }
+    write_run_csv(*options.csv_path, report.results(), report.dna_cards, report.game);
 }
 
 // The --json form: the run report, with the lines saved when saving was asked for.
@@ -82,7 +96,7 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
         return EXIT_FAILED;
     }
     if (!run.failure)
-        save_csv(options, run.report);
+        save_csv(options, run.report, out);
     const std::vector<SavedLine>& saved = run.saved_lines;
     if (options.json) {
         out << dump_json_document(generate_json(run.report, options, saved)) << "\n";
@@ -90,7 +104,7 @@ int run_generate(const std::vector<std::string>& args, std::ostream& out, std::o
         out << format_run_report_text(run.report);
         if (options.vault_batch && !run.saved_lines.empty())
             out << "Saved " << saved.size() << " lines to the vault.\n";
-        if (options.csv_path)
+        if (options.csv_path && *options.csv_path != "-" && !names_a_stream(*options.csv_path))
             out << "Exported the run to " << *options.csv_path << "\n";
     }
     if (run.failure) {
@@ -114,7 +128,7 @@ Command generate_command() {
         "  --json           one JSON object: game, status, sections, results, dna_cards,\n"
         "                   analytics_snapshot\n"
         "  --save-to-vault [NAME]  save the run's lines in the vault, as batch NAME when given\n"
-        "  --csv PATH       write the run's CSV export to PATH",
+        "  --csv PATH       write the run's CSV export to PATH (\"-\" for standard output)",
         run_generate};
 }
 

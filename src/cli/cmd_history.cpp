@@ -154,16 +154,19 @@ int print_verification(const std::string& game, bool json, std::ostream& out) {
 }
 
 int run_history(const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-    ArgReader reader(args);
-    const std::string game = take_game(reader);
-    const bool json = reader.take_flag("--json");
-    const bool draws = reader.take_flag("--draws");
-    const bool verify = reader.take_flag("--verify");
+    VerbOptions options;
+    const std::string& game = options.game();
+    const bool& json = options.flag("--json");
+    const bool& draws = options.flag("--draws");
+    const bool& verify = options.flag("--verify");
+    const auto& last = options.draw_number("--last");
+    const auto& from = options.draw_number("--from");
+    const auto& to = options.draw_number("--to");
+    options.parse(args);
     DrawSelection selection;
-    selection.last = take_draw_number(reader, "--last");
-    selection.from = take_draw_number(reader, "--from");
-    selection.to = take_draw_number(reader, "--to");
-    reader.finish();
+    selection.last = last;
+    selection.from = from;
+    selection.to = to;
     const bool selecting = selection.last || selection.from || selection.to;
     if (draws && verify)
         throw UsageError{"--draws and --verify go one at a time"};

@@ -1,8 +1,18 @@
 // import: merges the draws of a CSV file or another workbook into the game's workbook.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <ostream>
+#include <system_error>
 
 #include "cli/command.h"
 #include "cli/verbs.h"
+#include "common/errors.h"
 #include "common/json_document.h"
 #include "history/game_history.h"
 #include "history/history_import.h"
@@ -24,6 +34,41 @@ void list_issues(const char* kind, const std::vector<ImportIssue>& issues, std::
             << " rows (--json lists them all)\n";
 }
 
+// The file to read: "-" is standard input, kept in a private temporary file for the
+// readers, which take a path (a workbook is found by its zip signature).
+class StagedInput {
+public:
+    explicit StagedInput(const std::string& argument) {
+        if (argument != "-") {
+            path_ = argument;
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "ballvane-import-XXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            throw IoError("Could not keep standard input for the import: " +
+                          std::string(std::strerror(errno)));
+        ::close(fd);
+        path_ = staged_ = pattern;
+        std::ofstream copy(path_, std::ios::binary | std::ios::trunc);
+        copy << std::cin.rdbuf();
+        if (!copy.flush())
+            throw IoError("Could not keep standard input for the import");
+    }
+    ~StagedInput() {
+        if (!staged_.empty())
+            std::filesystem::remove(staged_, ignored_);
+    }
+    StagedInput(const StagedInput&) = delete;
+    StagedInput& operator=(const StagedInput&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path staged_;
+    std::error_code ignored_;
+};
+
 Json issues_json(const std::vector<ImportIssue>& issues) {
     Json list = Json::array();
     for (const auto& issue : issues)
@@ -32,16 +77,18 @@ Json issues_json(const std::vector<ImportIssue>& issues) {
 }
 
 int run_import(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const std::string game = take_game(reader);
-    const bool json = reader.take_flag("--json");
-    const auto file = reader.take_positional();
+    VerbOptions options;
+    const std::string& game = options.game();
+    const bool& json = options.flag("--json");
+    const auto& file = options.positional("file");
+    options.parse(args);
     if (!file)
         throw UsageError{"the file to import is missing"};
-    reader.finish();
 
-    const std::vector<SourceRow> rows = read_import_file(*file, game);
-    const std::string diagnosis = diagnose_import_file(*file, game, rows);
+    const StagedInput input(*file);
+    const std::vector<SourceRow> rows = read_import_file(input.path(), game);
+    const std::string diagnosis =
+        diagnose_import_file(input.path(), game, rows, *file == "-" ? "Standard input" : "");
     if (!diagnosis.empty())
         err << diagnosis << "\n";
     const ImportSummary summary =
@@ -72,7 +119,8 @@ Command import_command() {
     return Command{
         "import", "merge the draws of a CSV file or another workbook into the game's workbook",
         "ballvane-cli import [--game NAME] FILE [--json]\n"
-        "  FILE    a CSV (product,draw_number,draw_date,primary,secondary,... or the simple form\n"
+        "  FILE    \"-\" for standard input, or a CSV (product,draw_number,draw_date,primary,secondary,... "
+        "or the simple form\n"
         "          draw number, date, main numbers, supplementary or Powerball) or an xlsx workbook\n"
         "  --json  one JSON object: game, file, added, already_present, conflicts, rejected\n"
         "  New draws after the workbook's last draw are appended in draw order; draws already there\n"

@@ -28,11 +28,11 @@ OfficialGameData fetch_record(const std::string& game, bool persist, std::ostrea
 }
 
 int run_official(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const std::string game = take_game(reader);
-    const bool persist = reader.take_flag("--persist");
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    VerbOptions options;
+    const std::string& game = options.game();
+    const bool& persist = options.flag("--persist");
+    const bool& json = options.flag("--json");
+    options.parse(args);
 
     const OfficialGameData record = fetch_record(game, persist, err);
     if (json) {

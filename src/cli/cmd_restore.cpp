@@ -44,11 +44,11 @@ void print_summary(const RestoreSummary& summary, bool json, std::ostream& out) 
 }
 
 int run_restore(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const bool confirmed = reader.take_flag("--yes");
-    const bool json = reader.take_flag("--json");
-    const auto archive = reader.take_positional();
-    reader.finish();
+    VerbOptions options;
+    const bool& confirmed = options.flag("--yes");
+    const bool& json = options.flag("--json");
+    const auto& archive = options.positional("archive");
+    options.parse(args);
     if (!archive)
         throw UsageError{"the backup archive to restore is missing"};
 

@@ -13,9 +13,9 @@ namespace bv::cli {
 namespace {
 
 int run_update_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    const bool json = reader.take_flag("--json");
-    reader.finish();
+    VerbOptions options;
+    const bool& json = options.flag("--json");
+    options.parse(args);
 
     const std::string version = get_app_version();
     try {

@@ -42,11 +42,10 @@ std::string division_line_text(const SavedLineSummary& summary) {
            draw_number_text(latest.draw_number);
 }
 
-int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostream& out, std::ostream& err) {
-    auto id = reader.take_positional();
+int run_delete(const std::optional<std::string>& id, const std::filesystem::path& vault, std::ostream& out,
+               std::ostream& err) {
     if (!id)
         throw UsageError{"vault delete needs the id of a saved line"};
-    reader.finish();
     if (!delete_saved_line(*id, vault)) {
         err << "No saved line has the id " << *id << ".\n";
         return EXIT_FAILED;
@@ -56,17 +55,19 @@ int run_delete(ArgReader& reader, const std::filesystem::path& vault, std::ostre
 }
 
 int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
-    // Options first, so that the value of --game is never taken for the action.
-    const std::string game = take_game(reader);
-    const bool json = reader.take_flag("--json");
+    VerbOptions options;
+    const std::string& game = options.game();
+    const bool& json = options.flag("--json");
+    const auto& action = options.positional("action");
+    const auto& id = options.positional("id");
+    options.parse(args);
     const auto vault = current_workspace().vault();
-    auto action = reader.take_positional();
     if (action && *action == "delete")
-        return run_delete(reader, vault, out, err);
+        return run_delete(id, vault, out, err);
     if (action)
         throw UsageError{"unknown vault action: " + *action};
-    reader.finish();
+    if (id)
+        throw UsageError{"unexpected argument: " + *id};
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {

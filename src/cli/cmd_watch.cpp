@@ -78,12 +78,15 @@ WatchPass watch_once(const WatchOptions& options, const std::map<std::string, Ti
 }
 
 int run_watch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ArgReader reader(args);
+    VerbOptions parser;
+    const bool& once = parser.flag("--once");
+    const bool& json = parser.flag("--json");
+    const bool& notify = parser.flag("--notify");
+    parser.parse(args);
     WatchOptions options;
-    options.once = reader.take_flag("--once");
-    options.json = reader.take_flag("--json");
-    options.notify = reader.take_flag("--notify");
-    reader.finish();
+    options.once = once;
+    options.json = json;
+    options.notify = notify;
     if (options.once)
         return watch_once(options, {}, out, err).fetch_failed ? EXIT_FAILED : EXIT_OK;
     std::map<std::string, TimePoint> attempts;

@@ -29,7 +29,9 @@ void print_help(std::ostream& out) {
     }
     out << "\nOptions:\n  --help        this text (VERB --help for a verb's options)\n"
            "  --version     \"ballvane-cli\" and the version\n"
-           "  --game NAME   the game of a verb that takes one (default Saturday Lotto)\n"
+           "  --game NAME   the game of a verb that takes one, before or after the verb, in any\n"
+           "                letter case (default Saturday Lotto); --name=VALUE works for every\n"
+           "                option, and \"--\" ends the options\n"
            "\nGames:\n";
     for (const auto name : bv::GAME_NAMES)
         out << "  " << name << "\n";
@@ -79,10 +81,26 @@ const bv::cli::Command* find_command(const std::string& name) {
     return nullptr;
 }
 
+// A "--game NAME" (or "--game=NAME") typed before the verb is the verb's own, as git
+// reads "-C DIR" before its command.
+std::vector<std::string> verb_after_global_game(std::vector<std::string> args) {
+    if (args.empty() || args[0].rfind("--game", 0) != 0)
+        return args;
+    const bool joined = args[0].rfind("--game=", 0) == 0;
+    if (!joined && (args[0] != "--game" || args.size() < 2))
+        return args;
+    const std::size_t taken = joined ? 1 : 2;
+    std::vector<std::string> moved(args.begin() + static_cast<std::ptrdiff_t>(taken), args.end());
+    if (moved.empty())
+        return args;
+    moved.insert(moved.begin() + 1, args.begin(), args.begin() + static_cast<std::ptrdiff_t>(taken));
+    return moved;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = verb_after_global_game({argv + 1, argv + argc});
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         print_help(args.empty() ? std::cerr : std::cout);
         return args.empty() ? bv::cli::EXIT_USAGE : bv::cli::EXIT_OK;

@@ -1,6 +1,7 @@
 #include "common/clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -89,65 +90,25 @@ bool read_offset(std::string_view text, std::size_t& pos, LocalDateTime& out) {
 }  // namespace
 
 int days_in_month(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
+    using namespace std::chrono;
+    const year_month_day_last last{std::chrono::year{year} /
+                                   std::chrono::month{static_cast<unsigned>(month)} / std::chrono::last};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
 }
 
 std::int64_t days_from_civil(int year, int month, int day) {
-    // Howard Hinnant's algorithm over 400-year eras.
-    std::int64_t y = year - (month <= 2 ? 1 : 0);
-    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    std::int64_t yoe = y - era * 400;
-    std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                              std::chrono::day{static_cast<unsigned>(day)}};
+    return sys_days{date}.time_since_epoch().count();
 }
-
-namespace {
-
-// Days from 1970-01-01 that the short form below takes: years -32,800 to about 2.9 million.
-constexpr std::int64_t SHORT_FORM_FIRST_DAY = -12'699'422;
-constexpr std::int64_t SHORT_FORM_LAST_DAY = 1'061'042'400;
-constexpr std::uint32_t SHORT_FORM_ERAS = 82;
-constexpr std::uint32_t SHORT_FORM_SHIFT = 719'468 + 146'097 * SHORT_FORM_ERAS;
-
-// Neri and Schneider's Euclidean affine form: the days are shifted by 82 eras so that all
-// arithmetic is unsigned 32-bit, with divisions by constants that compile to multiplies. A
-// workbook read converts a date per row.
-void civil_from_days_short(std::int64_t days, int& year, int& month, int& day) {
-    const std::uint32_t n = static_cast<std::uint32_t>(days + SHORT_FORM_SHIFT);
-    const std::uint32_t n1 = 4 * n + 3;
-    const std::uint32_t century = n1 / 146'097;
-    const std::uint32_t day_of_century = n1 % 146'097 / 4;
-    const std::uint64_t p2 = std::uint64_t{2'939'745} * (4 * day_of_century + 3);
-    const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
-    const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2'939'745 / 4;
-    const std::uint32_t n3 = 2'141 * day_of_year + 197'913;
-    const std::uint32_t january_or_february = day_of_year >= 306 ? 1 : 0;
-    year = static_cast<int>(static_cast<std::int64_t>(100 * century + year_of_century) -
-                            400 * std::int64_t{SHORT_FORM_ERAS} + january_or_february);
-    month = static_cast<int>(n3 / 65'536 - 12 * january_or_february);
-    day = static_cast<int>(n3 % 65'536 / 2'141 + 1);
-}
-
-}  // namespace
 
 void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    if (days >= SHORT_FORM_FIRST_DAY && days <= SHORT_FORM_LAST_DAY) {
-        civil_from_days_short(days, year, month, day);
-        return;
-    }
-    // Howard Hinnant's inverse over 400-year eras, for any other day.
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    using namespace std::chrono;
+    const year_month_day date{sys_days{std::chrono::days{days}}};
+    year = static_cast<int>(date.year());
+    month = static_cast<int>(static_cast<unsigned>(date.month()));
+    day = static_cast<int>(static_cast<unsigned>(date.day()));
 }
 
 const char* month_abbreviation(int month) {
@@ -199,11 +160,9 @@ std::string file_stamp(TimePoint when) {
 }
 
 int LocalDateTime::weekday() const {
-    // 1970-01-01 was a Thursday.
-    std::int64_t monday_based = (days_from_civil(year, month, day) + 3) % 7;
-    if (monday_based < 0)
-        monday_based += 7;
-    return static_cast<int>(monday_based);
+    const std::chrono::weekday day_of_week{
+        std::chrono::sys_days{std::chrono::days{days_from_civil(year, month, day)}}};
+    return static_cast<int>(day_of_week.iso_encoding()) - 1;
 }
 
 bool parse_iso_datetime(std::string_view text, LocalDateTime& out) {

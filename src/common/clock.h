@@ -42,7 +42,8 @@ struct LocalDateTime {
 // Calendar basics: days of a month (month 1 to 12) and English three-letter names,
 // written the same whatever the locale.
 int days_in_month(int year, int month);
-// Days since 1970-01-01 of a proleptic Gregorian date, and back; exact for every year.
+// Days since 1970-01-01 of a proleptic Gregorian date, and back, for the years -32,767 to
+// 32,767 that the standard calendar types hold.
 std::int64_t days_from_civil(int year, int month, int day);
 void civil_from_days(std::int64_t days, int& year, int& month, int& day);
 const char* month_abbreviation(int month);      // 1 = "Jan"

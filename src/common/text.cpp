@@ -60,11 +60,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           to_lower_ascii(text.substr(0, prefix.size())) == to_lower_ascii(prefix);
-}
-
 std::size_t utf8_length(std::string_view text) {
     std::size_t count = 0;
     std::size_t i = 0;

@@ -13,7 +13,6 @@ std::string_view trim_view(std::string_view text);
 std::string to_lower_ascii(std::string_view text);
 std::vector<std::string> split(std::string_view text, char separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
-bool starts_with_ci(std::string_view text, std::string_view prefix);
 // Number of Unicode code points of a UTF-8 text (invalid bytes count one each).
 std::size_t utf8_length(std::string_view text);
 // Appends the UTF-8 form of a code point.

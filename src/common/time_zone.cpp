@@ -7,6 +7,7 @@
 
 #include "common/atomic_file.h"
 #include "common/clock.h"
+#include "common/errors.h"
 
 namespace bv {
 
@@ -233,7 +234,7 @@ std::optional<TimeZone> TimeZone::load(std::string_view name) {
     const std::filesystem::path base = dir && *dir ? dir : "/usr/share/zoneinfo";
     try {
         return from_tzif(read_file_bytes(base / std::string(name), MAX_TZIF_BYTES));
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         return std::nullopt;
     }
 }

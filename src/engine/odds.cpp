@@ -21,7 +21,8 @@ struct DrawSplit {
     long double share = 0;
 };
 
-std::vector<DrawSplit> draw_splits(const GameRules& rules, int size) {
+// `powerballs`: how many of the Powerballs the entry plays.
+std::vector<DrawSplit> draw_splits(const GameRules& rules, int size, int powerballs = 1) {
     std::vector<DrawSplit> splits;
     const int supp = rules.supp.value_or(0);
     const int neither = rules.range - rules.main - supp;
@@ -39,8 +40,10 @@ std::vector<DrawSplit> draw_splits(const GameRules& rules, int size) {
                 continue;
             }
             const auto balls = static_cast<long double>(*rules.powerball_range);
-            splits.push_back({held_main, 0, held_other, true, ways / all / balls});
-            splits.push_back({held_main, 0, held_other, false, ways / all * (balls - 1) / balls});
+            const auto played = static_cast<long double>(powerballs);
+            splits.push_back({held_main, 0, held_other, true, ways / all * played / balls});
+            if (played < balls)
+                splits.push_back({held_main, 0, held_other, false, ways / all * (balls - played) / balls});
         }
     }
     return splits;
@@ -96,15 +99,18 @@ EntryLineChances entry_line_chances(std::string_view game_name, int system_size,
     return out;
 }
 
-GameOdds compute_odds(std::string_view game_name, int system_size) {
+GameOdds compute_odds(std::string_view game_name, int system_size, bool all_powerballs) {
     const GameRules& rules = game_rules(game_name);
+    if (all_powerballs && !rules.has_powerball())
+        throw ValueError(std::string(game_name) + " has no Powerball to play them all.");
+    const int powerballs = all_powerballs ? *rules.powerball_range : 1;
     const DivisionRuleSet& divisions = division_rules_for(game_name, std::nullopt);
     const int size = entry_size(game_name, rules, system_size);
     const auto count = static_cast<std::size_t>(divisions.division_count());
     std::vector<long double> at_least_once(count + 1, 0);
     std::vector<long double> expected(count + 1, 0);
     long double any_prize = 0;
-    for (const auto& split : draw_splits(rules, size)) {
+    for (const auto& split : draw_splits(rules, size, powerballs)) {
         const auto lines = division_line_counts(rules, divisions, split.held_main, split.held_supp,
                                                 split.held_other, split.powerball_hit);
         bool won = false;
@@ -122,7 +128,8 @@ GameOdds compute_odds(std::string_view game_name, int system_size) {
     GameOdds odds;
     odds.game = std::string(game_name);
     odds.system_size = size;
-    odds.lines = binomial(size, rules.main);
+    odds.all_powerballs = all_powerballs;
+    odds.lines = binomial(size, rules.main) * static_cast<std::uint64_t>(powerballs);
     for (std::size_t division = 1; division <= count; ++division) {
         odds.divisions.push_back({static_cast<int>(division), divisions.descriptions[division - 1],
                                   static_cast<double>(at_least_once[division]),
@@ -152,9 +159,13 @@ std::string format_odds(double value) {
 
 std::string odds_text(const GameOdds& odds) {
     const bool single = odds.lines == 1;
+    const std::string entry = odds.system_size == game_rules(odds.game).main
+                                  ? std::string("one line")
+                                  : "a System " + std::to_string(odds.system_size);
     std::string text = single ? "Odds of one line (" + odds.game + "):"
-                              : "Odds of a System " + std::to_string(odds.system_size) + " (" + odds.game +
-                                    ", " + format_grouped(static_cast<double>(odds.lines), 0) + " lines):";
+                              : "Odds of " + entry + (odds.all_powerballs ? " with all Powerballs" : "") +
+                                    " (" + odds.game + ", " +
+                                    format_grouped(static_cast<double>(odds.lines), 0) + " lines):";
     for (const auto& division : odds.divisions) {
         text += "\nDivision " + std::to_string(division.division) + " (" + division.description +
                 "): " + odds_or_never(division.one_in);
@@ -169,8 +180,8 @@ std::string line_odds_text(std::string_view game_name) {
     return odds_text(compute_odds(game_name));
 }
 
-std::string system_odds_line(std::string_view game_name, int system_size) {
-    const GameOdds odds = compute_odds(game_name, system_size);
+std::string system_odds_line(std::string_view game_name, int system_size, bool all_powerballs) {
+    const GameOdds odds = compute_odds(game_name, system_size, all_powerballs);
     return "Odds: any prize " + odds_or_never(odds.any_prize_one_in) +
            ", Division 1: " + odds_or_never(odds.divisions.front().one_in);
 }

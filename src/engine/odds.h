@@ -19,8 +19,9 @@ struct DivisionOdds {
 
 struct GameOdds {
     std::string game;
-    int system_size = 0;      // numbers in the entry; the game's `main` for one standard line
-    std::uint64_t lines = 0;  // the standard lines the entry stands for
+    int system_size = 0;          // numbers in the entry; the game's `main` for one standard line
+    bool all_powerballs = false;  // the entry plays every Powerball (Powerball only)
+    std::uint64_t lines = 0;      // the standard lines the entry stands for, one per Powerball played
     std::vector<DivisionOdds> divisions;
     double any_prize_probability = 0;
     double any_prize_one_in = 0;
@@ -30,7 +31,9 @@ struct GameOdds {
 // drawn supplementaries and the rest (and the Powerball hit or missed), how many draws
 // give it and how many lines of each division it then holds. A system size of 0 means
 // one standard line; other sizes must lie from `main` to `range` (ValueError otherwise).
-GameOdds compute_odds(std::string_view game_name, int system_size = 0);
+// With `all_powerballs` (Powerball only, ValueError otherwise) the entry is played with
+// every Powerball, so it always holds the drawn one.
+GameOdds compute_odds(std::string_view game_name, int system_size = 0, bool all_powerballs = false);
 
 // What one entry wins in one draw, division by division: `chances[d][j]` is the chance
 // that it holds exactly j winning lines of division d (index 0 unused), for the draw's
@@ -55,6 +58,6 @@ std::string format_odds(double one_in);
 std::string odds_text(const GameOdds& odds);
 std::string line_odds_text(std::string_view game_name);
 // The "odds" line of a system game card: "Odds: any prize 1 in 4.65, Division 1: 1 in 290,895".
-std::string system_odds_line(std::string_view game_name, int system_size);
+std::string system_odds_line(std::string_view game_name, int system_size, bool all_powerballs = false);
 
 }  // namespace bv

@@ -49,8 +49,9 @@ SystemDivisions count_system_divisions(std::string_view game_name, std::optional
     int held_supp = 0;
     bool powerball_hit = false;
     if (rules.has_powerball()) {
-        powerball_hit = !system_powerball.empty() && !draw_bonus.empty() &&
-                        system_powerball.front() == draw_bonus.front();
+        // An entry may play several Powerballs (all 20, say): it holds the drawn one or not.
+        powerball_hit = !draw_bonus.empty() && std::find(system_powerball.begin(), system_powerball.end(),
+                                                         draw_bonus.front()) != system_powerball.end();
     } else {
         const std::set<int> supps(draw_bonus.begin(), draw_bonus.end());
         held_supp = static_cast<int>(std::count_if(

@@ -31,7 +31,7 @@ struct SystemDivisions {
 };
 
 // The system entry (any number of distinct numbers from the game's `main` up, with its
-// Powerball for Powerball) as the C(k, main) standard lines it stands for, against the
+// Powerballs for Powerball: one, or all 20) as the C(k, main) standard lines it stands for, against the
 // draw's main numbers and its supplementaries or Powerball.
 SystemDivisions count_system_divisions(std::string_view game_name, std::optional<long long> draw_number,
                                        const Numbers& system_numbers, const Numbers& system_powerball,

@@ -15,7 +15,7 @@ std::size_t count_game_draws(const std::vector<SourceRow>& rows, std::string_vie
 }
 
 std::string diagnose_import_file(const std::filesystem::path& file_path, std::string_view game_name,
-                                 const std::vector<SourceRow>& rows) {
+                                 const std::vector<SourceRow>& rows, std::string_view shown_as) {
     if (count_game_draws(rows, game_name) > 0)
         return {};
     std::string_view best_game;
@@ -33,7 +33,7 @@ std::string diagnose_import_file(const std::filesystem::path& file_path, std::st
         } catch (const std::exception&) {
         }
     }
-    const std::string file = file_path.string();
+    const std::string file = shown_as.empty() ? file_path.string() : std::string(shown_as);
     if (best_count > 0)
         return file + " holds draws of another game (" + std::to_string(best_count) + " draws of " +
                std::string(best_game) + "), not of " + std::string(game_name) + ".";

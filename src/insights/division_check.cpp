@@ -93,6 +93,12 @@ NumberEntry validate_system_entry(const std::string& game_name, std::string_view
         throw ValueError("Use unique main numbers only.");
     if (!all_in_range(entry.main_numbers, rules.range))
         throw ValueError("Main numbers must stay between 1 and " + std::to_string(rules.range) + ".");
+    if (rules.has_powerball() && to_lower_ascii(trim(powerball_text)) == "all") {
+        // Every Powerball played: each line holds the drawn one.
+        for (int ball = 1; ball <= *rules.powerball_range; ++ball)
+            entry.powerball.push_back(ball);
+        return entry;
+    }
     entry.powerball = entry_powerball(powerball_text, rules);
     return entry;
 }
@@ -162,9 +168,11 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
     check.game = game_name;
     check.entry = entry;
     const int size = static_cast<int>(entry.main_numbers.size());
-    check.lines = binomial(size, game_rules(game_name).main);
+    const GameRules& rules = game_rules(game_name);
+    const bool all_powerballs = rules.has_powerball() && entry.powerball.size() > 1;
+    check.lines = binomial(size, rules.main) * (all_powerballs ? entry.powerball.size() : 1);
     check.draw = draw;
-    check.odds_line = system_odds_line(game_name, size);
+    check.odds_line = system_odds_line(game_name, size, all_powerballs);
     if (!draw)
         return check;
     check.won = count_system_divisions(game_name, draw_number_of(record), entry.main_numbers, entry.powerball,
@@ -183,9 +191,11 @@ std::string system_check_text(const SystemCheck& check) {
                                           (check.lines == 1 ? " line" : " lines"),
                                       "Your numbers: " + format_numbers(check.entry.main_numbers)};
     if (rules.has_powerball()) {
-        lines.push_back("Your Powerball: " + (check.entry.powerball.empty()
-                                                  ? std::string("not entered")
-                                                  : format_numbers(check.entry.powerball)));
+        const auto& powerball = check.entry.powerball;
+        lines.push_back("Your Powerball: " + (powerball.empty() ? std::string("not entered")
+                                              : powerball.size() > 1
+                                                  ? "all " + std::to_string(powerball.size())
+                                                  : format_numbers(powerball)));
     }
     if (!check.draw) {
         lines.push_back("Latest official main hits: latest result not available yet.");

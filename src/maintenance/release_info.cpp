@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/atomic_file.h"
+#include "common/errors.h"
 #include "common/text.h"
 
 namespace bv {
@@ -10,7 +11,7 @@ std::string get_app_version() {
     try {
         std::string version = trim(read_file_bytes(bundled_path({"VERSION"}), 4096));
         return version.empty() ? DEFAULT_VERSION : version;
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         return DEFAULT_VERSION;
     }
 }

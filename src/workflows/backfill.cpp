@@ -62,6 +62,10 @@ std::optional<std::string> write_batch(const fs::path& workbook, const std::stri
         switch (outcome.fate) {
             case DrawFate::Added:
                 ++summary.added;
+                summary.first_added = std::min(summary.first_added.value_or(outcome.draw_number),
+                                               static_cast<std::int64_t>(outcome.draw_number));
+                summary.last_added = std::max(summary.last_added.value_or(outcome.draw_number),
+                                              static_cast<std::int64_t>(outcome.draw_number));
                 break;
             case DrawFate::AlreadyStored:
                 break;
@@ -214,6 +218,15 @@ std::string describe_backfill(const BackfillSummary& summary) {
     }
     if (!summary.warnings.empty())
         text += " Note: " + summary.warnings.front() + (summary.warnings.size() > 1 ? " (and more)." : ".");
+    // A stopped run says which draws it did write, not only the range it looked at.
+    const bool stopped = summary.cancelled || summary.failure.has_value();
+    if (stopped && summary.first_added && summary.last_added)
+        text +=
+            " Saved: " +
+            (*summary.first_added == *summary.last_added ? "draw " + std::to_string(*summary.first_added)
+                                                         : "draws " + std::to_string(*summary.first_added) +
+                                                               " to " + std::to_string(*summary.last_added)) +
+            ".";
     if (summary.cancelled)
         text += " Stopped before the next batch; run it again to resume.";
     if (summary.failure) {

@@ -40,6 +40,8 @@ struct BackfillSummary {
     std::size_t asked = 0;          // of those, asked for in this run (at most MAX_BACKFILL_DRAWS)
     std::size_t batches = 0, batches_done = 0;
     std::size_t added = 0;
+    // The lowest and highest draw numbers added: what a stopped run did write.
+    std::optional<std::int64_t> first_added, last_added;
     std::vector<RejectedDraw> rejected;
     std::vector<std::string> conflicts;  // answered draws that disagree with the stored ones
     std::vector<std::string> warnings;   // added draws dated off the game's usual draw days

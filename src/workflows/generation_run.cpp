@@ -70,13 +70,14 @@ void add_system_games(RunReport& report, const RunInputs& in, int system_size, i
         Numbers numbers =
             generate_system_numbers(in.history_numbers, in.overdue, system_size, in.rules.range);
         const int score = score_line(numbers, in.hot, in.cold, in.rules.range);
-        cards.push_back(
-            result_card({"System " + std::to_string(system_size) + " Game " + std::to_string(index),
-                         "System Game",
-                         std::move(numbers),
-                         "",
-                         {},
-                         score}));
+        // A Powerball system entry is only ever played with a Powerball, chosen as a line's is.
+        std::string bonus_label;
+        Numbers bonus_numbers;
+        if (in.rules.has_powerball())
+            std::tie(bonus_label, bonus_numbers) = generate_bonus_numbers(numbers, in.rules);
+        cards.push_back(result_card(
+            {"System " + std::to_string(system_size) + " Game " + std::to_string(index), "System Game",
+             std::move(numbers), std::move(bonus_label), std::move(bonus_numbers), score}));
     }
 }
 

@@ -154,14 +154,6 @@ std::string_view XmlScanner::prefix() const {
                                          : name_.substr(0, name_.size() - local_.size() - 1);
 }
 
-std::string_view XmlScanner::namespace_uri() const {
-    std::string_view wanted = prefix();
-    if (wanted == "xml")
-        return XML_NAMESPACE;
-    const Binding* binding = binding_for_prefix(wanted);
-    return binding ? std::string_view(binding->uri) : std::string_view();
-}
-
 int XmlScanner::namespace_index() const {
     std::string_view wanted = prefix();
     if (wanted == "xml") {

@@ -32,7 +32,6 @@ public:
     // The current element (StartElement, EndElement).
     std::string_view name() const { return name_; }
     std::string_view local_name() const { return local_; }
-    std::string_view namespace_uri() const;
     // The position in `known` of the element's namespace; -1 for any other.
     int namespace_index() const;
     bool self_closing() const { return self_closing_; }
@@ -45,10 +44,9 @@ public:
     std::string_view plain_attribute(std::string_view name) const;
     const XmlAttribute* find_plain_attribute(std::string_view name) const;
 
-    // The current character data (Text): raw, and whether it came from a CDATA section
-    // (taken literally) rather than ordinary text (references and line ends to replace).
+    // The current character data (Text), raw; whether it holds references or line ends to
+    // replace (CDATA is taken literally).
     std::string_view text() const { return text_; }
-    bool is_cdata() const { return cdata_; }
     bool text_needs_decoding() const { return text_special_; }
     void append_text(std::string& out) const;
 

@@ -205,5 +205,21 @@ TEST_F(CheckCommand, TheLatestDrawsOwnLineWinsDivisionOneWithItsPrize) {
     EXPECT_EQ(cli("--numbers '1 2 3 4 5 6' --draw '1 2 3 4 5 6' --offline").exit_code, 2);
 }
 
+// A system entry that plays all 20 Powerballs holds the drawn one on every line.
+TEST_F(CheckCommand, ASystemWithAllPowerballsWinsTheDivisionsOfTheDrawnOne) {
+    const auto json =
+        cli("--game Powerball --system '1 2 3 4 5 6 7 8' --powerball all --draw '1 2 3 4 5 6 7' "
+            "--draw-bonus 13 --json");
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    const Json document = Json::parse(json.out);
+    EXPECT_EQ(document["lines"], 8 * 20);
+    // All 7 on one of the C(8,7) lines, 6 on the other seven, each with the drawn Powerball.
+    EXPECT_EQ(document["system_divisions"], Json::parse(R"({"1": 1, "3": 7})"));
+    const auto text =
+        cli("--game Powerball --system '1 2 3 4 5 6 7 8' --powerball all --draw '1 2 3 4 5 6 7' "
+            "--draw-bonus 13");
+    EXPECT_NE(text.out.find("\nYour Powerball: all 20\n"), std::string::npos) << text.out;
+}
+
 }  // namespace
 }  // namespace bv

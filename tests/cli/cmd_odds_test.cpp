@@ -54,5 +54,23 @@ TEST_F(OddsCommand, ASizeOutsideTheGameIsAUsageError) {
     }
 }
 
+// An entry played with all 20 Powerballs always holds the drawn one: no division without
+// the Powerball can be won, and each with it is as likely as its main numbers alone.
+TEST_F(OddsCommand, AllPowerballsMakeEveryDivisionWithThePowerballTheOnlyOnes) {
+    const auto result = cli("--game Powerball --system-size 8 --powerball all --json");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const Json odds = Json::parse(result.out);
+    EXPECT_EQ(odds["lines"], 8 * 20);
+    EXPECT_EQ(odds["all_powerballs"], true);
+    // Division 1: the 7 winning numbers among the 8, C(8,7) of C(35,7) draws.
+    EXPECT_NEAR(odds["divisions"][0]["one_in"].get<double>(), 6724520.0 / 8.0, 0.01);
+    EXPECT_EQ(odds["divisions"][1]["probability"], 0.0) << "7 without the Powerball";
+    const auto text = cli("--game Powerball --powerball all");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Odds of one line with all Powerballs (Powerball, 20 lines):");
+    EXPECT_EQ(cli("--game Powerball --powerball 5").exit_code, 2);
+    EXPECT_EQ(cli("--game 'Oz Lotto' --powerball all").exit_code, 2);
+}
+
 }  // namespace
 }  // namespace bv

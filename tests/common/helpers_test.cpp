@@ -118,14 +118,12 @@ TEST_P(CivilDays, CountFromTheEpochBothWaysAndGiveTheWeekday) {
     EXPECT_EQ((LocalDateTime{.year = c.year, .month = c.month, .day = c.day}.weekday()), c.weekday);
 }
 
-// Days to dates takes a short form over most of the calendar and a general one beyond:
-// both must agree with the count the other way, at the edges between them and across
-// millions of days either side of the epoch.
-TEST(CivilDays, TurnBackIntoTheSameDayAcrossEveryRange) {
-    std::vector<std::int64_t> days{
-        -12'699'423, -12'699'422, -12'699'421, 1'061'042'399, 1'061'042'400, 1'061'042'401,
-        0,           -1,          60,          -719'468,      -719'469};
-    for (std::int64_t d = -20'000'000; d <= 1'100'000'000; d += 99'991)
+// Both ways agree over the whole calendar the standard types hold, at its edges and day
+// by day across the years any workbook or draw can carry.
+TEST(CivilDays, TurnBackIntoTheSameDayAcrossTheWholeCalendar) {
+    const std::int64_t first = days_from_civil(-32767, 1, 1), last = days_from_civil(32767, 12, 31);
+    std::vector<std::int64_t> days{first, first + 1, last - 1, last, 0, -1, 60, -719'468, -719'469};
+    for (std::int64_t d = first; d <= last; d += 99'991)
         days.push_back(d);
     for (std::int64_t d = -800'000; d <= 3'000'000; ++d)
         days.push_back(d);
@@ -135,6 +133,11 @@ TEST(CivilDays, TurnBackIntoTheSameDayAcrossEveryRange) {
         ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month)) << d;
         ASSERT_EQ(days_from_civil(year, month, day), d) << year << "-" << month << "-" << day;
     }
+    int year = 0, month = 0, day = 0;
+    civil_from_days(first, year, month, day);
+    EXPECT_EQ(std::tie(year, month, day), std::make_tuple(-32767, 1, 1));
+    civil_from_days(last, year, month, day);
+    EXPECT_EQ(std::tie(year, month, day), std::make_tuple(32767, 12, 31));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, CivilDays,

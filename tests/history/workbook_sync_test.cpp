@@ -324,6 +324,27 @@ TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
     EXPECT_EQ(load_structured_draws(workspace.working("Powerball.xlsx")).size(), 3u);
 }
 
+// A draw that belongs between stored ones goes in its place: openpyxl reads the rows in
+// draw order, the rows below moved down whole, and the new row styled like its neighbours.
+TEST_F(Appender, ADrawInsertedBetweenStoredOnesIsReadInOrderWithItsStyles) {
+    auto file = build(
+        R"([(1498, (2023, 12, 21), "1,2,3,4,5,6,7", 1), (1500, (2024, 1, 4), "8,9,10,11,12,13,14", 2)])");
+    Json result = powerball_result("2023-12-28T00:00:00Z");
+    result["draw_number"] = 1499;
+    ASSERT_TRUE(append_latest_result_to_workbook(file, result));
+    const Json rows = Json::parse(run_openpyxl(file, R"(
+import json
+ws = openpyxl.load_workbook(path).worksheets[-1]
+print(json.dumps([[ws.cell(r, 1).value, str(ws.cell(r, 2).value), ws.cell(r, 3).value, ws.cell(r, 4).value,
+                   bool(ws.cell(r, 1).font.b), ws.cell(r, 5).fill.fgColor.rgb if ws.cell(r, 5).fill.fill_type else None,
+                   ws.cell(r, 2).number_format, ws.row_dimensions[r].height] for r in range(2, ws.max_row + 1)]))
+)"));
+    EXPECT_EQ(rows, Json::parse(R"([
+        [1498, "2023-12-21 00:00:00", "1,2,3,4,5,6,7", 1, true, "00FFEE00", "ddd, d mmm yyyy", 21.0],
+        [1499, "2023-12-28 00:00:00", "3,12,19,24,28,33,40", 7, true, "00FFEE00", "ddd, d mmm yyyy", 21.0],
+        [1500, "2024-01-04 00:00:00", "8,9,10,11,12,13,14", 2, true, "00FFEE00", "ddd, d mmm yyyy", 21.0]])"));
+}
+
 TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     auto file = build(POWERBALL_ROWS);
     std::atomic<bool> done{false};

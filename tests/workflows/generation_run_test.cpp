@@ -161,15 +161,20 @@ struct BonusCase {
 
 class GenerationRunBonus : public GenerationRunTest, public testing::WithParamInterface<BonusCase> {};
 
-TEST_P(GenerationRunBonus, LinesCarryTheGamesBonusAndSystemsNone) {
+// A Powerball system entry is played with a Powerball, so a generated one carries it;
+// the other games' systems carry no supplementaries, which are drawn, not chosen.
+TEST_P(GenerationRunBonus, LinesCarryTheGamesBonusAndOnlyPowerballSystemsTheirs) {
     const auto& c = GetParam();
     const auto run =
         perform_generation_run(workspace_.workspace(), choices_for(c.game, 20, c.system_size, 2));
     ASSERT_FALSE(run.failure) << *run.failure;
+    const bool powerball = std::string(c.label) == "Powerball";
     for (const auto& result : run.report.results()) {
         if (result.type == "System Game") {
-            EXPECT_EQ(result.bonus_label, "");
-            EXPECT_TRUE(result.bonus_numbers.empty());
+            EXPECT_EQ(result.bonus_label, powerball ? "Powerball" : "");
+            ASSERT_EQ(result.bonus_numbers.size(), powerball ? 1u : 0u);
+            for (int n : result.bonus_numbers)
+                EXPECT_TRUE(n >= 1 && n <= c.highest) << n;
             EXPECT_EQ(result.numbers.size(), static_cast<std::size_t>(c.system_size));
             continue;
         }

@@ -891,16 +891,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Every row the format allows, written as Excel writes them, makes a part far larger than
 // any draw history: it is read to its last row, not refused for its size.
 TEST_F(WorkbookReading, ASheetOfTheFormatsLastRowIsReadToItsEnd) {
-    std::string rows;
-    rows.reserve(std::size_t{100} << 20);
+    ZipEntries parts = minimal_workbook("<!--rows-->", "<si><t>1,5,10</t></si>");
+    std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+    const std::size_t at = sheet.find("<!--rows-->");
+    std::string rows = sheet.substr(0, at);
+    const std::string tail = sheet.substr(at + 11);
+    rows.reserve(std::size_t{80} << 20);
     for (int r = 1; r <= MAX_ROWS; ++r) {
         const std::string n = std::to_string(r);
-        rows += R"(<row r=")" + n + R"(" spans="1:3"><c r="A)" + n + R"(" s="1"><v>45297</v></c><c r="B)" +
-                n + R"(" t="s"><v>0</v></c><c r="C)" + n + R"("><v>)" + n + "</v></c></row>";
+        rows += R"(<row r=")" + n + R"("><c r="A)" + n + R"(" t="s"><v>0</v></c><c r="B)" + n + R"("><v>)" +
+                n + "</v></c></row>";
     }
+    rows += tail;
     ASSERT_GT(rows.size(), std::size_t{64} << 20);
-    bv::test::write_zip(dir_ / "full.xlsx", minimal_workbook(rows, "<si><t>1,5,10</t></si>"));
-    rows = {};
+    sheet = std::move(rows);
+    bv::test::write_zip(dir_ / "full.xlsx", parts);
+    parts.clear();
     Workbook workbook = Workbook::open(dir_ / "full.xlsx");
     int count = 0, last = 0;
     std::int64_t last_number = 0;

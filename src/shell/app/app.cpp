@@ -28,7 +28,7 @@
 #include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"

@@ -246,6 +246,11 @@ private:
     // Hands a call to the window's thread; dropped once the window has closed.
     PostToGui post_to_window() const;
     void connect_maintenance();
+    // Asks (No by default) before removing; the removal runs on a worker, as it may wait
+    // for another process's lock, and `after` runs once something was removed. A failure
+    // shows over the window `owner` names at that moment.
+    void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
+                                   std::function<bool()> remove, std::function<void()> after);
 
     // The window's own thread never waits long for another process's lock: what must
     // wait runs on a worker, and anything else gives up soon with a message.

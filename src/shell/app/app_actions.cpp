@@ -26,7 +26,7 @@
 #include "shell/support/action_errors.h"
 #include "shell/support/window_support.h"
 #include "shell/support/worker.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
@@ -54,16 +54,6 @@ std::string proposed_vault_name(const std::string& game) {
     std::snprintf(text, sizeof text, " %02d %s %02d:%02d", local.day, month_abbreviation(local.month),
                   local.hour, local.minute);
     return game + text;
-}
-
-// Asks (No by default) before removing; true when something was removed. A failed
-// removal is shown over `owner`.
-bool confirmed_removal(DialogProvider& dialogs, QWidget* owner, const QString& question,
-                       const std::function<bool()>& remove) {
-    if (!dialogs.ask_yes_no_default_no(owner, app_title(), question))
-        return false;
-    bool removed = false;
-    return run_reporting_failure(dialogs, owner, app_title(), [&] { removed = remove(); }) && removed;
 }
 
 }  // namespace
@@ -174,22 +164,50 @@ void App::prompt_add_member_account() {
         return;
     const bool owner_access =
         dialogs().ask_yes_no_default_no(owner, title, "Should this new account also have owner access?");
-    if (!run_reporting_failure(dialogs(), owner, title, [&] {
-            create_account(name->toStdString(), email->toStdString(), password->toStdString(),
-                           access_.access_file, owner_access ? "owner" : "member", "Desktop Pro");
-        }))
-        return;
-    refresh_access_ui();
-    dialogs().show_info(owner, title, "The new account was added successfully.");
+    // Hashing the password and waiting for another process's lock on the store both take
+    // their time on a worker.
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        post_to_window(),
+        [failure, name = name->toStdString(), email = email->toStdString(),
+         password = password->toStdString(), file = access_.access_file,
+         role = owner_access ? "owner" : "member"] {
+            *failure =
+                capture_failure([&] { create_account(name, email, password, file, role, "Desktop Pro"); });
+        },
+        [this, failure] {
+            QWidget* owner = dialog_owner(account_window_, this);
+            if (!report_failure(dialogs(), owner, app_title(), *failure))
+                return;
+            refresh_access_ui();
+            dialogs().show_info(owner, app_title(), "The new account was added successfully.");
+        });
 }
 
 void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
-    if (confirmed_removal(dialogs(), dialog_owner(account_window_, this),
-                          "Remove this desktop account from Ballvane?",
-                          [&] { return delete_account(account_id, access_.access_file); }))
-        refresh_access_ui();
+    confirm_removal_on_worker(
+        "Remove this desktop account from Ballvane?", [this] { return dialog_owner(account_window_, this); },
+        [account_id, file = access_.access_file] { return delete_account(account_id, file); },
+        [this] { refresh_access_ui(); });
+}
+
+void App::confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
+                                    std::function<bool()> remove, std::function<void()> after) {
+    if (!dialogs().ask_yes_no_default_no(owner(), app_title(), question))
+        return;
+    auto removed = std::make_shared<bool>(false);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    run_on_worker(
+        post_to_window(),
+        [removed, failure, remove = std::move(remove)] {
+            *failure = capture_failure([&] { *removed = remove(); });
+        },
+        [this, removed, failure, owner, after = std::move(after)] {
+            if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
+                after();
+        });
 }
 
 void App::sign_out_current_account() {
@@ -276,22 +294,11 @@ void App::save_current_run_to_vault(QWidget* from_window) {
 }
 
 void App::delete_vault_line(const std::string& saved_line_id) {
-    QWidget* owner = dialog_owner(vault_window_, this);
-    if (!dialogs().ask_yes_no_default_no(owner, app_title(),
-                                         "Remove this saved line and its tracked history?"))
-        return;
-    auto removed = std::make_shared<bool>(false);
-    auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker(
-        post_to_window(),
-        [removed, failure, saved_line_id, file = vault_.vault_file] {
-            *failure = capture_failure([&] { *removed = delete_saved_line(saved_line_id, file); });
-        },
-        [this, removed, failure] {
-            if (report_failure(dialogs(), dialog_owner(vault_window_, this), app_title(), *failure) &&
-                *removed)
-                refresh_vault_ui();
-        });
+    confirm_removal_on_worker(
+        "Remove this saved line and its tracked history?",
+        [this] { return dialog_owner(vault_window_, this); },
+        [saved_line_id, file = vault_.vault_file] { return delete_saved_line(saved_line_id, file); },
+        [this] { refresh_vault_ui(); });
 }
 
 // ---- number check

@@ -90,7 +90,7 @@ void App::render_report(const RunReport& report) {
         if (added) {
             try {
                 found->second = system_odds_line(report.game, static_cast<int>(r.numbers.size()));
-            } catch (const std::exception&) {
+            } catch (const Error&) {
                 // A size the game does not offer has no odds to show.
             }
         }

@@ -104,10 +104,6 @@ void SplashScreen::set_status(const QString& text) {
     status_history_.append(text);
 }
 
-QString SplashScreen::status_text() const {
-    return status_label_->text();
-}
-
 double SplashScreen::progress() const {
     return static_cast<double>(progress_bar_->value()) / PROGRESS_SCALE;
 }

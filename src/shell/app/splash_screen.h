@@ -29,7 +29,6 @@ public:
     int step_interval_ms() const { return step_interval_ms_; }
     std::size_t next_step() const { return step_index_; }
     double progress() const;
-    QString status_text() const;
     // Every status the splash has shown, the first one included, in order.
     const QStringList& status_history() const { return status_history_; }
 

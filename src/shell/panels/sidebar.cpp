@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "common/errors.h"
 #include "engine/game_rules.h"
 #include "engine/prizes.h"
 #include "shell/panels/access_card.h"
@@ -338,7 +339,7 @@ void Sidebar::update_cost() {
                      static_cast<double>(
                          estimate_system_line_count(choices.system_size, game_rules(choices.game).main)) *
                      LINE_PRICE;
-        } catch (const std::exception&) {
+        } catch (const Error&) {
             // A size below the game's line length covers no line.
         }
     }

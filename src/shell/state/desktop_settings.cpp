@@ -1,6 +1,7 @@
 #include "shell/state/desktop_settings.h"
 
 #include "common/document_update.h"
+#include "common/errors.h"
 #include "common/json_document.h"
 
 namespace bv::shell {
@@ -14,7 +15,7 @@ DesktopSettings load_desktop_settings(const std::filesystem::path& file) {
     try {
         if (const auto document = read_json_document(file); document && document->is_object())
             settings.keep_checking_in_tray = json_bool(*document, KEEP_CHECKING_KEY);
-    } catch (const std::exception&) {
+    } catch (const Error&) {
         // A document that cannot be read gives the defaults; the next save replaces it.
     }
     return settings;

@@ -9,8 +9,4 @@ void RunSession::clear_results() {
     run_game.clear();
 }
 
-bool RunSession::results_are_for_another_game(const std::string& selected_game) const {
-    return !last_results.empty() && !run_game.empty() && run_game != selected_game;
-}
-
 }  // namespace bv::shell

@@ -25,8 +25,6 @@ public:
 
     // A new run or check starts from no results and no Draw DNA.
     void clear_results();
-    // True when results are on show that belong to a game other than `selected_game`.
-    bool results_are_for_another_game(const std::string& selected_game) const;
 };
 
 }  // namespace bv::shell

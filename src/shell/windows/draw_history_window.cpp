@@ -5,13 +5,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "history/draw_ledger.h"
+#include "shell/models/draw_filter_proxy.h"
 #include "shell/models/draw_history_model.h"
+#include "shell/models/number_summary_model.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -27,7 +33,30 @@ const char* const TABLE_CSS =
     "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
 const char* const ENTRY_CSS =
     "QLineEdit { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054; border-radius: 6px;"
-    " padding: 4px 6px; }";
+    " padding: 4px 6px; }"
+    "QLineEdit[invalid=\"true\"] { border: 2px solid #e0605a; }";
+
+// The header maps an ascending sort to the style's "down" arrow; users read an up
+// arrow as smallest first, so the two are drawn the other way round.
+class SortArrowStyle : public QProxyStyle {
+public:
+    explicit SortArrowStyle(QObject* owner) { setParent(owner); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element != PE_IndicatorHeaderArrow || !header ||
+            header->sortIndicator == QStyleOptionHeader::None) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader flipped = *header;
+        flipped.sortIndicator = header->sortIndicator == QStyleOptionHeader::SortUp
+                                    ? QStyleOptionHeader::SortDown
+                                    : QStyleOptionHeader::SortUp;
+        QProxyStyle::drawPrimitive(element, &flipped, painter, widget);
+    }
+};
 
 QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
@@ -45,6 +74,10 @@ QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractIte
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(24);
     view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setStyle(new SortArrowStyle(view));
+    // One line a cell: a wrapped text would be cut at the row's foot without an ellipsis.
+    view->setWordWrap(false);
+    view->setTextElideMode(Qt::ElideRight);
     return view;
 }
 
@@ -55,6 +88,14 @@ QLineEdit* make_entry(QWidget* parent, const QString& object_name, const QString
     entry->setStyleSheet(ENTRY_CSS);
     entry->setClearButtonEnabled(true);
     return entry;
+}
+
+void mark_invalid(QLineEdit* entry, bool invalid) {
+    if (entry->property("invalid").toBool() == invalid)
+        return;
+    entry->setProperty("invalid", invalid);
+    entry->style()->unpolish(entry);
+    entry->style()->polish(entry);
 }
 
 std::optional<std::int64_t> draw_bound(const QString& text, bool& ok) {
@@ -70,16 +111,15 @@ std::optional<std::int64_t> draw_bound(const QString& text, bool& ok) {
     return value;
 }
 
-std::string date_bound(const QString& text, bool& ok) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    auto date = parse_draw_date(trimmed.toStdString());
-    if (!date) {
-        ok = false;
-        return {};
-    }
-    return *date;
+// A date the filter cannot read is named in the hint and its field marked.
+std::string date_bound(QLineEdit* entry, QString& problem) {
+    const QString trimmed = entry->text().trimmed();
+    auto date = trimmed.isEmpty() ? std::optional<std::string>() : parse_draw_date(trimmed.toStdString());
+    const bool invalid = !trimmed.isEmpty() && !date;
+    if (invalid && problem.isEmpty())
+        problem = QString("\"%1\" is not a date; type it as yyyy-mm-dd, e.g. 2025-03-01.").arg(trimmed);
+    mark_invalid(entry, invalid);
+    return date.value_or(std::string());
 }
 
 }  // namespace
@@ -124,6 +164,11 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     summary_proxy->setSortRole(NumberSummaryModel::SORT_ROLE);
     summary_proxy->setSourceModel(summary_model);
 
+    // The filters choose the draws listed; each number's summary covers every draw.
+    layout->addWidget(make_text_label(this,
+                                      "The number summary on the right covers every draw of the game; the "
+                                      "filters choose the draws listed.",
+                                      "numberSummaryScopeLabel", arial(12), TEXT_MUTED));
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     draws_view = make_table(splitter, "drawHistoryTable", draws_proxy);
     summary_view = make_table(splitter, "numberSummaryTable", summary_proxy);
@@ -210,15 +255,18 @@ const std::string& DrawHistoryWindow::game() const {
 void DrawHistoryWindow::apply_filters() {
     bool ok = true;
     auto numbers = parse_number_filter(numbers_entry->text().toStdString());
-    std::string date_from = date_bound(date_from_entry->text(), ok);
-    std::string date_to = date_bound(date_to_entry->text(), ok);
+    QString date_problem;
+    std::string date_from = date_bound(date_from_entry, date_problem);
+    std::string date_to = date_bound(date_to_entry, date_problem);
     auto draw_from = draw_bound(draw_from_entry->text(), ok);
     auto draw_to = draw_bound(draw_to_entry->text(), ok);
     filter_problem_.clear();
     if (!numbers)
         filter_problem_ = "Type the numbers as whole numbers separated by blanks, e.g. 7 23.";
+    else if (!date_problem.isEmpty())
+        filter_problem_ = date_problem;
     else if (!ok)
-        filter_problem_ = "Dates read as yyyy-mm-dd and draws as whole numbers.";
+        filter_problem_ = "Draws read as whole numbers.";
     if (numbers)
         draws_proxy->set_numbers(*numbers);
     draws_proxy->set_date_range(date_from, date_to);

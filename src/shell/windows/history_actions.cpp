@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include "history/history_import.h"
 #include "shell/support/dialog_provider.h"
@@ -33,6 +34,14 @@ QString issues_text(const char* kind, const std::vector<ImportIssue>& issues) {
     if (issues.size() > ISSUES_SHOWN)
         text += QString("\n... and %1 more").arg(issues.size() - ISSUES_SHOWN);
     return text;
+}
+
+// Gone before the box of the result: a later deletion would wait for the box to close,
+// and the dialog's own timer would show it again once its minimum duration passed.
+void close_progress(QProgressDialog* progress) {
+    progress->reset();
+    progress->hide();
+    progress->deleteLater();
 }
 
 QProgressDialog* make_progress(QWidget* parent, const QString& label) {
@@ -69,14 +78,14 @@ QString import_history_action(QWidget* parent, DialogProvider& dialogs, const st
         const ImportSummary summary =
             import_history_file(current_workspace(), game_name, file->toStdString(), on_progress);
         status = QString::fromStdString(game_name + ": " + describe_import_summary(summary));
-        progress->deleteLater();
+        close_progress(progress);
         if (!summary.cancelled) {
             dialogs.show_info(parent, app_title(),
                               status + issues_text("Conflict", summary.conflicts) +
                                   issues_text("Rejected", summary.rejected));
         }
     } catch (const std::exception& error) {
-        progress->deleteLater();
+        close_progress(progress);
         status = QString("Import failed; the workbook was not changed: %1").arg(error.what());
         dialogs.show_error(parent, app_title(), status);
     }
@@ -105,12 +114,21 @@ void show_backfill_progress(const BackfillTask& task, const BackfillProgress& st
         QString("Batch %1 of %2: %3 draws added").arg(state.batch).arg(state.batches).arg(state.added));
 }
 
+// The batch in flight still ends and is saved: the dialog says so until it has.
+void show_cancelling(BackfillTask& task) {
+    task.cancelled = true;
+    if (!task.progress)
+        return;
+    task.progress->setLabelText("Cancelling...");
+    for (auto* button : task.progress->findChildren<QPushButton*>())
+        button->setEnabled(false);
+    task.progress->show();
+}
+
 void finish_backfill(BackfillTask& task, const std::optional<BackfillSummary>& summary,
                      const QString& error) {
-    if (task.progress) {
-        task.progress->hide();
-        task.progress->deleteLater();
-    }
+    if (task.progress)
+        close_progress(task.progress);
     QString status;
     bool added = false;
     QWidget* owner = task.parent;
@@ -143,7 +161,7 @@ QProgressDialog* start_fill_missing_draws(QWidget* parent, DialogProvider& dialo
     progress->setObjectName("fillMissingDrawsProgress");
     progress->setValue(0);
     task->progress = progress;
-    QObject::connect(progress, &QProgressDialog::canceled, progress, [task] { task->cancelled = true; });
+    QObject::connect(progress, &QProgressDialog::canceled, progress, [task] { show_cancelling(*task); });
 
     // The network and the workbook saves run here; the dialog and the boxes stay on the
     // GUI thread, reached only through `post`.

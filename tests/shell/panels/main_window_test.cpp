@@ -120,7 +120,7 @@ private slots:
     void values_set_from_code_fire_no_change_action();
     void default_run_shows_sections_cards_and_insights();
     void run_cards_mark_best_lines_and_colour_scores();
-    void powerball_lines_carry_one_powerball_and_systems_none();
+    void powerball_lines_and_systems_carry_one_powerball();
     void a_run_after_a_different_one_shows_only_its_own_cards();
     void each_run_appends_one_run_log_entry();
     void a_failed_run_log_write_keeps_the_run_and_its_insights();
@@ -349,7 +349,7 @@ void MainWindowTest::run_cards_mark_best_lines_and_colour_scores() {
     }
 }
 
-void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
+void MainWindowTest::powerball_lines_and_systems_carry_one_powerball() {
     App& app = *app_;
     choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
@@ -366,8 +366,11 @@ void MainWindowTest::powerball_lines_carry_one_powerball_and_systems_none() {
     // Only the system games carry the odds of their size, under their numbers.
     for (int i = 0; i < 2; ++i)
         QVERIFY(!cards[i]->findChild<QLabel*>("cardNote"));
+    // A Powerball system entry is played with a Powerball: the generated one shows it.
     for (int i = 2; i < 4; ++i) {
-        QVERIFY(!cards[i]->findChild<QLabel*>("bonusLabel"));
+        QCOMPARE(cards[i]->findChild<QLabel*>("bonusLabel")->text(), QString("Powerball:"));
+        QCOMPARE(app.run_session().last_results[static_cast<std::size_t>(i)].bonus_numbers.size(),
+                 std::size_t{1});
         QCOMPARE(cards[i]->findChild<QLabel*>("cardNote")->text(),
                  QString::fromStdString(bv::system_odds_line("Powerball", 8)));
     }

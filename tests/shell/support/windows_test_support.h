@@ -15,7 +15,7 @@
 #include "accounts/access_manager.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"

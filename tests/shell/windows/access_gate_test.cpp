@@ -13,7 +13,7 @@
 #include "accounts/access_manager.h"
 #include "shell/support/dialog_provider.h"
 #include "shell/support/ui_images.h"
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 #include "windows_test_support.h"
 
 using bv::shell::AccessWindow;

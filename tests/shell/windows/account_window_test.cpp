@@ -76,7 +76,8 @@ private slots:
         QCOMPARE(h->dialogs->prompts[3].text, QString("Should this new account also have owner access?"));
         for (const auto& prompt : h->dialogs->prompts)
             QCOMPARE(prompt.parent, &window);
-        QCOMPARE(h->dialogs->texts("info"), QStringList{"The new account was added successfully."});
+        // The account is made on a worker: hashing and the store's lock may take a while.
+        QTRY_COMPARE(h->dialogs->texts("info"), QStringList{"The new account was added successfully."});
         const auto accounts = bv::list_accounts(h->access_file());
         QCOMPARE(accounts.size(), std::size_t{2});
         QCOMPARE(accounts[1].role, std::string("member"));
@@ -105,7 +106,7 @@ private slots:
         h->dialogs->text_answers = {QString("Twin"), QString("riley@example.com"), QString("twin-password")};
         h->dialogs->yes_answers = {true};
         click(window.add_member_button);
-        QCOMPARE(h->dialogs->texts("error"), QStringList{"That email is already in use."});
+        QTRY_COMPARE(h->dialogs->texts("error"), QStringList{"That email is already in use."});
         QCOMPARE(bv::list_accounts(h->access_file()).size(), std::size_t{1});
     }
 
@@ -117,10 +118,10 @@ private slots:
         h->dialogs->yes_answers = {true};
         click(buttons_with_text(&window, "Remove Account").front());
         QCOMPARE(h->dialogs->texts("question"), QStringList{"Remove this desktop account from Ballvane?"});
+        QTRY_COMPARE(window.findChildren<QWidget*>("accountCard").size(), 1);
         const auto accounts = bv::list_accounts(h->access_file());
         QCOMPARE(accounts.size(), std::size_t{1});
         QCOMPARE(accounts[0].display_name, std::string("Riley Stone"));
-        QTRY_COMPARE(window.findChildren<QWidget*>("accountCard").size(), 1);
         QVERIFY(buttons_with_text(&window, "Remove Account").isEmpty());
     }
 

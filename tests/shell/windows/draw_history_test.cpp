@@ -1,11 +1,13 @@
 // The draw history table, its filters and per-number summary without a window, then the
 // "Draw History" window once on a large history, and the history actions of the main
 // window: the window from the sidebar, an import and a backfill from a local server.
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "engine/game_rules.h"
 #include "history/game_history.h"
 #include "official/draw_range.h"
+#include "shell/models/draw_filter_proxy.h"
 #include "shell/models/draw_history_model.h"
+#include "shell/models/number_summary_model.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/history_actions.h"
 #include "support/fake_clock.h"
@@ -105,6 +109,40 @@ public:
 };
 
 }  // namespace
+
+// Boxes that stay open a while, as a user reads them, noting every progress dialog
+// that shows over them meanwhile.
+class ReadingDialogs : public bv::test::ScriptedDialogs {
+public:
+    QStringList progress_over_boxes;
+
+    void show_info(QWidget* parent, const QString& title, const QString& text) override {
+        read_for_a_while();
+        ScriptedDialogs::show_info(parent, title, text);
+    }
+    void show_error(QWidget* parent, const QString& title, const QString& text) override {
+        read_for_a_while();
+        ScriptedDialogs::show_error(parent, title, text);
+    }
+
+private:
+    // A nested loop as a modal box runs it: unlike QTest::qWait it leaves the deletions
+    // asked for before it alone.
+    void read_for_a_while() {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [this] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(top);
+                if (progress && progress->isVisible())
+                    progress_over_boxes << progress->labelText();
+            }
+        });
+        look.start(50);
+        QTimer::singleShot(600, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
 
 class DrawHistoryTest : public QObject {
     Q_OBJECT
@@ -251,10 +289,32 @@ private slots:
         QCOMPARE(window.draws_view->model()->rowCount(), expected);
         QTest::keyClicks(window.draw_to_entry, "x");
         QCOMPARE(window.status_label->text(),
-                 QString("Showing %1 of 10000 draws. Dates read as yyyy-mm-dd and "
-                         "draws as whole numbers.")
-                     .arg(expected));
+                 QString("Showing %1 of 10000 draws. Draws read as whole numbers.").arg(expected));
         QCOMPARE(window.summary_view->model()->rowCount(), 44);
+    }
+
+    // A date the filter cannot read is named and its field marked until it reads again.
+    void a_bad_date_is_named_in_the_hint_and_its_field_marked() {
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        QTest::keyClicks(window.date_from_entry, "2025-13-40");
+        QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws. \"2025-13-40\" is not a "
+                                                      "date; type it as yyyy-mm-dd, e.g. 2025-03-01."));
+        QVERIFY(window.date_from_entry->property("invalid").toBool());
+        QVERIFY(!window.date_to_entry->property("invalid").toBool());
+        window.date_from_entry->clear();
+        QTest::keyClicks(window.date_from_entry, "2025-03-01");
+        QVERIFY(!window.date_from_entry->property("invalid").toBool());
+        QVERIFY(!window.status_label->text().contains("not a date"));
+    }
+
+    // Cells stay on one line and end in an ellipsis where the column is too narrow.
+    void a_cut_cell_ends_in_an_ellipsis_and_the_summary_says_what_it_covers() {
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        for (auto* view : {window.draws_view, window.summary_view}) {
+            QVERIFY(!view->wordWrap());
+            QCOMPARE(view->textElideMode(), Qt::ElideRight);
+        }
+        QVERIFY(named<QLabel>(window, "numberSummaryScopeLabel")->text().contains("covers every draw"));
     }
 
     void the_import_action_reports_its_summary_and_every_rejected_row() {
@@ -278,6 +338,26 @@ private slots:
         QCOMPARE(dialogs.shown[0].text, status + "\nRejected, line 2: Powerball 21 is outside 1 to 20");
         QCOMPARE(bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws.size(),
                  std::size_t(447));
+    }
+
+    // A progress dialog is gone before the box of its result: it neither stays over the box
+    // nor shows itself again once its minimum duration has passed.
+    void no_progress_dialog_shows_over_the_box_of_its_result() {
+        bv::test::AppHarness h;
+        auto dialogs = std::make_shared<ReadingDialogs>();
+        h.dialogs = dialogs;
+        ScopedResultsService offline("http://127.0.0.1:9");
+        bv::shell::App& app = h.start();
+        bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
+        const auto file = h.workspace.root() / "draws.csv";
+        bv::test::write_text_file(file, "1590,2026-11-05,1 2 3 4 5 6 7,8\n1591,2026-11-12,1 2 3,8\n");
+        dialogs->open_answer = QString::fromStdString(file.string());
+        bv::test::click(named<QPushButton>(app, "importHistoryButton"));
+        QTRY_COMPARE(dialogs->texts("info").size(), 1);
+
+        bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->texts("error").size(), 1, 30000);
+        QCOMPARE(dialogs->progress_over_boxes, QStringList());
     }
 
     void the_sidebar_opens_one_history_window_that_follows_the_game() {
@@ -392,13 +472,16 @@ private slots:
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
         QCOMPARE(app.findChildren<QProgressDialog*>("fillMissingDrawsProgress").size(), 1);
         bv::test::click(bv::test::buttons_with_text(progress, "Cancel").front());
+        // The batch in flight still ends: the dialog says so rather than vanishing.
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->labelText(), QString("Cancelling..."));
         server.release(range_path);
         QTRY_COMPARE_WITH_TIMEOUT(h.dialogs->texts("info").size(), 1, WAIT_MS);
         QCOMPARE(
             h.dialogs->texts("info").front(),
             QString(
-                "Powerball: 50 draws added of 111 missing from draws 1144 to 1700 (1 of 3 batches). Stopped "
-                "before the next batch; run it again to resume."));
+                "Powerball: 50 draws added of 111 missing from draws 1144 to 1700 (1 of 3 batches). Saved: "
+                "draws 1590 to 1639. Stopped before the next batch; run it again to resume."));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
         QCOMPARE(server.requests(range_path).size(), std::size_t(1));
         QCOMPARE(app.history_window()->draws_model->rowCount(), 496);

@@ -1,4 +1,4 @@
-#include "shell/windows/access_gate_window.h"
+#include "shell/windows/access_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
