@@ -328,7 +328,7 @@ void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::strin
 }
 
 void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::string& game) {
-    clear_frame(hero_numbers_frame_);
+    clear_layout(hero_numbers_frame_->layout());
     const GameRules* rules = is_known_game(game) ? &game_rules(game) : nullptr;
     if (numbers.empty()) {
         auto* empty =

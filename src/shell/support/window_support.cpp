@@ -290,17 +290,4 @@ void style_tab_view(QTabWidget* tabs, const QString& object_name) {
                                  ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
 }
 
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once, so the window shows only the new content,
-            // but deleted later: the clicked button may be among these widgets.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 }  // namespace bv::shell

@@ -100,7 +100,4 @@ public:
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
 };
 
-// Removes and deletes every item and widget of a layout.
-void clear_layout(QVBoxLayout* layout);
-
 }  // namespace bv::shell

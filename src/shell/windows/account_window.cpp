@@ -10,6 +10,7 @@
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {

@@ -13,6 +13,7 @@
 #include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
