@@ -308,11 +308,11 @@ void App::open_number_check() {
         check_window_->close();
     check_window_ = nullptr;
     const std::string game = selected_game();
-    check_window_ =
-        new NumberCheckWindow(this, ui_images, game, game_rules(game),
-                              [this, game](const std::string& main_text, const std::string& powerball) {
-                                  run_number_check(game, main_text, powerball);
-                              });
+    check_window_ = new NumberCheckWindow(this, ui_images, game, game_rules(game));
+    connect(check_window_, &NumberCheckWindow::check_requested, this,
+            [this, game](const std::string& main_text, const std::string& powerball) {
+                run_number_check(game, main_text, powerball);
+            });
 }
 
 void App::run_number_check(const std::string& game_name, const std::string& main_text,

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     app.open_account_access();
     save(app.account_window(), "account");
     app.open_number_check();
-    QTest::keyClicks(app.check_window()->main_entry, "3, 12, 18, 24, 31, 38");
+    QTest::keyClicks(app.check_window()->findChild<QLineEdit*>("mainNumbersEntry"), "3, 12, 18, 24, 31, 38");
     save(app.check_window(), "number-check");
     app.close_secondary_windows();
     bv::random_engine().seed(7);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     save(app.account_window(), out / "account.png");
 
     app.open_number_check();
-    QTest::keyClicks(app.check_window()->main_entry, "3, 12, 18, 24, 31, 38");
+    QTest::keyClicks(app.check_window()->findChild<QLineEdit*>("mainNumbersEntry"), "3, 12, 18, 24, 31, 38");
     save(app.check_window(), out / "number-check.png");
     app.close_secondary_windows();
 
