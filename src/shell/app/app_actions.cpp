@@ -137,12 +137,11 @@ void App::open_account_access() {
         account_window_->bring_to_front();
         return;
     }
-    AccountWindow::Callbacks callbacks;
-    callbacks.on_add_member = [this] { prompt_add_member_account(); };
-    callbacks.on_delete_account = [this](const std::string& id) { remove_account(id); };
-    callbacks.on_sign_out = [this] { sign_out_current_account(); };
-    callbacks.on_refresh = [this] { refresh_access_ui(); };
-    account_window_ = new AccountWindow(this, ui_images, std::move(callbacks));
+    account_window_ = new AccountWindow(this, ui_images);
+    connect(account_window_, &AccountWindow::add_member_requested, this, &App::prompt_add_member_account);
+    connect(account_window_, &AccountWindow::remove_account_requested, this, &App::remove_account);
+    connect(account_window_, &AccountWindow::sign_out_requested, this, &App::sign_out_current_account);
+    connect(account_window_, &AccountWindow::refresh_requested, this, &App::refresh_access_ui);
     account_window_->set_snapshot(snapshot);
 }
 
