@@ -237,11 +237,11 @@ void App::open_vault() {
         vault_window_->bring_to_front();
         return;
     }
-    VaultWindow::Callbacks callbacks;
-    callbacks.on_save_run = [this] { save_current_run_to_vault(vault_window_); };
-    callbacks.on_delete_line = [this](const std::string& id) { delete_vault_line(id); };
-    callbacks.on_refresh = [this] { open_vault(); };
-    vault_window_ = new VaultWindow(this, ui_images, game, std::move(callbacks));
+    vault_window_ = new VaultWindow(this, ui_images, game);
+    connect(vault_window_, &VaultWindow::save_run_requested, this,
+            [this] { save_current_run_to_vault(vault_window_); });
+    connect(vault_window_, &VaultWindow::delete_line_requested, this, &App::delete_vault_line);
+    connect(vault_window_, &VaultWindow::refresh_requested, this, &App::open_vault);
     vault_window_->set_vault_data(game, snapshot, summary);
 }
 

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
     save(app.vault_window(), "vault");
-    app.vault_window()->tabview->setCurrentIndex(1);
+    app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
     save(app.vault_window(), "vault-route-board");
     app.open_help();
     for (int tab = 0; tab < app.help_window()->tabview()->count(); ++tab) {

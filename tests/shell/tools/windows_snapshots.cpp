@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <QSpinBox>
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
     save(app.vault_window(), out / "vault.png");
-    app.vault_window()->tabview->setCurrentIndex(1);
+    app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
     save(app.vault_window(), out / "vault-route-board.png");
 
     app.open_help();

@@ -42,7 +42,7 @@ bv::OfficialGameData record_with_draw(const std::string& game, int draw_number, 
 }
 
 QStringList lane_texts(bv::shell::VaultWindow& window, const QString& lane) {
-    for (auto* card : window.tracker_frame->findChildren<QWidget*>("boardCard")) {
+    for (auto* card : named(window, "trackerFrame")->findChildren<QWidget*>("boardCard")) {
         if (card->property("board_title").toString() == lane)
             return visible_label_texts(card);
     }
@@ -157,12 +157,13 @@ private slots:
         auto& window = *app().vault_window();
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro My Line Vault"));
         QCOMPARE(window.size(), QSize(920, 780));
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
-        QCOMPARE(window.tabview->tabText(0), QString("Saved Lines"));
-        QCOMPARE(window.tabview->tabText(1), QString("Route Board"));
-        QCOMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 2);
-        QVERIFY(
-            window.summary_label->text().contains("Latest live sync: nothing tracked yet for this game."));
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Saturday Lotto"));
+        QCOMPARE(named<QTabWidget>(window, "vaultTabs")->tabText(0), QString("Saved Lines"));
+        QCOMPARE(named<QTabWidget>(window, "vaultTabs")->tabText(1), QString("Route Board"));
+        QCOMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 2);
+        QVERIFY(named<QLabel>(window, "vaultSummaryLabel")
+                    ->text()
+                    .contains("Latest live sync: nothing tracked yet for this game."));
         QCOMPARE(lane_texts(window, "Live Route Updates"),
                  (QStringList{"Live Route Updates",
                               "New live checks will land here after the next official sync."}));
@@ -208,7 +209,7 @@ private slots:
                                      record_with_draw("Oz Lotto", 1600, {1, 10, 20, 30, 35, 40, 2}));
         QCOMPARE(bv::get_game_snapshot("Oz Lotto", h->vault_file()).total_tracked_results, 1);
         QCOMPARE(named<QLabel>(app(), "vaultSummaryLabel")->text(), before);
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Saturday Lotto"));
     }
 
     void an_error_record_tracks_nothing_and_still_refreshes_the_card() {
@@ -223,8 +224,8 @@ private slots:
         app().open_vault();
         choose_option(named<QComboBox>(app(), "gameMenu"), "Powerball");
         auto& window = *app().vault_window();
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Powerball"));
-        QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Powerball"));
+        QTRY_COMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
     }
 
     void deleting_a_line_removes_its_card_and_checks() {
@@ -239,11 +240,11 @@ private slots:
         click(buttons_with_text(&window, "Delete").front());
         QCOMPARE(h->dialogs->texts("question").back(),
                  QString("Remove this saved line and its tracked history?"));
-        QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        QTRY_COMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 1);
         QCOMPARE(snapshot.total_tracked_results, 1);
-        QCOMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        QCOMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
         QVERIFY(lane_texts(window, "Route Board Snapshot").contains("Checks 1"));
     }
 
@@ -265,13 +266,13 @@ private slots:
                      summary.endsWith("\nLatest division: Pair - Line 2 -> No prize division (Draw 4500)"),
                  qPrintable(summary));
         QCOMPARE(summary.count('\n'), 5);
-        QCOMPARE(window.summary_label->text(), summary);
+        QCOMPARE(named<QLabel>(window, "vaultSummaryLabel")->text(), summary);
         QVERIFY(lane_texts(window, "Hit Watch").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
         QVERIFY(
             lane_texts(window, "Live Route Updates").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
         QVERIFY(
             lane_texts(window, "Live Route Updates").contains("1/6 main on draw 4500\nNo prize division"));
-        const QString details = visible_label_texts(window.saved_lines_frame).join("\n");
+        const QString details = visible_label_texts(named(window, "savedLinesFrame")).join("\n");
         QVERIFY2(
             details.contains("Best tracked hit: 3/6 main on draw 4500\nLatest live division: Division 6 - "
                              "$15.50\nBest tracked division: Division 6 - $15.50"),
