@@ -173,7 +173,7 @@ QFrame* make_header_card(QWidget* parent) {
 }
 
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
-                      const QString& intro_name, const std::vector<HeaderButton>& buttons) {
+                      const QString& intro_name, const std::vector<QPushButton*>& buttons) {
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(18, 14, 18, 16);
     layout->setSpacing(6);
@@ -185,13 +185,8 @@ void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const
         Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (const HeaderButton& entry : buttons) {
-        QObject::connect(entry.button, &QPushButton::clicked, header, [on_click = entry.on_click] {
-            if (on_click && *on_click)
-                (*on_click)();
-        });
-        row->addWidget(entry.button, 1);
-    }
+    for (QPushButton* button : buttons)
+        row->addWidget(button, 1);
     layout->addLayout(row);
 }
 

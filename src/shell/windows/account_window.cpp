@@ -77,7 +77,7 @@ void AccountWindow::build_header() {
                                      TEXT_PRIMARY, 0, Qt::AlignHCenter),
                      "Manage desktop access, keep track of who is signed in, and grow toward a "
                      "team-ready SaaS setup.",
-                     "accountIntro", {{add_member_button_}, {refresh}, {sign_out}});
+                     "accountIntro", {add_member_button_, refresh, sign_out});
     connect(add_member_button_, &QPushButton::clicked, this, &AccountWindow::add_member_requested);
     connect(refresh, &QPushButton::clicked, this, &AccountWindow::refresh_requested);
     connect(sign_out, &QPushButton::clicked, this, &AccountWindow::sign_out_requested);

@@ -76,7 +76,7 @@ void VaultWindow::build_header() {
     fill_logo_header(header, images_, title_label_,
                      "Save your strongest sets and let the app auto-check them against every new "
                      "official result.",
-                     "vaultIntro", {{save}, {refresh}});
+                     "vaultIntro", {save, refresh});
     connect(save, &QPushButton::clicked, this, &VaultWindow::save_run_requested);
     connect(refresh, &QPushButton::clicked, this, &VaultWindow::refresh_requested);
     column_of(this)->addWidget(header);
