@@ -138,10 +138,11 @@ BENCHMARK(BM_LoadGameHistory10000Rows)->Unit(benchmark::kMillisecond);
 
 void BM_AppendOneRowTo10000Rows(benchmark::State& state) {
     BenchWorkspace workspace;
-    bv::Json result{{"draw_number", 99999},
-                    {"draw_date", "2024-01-06T00:00:00Z"},
-                    {"main_numbers", {1, 2, 3, 4, 5, 6}},
-                    {"secondary_numbers", {7, 8}}};
+    bv::LatestResult result;
+    result.draw_number.number = 99999;
+    result.draw_date = "2024-01-06T00:00:00Z";
+    result.main_numbers = {1, 2, 3, 4, 5, 6};
+    result.secondary_numbers = {7, 8};
     for (auto _ : state) {
         state.PauseTiming();
         bv::write_file_atomic(workspace.workbook, workspace.pristine);

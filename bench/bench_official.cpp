@@ -77,7 +77,7 @@ void BM_FetchOfficialGameDataWithDelayedAnswers(benchmark::State& state) {
     for (auto _ : state) {
         bv::OfficialGameData record =
             bv::fetch_official_game_data("Powerball", sources, bv::default_http_client());
-        if (record["status"] != "ok")
+        if (record.status != "ok")
             state.SkipWithError("the fetch did not succeed");
         benchmark::DoNotOptimize(record);
     }

@@ -52,11 +52,13 @@ Measure in_child(const std::function<void()>& work) {
     return {took.count(), static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
-bv::Json latest(long long draw_number) {
-    return bv::Json{{"draw_number", draw_number},
-                    {"draw_date", "2031-05-08"},
-                    {"main_numbers", {1 + draw_number % 28, 30, 31, 32, 33, 34, 35}},
-                    {"secondary_numbers", {7}}};
+bv::LatestResult latest(long long draw_number) {
+    bv::LatestResult result;
+    result.draw_number.number = draw_number;
+    result.draw_date = "2031-05-08";
+    result.main_numbers = {static_cast<int>(1 + draw_number % 28), 30, 31, 32, 33, 34, 35};
+    result.secondary_numbers = {7};
+    return result;
 }
 
 const fs::path& workspace() {
@@ -77,7 +79,7 @@ const fs::path& workspace() {
             for (int d = 0; d < CHECKED_DRAWS; ++d) {
                 for (const auto& line : saved) {
                     bv::Json check = sample;
-                    check["saved_line_id"] = line["id"];
+                    check["saved_line_id"] = line.id;
                     check["draw_number"] = FIRST_DRAW + d;
                     document["tracked_results"].push_back(std::move(check));
                 }

@@ -175,10 +175,11 @@ int main(int argc, char** argv) {
         } else if (mode == "floor") {
             check += floor_pass(bv::read_file_bytes(working), inflater);
         } else if (mode == "append") {
-            bv::Json result{{"draw_number", ++draw_number},
-                            {"draw_date", "2026-01-03T00:00:00Z"},
-                            {"main_numbers", {2, 9, 17, 23, 38, 44}},
-                            {"secondary_numbers", {5, 31}}};
+            bv::LatestResult result;
+            result.draw_number.number = ++draw_number;
+            result.draw_date = "2026-01-03T00:00:00Z";
+            result.main_numbers = {2, 9, 17, 23, 38, 44};
+            result.secondary_numbers = {5, 31};
             if (!bv::append_latest_result_to_workbook(working, result))
                 throw std::runtime_error("nothing appended");
             ++check;

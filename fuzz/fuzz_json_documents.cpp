@@ -28,9 +28,14 @@ void check_round_trip(std::string_view text) {
 }
 
 bv::LatestResult sample_draw() {
-    return bv::Json::parse(R"({"draw_number": 4530, "draw_date": "2024-01-06T00:00:00",
-        "draw_display_name": "Saturday Lotto", "main_numbers": [1, 5, 10, 20, 30, 40],
-        "secondary_numbers": [7, 8], "all_numbers": [1, 5, 10, 20, 30, 40, 7, 8]})");
+    bv::LatestResult draw;
+    draw.draw_number.number = 4530;
+    draw.draw_date = "2024-01-06T00:00:00";
+    draw.draw_display_name = "Saturday Lotto";
+    draw.main_numbers = {1, 5, 10, 20, 30, 40};
+    draw.secondary_numbers = {7, 8};
+    draw.all_numbers = {1, 5, 10, 20, 30, 40, 7, 8};
+    return draw;
 }
 
 void exercise_vault(const fs::path& path) {

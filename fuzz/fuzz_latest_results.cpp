@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto game = bv::GAME_NAMES[data[0] % bv::GAME_NAMES.size()];
     try {
         bv::LatestResultsOutcome outcome = bv::detail::fetch_latest_results(game, sources, client);
-        static_cast<void>(bv::dump_json_document(outcome.result));
+        static_cast<void>(bv::dump_json_document(bv::to_json(outcome.result)));
     } catch (const std::runtime_error&) {
         // A valid answer that is not an object ends the task; the fetch reports it.
     }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks the game, so the Powerball and Weekday Windfall repairs run too.
     const auto game = bv::GAME_NAMES[data[0] % bv::GAME_NAMES.size()];
     const auto page = bv::fuzz::as_text(data + 1, size - 1);
-    bv::OfficialGameData record = bv::parse_official_game_data(game, page, page, page);
-    static_cast<void>(bv::dump_json_document(record));
+    const bv::ParsedPages parsed = bv::parse_official_game_data(game, page, page, page);
+    static_cast<void>(bv::dump_json_document(bv::to_json(parsed.record)));
     return 0;
 }

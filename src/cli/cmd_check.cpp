@@ -33,12 +33,14 @@ struct CheckArgs {
 };
 
 // A --powerball without any number is a typing slip, refused as "7 8" is; the window
-// reads an empty field as none entered, but a given option asks for one.
+// reads an empty field as none entered, but a given option asks for one. A system may
+// say "all": the entry played with every Powerball.
 void refuse_powerball_without_number(const CheckArgs& parsed) {
     const GameRules rules = game_rules(parsed.game);
     const bool has_digit = std::any_of(parsed.powerball.begin(), parsed.powerball.end(),
                                        [](char c) { return c >= '0' && c <= '9'; });
-    if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit)
+    const bool every_powerball = parsed.system && parsed.powerball == "all";
+    if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit && !every_powerball)
         throw ValueError("Enter one Powerball number between 1 and " +
                          std::to_string(*rules.powerball_range) + ", not '" + parsed.powerball + "'.");
 }
@@ -85,7 +87,7 @@ void add_division_json(Json& document, const std::optional<LineDivision>& divisi
 // --offline (or when it cannot be fetched) the newest stored draw, without dividends.
 struct LatestDraw {
     Numbers numbers;  // main numbers, then the supplementaries or the Powerball
-    LatestResult result = Json::object();
+    LatestResult result;
 };
 
 LatestDraw newest_stored_draw(const std::string& game) {
@@ -103,10 +105,11 @@ LatestDraw newest_stored_draw(const std::string& game) {
         return latest;
     latest.numbers = newest->main;
     latest.numbers.insert(latest.numbers.end(), newest->secondary.begin(), newest->secondary.end());
-    latest.result = Json::object({{"draw_number", *newest->draw_number},
-                                  {"draw_date", newest->date},
-                                  {"main_numbers", newest->main},
-                                  {"secondary_numbers", newest->secondary}});
+    latest.result.draw_number.number = *newest->draw_number;
+    latest.result.draw_date = newest->date;
+    latest.result.main_numbers = newest->main;
+    latest.result.secondary_numbers = newest->secondary;
+    latest.result.all_numbers = latest.numbers;
     return latest;
 }
 
@@ -114,14 +117,8 @@ LatestDraw latest_draw(const std::string& game, bool offline, std::ostream& err)
     if (!offline) {
         const OfficialGameData record =
             fetch_official_data_or_error(game, official_sources_from_environment(), default_http_client());
-        LatestDraw latest;
-        for (const auto& value : record.value("latest_numbers", Json::array())) {
-            if (value.is_number_integer())
-                latest.numbers.push_back(value.get<int>());
-        }
-        latest.result = record.value("latest_result", Json::object());
-        if (!latest.numbers.empty() && latest.result.is_object() && !latest.result.empty())
-            return latest;
+        if (!record.latest_numbers.empty() && record.latest_result)
+            return {record.latest_numbers, *record.latest_result};
         err << "The latest official " << game << " result could not be fetched; checked against the newest "
             << "stored draw.\n";
     }
@@ -171,7 +168,7 @@ int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, s
         err << error.what() << "\n";
         return EXIT_FAILED;
     }
-    LatestResult record = Json::object();
+    LatestResult record;
     const std::string_view unknown_prize = draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED;
     if (!draw) {
         LatestDraw latest = latest_draw(parsed.game, parsed.offline, err);

@@ -36,13 +36,13 @@ int run_official(const std::vector<std::string>& args, std::ostream& out, std::o
 
     const OfficialGameData record = fetch_record(game, persist, err);
     if (json) {
-        out << dump_json_document(record) << "\n";
+        out << dump_json_document(to_json(record)) << "\n";
     } else {
         out << official_snapshot_text(record) << "\n";
     }
     // The record is printed either way; a script still learns that nothing arrived.
-    if (json_string(record, "status") == "error") {
-        err << "No official data arrived for " << game << ": " << json_string(record, "notes") << "\n";
+    if (record.status == "error") {
+        err << "No official data arrived for " << game << ": " << record.notes << "\n";
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -33,11 +33,74 @@ Json to_json(const DrawNumber& draw_number);
 // numbers are the same draw when these texts are equal.
 std::string draw_number_text(const DrawNumber& draw_number);
 
-// The official record of one game and its latest draw. They stay JSON objects:
-// the record's key order is part of its printed form, the error form lacks
-// several keys, and a missing key reads as empty.
-using OfficialGameData = Json;
-using LatestResult = Json;
+// One division of a draw's dividends, in the service's order.
+struct Dividend {
+    int division = 0;
+    std::optional<long long> winners;
+    std::optional<double> dividend;  // the prize per winning line
+
+    bool operator==(const Dividend&) const = default;
+};
+using Dividends = std::vector<Dividend>;
+
+// The latest official draw of a game. Empty (no numbers) when the service gave none.
+struct LatestResult {
+    DrawNumber draw_number;
+    std::string draw_date;
+    std::string draw_display_name;
+    Numbers main_numbers;
+    Numbers secondary_numbers;  // the supplementaries, or the Powerball
+    Numbers all_numbers;        // main_numbers, then secondary_numbers
+    // Known only when the draw's dividends name division 1.
+    std::optional<long long> division_one_winners;
+    std::optional<double> division_one_amount;
+    std::optional<double> division_one_total;
+    Dividends dividends;
+
+    bool operator==(const LatestResult&) const = default;
+};
+
+// The official record of one game. The error form stands for a fetch that failed as a
+// whole and prints fewer keys; a reader takes what it lacks as empty.
+struct OfficialGameData {
+    bool error_form = false;
+    std::string game;
+    std::string headline;
+    std::string play_title;
+    std::string play_heading;
+    std::string play_description;
+    std::string results_title;
+    std::string results_description;
+    std::string number_rules;
+    std::string draw_schedule;
+    std::string winning_summary;
+    std::string offer_label;
+    std::string offer_name;
+    std::string offer_price;
+    std::string offer_currency;
+    Numbers latest_numbers;
+    std::string page_timestamp;
+    std::string play_url;
+    std::string how_to_play_url;
+    std::string results_url;
+    std::optional<LatestResult> latest_result;
+    std::string status;
+    std::string notes;
+    std::optional<bool> workbook_synced;  // set once the workbook append was tried
+    // Why the latest result did not reach the workbook (draws missing before it, a
+    // conflict, a refusal); empty when it did or nothing was tried.
+    std::string history_note;
+
+    bool operator==(const OfficialGameData&) const = default;
+};
+
+// The printed forms. A latest result: its keys in the order of the struct, the
+// division-one keys only when known and the dividends only when there are any. A record:
+// the keys of its form in the order of the struct, latest_result, workbook_synced and
+// history_note only when set.
+Json to_json(const Dividends& dividends);
+Json to_json(const LatestResult& result);
+Json to_json(const OfficialGameData& data);
 
 // One line of the current run or number check, in card order.
 struct RunResult {

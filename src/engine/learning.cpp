@@ -1,26 +1,10 @@
 #include "engine/learning.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "common/json_document.h"
 
 namespace bv {
-
-namespace {
-
-std::optional<long long> whole_number(const Json& value) {
-    if (value.is_number_unsigned()) {
-        const auto raw = value.get<unsigned long long>();
-        const auto cap = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
-        return static_cast<long long>(std::min(raw, cap));
-    }
-    if (value.is_number_integer())
-        return value.get<long long>();
-    return std::nullopt;
-}
-
-}  // namespace
 
 long long Learning::adjustment(int number) const {
     auto it = weights.find(std::to_string(number));
@@ -40,7 +24,7 @@ Learning load_learning(const Workspace& workspace) {
     if (weights == document->end() || !weights->is_object())
         return learning;
     for (const auto& [key, value] : weights->items()) {
-        if (auto adjustment = whole_number(value))
+        if (auto adjustment = json_whole_number(value))
             learning.weights[key] = *adjustment;
     }
     return learning;

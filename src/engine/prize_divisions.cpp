@@ -167,21 +167,4 @@ std::string division_text(const DivisionOutcome& outcome) {
     return "Division " + std::to_string(*outcome.division);
 }
 
-std::optional<long long> draw_number_of(const LatestResult& latest_result) {
-    if (!latest_result.is_object())
-        return std::nullopt;
-    auto found = latest_result.find("draw_number");
-    if (found == latest_result.end())
-        return std::nullopt;
-    if (found->is_number_integer())
-        return found->get<long long>();
-    if (!found->is_string())
-        return std::nullopt;
-    const auto& text = found->get_ref<const std::string&>();
-    if (text.empty() || text.size() > 18 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(text);
-}
-
 }  // namespace bv

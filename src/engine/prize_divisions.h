@@ -68,7 +68,4 @@ LineHits line_hits(const GameRules& rules, const Numbers& line, const Numbers& l
 // "Division 3", "No prize division" or "No division (older game format)".
 std::string division_text(const DivisionOutcome& outcome);
 
-// The draw number of a latest result (a whole number, or a text of digits); none otherwise.
-std::optional<long long> draw_number_of(const LatestResult& latest_result);
-
 }  // namespace bv

@@ -6,22 +6,15 @@
 
 namespace bv {
 
-std::optional<double> dividend_for(const Json& dividends, int division) {
-    if (!dividends.is_array())
-        return std::nullopt;
+std::optional<double> dividend_for(const Dividends& dividends, int division) {
     for (const auto& entry : dividends) {
-        if (!entry.is_object())
+        if (entry.division != division)
             continue;
-        auto found = entry.find("division");
-        if (found == entry.end() || !found->is_number_integer() || found->get<long long>() != division)
-            continue;
-        auto amount = entry.find("dividend");
-        if (amount == entry.end() || !amount->is_number())
+        if (!entry.dividend || !std::isfinite(*entry.dividend) || *entry.dividend <= 0)
             return std::nullopt;
-        const double value = amount->get<double>();
-        return std::isfinite(value) && value > 0 && value <= MAX_PLAUSIBLE_DIVIDEND
-                   ? std::optional<double>(value)
-                   : std::nullopt;
+        if (*entry.dividend > MAX_PLAUSIBLE_DIVIDEND)
+            return std::nullopt;
+        return entry.dividend;
     }
     return std::nullopt;
 }
@@ -30,7 +23,7 @@ std::string format_money(double amount) {
     return "$" + format_grouped(amount, 2);
 }
 
-std::string prize_text(const DivisionOutcome& outcome, const Json& dividends, std::string_view unknown) {
+std::string prize_text(const DivisionOutcome& outcome, const Dividends& dividends, std::string_view unknown) {
     std::string text = division_text(outcome);
     if (outcome.division) {
         auto amount = dividend_for(dividends, *outcome.division);
@@ -45,7 +38,7 @@ std::optional<int> best_system_division(const SystemDivisions& won) {
     return won.lines.begin()->first;
 }
 
-std::optional<double> system_prize_total(const SystemDivisions& won, const Json& dividends) {
+std::optional<double> system_prize_total(const SystemDivisions& won, const Dividends& dividends) {
     if (won.lines.empty())
         return std::nullopt;
     double total = 0;
@@ -58,7 +51,8 @@ std::optional<double> system_prize_total(const SystemDivisions& won, const Json&
     return total;
 }
 
-std::string system_prize_text(const SystemDivisions& won, const Json& dividends, std::string_view unknown) {
+std::string system_prize_text(const SystemDivisions& won, const Dividends& dividends,
+                              std::string_view unknown) {
     if (won.older_format || won.lines.empty())
         return division_text({std::nullopt, won.older_format});
     std::string text;
@@ -72,13 +66,6 @@ std::string system_prize_text(const SystemDivisions& won, const Json& dividends,
     if (auto total = system_prize_total(won, dividends))
         text += " (total " + format_money(*total) + ")";
     return text;
-}
-
-Json system_divisions_json(const SystemDivisions& won) {
-    Json object = Json::object();
-    for (const auto& [division, lines] : won.lines)
-        object[std::to_string(division)] = lines;
-    return object;
 }
 
 }  // namespace bv

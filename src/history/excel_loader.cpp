@@ -190,9 +190,9 @@ void for_each_data_row(const std::filesystem::path& file_path, Sink& out, Visit&
 
 namespace detail {
 
-Numbers extract_numbers(const xlsx::CellValue& cell) {
+Numbers extract_numbers(const xlsx::CellView& cell) {
     Numbers out;
-    append_cell_numbers(out, cell.view());
+    append_cell_numbers(out, cell);
     return out;
 }
 

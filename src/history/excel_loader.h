@@ -8,7 +8,7 @@
 namespace bv {
 
 namespace xlsx {
-struct CellValue;
+struct CellView;
 }
 
 // Decides whether a row's numbers are kept, and may trim them first.
@@ -24,7 +24,7 @@ Numbers load_excel_data(const std::filesystem::path& file_path);
 
 namespace detail {
 // The numbers one cell contributes (none for booleans, dates, fractions, other texts).
-Numbers extract_numbers(const xlsx::CellValue& cell);
+Numbers extract_numbers(const xlsx::CellView& cell);
 }  // namespace detail
 
 }  // namespace bv

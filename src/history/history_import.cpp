@@ -162,11 +162,13 @@ std::string conflict_text(const DrawRecord& stored, const DrawRecord& row) {
 }
 
 LatestResult as_result(const DrawRecord& draw) {
-    LatestResult result = Json::object();
-    result["draw_number"] = *draw.draw_number;
-    result["draw_date"] = draw.date;
-    result["main_numbers"] = draw.main;
-    result["secondary_numbers"] = draw.secondary;
+    LatestResult result;
+    result.draw_number.number = *draw.draw_number;
+    result.draw_date = draw.date;
+    result.main_numbers = draw.main;
+    result.secondary_numbers = draw.secondary;
+    result.all_numbers = draw.main;
+    result.all_numbers.insert(result.all_numbers.end(), draw.secondary.begin(), draw.secondary.end());
     return result;
 }
 

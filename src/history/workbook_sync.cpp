@@ -48,28 +48,11 @@ void copy_seed(const fs::path& seed, const fs::path& target) {
 
 // ---- Reading the result ---------------------------------------------------------------
 
-std::string json_scalar_text(const Json& value) {
-    if (value.is_number_integer())
-        return value.dump();
-    if (value.is_number_float())
-        return format_real_shortest(value.get<double>());
-    if (value.is_string())
-        return value.get<std::string>();
-    return dump_json_compact(value);
-}
-
-std::vector<Json> json_list(const LatestResult& result, const char* key) {
-    auto found = result.find(key);
-    if (found == result.end() || !found->is_array())
-        return {};
-    return std::vector<Json>(found->begin(), found->end());
-}
-
-std::string joined(const std::vector<Json>& values) {
+std::string joined(const Numbers& values) {
     std::vector<std::string> parts;
     parts.reserve(values.size());
-    for (const auto& value : values)
-        parts.push_back(json_scalar_text(value));
+    for (int value : values)
+        parts.push_back(std::to_string(value));
     return join(parts, ",");
 }
 
@@ -85,18 +68,10 @@ std::optional<std::int64_t> whole_from_text(std::string_view text) {
     return value;
 }
 
-std::int64_t draw_number_of(const Json& value) {
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
-    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
-        std::fabs(value.get<double>()) < 9e18) {
-        return static_cast<std::int64_t>(value.get<double>());
-    }
-    if (value.is_string()) {
-        if (auto parsed = whole_from_text(value.get<std::string>()))
-            return *parsed;
-    }
-    throw ValueError("Invalid draw number: " + json_scalar_text(value));
+std::int64_t draw_number_of(const DrawNumber& draw_number) {
+    if (auto number = draw_number.value())
+        return *number;
+    throw ValueError("Invalid draw number: " + draw_number_text(draw_number));
 }
 
 // ---- Reading the sheet ----------------------------------------------------------------
@@ -314,17 +289,14 @@ std::string number_text(double value) {
 // The "Date" cell: empty without a date; the date-time itself when the sample row holds a
 // date-time (written as the serial of its wall-clock time, or as ISO text when that row
 // stores ISO dates); otherwise the text "Sat, 6 Jan 2024".
-xlsx::NewCellValue format_draw_date(const Json& draw_date, const DateSample& sample, bool date1904) {
-    std::string text = draw_date.is_string() ? draw_date.get<std::string>() : std::string();
-    if (draw_date.is_null() || text.empty()) {
-        if (!draw_date.is_null() && !draw_date.is_string())
-            throw ValueError("Invalid draw date: " + dump_json_compact(draw_date));
+xlsx::NewCellValue format_draw_date(const std::string& draw_date, const DateSample& sample, bool date1904) {
+    if (draw_date.empty())
         return std::monostate{};
-    }
+    std::string text = draw_date;
     text.erase(std::remove(text.begin(), text.end(), 'Z'), text.end());
     LocalDateTime when;
     if (!parse_iso_datetime(trim(text), when))
-        throw ValueError("Invalid draw date: " + draw_date.get<std::string>());
+        throw ValueError("Invalid draw date: " + draw_date);
     if (sample.date_time) {
         if (sample.iso_text) {
             when.has_offset = false;
@@ -343,8 +315,8 @@ struct Request {
     std::int64_t draw_number = 0;
     std::string winning_text;
     std::string supplementary_text;
-    std::vector<Json> secondary;
-    Json draw_date;
+    Numbers secondary;
+    std::string draw_date;
     DrawRecord draw;
 };
 
@@ -402,8 +374,8 @@ xlsx::NewRow new_row(const TargetSheet& target, const Request& request, const Da
         format_draw_date(request.draw_date, look ? look->date_sample : DateSample{}, date1904);
     cells[target.columns.at("Winning Numbers")].value = xlsx::InlineText{request.winning_text};
     const int supplementary = target.columns.at("Supplementary");
-    if (request.secondary.size() == 1 && request.secondary.front().is_number())
-        cells[supplementary].value = xlsx::NumberText{json_scalar_text(request.secondary.front())};
+    if (request.secondary.size() == 1)
+        cells[supplementary].value = xlsx::NumberText{std::to_string(request.secondary.front())};
     else if (!request.secondary.empty())
         cells[supplementary].value = xlsx::InlineText{request.supplementary_text};
     return cells;
@@ -468,45 +440,35 @@ std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Req
     return outcomes;
 }
 
-Numbers numbers_of_json(const std::vector<Json>& values) {
+// The numbers a sheet cell can hold, as the rows read back compare them.
+Numbers sheet_numbers(const Numbers& values) {
     Numbers out;
-    for (const auto& value : values) {
-        if (value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
-            value.get<std::int64_t>() <= 1000000)
-            out.push_back(static_cast<int>(value.get<std::int64_t>()));
+    for (int value : values) {
+        if (value >= 0 && value <= 1000000)
+            out.push_back(value);
     }
     return out;
 }
 
 Request request_of(const LatestResult& latest_result) {
     Request request;
-    request.draw_number = draw_number_of(latest_result.at("draw_number"));
+    request.draw_number = draw_number_of(latest_result.draw_number);
     if (request.draw_number <= 0)
-        throw ValueError("Invalid draw number: " + json_scalar_text(latest_result.at("draw_number")));
-    request.secondary = json_list(latest_result, "secondary_numbers");
-    const auto main = json_list(latest_result, "main_numbers");
-    request.winning_text = joined(main);
+        throw ValueError("Invalid draw number: " + draw_number_text(latest_result.draw_number));
+    request.secondary = latest_result.secondary_numbers;
+    request.winning_text = joined(latest_result.main_numbers);
     request.supplementary_text = joined(request.secondary);
-    auto draw_date = latest_result.find("draw_date");
-    request.draw_date = draw_date == latest_result.end() ? Json() : *draw_date;
+    request.draw_date = latest_result.draw_date;
     request.draw.draw_number = request.draw_number;
-    request.draw.main = numbers_of_json(main);
-    request.draw.secondary = numbers_of_json(request.secondary);
-    if (request.draw_date.is_string())
-        request.draw.date = parse_draw_date(request.draw_date.get<std::string>()).value_or("");
+    request.draw.main = sheet_numbers(latest_result.main_numbers);
+    request.draw.secondary = sheet_numbers(request.secondary);
+    request.draw.date = parse_draw_date(request.draw_date).value_or("");
     return request;
 }
 
 // A result the writer can take: a draw number and main numbers.
 bool appendable(const LatestResult& latest_result) {
-    if (!latest_result.is_object() || latest_result.empty())
-        return false;
-    auto draw_number = latest_result.find("draw_number");
-    if (draw_number == latest_result.end() || draw_number->is_null() ||
-        (draw_number->is_string() && draw_number->get<std::string>().empty())) {
-        return false;
-    }
-    return !json_list(latest_result, "main_numbers").empty();
+    return !latest_result.draw_number.empty() && !latest_result.main_numbers.empty();
 }
 
 std::size_t added_count(const std::vector<DrawOutcome>& outcomes) {
@@ -564,10 +526,8 @@ std::size_t append_results_to_workbook(const fs::path& file_path, const std::vec
 
 bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,
                                        const OfficialGameData& official_data) {
-    if (!official_data.is_object())
-        return false;
-    auto latest = official_data.find("latest_result");
-    if (latest == official_data.end() || !latest->is_object() || latest->empty())
+    const auto& latest = official_data.latest_result;
+    if (!latest)
         return false;
     fs::path file = resolve_game_data_file(workspace, game_name);
     if (!fs::exists(file))

@@ -353,6 +353,8 @@ ChartFigure build_frequency_figure(const AnalyticsContext& context) {
     bars.positions = one_to(frequency.size());
     bars.opacity = 0.85;
     bars.legend_label = "Historical";
+    // Hot and cold bars stand out by colour; the legend says what each colour means.
+    bars.color_labels = {{CHART_ACCENT, "Historical"}, {CHART_HOT, "Hot"}, {CHART_COLD, "Cold"}};
     for (std::size_t i = 0; i < frequency.size(); ++i) {
         bars.values.push_back(frequency[i]);
         bars.colors.emplace_back(frequency_bar_color(static_cast<int>(i) + 1, hot, cold));

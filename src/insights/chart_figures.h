@@ -17,6 +17,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct BarSeries {
     double opacity = 1.0;
     // Empty: not in the legend. The legend swatch takes the first bar's colour.
     std::string legend_label;
+    // Bars of several meanings: the legend names each colour, (colour, label) pairs, in
+    // place of the one legend_label.
+    std::vector<std::pair<std::string, std::string>> color_labels;
 
     bool operator==(const BarSeries&) const = default;
 };

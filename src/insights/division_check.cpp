@@ -140,9 +140,9 @@ LineDivision judge_line(std::string_view game_name, const Numbers& line, const N
     const LineHits hits =
         line_hits(game_rules(game_name), line, powerball, draw.main_numbers, draw.bonus_numbers);
     LineDivision judged;
-    judged.outcome =
-        division_for(game_name, draw_number_of(record), hits.main_hits, hits.supp_hits, hits.powerball_hit);
-    const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
+    judged.outcome = division_for(game_name, record.draw_number.value(), hits.main_hits, hits.supp_hits,
+                                  hits.powerball_hit);
+    const Dividends& dividends = record.dividends;
     if (judged.outcome.division)
         judged.prize = dividend_for(dividends, *judged.outcome.division);
     judged.prize_text = prize_text(judged.outcome, dividends, unknown_prize);
@@ -175,9 +175,9 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
     check.odds_line = system_odds_line(game_name, size, all_powerballs);
     if (!draw)
         return check;
-    check.won = count_system_divisions(game_name, draw_number_of(record), entry.main_numbers, entry.powerball,
-                                       draw->main_numbers, draw->bonus_numbers);
-    const Json dividends = record.is_object() ? record.value("dividends", Json::array()) : Json::array();
+    check.won = count_system_divisions(game_name, record.draw_number.value(), entry.main_numbers,
+                                       entry.powerball, draw->main_numbers, draw->bonus_numbers);
+    const Dividends& dividends = record.dividends;
     check.best_division = best_system_division(check.won);
     check.prize_total = system_prize_total(check.won, dividends);
     check.prize_text = system_prize_text(check.won, dividends, unknown_prize);
@@ -221,7 +221,10 @@ Json system_check_json(const SystemCheck& check) {
     document["division"] = optional_json(check.best_division);
     document["prize"] = check.prize_total ? Json(*check.prize_total) : Json();
     document["prize_text"] = check.draw ? Json(check.prize_text) : Json();
-    document["system_divisions"] = system_divisions_json(check.won);
+    Json lines = Json::object();
+    for (const auto& [division, count] : check.won.lines)
+        lines[std::to_string(division)] = count;
+    document["system_divisions"] = std::move(lines);
     document["odds"] = check.odds_line;
     return document;
 }

@@ -47,7 +47,7 @@ struct LineDivision {
 };
 
 // `record` is the official latest result of that draw (its draw number picks the rules,
-// its dividends the prize), or an empty object for a draw known by its numbers alone.
+// its dividends the prize), or an empty one for a draw known by its numbers alone.
 // `unknown_prize` stands for a won division's prize that the record does not give.
 LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
                         const DrawNumbers& draw, const LatestResult& record,

@@ -39,13 +39,6 @@ std::string offer_label(const OfferDetails& offer) {
     return offer.offer_name + " - " + currency + " " + offer.offer_price;
 }
 
-Json numbers_json(const Numbers& numbers) {
-    Json list = Json::array();
-    for (int number : numbers)
-        list.push_back(number);
-    return list;
-}
-
 // What one of the four tasks left behind; collected in the order the tasks finish.
 struct TaskOutcome {
     std::size_t page_index = 0;  // PAGE_KEYS.size() for the latest-results task
@@ -90,9 +83,9 @@ TaskOutcome run_latest_results_task(std::string_view game_name, const OfficialSo
     try {
         outcome.latest = detail::fetch_latest_results(game_name, sources, http);
     } catch (const std::exception& error) {
-        outcome.latest = {Json::object(), error.what(), {}};
+        outcome.latest.error = error.what();
     } catch (...) {
-        outcome.latest = {Json::object(), "unknown failure", {}};
+        outcome.latest.error = "unknown failure";
     }
     return outcome;
 }
@@ -113,9 +106,9 @@ std::string fetch_page(const std::string& url, const OfficialSources& sources, H
 
 }  // namespace detail
 
-OfficialGameData parse_official_game_data(std::string_view game_name, std::string_view play_html,
-                                          std::string_view how_to_play_html, std::string_view results_html,
-                                          const LatestResult& latest_result) {
+ParsedPages parse_official_game_data(std::string_view game_name, std::string_view play_html,
+                                     std::string_view how_to_play_html, std::string_view results_html,
+                                     const LatestResult& latest_result) {
     auto play_paragraphs = detail::extract_paragraphs(play_html);
     auto how_to_play_paragraphs = detail::extract_paragraphs(how_to_play_html);
     OfferDetails offer = detail::extract_offer_details(play_html);
@@ -140,27 +133,26 @@ OfficialGameData parse_official_game_data(std::string_view game_name, std::strin
                                                           .play_paragraphs = play_paragraphs,
                                                           .latest_result = latest_result});
 
-    OfficialGameData record = Json::object();
-    record["game"] = std::string(game_name);
-    record["headline"] = resolved.headline;
-    record["play_title"] = play_title;
-    record["play_heading"] = play_heading;
-    record["play_description"] = play_description;
-    record["results_title"] = detail::extract_title(results_html);
-    record["results_description"] = detail::extract_meta_description(results_html);
-    record["headline_note"] = resolved.note;
-    record["number_rules"] = number_rules;
-    record["draw_schedule"] = draw_schedule;
-    record["winning_summary"] = winning_summary;
-    record["offer_label"] = offer_label(offer);
-    record["offer_name"] = offer.offer_name;
-    record["offer_price"] = offer.offer_price;
-    record["offer_currency"] = offer.offer_currency;
-    record["latest_numbers"] = numbers_json(detail::extract_latest_numbers(results_html));
-    record["page_timestamp"] =
+    OfficialGameData record;
+    record.game = std::string(game_name);
+    record.headline = resolved.headline;
+    record.play_title = play_title;
+    record.play_heading = play_heading;
+    record.play_description = play_description;
+    record.results_title = detail::extract_title(results_html);
+    record.results_description = detail::extract_meta_description(results_html);
+    record.number_rules = number_rules;
+    record.draw_schedule = draw_schedule;
+    record.winning_summary = winning_summary;
+    record.offer_label = offer_label(offer);
+    record.offer_name = offer.offer_name;
+    record.offer_price = offer.offer_price;
+    record.offer_currency = offer.offer_currency;
+    record.latest_numbers = detail::extract_latest_numbers(results_html);
+    record.page_timestamp =
         first_non_empty(detail::extract_script_value(results_html, "currentLocalDateTime"),
                         detail::extract_script_value(play_html, "currentLocalDateTime"));
-    return record;
+    return {std::move(record), resolved.note};
 }
 
 OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources,
@@ -194,51 +186,49 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
         }
     }
 
-    OfficialGameData record =
-        parse_official_game_data(game_name, pages[0], pages[1], pages[2], latest.result);
-    for (std::size_t i = 0; i < urls.size(); ++i)
-        record[PAGE_KEYS[i]] = urls[i];
+    ParsedPages parsed = parse_official_game_data(game_name, pages[0], pages[1], pages[2], latest.result);
+    OfficialGameData& record = parsed.record;
+    record.play_url = urls[0];
+    record.how_to_play_url = urls[1];
+    record.results_url = urls[2];
 
     std::vector<std::string> notes;
-    std::string headline_note = record["headline_note"].get<std::string>();
-    record.erase("headline_note");
-    if (!headline_note.empty())
-        notes.push_back(headline_note);
+    if (!parsed.headline_note.empty())
+        notes.push_back(parsed.headline_note);
 
-    const Json& all_numbers =
-        latest.result.contains("all_numbers") ? latest.result["all_numbers"] : Json::array();
-    if (!all_numbers.empty()) {
-        record["latest_numbers"] = all_numbers;
-        record["latest_result"] = latest.result;
-    } else if (record["latest_numbers"].empty() && !latest.error.empty()) {
+    if (!latest.result.all_numbers.empty()) {
+        record.latest_numbers = latest.result.all_numbers;
+        record.latest_result = latest.result;
+    } else if (record.latest_numbers.empty() && !latest.error.empty()) {
         failures.push_back("latest results failed: " + latest.error);
     } else if (!latest.rejection.empty()) {
         // A refused draw is reported even when the page gave numbers: it looked like data.
         failures.push_back("latest result rejected: " + latest.rejection);
     }
 
-    bool anything_arrived = !record["latest_numbers"].empty();
+    bool anything_arrived = !record.latest_numbers.empty();
     for (const auto& page : pages)
         anything_arrived = anything_arrived || !page.empty();
-    record["status"] = failures.empty() ? "ok" : anything_arrived ? "partial" : "error";
+    record.status = failures.empty() ? "ok" : anything_arrived ? "partial" : "error";
     notes.insert(notes.end(), failures.begin(), failures.end());
-    record["notes"] = join(notes, "; ");
-    if (record["headline"].get<std::string>().empty())
-        record["headline"] = std::string(game_name) + " official pages loaded";
+    record.notes = join(notes, "; ");
+    if (record.headline.empty())
+        record.headline = std::string(game_name) + " official pages loaded";
     return record;
 }
 
-Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
-               HttpClient& http) {
+std::vector<std::pair<std::string, OfficialGameData>> fetch_all(
+    const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
+    HttpClient& http) {
     std::vector<std::string> games;
     if (game_names) {
         games = *game_names;
     } else {
         games.assign(PAGE_CONFIG_GAMES.begin(), PAGE_CONFIG_GAMES.end());
     }
-    Json records = Json::object();
+    std::vector<std::pair<std::string, OfficialGameData>> records;
     for (const auto& game : games)
-        records[game] = fetch_official_game_data(game, sources, http);
+        records.emplace_back(game, fetch_official_game_data(game, sources, http));
     return records;
 }
 

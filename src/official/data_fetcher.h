@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/http.h"
@@ -11,13 +12,18 @@
 
 namespace bv {
 
+// The page fields of a record, and the note that came with its headline (empty when none).
+struct ParsedPages {
+    OfficialGameData record;
+    std::string headline_note;
+};
+
 // Builds the page fields of the record from the three page texts (empty for pages that
-// failed) and the latest result (an empty object or null when none). It leaves out the
-// status, notes, page addresses and latest_result, and carries the headline note under
-// "headline_note".
-OfficialGameData parse_official_game_data(std::string_view game_name, std::string_view play_html,
-                                          std::string_view how_to_play_html, std::string_view results_html,
-                                          const LatestResult& latest_result = LatestResult());
+// failed) and the latest result (empty when none). It leaves out the status, notes, page
+// addresses and latest_result.
+ParsedPages parse_official_game_data(std::string_view game_name, std::string_view play_html,
+                                     std::string_view how_to_play_html, std::string_view results_html,
+                                     const LatestResult& latest_result = LatestResult());
 
 // The three pages and the latest-results service, asked in parallel on four threads owned
 // by this call, assembled into one record with its status and notes. Throws ValueError
@@ -27,9 +33,9 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
                                           HttpClient& http);
 
 // One game after the other: the given games, or every game in page-configuration order.
-// The result is an object keyed by game name in fetch order.
-Json fetch_all(const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
-               HttpClient& http);
+std::vector<std::pair<std::string, OfficialGameData>> fetch_all(
+    const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
+    HttpClient& http);
 
 namespace detail {
 

@@ -13,24 +13,24 @@ namespace {
 constexpr std::size_t MAX_DIVIDEND_ENTRIES = 32;
 constexpr long long MAX_DIVISION = 20;
 
-Json winners_of(const Json& entry) {
+std::optional<long long> winners_of(const Json& entry) {
     auto winners = detail::coerce_int(json_member(entry, "BlocNumberOfWinners"));
-    return winners && *winners >= 0 ? Json(*winners) : Json();
+    return winners && *winners >= 0 ? winners : std::nullopt;
 }
 
-Json dividend_of(const Json& entry) {
+std::optional<double> dividend_of(const Json& entry) {
     for (const char* key : {"BlocDividend", "CompanyDividend"}) {
         auto amount = detail::coerce_float(json_member(entry, key));
         if (amount && std::isfinite(*amount) && *amount >= 0)
-            return *amount;
+            return amount;
     }
-    return Json();
+    return std::nullopt;
 }
 
 }  // namespace
 
-Json extract_dividends(const Json& draw) {
-    Json list = Json::array();
+Dividends extract_dividends(const Json& draw) {
+    Dividends list;
     if (!draw.is_object())
         return list;
     const Json& dividends = json_member(draw, "Dividends");
@@ -44,11 +44,7 @@ Json extract_dividends(const Json& draw) {
         auto division = detail::coerce_int(json_member(entry, "Division"));
         if (!division || *division < 1 || *division > MAX_DIVISION || !seen.insert(*division).second)
             continue;
-        Json item = Json::object();
-        item["division"] = *division;
-        item["winners"] = winners_of(entry);
-        item["dividend"] = dividend_of(entry);
-        list.push_back(std::move(item));
+        list.push_back({static_cast<int>(*division), winners_of(entry), dividend_of(entry)});
     }
     return list;
 }

@@ -20,10 +20,8 @@ std::string span_text(std::int64_t min_draw, std::int64_t max_draw) {
 
 DrawRecord record_of(const LatestResult& result) {
     DrawRecord record;
-    for (int number : result.value("main_numbers", Json::array()))
-        record.main.push_back(number);
-    for (int number : result.value("secondary_numbers", Json::array()))
-        record.secondary.push_back(number);
+    record.main = result.main_numbers;
+    record.secondary = result.secondary_numbers;
     return record;
 }
 
@@ -46,8 +44,7 @@ std::string draw_rejection(std::string_view game_name, const Json& draw, const L
         if (detail::normalize_numbers(list).size() != list.size())
             return std::string("\"") + key + "\" holds a value that is not a whole number";
     }
-    const Json& date = result.value("draw_date", Json());
-    if (!date.is_string() || !parse_draw_date(date.get<std::string>()))
+    if (!parse_draw_date(result.draw_date))
         return "no readable draw date";
     DrawRecord record = record_of(result);
     record.draw_number = *draw_number;
@@ -82,14 +79,14 @@ DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_v
     for (const Json& draw : payload["Draws"]) {
         LatestResult result = draw.is_object() ? extract_latest_result_from_results_payload(
                                                      Json::object({{"DrawResults", Json::array({draw})}}))
-                                               : Json::object();
+                                               : LatestResult{};
         std::optional<std::int64_t> number;
         std::string reason = draw_rejection(game_name, draw, result, min_draw, max_draw, number);
         if (!reason.empty()) {
             answer.rejected.push_back({number, reason});
             continue;
         }
-        result["draw_number"] = *number;
+        result.draw_number = {*number, {}};
         if (auto earlier = seen.find(*number); earlier != seen.end()) {
             // The same draw listed again is kept once; listed with other numbers, neither can be trusted.
             if (earlier->second != result) {
@@ -101,11 +98,10 @@ DrawRangeAnswer read_draw_range_answer(std::string_view game_name, std::string_v
         seen.emplace(*number, result);
         answer.draws.push_back(std::move(result));
     }
-    std::erase_if(answer.draws, [&](const LatestResult& draw) {
-        return contradicted.count(draw["draw_number"].get<std::int64_t>()) > 0;
-    });
+    std::erase_if(answer.draws,
+                  [&](const LatestResult& draw) { return contradicted.count(*draw.draw_number.number) > 0; });
     std::sort(answer.draws.begin(), answer.draws.end(), [](const LatestResult& a, const LatestResult& b) {
-        return a["draw_number"].get<std::int64_t>() < b["draw_number"].get<std::int64_t>();
+        return a.draw_number.number < b.draw_number.number;
     });
     return answer;
 }

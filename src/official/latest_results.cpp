@@ -64,13 +64,6 @@ std::string text_member(const Json& object, const char* key) {
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-Json numbers_json(const Numbers& numbers) {
-    Json list = Json::array();
-    for (int number : numbers)
-        list.push_back(number);
-    return list;
-}
-
 const Json& first_draw(const Json& payload) {
     static const Json none = Json::object();
     const Json& draws = json_member(payload, "DrawResults");
@@ -199,8 +192,8 @@ std::string latest_draw_problem(std::string_view game_name, const Json& draw, co
             return "product " + dump_json_compact(product) + " is not " + product_id;
     }
     const GameRules& rules = game_rules(game_name);
-    Numbers main_numbers = normalize_numbers(json_member(result, "main_numbers"));
-    Numbers secondary = normalize_numbers(json_member(result, "secondary_numbers"));
+    const Numbers& main_numbers = result.main_numbers;
+    const Numbers& secondary = result.secondary_numbers;
     const std::string game(game_name);
     if (static_cast<int>(main_numbers.size()) != rules.main) {
         return std::to_string(main_numbers.size()) + " main numbers where " + game + " draws " +
@@ -231,10 +224,10 @@ std::string latest_draw_problem(std::string_view game_name, const Json& draw, co
     if (auto repeated = std::adjacent_find(drawn_together.begin(), drawn_together.end());
         repeated != drawn_together.end())
         return "number " + std::to_string(*repeated) + " is drawn twice";
-    if (const Json& number = json_member(result, "draw_number"); !number.is_null()) {
-        auto value = coerce_int(number);
+    if (!result.draw_number.empty()) {
+        auto value = result.draw_number.value();
         if (!value || *value < 1)
-            return "draw number " + dump_json_compact(number) + " is not positive";
+            return "draw number " + dump_json_compact(to_json(result.draw_number)) + " is not positive";
     }
     return {};
 }
@@ -243,9 +236,7 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
                                           HttpClient& http) {
     std::string_view product_id = game_results_product_id(game_name);
     if (product_id.empty())
-        return {Json::object(),
-                "No latest-results API mapping is configured for " + std::string(game_name) + ".",
-                {}};
+        return {{}, "No latest-results API mapping is configured for " + std::string(game_name) + ".", {}};
     HttpRequestOptions options;
     options.connect_timeout = sources.timeout;
     options.read_timeout = sources.timeout;
@@ -270,13 +261,13 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
         const Json& payload = *parsed.value;
         // Valid JSON of another shape is not a company's refusal: asking the next one is no use.
         if (!payload.is_object())
-            return {Json::object(), "latest-results response is not a JSON object", {}};
+            return {{}, "latest-results response is not a JSON object", {}};
         if (!json_truthy(json_member(payload, "Success"))) {
             failures.push_back(company + display_message(payload));
             continue;
         }
         LatestResult result = extract_latest_result_from_results_payload(payload);
-        if (json_member(result, "all_numbers").empty()) {
+        if (result.all_numbers.empty()) {
             failures.push_back(company + "no draw results returned");
             continue;
         }
@@ -290,40 +281,37 @@ LatestResultsOutcome fetch_latest_results(std::string_view game_name, const Offi
     // Users know one results service, not the operator's company numbers behind it.
     if (failures.size() == 2 && failures[1] == "on the second try: " + failures[0])
         failures = {failures[0] + " (twice)"};
-    return {Json::object(), join(failures, "; "), rejection};
+    return {{}, join(failures, "; "), rejection};
 }
 
 }  // namespace detail
 
 LatestResult extract_latest_result_from_results_payload(const Json& payload) {
     if (!has_draws(payload))
-        return Json::object();
+        return {};
     const Json& draw = first_draw(payload);
-    Numbers main_numbers = detail::normalize_numbers(json_member(draw, "PrimaryNumbers"));
-    Numbers secondary = detail::normalize_numbers(json_member(draw, "SecondaryNumbers"));
-    Numbers all_numbers = main_numbers;
-    all_numbers.insert(all_numbers.end(), secondary.begin(), secondary.end());
-
-    LatestResult result = Json::object();
-    auto number = detail::coerce_int(json_member(draw, "DrawNumber"));
-    result["draw_number"] = number ? Json(*number) : Json();
-    result["draw_date"] = text_member(draw, "DrawDate");
-    result["draw_display_name"] = text_member(draw, "DrawDisplayName");
-    result["main_numbers"] = numbers_json(main_numbers);
-    result["secondary_numbers"] = numbers_json(secondary);
-    result["all_numbers"] = numbers_json(all_numbers);
-    Json summary = detail::extract_division_one_summary(draw);
-    for (auto& [key, value] : summary.items())
-        result[key] = value;
-    Json dividends = extract_dividends(draw);
-    if (!dividends.empty())
-        result["dividends"] = std::move(dividends);
+    LatestResult result;
+    if (auto number = detail::coerce_int(json_member(draw, "DrawNumber")))
+        result.draw_number.number = *number;
+    result.draw_date = text_member(draw, "DrawDate");
+    result.draw_display_name = text_member(draw, "DrawDisplayName");
+    result.main_numbers = detail::normalize_numbers(json_member(draw, "PrimaryNumbers"));
+    result.secondary_numbers = detail::normalize_numbers(json_member(draw, "SecondaryNumbers"));
+    result.all_numbers = result.main_numbers;
+    result.all_numbers.insert(result.all_numbers.end(), result.secondary_numbers.begin(),
+                              result.secondary_numbers.end());
+    const Json summary = detail::extract_division_one_summary(draw);
+    result.division_one_winners = json_whole_number(json_member(summary, "division_one_winners"));
+    if (const Json& amount = json_member(summary, "division_one_amount"); amount.is_number())
+        result.division_one_amount = amount.get<double>();
+    if (const Json& total = json_member(summary, "division_one_total"); total.is_number())
+        result.division_one_total = total.get<double>();
+    result.dividends = extract_dividends(draw);
     return result;
 }
 
 Numbers extract_latest_numbers_from_results_payload(const Json& payload) {
-    LatestResult result = extract_latest_result_from_results_payload(payload);
-    return detail::normalize_numbers(json_member(result, "all_numbers"));
+    return extract_latest_result_from_results_payload(payload).all_numbers;
 }
 
 }  // namespace bv

@@ -18,7 +18,7 @@ LatestResult extract_latest_result_from_results_payload(const Json& payload);
 Numbers extract_latest_numbers_from_results_payload(const Json& payload);
 
 struct LatestResultsOutcome {
-    LatestResult result = Json::object();
+    LatestResult result;
     // Empty on success; otherwise the failures of every company asked, joined by "; ".
     std::string error;
     // Why the first draw that arrived but failed the game's rules was refused; empty when

@@ -14,7 +14,7 @@ inline constexpr std::string_view OFFER_NOT_EXPOSED_TEXT = "not exposed in stati
 OfficialGameData build_official_data_error(std::string_view game_name, std::string_view message);
 
 // The snapshot lines of a record joined by line feeds: each only when its value is
-// non-empty, except the offer line, which is always there. Missing keys read as empty.
+// non-empty, except the offer line, which is always there.
 std::string official_snapshot_text(const OfficialGameData& data);
 
 }  // namespace bv

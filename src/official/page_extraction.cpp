@@ -136,15 +136,9 @@ bool has_stale_powerball_headline(std::string_view play_html) {
 }
 
 std::string infer_powerball_headline_from_latest_result(const LatestResult& latest_result) {
-    if (!latest_result.is_object())
-        return {};
-    auto read = [&](const char* key) -> std::optional<double> {
-        auto it = latest_result.find(key);
-        return it == latest_result.end() ? std::nullopt : coerce_float(*it);
-    };
-    std::optional<double> amount = read("division_one_total");
+    std::optional<double> amount = latest_result.division_one_total;
     if (!amount)
-        amount = read("division_one_amount");
+        amount = latest_result.division_one_amount;
     if (!amount)
         return {};
     return "Powerball " + format_currency_amount(amount) + " Jackpot";

@@ -74,7 +74,7 @@ struct HeadlineSources {
     std::string_view fallback_heading{};
     std::string_view play_description{};
     std::vector<std::string> play_paragraphs{};
-    // An empty object or null when no result is known.
+    // Empty when no result is known.
     LatestResult latest_result{};
 };
 ResolvedHeadline resolve_headline(const HeadlineSources& sources);

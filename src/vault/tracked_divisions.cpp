@@ -12,7 +12,7 @@ namespace bv {
 
 namespace {
 
-void add_system_fields(TrackedWinnings& winnings, const TrackedResult& result, const Json& dividends) {
+void add_system_fields(TrackedWinnings& winnings, const TrackedResult& result, const Dividends& dividends) {
     const SystemDivisions won = count_system_divisions(
         result.game, result.draw_number.value(), result.saved_numbers, result.saved_bonus_numbers,
         result.latest_main_numbers, result.latest_bonus_numbers);
@@ -26,7 +26,7 @@ void add_system_fields(TrackedWinnings& winnings, const TrackedResult& result, c
 }
 
 void add_line_fields(TrackedWinnings& winnings, const TrackedResult& result, const LineHits& hits,
-                     const Json& dividends) {
+                     const Dividends& dividends) {
     const DivisionOutcome outcome = division_for(result.game, result.draw_number.value(), hits.main_hits,
                                                  hits.supp_hits, hits.powerball_hit);
     winnings.division = outcome.division;
@@ -46,8 +46,7 @@ void add_division_fields(TrackedResult& result, const LatestResult& latest_resul
         return;
     const GameRules& rules = game_rules(result.game);
     TrackedWinnings winnings;
-    if (const Json& dividends = json_member(latest_result, "dividends"); dividends.is_array())
-        winnings.dividends = dividends;
+    winnings.dividends = latest_result.dividends;
     const LineHits hits = line_hits(rules, result.saved_numbers, result.saved_bonus_numbers,
                                     result.latest_main_numbers, result.latest_bonus_numbers);
     winnings.supp_hits = hits.supp_hits;
@@ -66,7 +65,7 @@ std::string tracked_division_text(const TrackedResult& result) {
     if (result.winnings)
         return result.winnings->prize_text;
     TrackedResult worked_out = result;
-    add_division_fields(worked_out, Json::object());
+    add_division_fields(worked_out, LatestResult{});
     return worked_out.winnings ? worked_out.winnings->prize_text : std::string();
 }
 

@@ -290,10 +290,10 @@ std::vector<std::string> normalize_draw_days(std::string_view draw_schedule, con
 }
 
 std::string get_draw_weekday_name(const LatestResult& latest_result) {
-    auto named = first_weekday_named_in(json_string(latest_result, "draw_display_name"));
+    auto named = first_weekday_named_in(latest_result.draw_display_name);
     if (!named.empty())
         return named;
-    return weekday_from_date(json_string(latest_result, "draw_date"));
+    return weekday_from_date(latest_result.draw_date);
 }
 
 std::string build_match_label(std::string_view game_name, int main_hits, bool bonus_hit) {
@@ -360,12 +360,12 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
     Draw draw;
-    draw.number = draw_number_from_json(json_member(latest_result, "draw_number"));
-    draw.main = json_int_list(latest_result, "main_numbers");
+    draw.number = latest_result.draw_number;
+    draw.main = latest_result.main_numbers;
     if (draw.number.empty() || draw.main.empty())
         return {};
-    draw.date = json_string(latest_result, "draw_date");
-    draw.secondary = json_int_list(latest_result, "secondary_numbers");
+    draw.date = latest_result.draw_date;
+    draw.secondary = latest_result.secondary_numbers;
     draw.weekday = detail::get_draw_weekday_name(latest_result);
     const std::string draw_key = draw_number_text(draw.number);
 

@@ -93,6 +93,20 @@ std::map<int, long long> system_divisions_from_json(const Json& object) {
     return lines;
 }
 
+Dividends dividends_from_json(const Json& list) {
+    Dividends dividends;
+    for (const auto& entry : list) {
+        auto division = whole_int(json_member(entry, "division"));
+        if (!division)
+            continue;
+        const Json& amount = json_member(entry, "dividend");
+        dividends.push_back(
+            {*division, json_whole_number(json_member(entry, "winners")),
+             amount.is_number() ? std::optional<double>(amount.get<double>()) : std::nullopt});
+    }
+    return dividends;
+}
+
 std::optional<TrackedWinnings> winnings_from_json(const Json& entry) {
     const Json& prize_text = json_member(entry, "prize_text");
     if (!prize_text.is_string())
@@ -107,7 +121,7 @@ std::optional<TrackedWinnings> winnings_from_json(const Json& entry) {
     if (const Json& lines = json_member(entry, "system_divisions"); lines.is_object())
         winnings.system_divisions = system_divisions_from_json(lines);
     if (const Json& dividends = json_member(entry, "dividends"); dividends.is_array())
-        winnings.dividends = dividends;
+        winnings.dividends = dividends_from_json(dividends);
     return winnings;
 }
 
@@ -122,7 +136,7 @@ void add_winnings(Json& object, const TrackedWinnings& winnings) {
             lines[std::to_string(division)] = count;
         object["system_divisions"] = std::move(lines);
     }
-    object["dividends"] = winnings.dividends;
+    object["dividends"] = to_json(winnings.dividends);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ struct TrackedWinnings {
     std::string prize_text;
     // Division to winning lines, for a line of more numbers than the game draws.
     std::optional<std::map<int, long long>> system_divisions;
-    Json dividends = Json::array();  // the record's
+    Dividends dividends;  // the record's
 };
 
 // One check of one saved line against one draw, in the key order of the stored document.

@@ -29,7 +29,7 @@ std::map<std::int64_t, DrawRecord> stored_ledger(const fs::path& workbook, const
 
 std::int64_t latest_draw_number(const std::string& game, const OfficialSources& sources, HttpClient& http) {
     LatestResultsOutcome outcome = detail::fetch_latest_results(game, sources, http);
-    auto number = detail::coerce_int(outcome.result.value("draw_number", Json()));
+    auto number = outcome.result.draw_number.value();
     if (!number || *number <= 0) {
         throw ValueError("Could not find the latest " + game + " draw: " +
                          (outcome.error.empty() ? "the answer has no draw number" : outcome.error));
@@ -80,8 +80,8 @@ std::optional<std::string> write_batch(const fs::path& workbook, const std::stri
     }
     for (const auto& draw : draws) {
         DrawRecord record;
-        record.draw_number = draw["draw_number"].get<std::int64_t>();
-        record.date = parse_draw_date(draw.value("draw_date", "")).value_or("");
+        record.draw_number = draw.draw_number.number;
+        record.date = parse_draw_date(draw.draw_date).value_or("");
         if (std::string warning = off_schedule_warning(game, record); !warning.empty())
             summary.warnings.push_back(std::move(warning));
     }
@@ -116,7 +116,7 @@ WantedDraws fetch_wanted_draws(std::string_view game_name, std::pair<std::int64_
     out.rejected = answer.rejected;
     std::map<std::int64_t, LatestResult> answered;
     for (auto& draw : answer.draws)
-        answered.emplace(draw["draw_number"].get<std::int64_t>(), std::move(draw));
+        answered.emplace(*draw.draw_number.number, std::move(draw));
     std::map<std::int64_t, const RejectedDraw*> rejected;
     for (const auto& draw : answer.rejected) {
         if (draw.draw_number)

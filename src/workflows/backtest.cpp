@@ -146,7 +146,7 @@ void add_expected(Tally& tally, const BacktestOptions& options, const DrawRecord
 }
 
 // What the winning lines of the draw pay, where its dividends say.
-double add_winnings(const SystemDivisions& won, const Json& dividends, std::int64_t& unpriced) {
+double add_winnings(const SystemDivisions& won, const Dividends& dividends, std::int64_t& unpriced) {
     double total = 0;
     for (const auto& [division, lines] : won.lines) {
         if (auto dividend = dividend_for(dividends, division))
@@ -168,7 +168,7 @@ std::uint64_t lines_per_draw(const GameRules& rules, const BacktestOptions& opti
 
 void judge_draw(BacktestReport& report, Tally& tally, const DrawRecord& draw, const std::vector<Entry>& picks,
                 const std::vector<Entry>& control, const DividendsByDraw& dividends) {
-    const Json* paid = nullptr;
+    const Dividends* paid = nullptr;
     if (draw.draw_number) {
         auto found = dividends.find(*draw.draw_number);
         paid = found == dividends.end() ? nullptr : &found->second;
@@ -331,9 +331,8 @@ DividendsByDraw fetch_backtest_dividends(const std::string& game,
             ++last;
         const auto answer = fetch_draw_range(game, wanted[first], wanted[last], sources, http);
         for (const auto& draw : answer.draws) {
-            const Json& paid = draw.value("dividends", Json::array());
-            if (paid.is_array() && !paid.empty())
-                out[draw["draw_number"].get<std::int64_t>()] = paid;
+            if (!draw.dividends.empty() && draw.draw_number.number)
+                out[*draw.draw_number.number] = draw.dividends;
         }
         first = last + 1;
     }

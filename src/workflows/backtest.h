@@ -77,8 +77,8 @@ struct BacktestReport {
 // Draws tested so far and in all; returning false stops after the draw in hand.
 using BacktestProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// A draw's "dividends" list (as a latest result keeps it) by draw number.
-using DividendsByDraw = std::map<std::int64_t, Json>;
+// A draw's dividends (as its latest result keeps them) by draw number.
+using DividendsByDraw = std::map<std::int64_t, Dividends>;
 
 // The options checked against the game: line and system counts from 0 to 20, a system
 // size of 0 or from the game's smallest to 18, a positive draw count and something to

@@ -75,16 +75,15 @@ std::optional<std::int64_t> newest_stored_draw_day(const Workspace& workspace, s
 }
 
 std::optional<std::int64_t> record_draw_day(const OfficialGameData& record) {
-    const Json& latest = json_member(record, "latest_result");
-    if (!latest.is_object())
+    if (!record.latest_result)
         return std::nullopt;
-    return draw_day_from_text(json_string(latest, "draw_date"));
+    return draw_day_from_text(record.latest_result->draw_date);
 }
 
 std::string record_failure(const OfficialGameData& record) {
-    if (json_string(record, "status") == "error")
-        return json_string(record, "notes", "official data unavailable");
-    if (!json_member(record, "latest_result").is_object())
+    if (record.status == "error")
+        return record.notes.empty() ? std::string("official data unavailable") : record.notes;
+    if (!record.latest_result)
         return "the latest result could not be fetched";
     return {};
 }

@@ -52,18 +52,18 @@ void persist_official_data(const Workspace& workspace, std::string_view game_nam
                            const OfficialSources& sources, HttpClient& http,
                            const CatchUpProgress& progress) {
     try {
-        const Json latest = record.is_object() ? record.value("latest_result", Json()) : Json();
         const CatchUpOutcome outcome =
-            catch_up_to_latest_result(workspace, game_name, latest, sources, http, progress);
-        record["workbook_synced"] = outcome.latest_added;
+            record.latest_result ? catch_up_to_latest_result(workspace, game_name, *record.latest_result,
+                                                             sources, http, progress)
+                                 : CatchUpOutcome{};
+        record.workbook_synced = outcome.latest_added;
         if (!outcome.note.empty()) {
-            record["history_note"] = outcome.note;
-            record["notes"] = append_note(json_string(record, "notes"), outcome.note);
+            record.history_note = outcome.note;
+            record.notes = append_note(record.notes, outcome.note);
         }
     } catch (const std::exception& error) {
-        record["workbook_synced"] = false;
-        record["notes"] =
-            append_note(json_string(record, "notes"), std::string("workbook sync failed: ") + error.what());
+        record.workbook_synced = false;
+        record.notes = append_note(record.notes, std::string("workbook sync failed: ") + error.what());
     }
 }
 

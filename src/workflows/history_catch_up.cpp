@@ -42,10 +42,8 @@ CatchUpOutcome catch_up_to_latest_result(const Workspace& workspace, std::string
                                          const LatestResult& latest, const OfficialSources& sources,
                                          HttpClient& http, const CatchUpProgress& progress) {
     CatchUpOutcome out;
-    if (!latest.is_object() || latest.empty())
-        return out;
-    const auto latest_number = detail::coerce_int(latest.value("draw_number", Json()));
-    if (!latest_number || latest.value("main_numbers", Json::array()).empty())
+    const auto latest_number = latest.draw_number.value();
+    if (!latest_number || latest.main_numbers.empty())
         return out;
     const fs::path file = resolve_game_data_file(workspace, game_name);
     if (!fs::exists(file))
@@ -64,7 +62,7 @@ CatchUpOutcome catch_up_to_latest_result(const Workspace& workspace, std::string
     }
     std::vector<std::int64_t> wanted;
     if (!stored.empty() && *latest_number > *stored.rbegin()) {
-        const std::string date = parse_draw_date(latest.value("draw_date", "")).value_or(today_iso_date());
+        const std::string date = parse_draw_date(latest.draw_date).value_or(today_iso_date());
         const auto highest = highest_plausible_draw(game, ledger, date);
         if (highest && *latest_number > *highest) {
             out.note = "latest result draw " + std::to_string(*latest_number) +

@@ -84,7 +84,7 @@ void judge_division(NumberCheck& check, const std::string& game_name, const Numb
     if (check.analysis.latest_main_numbers.empty())
         return;
     const DrawNumbers judged_draw = split_latest_numbers(rules, latest_numbers);
-    const LatestResult record = draw.given_draw ? Json::object() : draw.latest_result;
+    const LatestResult record = draw.given_draw ? LatestResult{} : draw.latest_result;
     check.division = judge_line(game_name, entry.main_numbers, entry.powerball, judged_draw, record,
                                 draw.given_draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED);
     check.summary += "\n" + division_summary_line(*check.division);

@@ -35,7 +35,7 @@ struct NumberCheck {
 struct CheckDraw {
     // The cached official latest result: its draw number picks the division rules and its
     // dividends name the prize.
-    LatestResult latest_result = Json::object();
+    LatestResult latest_result;
     // A draw typed by the user, checked in place of the latest one; it is not merged into
     // the session history, since it need not be a real or a new draw.
     std::optional<DrawNumbers> given_draw;

@@ -18,13 +18,11 @@ std::string route_text(const TrackedResult& result) {
 VaultTrackingOutcome process_vault_tracking(std::string_view game_name, const OfficialGameData& official_data,
                                             const std::filesystem::path& vault_file) {
     VaultTrackingOutcome outcome;
-    if (!official_data.is_object())
-        return outcome;
-    auto latest = official_data.find("latest_result");
-    if (latest == official_data.end() || latest->is_null())
+    const auto& latest = official_data.latest_result;
+    if (!latest)
         return outcome;
     try {
-        const std::string schedule = json_string(official_data, "draw_schedule");
+        const std::string& schedule = official_data.draw_schedule;
         outcome.updates =
             track_latest_result(game_name, *latest, vault_file, schedule, extract_schedule_days(schedule));
     } catch (const std::exception& error) {

@@ -13,7 +13,7 @@ enum class CellKind { Empty, Integer, Real, Text, Boolean, DateTime, Error };
 
 // A cell's value as a row walk gives it. Its text (of a text or an error) views the
 // workbook's shared strings or the sheet being read and is valid only during the walk;
-// CellValue holds one for longer.
+// a caller that keeps it copies it.
 struct CellView {
     CellKind kind = CellKind::Empty;
     std::int64_t integer = 0;
@@ -21,26 +21,6 @@ struct CellView {
     bool boolean = false;
     std::string_view text;
     DateTime date_time;
-};
-
-// A cell's value that holds its text itself.
-struct CellValue {
-    CellKind kind = CellKind::Empty;
-    std::int64_t integer = 0;
-    double real = 0.0;
-    bool boolean = false;
-    std::string text;
-    DateTime date_time;
-
-    static CellValue of(const CellView& view);
-    CellView view() const;
-
-    static CellValue of_integer(std::int64_t value);
-    static CellValue of_real(double value);
-    static CellValue of_text(std::string value);
-    static CellValue of_boolean(bool value);
-    static CellValue of_date_time(const DateTime& value);
-    static CellValue of_error(std::string code);
 };
 
 // A worksheet's extent: rows 1 to 1,048,576, columns A to XFD.

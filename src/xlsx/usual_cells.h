@@ -2,8 +2,8 @@
 
 // The usual-cell fast path: rows and cells in the shape Excel, openpyxl and xlsxwriter
 // write, read straight off the bytes. Each function takes exactly what it knows and
-// returns false, leaving `at` where it was, for anything else, which the general scanner
-// then reads (and reports when it is not well-formed). Internal to the reader.
+// returns false for anything else, which the general scanner then reads from where the
+// caller began (and reports when it is not well-formed). Internal to the reader.
 
 #include <string>
 #include <string_view>

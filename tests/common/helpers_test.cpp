@@ -39,6 +39,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RealCase{"zero", 0.0, "0.0"}, RealCase{"third", 1.0 / 3.0, "0.3333333333333333"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DrawNumberCase {
+    const char* name;
+    const char* stored;
+    std::optional<long long> value;
+    const char* text;
+    const char* rewritten;
+};
+
+class StoredDrawNumber : public ::testing::TestWithParam<DrawNumberCase> {};
+
+TEST_P(StoredDrawNumber, ReadsWholeNumbersAndDigitTextsOnlyAndKeepsItsKind) {
+    const auto& row = GetParam();
+    const DrawNumber number = draw_number_from_json(Json::parse(row.stored));
+    EXPECT_EQ(number.value(), row.value);
+    EXPECT_EQ(draw_number_text(number), row.text);
+    EXPECT_EQ(to_json(number).dump(), row.rewritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StoredDrawNumber,
+    ::testing::Values(
+        DrawNumberCase{"a_whole_number", "4093", 4093, "4093", "4093"},
+        DrawNumberCase{"a_real_without_a_fraction_is_that_number", "1580.0", 1580, "1580", "1580"},
+        DrawNumberCase{"a_text_of_digits_stays_text", R"("1474")", 1474, "1474", R"("1474")"},
+        DrawNumberCase{"a_text_with_letters", R"("14a")", std::nullopt, "14a", R"("14a")"},
+        DrawNumberCase{"an_empty_text_is_absent", R"("")", std::nullopt, "", "null"},
+        DrawNumberCase{"null_is_absent", "null", std::nullopt, "", "null"},
+        DrawNumberCase{"a_real_with_a_fraction_is_no_number", "12.5", std::nullopt, "12.5", R"("12.5")"},
+        DrawNumberCase{"a_list_is_no_number", "[]", std::nullopt, "[]", R"("[]")"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Regex, HonoursCaseInsensitiveAndDotAllFlags) {
     Regex plain("<title>(.*?)</title>");
     Regex flagged("<title>(.*?)</title>", Regex::CaseInsensitive | Regex::DotAll);

@@ -23,6 +23,7 @@
 #include "history/workbook_sync.h"
 #include "maintenance/backup_manager.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
 #include "workflows/backfill.h"
@@ -78,10 +79,11 @@ RunResult line(int tag) {
 
 // Draw numbers and winning numbers both distinct for the first 96 serials.
 LatestResult draw(long long number, int serial) {
-    return Json{{"draw_number", number},
-                {"draw_date", "2031-05-08"},
-                {"main_numbers", {1 + serial % 12, 13 + serial / 12, 30, 31, 32, 33, 34}},
-                {"secondary_numbers", {7}}};
+    return test::latest_result_of(
+        Json{{"draw_number", number},
+             {"draw_date", "2031-05-08"},
+             {"main_numbers", {1 + serial % 12, 13 + serial / 12, 30, 31, 32, 33, 34}},
+             {"secondary_numbers", {7}}});
 }
 
 class ConcurrentWriters : public ::testing::Test {
@@ -277,10 +279,10 @@ public:
 
 LatestResult latest_result_of(std::int64_t number) {
     const Json draw = powerball_range_draw(number);
-    return Json{{"draw_number", number},
-                {"draw_date", draw["DrawDate"]},
-                {"main_numbers", draw["PrimaryNumbers"]},
-                {"secondary_numbers", draw["SecondaryNumbers"]}};
+    return test::latest_result_of(Json{{"draw_number", number},
+                                       {"draw_date", draw["DrawDate"]},
+                                       {"main_numbers", draw["PrimaryNumbers"]},
+                                       {"secondary_numbers", draw["SecondaryNumbers"]}});
 }
 
 std::vector<std::int64_t> stored_draw_numbers() {
@@ -309,11 +311,10 @@ TEST_F(ConcurrentWriters, ImportsBackfillsAndPersistsKeepStrictDrawOrder) {
     auto import_rows = [](int round, int i) {
         std::vector<SourceRow> rows;
         for (std::int64_t n = 1590 + (i + round) % 3; n <= LAST; n += 3) {
-            const Json draw = latest_result_of(n);
-            rows.push_back({static_cast<std::size_t>(n),
-                            DrawRecord{n, draw["draw_date"].get<std::string>().substr(0, 10),
-                                       draw["main_numbers"], draw["secondary_numbers"]},
-                            ""});
+            const LatestResult draw = latest_result_of(n);
+            rows.push_back(
+                {static_cast<std::size_t>(n),
+                 DrawRecord{n, draw.draw_date.substr(0, 10), draw.main_numbers, draw.secondary_numbers}, ""});
         }
         return rows;
     };

@@ -128,14 +128,6 @@ TEST(DivisionRules, AnUnknownDrawNumberIsJudgedByTheNewestRules) {
     EXPECT_THROW(division_rule_sets("Keno"), ValueError);
 }
 
-TEST(DivisionRules, DrawNumberOfReadsWholeNumbersAndDigitTextsOnly) {
-    EXPECT_EQ(draw_number_of(Json::parse(R"({"draw_number": 4093})")), 4093);
-    EXPECT_EQ(draw_number_of(Json::parse(R"({"draw_number": "1474"})")), 1474);
-    for (const char* text : {R"({"draw_number": "14a"})", R"({"draw_number": ""})",
-                             R"({"draw_number": null})", R"({"draw_number": 12.5})", R"({})", R"([])"})
-        EXPECT_EQ(draw_number_of(Json::parse(text)), std::nullopt) << text;
-}
-
 TEST(LineHitsOfADraw, CountsSuppsApartAndThePowerballOnlyForPowerball) {
     const LineHits saturday =
         line_hits(game_rules("Saturday Lotto"), {1, 2, 3, 4, 40, 41}, {}, {1, 2, 3, 10, 11, 12}, {40, 41});
@@ -154,19 +146,16 @@ TEST(LineHitsOfADraw, CountsSuppsApartAndThePowerballOnlyForPowerball) {
 }
 
 TEST(PrizeTexts, NameTheDividendWhenTheRecordHasOne) {
-    const Json dividends = Json::parse(R"([
-        {"division": 1, "winners": 0, "dividend": 0},
-        {"division": 3, "winners": 12, "dividend": 6543.1},
-        {"division": 6, "winners": 30000, "dividend": null}])");
+    const Dividends dividends = {{1, 0, 0.0}, {3, 12, 6543.1}, {6, 30000, std::nullopt}};
     EXPECT_EQ(prize_text({3, false}, dividends), "Division 3 - $6,543.10");
     // A won division whose dividend was not published says so, never nothing.
     EXPECT_EQ(prize_text({6, false}, dividends), "Division 6 - prize not published");
     EXPECT_EQ(prize_text({1, false}, dividends), "Division 1 - prize not published");
-    EXPECT_EQ(prize_text({2, false}, Json::array()), "Division 2 - prize not published");
-    EXPECT_EQ(prize_text({2, false}, Json::array(), PRIZE_OF_TYPED_DRAW),
+    EXPECT_EQ(prize_text({2, false}, Dividends{}), "Division 2 - prize not published");
+    EXPECT_EQ(prize_text({2, false}, Dividends{}, PRIZE_OF_TYPED_DRAW),
               "Division 2 - prize not known for a typed draw");
     // A figure no game pays is a fault in the answer, not a prize of 63 digits.
-    EXPECT_EQ(prize_text({3, false}, Json::parse(R"([{"division": 3, "dividend": 1e300}])")),
+    EXPECT_EQ(prize_text({3, false}, Dividends{{3, std::nullopt, 1e300}}),
               "Division 3 - prize not published");
     EXPECT_EQ(prize_text({std::nullopt, false}, dividends), "No prize division");
     EXPECT_EQ(prize_text({std::nullopt, true}, dividends), "No division (older game format)");
@@ -245,21 +234,19 @@ TEST(SystemDivisionCount, AnOlderFormatDrawWinsNothingAndSaysSo) {
         count_system_divisions("Oz Lotto", 1000, {1, 2, 3, 4, 5, 6, 7, 8}, {}, {1, 2, 3, 4, 5, 6, 7}, {8, 9});
     EXPECT_TRUE(counted.older_format);
     EXPECT_TRUE(counted.lines.empty());
-    EXPECT_EQ(system_prize_text(counted, Json::array()), "No division (older game format)");
+    EXPECT_EQ(system_prize_text(counted, Dividends{}), "No division (older game format)");
 }
 
 TEST(SystemPrizeTexts, ListEveryWinningDivisionWithItsTotalWhenAllDividendsAreKnown) {
     SystemDivisions won;
     won.lines = {{4, 15}, {6, 16}};
-    const Json both =
-        Json::parse(R"([{"division": 4, "dividend": 50.0}, {"division": 6, "dividend": 10.25}])");
+    const Dividends both = {{4, std::nullopt, 50.0}, {6, std::nullopt, 10.25}};
     EXPECT_EQ(system_prize_text(won, both),
               "Division 4 x 15 - $50.00, Division 6 x 16 - $10.25 (total $914.00)");
     EXPECT_EQ(system_prize_total(won, both), 914.0);
-    const Json one = Json::parse(R"([{"division": 4, "dividend": 50.0}])");
+    const Dividends one = {{4, std::nullopt, 50.0}};
     EXPECT_EQ(system_prize_text(won, one), "Division 4 x 15 - $50.00, Division 6 x 16 - prize not published");
     EXPECT_EQ(system_prize_total(won, one), std::nullopt);
-    EXPECT_EQ(system_divisions_json(won), Json::parse(R"({"4": 15, "6": 16})"));
     EXPECT_EQ(system_prize_text(SystemDivisions{}, both), "No prize division");
 }
 

@@ -5,6 +5,7 @@
 #include "history/history_import.h"
 #include "history/workbook_fixtures.h"
 #include "official/draw_range.h"
+#include "support/official_records.h"
 
 namespace bv {
 namespace {
@@ -172,9 +173,10 @@ TEST(DrawNumberZero, IsRefusedWhereverDrawNumbersAreRead) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0].draw.draw_number);
     EXPECT_FALSE(rows[0].problem.empty());
-    EXPECT_THROW(append_latest_result_to_workbook(book, Json{{"draw_number", 0},
-                                                             {"main_numbers", {1, 2, 3, 4, 5, 6, 7}},
-                                                             {"secondary_numbers", {8}}}),
+    EXPECT_THROW(append_latest_result_to_workbook(
+                     book, test::latest_result_of(Json{{"draw_number", 0},
+                                                       {"main_numbers", {1, 2, 3, 4, 5, 6, 7}},
+                                                       {"secondary_numbers", {8}}})),
                  ValueError);
 }
 

@@ -12,7 +12,7 @@
 namespace bv {
 namespace {
 
-using xlsx::CellValue;
+using bv::test::CellValue;
 namespace cells = bv::test::cells;
 
 struct CellCase {
@@ -28,7 +28,7 @@ void PrintTo(const CellCase& value, std::ostream* out) {
 class CellNumbers : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellNumbers, FollowTheCellKindRules) {
-    EXPECT_EQ(detail::extract_numbers(GetParam().cell), GetParam().expected);
+    EXPECT_EQ(detail::extract_numbers(GetParam().cell.view()), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,6 +11,7 @@
 #include "history/draw_records.h"
 #include "history/workbook_fixtures.h"
 #include "history/workbook_sync.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -346,10 +347,10 @@ TEST(HistoryImport, ACancelledOrFailedImportChangesNothing) {
 // ---- The batch appender ----------------------------------------------------------------------
 
 LatestResult result(std::int64_t number, const char* date, Numbers main, Numbers secondary) {
-    return Json::object({{"draw_number", number},
-                         {"draw_date", date},
-                         {"main_numbers", main},
-                         {"secondary_numbers", secondary}});
+    return test::latest_result_of(Json::object({{"draw_number", number},
+                                                {"draw_date", date},
+                                                {"main_numbers", main},
+                                                {"secondary_numbers", secondary}}));
 }
 
 // Styled rows and a formatting-only row where the second new row goes: one batch must

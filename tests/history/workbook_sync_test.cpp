@@ -9,6 +9,7 @@
 #include "common/json_document.h"
 #include "history/excel_loader.h"
 #include "history/workbook_fixtures.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -63,11 +64,11 @@ print(json.dumps({"row": r, "height": ws.row_dimensions[r].height, "cells": cell
     return Json::parse(out);
 }
 
-Json powerball_result(const char* draw_date = "2024-01-06T00:00:00Z") {
-    return Json{{"draw_number", 1500},
-                {"draw_date", draw_date},
-                {"main_numbers", {3, 12, 19, 24, 28, 33, 40}},
-                {"secondary_numbers", {7}}};
+LatestResult powerball_result(const char* draw_date = "2024-01-06T00:00:00Z") {
+    return bv::test::latest_result_of(Json{{"draw_number", 1500},
+                                           {"draw_date", draw_date},
+                                           {"main_numbers", {3, 12, 19, 24, 28, 33, 40}},
+                                           {"secondary_numbers", {7}}});
 }
 
 class Appender : public ::testing::Test {
@@ -117,10 +118,10 @@ TEST_F(Appender, The1904DateSystemIsHonoured) {
 
 TEST_F(Appender, SeveralSupplementariesAreOneText) {
     auto file = build(R"([(4530, (2024, 1, 6), "1,5,10,20,30,40", "7,8")])");
-    Json result{{"draw_number", 4531},
-                {"draw_date", "2024-01-13"},
-                {"main_numbers", {2, 6, 11, 21, 31, 41}},
-                {"secondary_numbers", {9, 10}}};
+    LatestResult result = bv::test::latest_result_of(Json{{"draw_number", 4531},
+                                                          {"draw_date", "2024-01-13"},
+                                                          {"main_numbers", {2, 6, 11, 21, 31, 41}},
+                                                          {"secondary_numbers", {9, 10}}});
     ASSERT_TRUE(append_latest_result_to_workbook(file, result));
     EXPECT_EQ(read_last_row(file)["cells"][3], Json::parse(R"(["9,10", "s", "General", false, null])"));
     EXPECT_FALSE(append_latest_result_to_workbook(file, result)) << "the same draw is written once";
@@ -171,6 +172,9 @@ TEST_F(Appender, AnUnreadableDateFailsAndLeavesTheFileAlone) {
     std::string before = read_text_file(file);
     EXPECT_THROW(append_latest_result_to_workbook(file, powerball_result("next Saturday")), std::exception);
     EXPECT_EQ(read_text_file(file), before);
+    // Blanks after a date are no reason to refuse it.
+    EXPECT_TRUE(append_latest_result_to_workbook(file, powerball_result("2024-01-06T00:00:00Z  ")));
+    EXPECT_EQ(read_last_row(file)["cells"][1][0], "2024-01-06 00:00:00");
 }
 
 TEST_F(Appender, AnUnreadableWorkbookFails) {
@@ -189,10 +193,10 @@ TEST_F(Appender, OnlyTheNewRowAndTheDimensionChangeInTheSheetText) {
         R"(<!-- kept --><row r="3" ht="12" customHeight="1" />)";
     bv::test::write_zip(file, bv::test::minimal_workbook(rows, "", R"(<dimension  ref = 'A1:D2'/>)"));
     std::string before = bv::test::read_zip(file).at("xl/worksheets/sheet1.xml");
-    Json result{{"draw_number", 4531},
-                {"draw_date", "2024-01-06"},
-                {"main_numbers", {2, 6, 11, 21, 31, 41}},
-                {"secondary_numbers", {9, 10}}};
+    LatestResult result = bv::test::latest_result_of(Json{{"draw_number", 4531},
+                                                          {"draw_date", "2024-01-06"},
+                                                          {"main_numbers", {2, 6, 11, 21, 31, 41}},
+                                                          {"secondary_numbers", {9, 10}}});
     ASSERT_TRUE(append_latest_result_to_workbook(file, result));
     std::string after = bv::test::read_zip(file).at("xl/worksheets/sheet1.xml");
     const std::string new_row =
@@ -286,7 +290,8 @@ class NothingToDo : public ::testing::TestWithParam<NothingToDoCase> {};
 
 TEST_P(NothingToDo, ReturnsFalseWithoutOpeningTheWorkbook) {
     bv::test::TempDir dir;
-    EXPECT_FALSE(append_latest_result_to_workbook(dir / "missing.xlsx", Json::parse(GetParam().result)));
+    EXPECT_FALSE(append_latest_result_to_workbook(
+        dir / "missing.xlsx", bv::test::latest_result_of(Json::parse(GetParam().result))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,12 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PersistLatestResult, NeedsALatestResultAndAWorkbook) {
     bv::test::SeedWorkspace workspace;
     bv::test::write_text_file(workspace.working("Powerball.xlsx"), "damaged, but never opened");
-    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
-                                                   Json{{"game", "Powerball"}, {"status", "error"}}));
-    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
-                                                   Json{{"latest_result", Json::object()}}));
-    EXPECT_FALSE(persist_latest_result_to_workbook(current_workspace(), "Oz Lotto",
-                                                   Json{{"latest_result", powerball_result()}}))
+    EXPECT_FALSE(persist_latest_result_to_workbook(
+        current_workspace(), "Powerball",
+        bv::test::official_record_of(Json{{"game", "Powerball"}, {"status", "error"}})));
+    EXPECT_FALSE(persist_latest_result_to_workbook(
+        current_workspace(), "Powerball",
+        bv::test::official_record_of(Json{{"latest_result", Json::object()}})));
+    EXPECT_FALSE(persist_latest_result_to_workbook(
+        current_workspace(), "Oz Lotto",
+        bv::test::official_record_of(Json{{"latest_result", to_json(powerball_result())}})))
         << "no working copy and no seed";
 }
 
@@ -318,8 +326,9 @@ TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
                                                        "exist_ok=True)\nbuild(" +
                                                        POWERBALL_ROWS + ")\n");
     std::string seed_before = read_text_file(workspace.seed("Powerball.xlsx"));
-    EXPECT_TRUE(persist_latest_result_to_workbook(current_workspace(), "Powerball",
-                                                  Json{{"latest_result", powerball_result()}}));
+    EXPECT_TRUE(persist_latest_result_to_workbook(
+        current_workspace(), "Powerball",
+        bv::test::official_record_of(Json{{"latest_result", to_json(powerball_result())}})));
     EXPECT_EQ(read_text_file(workspace.seed("Powerball.xlsx")), seed_before);
     EXPECT_EQ(load_structured_draws(workspace.working("Powerball.xlsx")).size(), 3u);
 }
@@ -329,8 +338,8 @@ TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
 TEST_F(Appender, ADrawInsertedBetweenStoredOnesIsReadInOrderWithItsStyles) {
     auto file = build(
         R"([(1498, (2023, 12, 21), "1,2,3,4,5,6,7", 1), (1500, (2024, 1, 4), "8,9,10,11,12,13,14", 2)])");
-    Json result = powerball_result("2023-12-28T00:00:00Z");
-    result["draw_number"] = 1499;
+    LatestResult result = powerball_result("2023-12-28T00:00:00Z");
+    result.draw_number = DrawNumber{1499, ""};
     ASSERT_TRUE(append_latest_result_to_workbook(file, result));
     const Json rows = Json::parse(run_openpyxl(file, R"(
 import json
@@ -362,10 +371,11 @@ TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     std::atomic<int> appended{0};
     for (int i = 0; i < 8; ++i) {
         writers.emplace_back([&, i] {
-            Json result{{"draw_number", 2000 + i},
-                        {"draw_date", "2024-02-0" + std::to_string(i + 1)},
-                        {"main_numbers", {i + 1, 20, 21, 22, 23, 24, 25}},
-                        {"secondary_numbers", {i + 1}}};
+            LatestResult result =
+                bv::test::latest_result_of(Json{{"draw_number", 2000 + i},
+                                                {"draw_date", "2024-02-0" + std::to_string(i + 1)},
+                                                {"main_numbers", {i + 1, 20, 21, 22, 23, 24, 25}},
+                                                {"secondary_numbers", {i + 1}}});
             if (append_latest_result_to_workbook(file, result))
                 ++appended;
             append_latest_result_to_workbook(file, result);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "support/official_records.h"
 
 namespace bv {
 namespace {
@@ -90,22 +91,22 @@ TEST(LatestNumberSplit, TakesTheMainNumbersThenTheSuppsOrThePowerball) {
 
 TEST(JudgedLine, TakesTheRulesOfTheRecordsDraw) {
     const DrawNumbers draw{{1, 2, 3, 4, 5, 6}, {40, 41}};
-    const Json old_saturday = Json::parse(R"({"draw_number": 4000})");
+    const LatestResult old_saturday = test::latest_result_of(Json::parse(R"({"draw_number": 4000})"));
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, old_saturday).prize_text,
               "No prize division");
-    EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, Json::object()).prize_text,
+    EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, LatestResult{}).prize_text,
               "Division 6 - prize not published");
     const LineDivision older = judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, {{1, 2, 3, 4, 5, 6, 7}, {}},
-                                          Json::parse(R"({"draw_number": 1200})"));
+                                          test::latest_result_of(Json::parse(R"({"draw_number": 1200})")));
     EXPECT_TRUE(older.outcome.older_format);
     EXPECT_EQ(division_summary_line(older), "No division (older game format)");
 }
 
 TEST(SystemEntryCheck, ListsTheWinningLinesPerDivisionWithThePrize) {
     const NumberEntry entry = validate_system_entry("Saturday Lotto", "2 7 11 19 23 30 33 38 40 44");
-    const Json record = Json::parse(R"({"draw_number": 4500, "dividends": [
+    const LatestResult record = test::latest_result_of(Json::parse(R"({"draw_number": 4500, "dividends": [
         {"division": 4, "winners": 100, "dividend": 50.0}, {"division": 5, "dividend": 20.0},
-        {"division": 6, "dividend": 10.0}]})");
+        {"division": 6, "dividend": 10.0}]})"));
     const SystemCheck check =
         check_system_entry("Saturday Lotto", entry, DrawNumbers{{2, 5, 6, 11, 19, 30}, {33, 44}}, record);
     EXPECT_EQ(check.lines, 210u);
@@ -129,7 +130,7 @@ TEST(SystemEntryCheck, ListsTheWinningLinesPerDivisionWithThePrize) {
 
 TEST(SystemEntryCheck, WithoutADrawGivesItsLinesAndOddsOnly) {
     const NumberEntry entry = validate_system_entry("Powerball", "1 2 3 4 5 6 7 8", "9");
-    const SystemCheck check = check_system_entry("Powerball", entry, std::nullopt, Json::object());
+    const SystemCheck check = check_system_entry("Powerball", entry, std::nullopt, LatestResult{});
     EXPECT_EQ(system_check_text(check),
               "System 8 (Powerball): 8 lines\n"
               "Your numbers: 01 02 03 04 05 06 07 08\n"

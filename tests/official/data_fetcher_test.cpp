@@ -35,8 +35,9 @@ class FetchOfficialGameData : public ::testing::Test {
 protected:
     test::OfficialSite site;
 
-    OfficialGameData fetch(const std::string& game = "Powerball") {
-        return fetch_official_game_data(game, site.sources, default_http_client());
+    // The record in its printed form, which these tests read.
+    Json fetch(const std::string& game = "Powerball") {
+        return to_json(fetch_official_game_data(game, site.sources, default_http_client()));
     }
     void service_answers(std::vector<test::HttpAnswer> answers) {
         site.server.answer_in_turn("POST", test::API_PATH, std::move(answers));
@@ -49,7 +50,7 @@ protected:
 TEST_F(FetchOfficialGameData, AssemblesTheRecordFromPagesAndCompanyTwo) {
     site.serve_powerball_pages();
     service_answers({service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch();
+    Json record = fetch();
 
     EXPECT_EQ(keys_of(record), (std::vector<std::string>{"game",
                                                          "headline",
@@ -128,7 +129,7 @@ TEST_F(FetchOfficialGameData, FallsBackToCompanyOneAfterFailuresOfCompanyTwo) {
             "SecondaryNumbers": [1]}]})")};
     for (const auto& first : first_answers) {
         service_answers({first, service_fixture("latest_results_powerball.json")});
-        OfficialGameData record = fetch();
+        Json record = fetch();
         EXPECT_EQ(record["status"], "ok");
         EXPECT_EQ(record["notes"], "");
         EXPECT_TRUE(record.contains("latest_result"));
@@ -144,7 +145,7 @@ TEST_F(FetchOfficialGameData, ReportsEveryCompanyFailureWhenThePageHasNoNumbers)
     site.server.answer("GET", "/powerball/results", html_answer("<title>Results</title>"));
     service_answers(
         {service_fixture("latest_results_service_down.json"), delayed(html_answer("{}"), 3000ms)});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["status"], "partial");
     EXPECT_EQ(record["notes"].get<std::string>().rfind(
                   "latest results failed: Service down; on the second try: timed out after 400 ms", 0),
@@ -183,7 +184,7 @@ TEST_F(FetchOfficialGameData, ADrawThatBreaksTheGameRulesIsRejectedAndThePageNum
         json_answer(R"({"Success": true, "DrawResults": [{"ProductId": "Powerball",
         "DrawNumber": 1501, "PrimaryNumbers": [1, 2, 3, 4, 5, 6], "SecondaryNumbers": [7, 8]}]})");
     service_answers({saturday_shaped});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_FALSE(record.contains("latest_result"));
     EXPECT_EQ(record["latest_numbers"], Json::parse("[3, 12, 19, 24, 28, 33, 40]")) << "the page's numbers";
     EXPECT_EQ(record["status"], "partial");
@@ -195,7 +196,7 @@ TEST_F(FetchOfficialGameData, AResponseThatIsNoObjectEndsTheServiceTaskAtOnce) {
     site.serve_powerball_pages();
     site.server.answer("GET", "/powerball/results", html_answer("<title>Results</title>"));
     service_answers({json_answer("[1, 2, 3]"), service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["notes"], "latest results failed: latest-results response is not a JSON object");
     EXPECT_EQ(site.companies_asked(), (std::vector<int>{2}));
 }
@@ -203,7 +204,7 @@ TEST_F(FetchOfficialGameData, AResponseThatIsNoObjectEndsTheServiceTaskAtOnce) {
 TEST_F(FetchOfficialGameData, PageNumbersMakeAServiceFailureSilent) {
     site.serve_powerball_pages();
     service_answers({html_answer("down", 503)});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["status"], "ok");
     EXPECT_EQ(record["notes"], "");
     EXPECT_EQ(record["latest_numbers"], Json::parse("[3, 12, 19, 24, 28, 33, 40]"));
@@ -214,7 +215,7 @@ TEST_F(FetchOfficialGameData, AFailedHowToPageLeavesItsFieldsEmptyAndIsPartial) 
     site.serve_powerball_pages();
     site.server.answer("GET", "/powerball/how-to-play", html_answer("broken", 500));
     service_answers({service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["status"], "partial");
     EXPECT_EQ(record["notes"], "how_to_play_url failed: HTTP error 500: Internal Server Error");
     EXPECT_EQ(record["draw_schedule"], "Each Thursday after 7:30pm the numbers are drawn live.");
@@ -227,7 +228,7 @@ TEST_F(FetchOfficialGameData, EverythingFailingIsAnErrorWithPageFailuresInFinish
     site.server.answer("GET", "/powerball/how-to-play", delayed(html_answer("x", 404), 120ms));
     site.server.answer("GET", "/powerball/results", html_answer("x", 502));
     service_answers({html_answer("x", 500)});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["status"], "error");
     EXPECT_EQ(record["headline"], "Powerball official pages loaded");
     EXPECT_EQ(record["notes"],
@@ -243,7 +244,7 @@ TEST_F(FetchOfficialGameData, TheHeadlineNoteComesFirstAndLeavesTheStatusAlone) 
                        html_answer(test::official_fixture("weekday_windfall_play_generic_heading.html")));
     site.server.answer("GET", "/weekday-windfall/results", html_answer("nothing", 500));
     service_answers({service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch("Weekday Windfall");
+    Json record = fetch("Weekday Windfall");
     EXPECT_EQ(record["headline"], "Weekday Windfall $1,000,000 Division 1 prize");
     EXPECT_EQ(record["notes"].get<std::string>().rfind(std::string(WEEKDAY_WINDFALL_HEADLINE_NOTE) + "; ", 0),
               0u);
@@ -258,7 +259,7 @@ TEST_F(FetchOfficialGameData, AStalePowerballPageTakesItsHeadlineFromTheService)
     site.server.answer("GET", "/powerball/play",
                        html_answer(test::official_fixture("powerball_play_stale.html")));
     service_answers({service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["headline"], "Powerball $501 Jackpot");
     EXPECT_EQ(record["notes"], POWERBALL_STALE_HEADLINE_NOTE);
     EXPECT_EQ(record["status"], "ok");
@@ -272,7 +273,7 @@ TEST_F(FetchOfficialGameData, FollowsRedirectsAndDecodesWindows1252Pages) {
     legacy.content_type = "text/html; charset=windows-1252";
     site.server.answer("GET", "/powerball/results", legacy);
     service_answers({service_fixture("latest_results_powerball.json")});
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_EQ(record["headline"], "Powerball");
     EXPECT_EQ(record["results_title"], "Caf\u00e9 \u201cSaturday\u201d Lotto \u2013 results");
     EXPECT_EQ(record["status"], "ok");
@@ -327,7 +328,7 @@ TEST_F(FetchOfficialGameData, ASilentPageTimesOutWithTheShortenedSetting) {
     site.server.answer("GET", "/powerball/play", delayed(html_answer("late"), 5000ms));
     service_answers({service_fixture("latest_results_powerball.json")});
     auto start = std::chrono::steady_clock::now();
-    OfficialGameData record = fetch();
+    Json record = fetch();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(record["status"], "partial");
     EXPECT_EQ(record["notes"].get<std::string>().rfind("play_url failed: timed out after 400 ms", 0), 0u);
@@ -342,7 +343,7 @@ TEST_F(FetchOfficialGameData, SurvivesHostilePagesAndServiceFields) {
     site.server.answer("GET", "/oz-lotto/results",
                        html_answer(test::official_fixture("json_ld_wrong_types.html")));
     service_answers({service_fixture("latest_results_wrong_types.json")});
-    OfficialGameData record = fetch("Oz Lotto");
+    Json record = fetch("Oz Lotto");
     EXPECT_EQ(record["status"], "partial");
     // The four numbers that survive the wrong kinds are no Oz Lotto draw.
     EXPECT_EQ(record["notes"],
@@ -396,7 +397,7 @@ TEST(FetchWithReplacedClient, AFailureOutsideTransportEndsTheServiceTaskOrTheWho
     ScriptedClient client;
     OfficialSources sources;
     client.break_service = true;
-    OfficialGameData record = fetch_official_game_data("Set for Life", sources, client);
+    const Json record = to_json(fetch_official_game_data("Set for Life", sources, client));
     EXPECT_EQ(record["headline"], "Set for Life");
     EXPECT_EQ(record["notes"], "latest results failed: service client exploded");
     EXPECT_EQ(record["status"], "partial");
@@ -417,7 +418,7 @@ TEST_P(OfferLabel, NeedsBothTheOfferNameAndItsPriceAndReadsDollarsAsTheCostLineD
     std::string play =
         std::string("<script type=\"application/ld+json\">{\"name\": \"Powerball\", \"offers\": ") +
         GetParam().offers_json + "}</script>";
-    EXPECT_EQ(parse_official_game_data("Powerball", play, "", "")["offer_label"], GetParam().expected);
+    EXPECT_EQ(parse_official_game_data("Powerball", play, "", "").record.offer_label, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -436,19 +437,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageFields, TheTitleStandsInForAMissingHeading) {
-    OfficialGameData record =
+    const ParsedPages parsed =
         parse_official_game_data("Oz Lotto", "<title>Oz Lotto $30 Million | The Lott</title>", "", "");
-    EXPECT_EQ(record["headline"], "Oz Lotto $30 Million | The Lott");
-    EXPECT_EQ(record["play_heading"], "");
-    EXPECT_EQ(record["headline_note"], "");
+    EXPECT_EQ(parsed.record.headline, "Oz Lotto $30 Million | The Lott");
+    EXPECT_EQ(parsed.record.play_heading, "");
+    EXPECT_EQ(parsed.headline_note, "");
 }
 
 TEST(FetchAll, FetchesTheGivenGamesInOrder) {
     ScriptedClient client;
     OfficialSources sources;
-    Json records = fetch_all(std::vector<std::string>{"Oz Lotto", "Powerball"}, sources, client);
-    EXPECT_EQ(keys_of(records), (std::vector<std::string>{"Oz Lotto", "Powerball"}));
-    EXPECT_EQ(keys_of(fetch_all(std::nullopt, sources, client)),
+    auto games_of = [](const std::vector<std::pair<std::string, OfficialGameData>>& records) {
+        std::vector<std::string> games;
+        for (const auto& [game, record] : records) {
+            EXPECT_EQ(record.game, game);
+            games.push_back(game);
+        }
+        return games;
+    };
+    EXPECT_EQ(games_of(fetch_all(std::vector<std::string>{"Oz Lotto", "Powerball"}, sources, client)),
+              (std::vector<std::string>{"Oz Lotto", "Powerball"}));
+    EXPECT_EQ(games_of(fetch_all(std::nullopt, sources, client)),
               (std::vector<std::string>{"Powerball", "Oz Lotto", "Saturday Lotto", "Weekday Windfall",
                                         "Set for Life"}));
 }

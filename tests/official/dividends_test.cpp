@@ -20,7 +20,7 @@ class DividendsOfADraw : public testing::TestWithParam<DividendCase> {};
 
 TEST_P(DividendsOfADraw, AreKeptPerDivisionInTheServicesOrder) {
     const Json draw = Json::parse(std::string(R"({"Dividends": )") + GetParam().dividends + "}");
-    EXPECT_EQ(extract_dividends(draw), Json::parse(GetParam().expected));
+    EXPECT_EQ(to_json(extract_dividends(draw)), Json::parse(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,12 +67,12 @@ TEST(DividendsOfADraw, StopAfterThirtyTwoEntries) {
 TEST(LatestResultDividends, AreInTheRecordOnlyWhenTheServiceGivesThem) {
     const Json payload =
         Json::parse(test::read_text_file(test::fixture_path("official/latest_results_powerball.json")));
-    const LatestResult with = extract_latest_result_from_results_payload(payload);
+    const Json with = to_json(extract_latest_result_from_results_payload(payload));
     EXPECT_EQ(with["dividends"], Json::parse(R"([{"division": 2, "winners": 5, "dividend": 1000.0},
                                                  {"division": 1, "winners": 2, "dividend": 250.5}])"));
     Json bare = payload;
     bare["DrawResults"][0].erase("Dividends");
-    const LatestResult without = extract_latest_result_from_results_payload(bare);
+    const Json without = to_json(extract_latest_result_from_results_payload(bare));
     EXPECT_FALSE(without.contains("dividends"));
     EXPECT_EQ(without["main_numbers"], with["main_numbers"]);
 }

@@ -13,6 +13,7 @@
 #include "official/official_record.h"
 #include "official_site.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "workflows/fetch_official.h"
 
 namespace bv {
@@ -88,15 +89,15 @@ protected:
 TEST_F(FetchAndPersist, AppendsTheNewDrawOnceAndSaysSo) {
     use_seed_workbook();
     site.server.answer("POST", test::API_PATH, json_answer(UNSEEN_DRAW));
-    OfficialGameData first = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                             default_http_client());
+    const Json first = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
+                                                               default_http_client()));
     EXPECT_EQ(first["workbook_synced"], true);
     EXPECT_EQ(keys_of(first).back(), "workbook_synced");
     EXPECT_EQ(first["status"], "ok");
     EXPECT_EQ(first["notes"], "");
 
-    OfficialGameData again = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                             default_http_client());
+    const Json again = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
+                                                               default_http_client()));
     EXPECT_EQ(again["workbook_synced"], false);
     EXPECT_EQ(again["notes"], "");
 }
@@ -113,8 +114,8 @@ TEST_F(FetchAndPersist, ANewLatestDrawPastAGapIsWrittenOnlyWithTheDrawsBeforeIt)
     for (const char* expected_note :
          {"3 draws missing before draw 1593; they will be fetched at the next refresh",
           "2 draws missing before draw 1593; they will be fetched at the next refresh"}) {
-        OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball",
-                                                                  site.sources, default_http_client());
+        const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                    site.sources, default_http_client()));
         EXPECT_EQ(record["workbook_synced"], false);
         EXPECT_EQ(record["history_note"], expected_note);
         EXPECT_NE(record["notes"].get<std::string>().find(expected_note), std::string::npos);
@@ -123,9 +124,9 @@ TEST_F(FetchAndPersist, ANewLatestDrawPastAGapIsWrittenOnlyWithTheDrawsBeforeIt)
     EXPECT_EQ(stored_numbers().back(), 1590);
 
     std::vector<std::pair<std::size_t, std::size_t>> progress;
-    OfficialGameData caught_up = fetch_and_persist_official_data(
+    const Json caught_up = to_json(fetch_and_persist_official_data(
         current_workspace(), "Powerball", site.sources, default_http_client(),
-        [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); });
+        [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); }));
     EXPECT_EQ(caught_up["workbook_synced"], true);
     EXPECT_FALSE(caught_up.contains("history_note"));
     EXPECT_EQ(progress, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}}));
@@ -144,8 +145,8 @@ TEST_F(FetchAndPersist, AnImplausibleLatestDrawNumberIsNeitherWrittenNorChased) 
     Json answer = Json::parse(latest_body(1593));
     answer["DrawResults"][0]["DrawNumber"] = 1000000000000000LL;
     site.server.answer("POST", test::API_PATH, json_answer(answer.dump()));
-    OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                              default_http_client());
+    const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_EQ(
         record["history_note"],
@@ -161,8 +162,8 @@ TEST_F(FetchAndPersist, ALatestResultThatContradictsAStoredDrawIsReportedNotWrit
     Json answer = Json::parse(latest_body(1589));
     answer["DrawResults"][0]["DrawDate"] = "2026-10-29T00:00:00";
     site.server.answer("POST", test::API_PATH, json_answer(answer.dump()));
-    OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                              default_http_client());
+    const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_EQ(record["history_note"].get<std::string>().rfind(
                   "latest result conflicts with draw 1589 in the workbook: the workbook holds ", 0),
@@ -175,8 +176,8 @@ TEST_F(FetchAndPersist, ARecordWithoutLatestResultIsNotAppended) {
     site.server.answer("GET", "/powerball/results", html_answer("<title>Results</title>"));
     site.server.answer("POST", test::API_PATH, html_answer("down", 500));
     auto before = std::filesystem::last_write_time(workbook);
-    OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                              default_http_client());
+    const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_EQ(record["notes"].get<std::string>().rfind("latest results failed: HTTP error 500", 0), 0u);
     EXPECT_EQ(std::filesystem::last_write_time(workbook), before);
@@ -189,8 +190,8 @@ TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
     site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
         "DrawNumber": -7, "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [0, 99, -3, 1, 1, 1, 1],
         "SecondaryNumbers": [20]}]})"));
-    OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                              default_http_client());
+    const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_FALSE(record.contains("latest_result"));
     EXPECT_EQ(record["notes"], "latest result rejected: main number 0 is outside 1 to 35");
@@ -200,15 +201,15 @@ TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
 TEST_F(FetchAndPersist, AFailedAppendBecomesANoteAndLeavesTheStatus) {
     test::write_text_file(workbook, "this is no workbook");
     site.server.answer("POST", test::API_PATH, json_answer(UNSEEN_DRAW));
-    OfficialGameData record = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                              default_http_client());
+    const Json record = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                site.sources, default_http_client()));
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_EQ(record["status"], "ok");
     EXPECT_EQ(record["notes"].get<std::string>().rfind("workbook sync failed: ", 0), 0u) << record["notes"];
 
     site.server.answer("GET", "/powerball/how-to-play", html_answer("x", 500));
-    OfficialGameData partial = fetch_and_persist_official_data(current_workspace(), "Powerball", site.sources,
-                                                               default_http_client());
+    const Json partial = to_json(fetch_and_persist_official_data(current_workspace(), "Powerball",
+                                                                 site.sources, default_http_client()));
     EXPECT_EQ(partial["status"], "partial");
     EXPECT_EQ(partial["notes"].get<std::string>().rfind(
                   "how_to_play_url failed: HTTP error 500: Internal Server Error; workbook sync failed: ", 0),
@@ -217,8 +218,8 @@ TEST_F(FetchAndPersist, AFailedAppendBecomesANoteAndLeavesTheStatus) {
 }
 
 TEST_F(FetchAndPersist, AFetchThatFailsWholeGivesTheErrorFormUnappended) {
-    OfficialGameData record =
-        fetch_and_persist_official_data(current_workspace(), "Keno", site.sources, default_http_client());
+    const Json record = to_json(
+        fetch_and_persist_official_data(current_workspace(), "Keno", site.sources, default_http_client()));
     EXPECT_EQ(keys_of(record),
               (std::vector<std::string>{"game", "status", "headline", "notes", "play_url", "how_to_play_url",
                                         "results_url", "play_description", "results_description",
@@ -230,10 +231,11 @@ TEST_F(FetchAndPersist, AFetchThatFailsWholeGivesTheErrorFormUnappended) {
 }
 
 TEST(OfficialSnapshotText, ListsTheNonEmptyFieldsInOrder) {
-    OfficialGameData record = Json::parse(R"({"game": "Powerball", "headline": "Powerball $20 Million",
+    OfficialGameData record =
+        test::official_record_of(Json::parse(R"({"game": "Powerball", "headline": "Powerball $20 Million",
         "draw_schedule": "Draws close at 7:30pm", "number_rules": "Choose 7 numbers from 1 to 35",
         "winning_summary": "To win Division 1 ...", "offer_label": "Standard - $1.35",
-        "latest_numbers": [3, 12, 7], "results_description": "Latest results", "status": "ok", "notes": ""})");
+        "latest_numbers": [3, 12, 7], "results_description": "Latest results", "status": "ok", "notes": ""})"));
     EXPECT_EQ(official_snapshot_text(record),
               "Headline: Powerball $20 Million\n"
               "Public offer: Standard - $1.35\n"
@@ -250,10 +252,10 @@ TEST(OfficialSnapshotText, ShowsStatusAndNotesOfAFailureAndAlwaysTheOfferLine) {
               "Public offer: not exposed in static page markup\n"
               "Status: error\n"
               "Notes: boom");
-    EXPECT_EQ(official_snapshot_text(Json::object()), "Public offer: not exposed in static page markup");
-    EXPECT_EQ(
-        official_snapshot_text(Json::parse(R"({"status": "partial", "headline": 5, "latest_numbers": "x"})")),
-        "Public offer: not exposed in static page markup\nStatus: partial");
+    EXPECT_EQ(official_snapshot_text(OfficialGameData{}), "Public offer: not exposed in static page markup");
+    EXPECT_EQ(official_snapshot_text(test::official_record_of(
+                  Json::parse(R"({"status": "partial", "headline": 5, "latest_numbers": "x"})"))),
+              "Public offer: not exposed in static page markup\nStatus: partial");
 }
 
 }  // namespace

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatestResultFromPayload, ReadsTheFirstDrawWithItsDivisionOneSummary) {
-    LatestResult result =
-        extract_latest_result_from_results_payload(fixture_json("latest_results_powerball.json"));
+    const Json result =
+        to_json(extract_latest_result_from_results_payload(fixture_json("latest_results_powerball.json")));
     Json expected = Json::parse(R"({
         "draw_number": 1500, "draw_date": "2024-01-04T00:00:00", "draw_display_name": "Powerball Draw 1500",
         "main_numbers": [3, 12, 19, 24, 28, 33, 35], "secondary_numbers": [7],
@@ -122,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LatestResultFromPayload, FieldsOfTheWrongTypesReadAsMissingNotAsFailures) {
-    LatestResult result =
-        extract_latest_result_from_results_payload(fixture_json("latest_results_wrong_types.json"));
+    const Json result =
+        to_json(extract_latest_result_from_results_payload(fixture_json("latest_results_wrong_types.json")));
     EXPECT_EQ(result["draw_number"], 4321);
     EXPECT_EQ(result["draw_date"], "");
     EXPECT_EQ(result["draw_display_name"], "");
@@ -135,11 +135,11 @@ TEST(LatestResultFromPayload, FieldsOfTheWrongTypesReadAsMissingNotAsFailures) {
 TEST(LatestResultFromPayload, WithoutDrawsIsAnEmptyRecord) {
     for (const char* payload : {R"({"Success": true})", R"({"DrawResults": []})",
                                 R"({"DrawResults": {"a": 1}})", R"({"DrawResults": null})", "[]"}) {
-        EXPECT_EQ(extract_latest_result_from_results_payload(Json::parse(payload)), Json::object())
+        EXPECT_EQ(extract_latest_result_from_results_payload(Json::parse(payload)), LatestResult{})
             << payload;
     }
-    LatestResult null_draw =
-        extract_latest_result_from_results_payload(Json::parse(R"({"DrawResults": [null]})"));
+    const Json null_draw =
+        to_json(extract_latest_result_from_results_payload(Json::parse(R"({"DrawResults": [null]})")));
     EXPECT_EQ(null_draw["draw_number"], nullptr);
     EXPECT_EQ(null_draw["all_numbers"], Json::array());
 }

@@ -158,22 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-LatestResult result_with(const char* key, Json value) {
-    LatestResult result = Json::object();
-    result[key] = std::move(value);
+LatestResult with_division_one_total(double total) {
+    LatestResult result;
+    result.division_one_total = total;
     return result;
 }
 
 TEST(PowerballHeadlineFromLatestResult, PrefersTheTotalThenTheAmount) {
-    EXPECT_EQ(
-        detail::infer_powerball_headline_from_latest_result(result_with("division_one_total", 20000000.0)),
-        "Powerball $20,000,000 Jackpot");
-    LatestResult amount_only = result_with("division_one_total", "not a number");
-    amount_only["division_one_amount"] = "1500000.5";
+    LatestResult total;
+    total.division_one_total = 20000000.0;
+    total.division_one_amount = 10000000.0;
+    EXPECT_EQ(detail::infer_powerball_headline_from_latest_result(total), "Powerball $20,000,000 Jackpot");
+    LatestResult amount_only;
+    amount_only.division_one_amount = 1500000.5;
     EXPECT_EQ(detail::infer_powerball_headline_from_latest_result(amount_only),
               "Powerball $1,500,000.50 Jackpot");
-    EXPECT_EQ(detail::infer_powerball_headline_from_latest_result(Json::object()), "");
-    EXPECT_EQ(detail::infer_powerball_headline_from_latest_result(Json()), "");
+    EXPECT_EQ(detail::infer_powerball_headline_from_latest_result(LatestResult{}), "");
 }
 
 TEST(ResolveHeadline, StalePowerballPageUsesTheLatestResult) {
@@ -183,7 +183,7 @@ TEST(ResolveHeadline, StalePowerballPageUsesTheLatestResult) {
                                   .play_html = page,
                                   .offer_details = {"Powerball $3 Million", "Standard", "1.35", ""},
                                   .fallback_heading = "Play a Powerball entry | The Lott",
-                                  .latest_result = result_with("division_one_total", 20000000.0)});
+                                  .latest_result = with_division_one_total(20000000.0)});
     EXPECT_EQ(resolved.headline, "Powerball $20,000,000 Jackpot");
     EXPECT_EQ(resolved.note, POWERBALL_STALE_HEADLINE_NOTE);
 }
@@ -203,12 +203,11 @@ TEST(ResolveHeadline, StalePowerballPageWithoutAmountFallsBackToAUsefulHeadingOr
 
 TEST(ResolveHeadline, CleanPowerballPageKeepsItsOfferHeadlineEvenWithAResult) {
     const std::string page = fixture("powerball_play.html");
-    auto resolved =
-        detail::resolve_headline({.game_name = "Powerball",
-                                  .play_html = page,
-                                  .offer_details = {" Powerball ", "", "", ""},
-                                  .fallback_heading = "Powerball $100 Million",
-                                  .latest_result = result_with("division_one_total", 20000000.0)});
+    auto resolved = detail::resolve_headline({.game_name = "Powerball",
+                                              .play_html = page,
+                                              .offer_details = {" Powerball ", "", "", ""},
+                                              .fallback_heading = "Powerball $100 Million",
+                                              .latest_result = with_division_one_total(20000000.0)});
     EXPECT_EQ(resolved.headline, "Powerball");
     EXPECT_EQ(resolved.note, "");
 }

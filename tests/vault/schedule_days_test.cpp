@@ -84,10 +84,11 @@ class DrawWeekday : public ::testing::TestWithParam<DrawWeekdayCase> {};
 
 TEST_P(DrawWeekday, IsReadFromTheDisplayNameElseTheDate) {
     const auto& row = GetParam();
-    LatestResult latest = {{"draw_number", 4500},
-                           {"draw_date", row.draw_date},
-                           {"draw_display_name", row.display_name},
-                           {"main_numbers", {1, 2, 3, 4, 5, 6}}};
+    LatestResult latest;
+    latest.draw_number.number = 4500;
+    latest.draw_date = row.draw_date;
+    latest.draw_display_name = row.display_name;
+    latest.main_numbers = {1, 2, 3, 4, 5, 6};
     EXPECT_EQ(detail::get_draw_weekday_name(latest), row.expected);
 }
 

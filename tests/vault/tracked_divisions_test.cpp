@@ -9,6 +9,7 @@
 
 #include "engine/game_rules.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
 
@@ -39,10 +40,11 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
         {saved("Five and a supp", {1, 2, 3, 4, 5, 40}), saved("Nothing", {20, 21, 22, 23, 24, 25}),
          saved("System", {1, 2, 3, 10, 11, 12, 40, 41})},
         vault());
-    const LatestResult latest = Json::parse(R"({"draw_number": 4500, "draw_date": "2025-03-01T00:00:00",
+    const Json latest_json = Json::parse(R"({"draw_number": 4500, "draw_date": "2025-03-01T00:00:00",
         "draw_display_name": "Saturday Lotto Draw 4500", "main_numbers": [1, 2, 3, 4, 5, 6],
         "secondary_numbers": [40, 41],
         "dividends": [{"division": 2, "winners": 4, "dividend": 6543.1}, {"division": 5, "dividend": 30.0}]})");
+    const LatestResult latest = test::latest_result_of(latest_json);
     const auto checks = track_latest_result("Saturday Lotto", latest, vault());
     ASSERT_EQ(checks.size(), 3u);
     const TrackedWinnings& five = checks[0].winnings.value();
@@ -59,10 +61,11 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
     // C(3,3) x (C(2,1) C(3,2) + C(2,2) C(3,1)) = 9 lines, 3 alone in C(3,3) x C(3,3) = 1 line.
     const TrackedWinnings& system = checks[2].winnings.value();
     EXPECT_EQ(system.system_divisions, (std::map<int, long long>{{5, 9}, {6, 1}}));
+    EXPECT_EQ(to_json(checks[2])["system_divisions"], Json::parse(R"({"5": 9, "6": 1})"));
     EXPECT_EQ(system.division, 5);
     EXPECT_EQ(system.prize_text, "Division 5 x 9 - $30.00, Division 6 x 1 - prize not published");
     EXPECT_FALSE(system.prize.has_value());
-    EXPECT_EQ(system.dividends, latest["dividends"]);
+    EXPECT_EQ(system.dividends, latest.dividends);
 
     const Json stored = load_vault(vault())["tracked_results"];
     ASSERT_EQ(stored.size(), 3u);
@@ -76,15 +79,17 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
 TEST_F(TrackedDivisions, APowerballLineNeedsItsOwnPowerballAndADrawOfTheOlderMatrixWinsNothing) {
     add_saved_lines("Powerball", {saved("Four and PB", {1, 2, 3, 4, 10, 11, 12}, {7})}, vault());
     const auto current = track_latest_result(
-        "Powerball", Json::parse(R"({"draw_number": 1500, "main_numbers": [1, 2, 3, 4, 5, 6, 30],
-                                     "secondary_numbers": [7]})"),
+        "Powerball",
+        test::latest_result_of(Json::parse(R"({"draw_number": 1500, "main_numbers": [1, 2, 3, 4, 5, 6, 30],
+                                     "secondary_numbers": [7]})")),
         vault());
     ASSERT_EQ(current.size(), 1u);
     EXPECT_EQ(current[0].winnings.value().prize_text, "Division 6 - prize not published");
-    EXPECT_EQ(current[0].winnings.value().dividends, Json::array());
+    EXPECT_EQ(current[0].winnings.value().dividends, Dividends{});
     const auto older = track_latest_result(
-        "Powerball", Json::parse(R"({"draw_number": 1100, "main_numbers": [1, 2, 3, 4, 5, 6],
-                                     "secondary_numbers": [7]})"),
+        "Powerball",
+        test::latest_result_of(Json::parse(R"({"draw_number": 1100, "main_numbers": [1, 2, 3, 4, 5, 6],
+                                     "secondary_numbers": [7]})")),
         vault());
     ASSERT_EQ(older.size(), 1u);
     EXPECT_FALSE(older[0].winnings.value().division.has_value());
@@ -104,10 +109,11 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
 
     // A new draw adds a check with the fields and leaves the old one as it was.
     const Json before = load_vault(vault())["tracked_results"][0];
-    track_latest_result("Oz Lotto",
-                        Json::parse(R"({"draw_number": 1581, "main_numbers": [1, 2, 3, 30, 31, 32, 33],
-                                                    "secondary_numbers": [10, 40, 41]})"),
-                        vault());
+    track_latest_result(
+        "Oz Lotto",
+        test::latest_result_of(Json::parse(R"({"draw_number": 1581, "main_numbers": [1, 2, 3, 30, 31, 32, 33],
+                                                    "secondary_numbers": [10, 40, 41]})")),
+        vault());
     const Json after = load_vault(vault())["tracked_results"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before);

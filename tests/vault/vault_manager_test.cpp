@@ -8,6 +8,7 @@
 
 #include "common/clock.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -30,11 +31,11 @@ RunResult line(std::string title, Numbers numbers, Numbers bonus = {}, std::stri
 
 LatestResult draw(Json number, Numbers main, Numbers secondary, std::string display_name = "",
                   std::string date = "") {
-    return {{"draw_number", std::move(number)},
-            {"draw_date", std::move(date)},
-            {"draw_display_name", std::move(display_name)},
-            {"main_numbers", main},
-            {"secondary_numbers", secondary}};
+    return test::latest_result_of({{"draw_number", std::move(number)},
+                                   {"draw_date", std::move(date)},
+                                   {"draw_display_name", std::move(display_name)},
+                                   {"main_numbers", main},
+                                   {"secondary_numbers", secondary}});
 }
 
 std::vector<std::string> names_of(const std::vector<SavedLine>& lines) {
@@ -311,11 +312,11 @@ TEST_F(VaultStore, ALatestResultWithoutDrawNumberOrNumbersChecksNothingAndLeaves
     add_saved_lines("Saturday Lotto", {line("Pick", {1, 2, 3, 4, 5, 6})}, vault);
     const std::string before = read_text_file(vault);
     LatestResult no_number = draw(4500, {1, 2, 3, 4, 5, 6}, {});
-    no_number.erase("draw_number");
+    no_number.draw_number = {};
     for (const auto& latest : {no_number, draw(nullptr, {1, 2, 3, 4, 5, 6}, {}),
                                draw("", {1, 2, 3, 4, 5, 6}, {}), draw(4500, {}, {7})}) {
         EXPECT_TRUE(track_latest_result("Saturday Lotto", latest, vault, "Drawn every Saturday", {}).empty())
-            << latest.dump();
+            << to_json(latest).dump();
     }
     EXPECT_EQ(read_text_file(vault), before);
 }

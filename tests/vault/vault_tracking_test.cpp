@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -23,14 +24,14 @@ RunResult pick(Numbers numbers, Numbers bonus = {}) {
 }
 
 OfficialGameData official_record(std::string game, Json latest_result, std::string schedule) {
-    OfficialGameData record = {{"game", game},
-                               {"headline", game + " official pages loaded"},
-                               {"draw_schedule", schedule},
-                               {"status", "ok"},
-                               {"notes", ""}};
+    Json record = {{"game", game},
+                   {"headline", game + " official pages loaded"},
+                   {"draw_schedule", schedule},
+                   {"status", "ok"},
+                   {"notes", ""}};
     if (!latest_result.is_null())
         record["latest_result"] = std::move(latest_result);
-    return record;
+    return test::official_record_of(record);
 }
 
 Json powerball_draw(Json number, Numbers main, int powerball) {
@@ -62,10 +63,11 @@ TEST_F(VaultTracking, ARecordWithALatestResultChecksTheLinesAndFillsTheirSchedul
 
 TEST_F(VaultTracking, ARecordWithoutLatestResultChecksNothing) {
     add_saved_lines("Powerball", {pick({1, 2, 3, 4, 5, 6, 7}, {9})}, vault);
-    OfficialGameData error_record = {{"game", "Powerball"},
-                                     {"status", "error"},
-                                     {"headline", "Powerball official data unavailable"},
-                                     {"notes", "timed out"}};
+    OfficialGameData error_record =
+        test::official_record_of({{"game", "Powerball"},
+                                  {"status", "error"},
+                                  {"headline", "Powerball official data unavailable"},
+                                  {"notes", "timed out"}});
     EXPECT_TRUE(process_vault_tracking("Powerball", error_record, vault).updates.empty());
     EXPECT_TRUE(process_vault_tracking("Powerball", official_record("Powerball", nullptr, ""), vault)
                     .updates.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/vault_manager.h"
 
@@ -26,10 +27,11 @@ TEST(WinNotice, NamesTheDivisionDrawLineAndPrizeOrSaysThePrizeIsNotPublished) {
                     {line("Five and a supp", {1, 2, 3, 4, 5, 40}), line("Nothing", {20, 21, 22, 23, 24, 25}),
                      line("Four", {1, 2, 3, 4, 30, 31}), line("System", {1, 2, 3, 10, 11, 12, 40, 41})},
                     vault, "Mine");
-    const LatestResult latest = Json::parse(R"({"draw_number": 4741, "draw_date": "2025-03-01T00:00:00",
+    const LatestResult latest =
+        test::latest_result_of(Json::parse(R"({"draw_number": 4741, "draw_date": "2025-03-01T00:00:00",
         "main_numbers": [1, 2, 3, 4, 5, 6], "secondary_numbers": [40, 41],
         "dividends": [{"division": 2, "winners": 4, "dividend": 1035.05}, {"division": 5, "dividend": 30.0},
-                      {"division": 6, "dividend": 12.5}]})");
+                      {"division": 6, "dividend": 12.5}]})"));
     const auto wins = win_notices(track_latest_result("Saturday Lotto", latest, vault));
 
     ASSERT_EQ(wins.size(), 3u) << "the line that won nothing has no notice";

@@ -134,8 +134,7 @@ TEST_F(ForcedHit, WinningsAddTheKnownDividendsOfTheDrawsThatHaveThem) {
     DividendsByDraw dividends;
     // Known for two of the twenty tested draws; division 2 has no dividend in either.
     for (std::int64_t number : {FIRST_DRAW + 10, FIRST_DRAW + 29})
-        dividends[number] = Json::parse(R"([{"division": 1, "winners": 1, "dividend": 1000000.0},
-                                             {"division": 4, "winners": 50, "dividend": 50.0}])");
+        dividends[number] = {{1, 1, 1000000.0}, {4, 50, 50.0}};
     const auto report =
         run_backtest(history, learning, options_for("Saturday Lotto", 20, 2, 0, 9), dividends);
     ASSERT_EQ(report.draws_with_dividends, 2u);
@@ -277,7 +276,7 @@ TEST(BacktestDividends, AreAskedFiftyDrawsAtATimeAndKeptByDrawNumber) {
     }
     EXPECT_EQ(spans, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1500, 1549}, {1550, 1559}}));
     ASSERT_EQ(dividends.size(), 60u);
-    EXPECT_EQ(dividends.at(1503).at(0).at("dividend"), 10.5 + double(1503 % 7));
+    EXPECT_EQ(dividends.at(1503).at(0).dividend, 10.5 + double(1503 % 7));
 }
 
 }  // namespace

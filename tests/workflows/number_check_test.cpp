@@ -7,6 +7,7 @@
 #include "common/json_document.h"
 #include "engine/scoring.h"
 #include "history/game_history.h"
+#include "support/official_records.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -135,8 +136,9 @@ std::string last_line(const std::string& text) {
 TEST_F(NumberCheckTest, TheSummaryEndsWithTheDivisionAndPrizeOfTheCachedDraw) {
     const NumberEntry entry = validate_number_entry("Saturday Lotto", "1 2 3 4 5 40");
     CheckDraw draw;
-    draw.latest_result = Json::parse(R"({"draw_number": 4500, "main_numbers": [1, 2, 3, 4, 5, 6],
-        "secondary_numbers": [40, 41], "dividends": [{"division": 2, "winners": 3, "dividend": 6543.1}]})");
+    draw.latest_result =
+        test::latest_result_of(Json::parse(R"({"draw_number": 4500, "main_numbers": [1, 2, 3, 4, 5, 6],
+        "secondary_numbers": [40, 41], "dividends": [{"division": 2, "winners": 3, "dividend": 6543.1}]})"));
     const NumberCheck check = perform_number_check(workspace_.workspace(), "Saturday Lotto", entry,
                                                    {1, 2, 3, 4, 5, 6, 40, 41}, draw);
     ASSERT_FALSE(check.failure) << *check.failure;
@@ -166,8 +168,8 @@ TEST_F(NumberCheckTest, AGivenDrawIsJudgedButNeverMergedIntoTheHistory) {
     CheckDraw draw;
     draw.given_draw = DrawNumbers{{1, 2, 3, 4, 5, 6, 30}, {7}};
     // A cached record of another draw lends the given draw neither its dividends nor its rules.
-    draw.latest_result =
-        Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})");
+    draw.latest_result = test::latest_result_of(
+        Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})"));
     const NumberCheck check = perform_number_check(workspace_.workspace(), "Powerball", entry, {}, draw);
     ASSERT_FALSE(check.failure) << *check.failure;
     EXPECT_EQ(last_line(check.summary), "Division: 6 - prize not known for a typed draw");

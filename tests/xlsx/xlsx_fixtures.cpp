@@ -127,6 +127,70 @@ std::string run_openpyxl(const std::filesystem::path& path, const std::string& b
     return result.out;
 }
 
+CellValue CellValue::of(const xlsx::CellView& view) {
+    CellValue out;
+    out.kind = view.kind;
+    out.integer = view.integer;
+    out.real = view.real;
+    out.boolean = view.boolean;
+    out.text = std::string(view.text);
+    out.date_time = view.date_time;
+    return out;
+}
+
+xlsx::CellView CellValue::view() const {
+    xlsx::CellView out;
+    out.kind = kind;
+    out.integer = integer;
+    out.real = real;
+    out.boolean = boolean;
+    out.text = text;
+    out.date_time = date_time;
+    return out;
+}
+
+CellValue CellValue::of_integer(std::int64_t value) {
+    CellValue out;
+    out.kind = xlsx::CellKind::Integer;
+    out.integer = value;
+    return out;
+}
+
+CellValue CellValue::of_real(double value) {
+    CellValue out;
+    out.kind = xlsx::CellKind::Real;
+    out.real = value;
+    return out;
+}
+
+CellValue CellValue::of_text(std::string value) {
+    CellValue out;
+    out.kind = xlsx::CellKind::Text;
+    out.text = std::move(value);
+    return out;
+}
+
+CellValue CellValue::of_boolean(bool value) {
+    CellValue out;
+    out.kind = xlsx::CellKind::Boolean;
+    out.boolean = value;
+    return out;
+}
+
+CellValue CellValue::of_date_time(const xlsx::DateTime& value) {
+    CellValue out;
+    out.kind = xlsx::CellKind::DateTime;
+    out.date_time = value;
+    return out;
+}
+
+CellValue CellValue::of_error(std::string code) {
+    CellValue out;
+    out.kind = xlsx::CellKind::Error;
+    out.text = std::move(code);
+    return out;
+}
+
 }  // namespace bv::test
 
 namespace bv::test::cells {

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "xlsx/cell_values.h"
+
 namespace bv::test {
 
 using ZipEntries = std::map<std::string, std::string>;
@@ -28,6 +30,26 @@ ZipEntries minimal_workbook(const std::string& sheet_data, const std::string& sh
 // Runs a Python snippet with openpyxl imported (as `openpyxl`) and `path` bound to the
 // given file; returns its standard output. Fails the test when the script fails.
 std::string run_openpyxl(const std::filesystem::path& path, const std::string& body);
+
+// A cell's value kept past its row walk, holding its text itself.
+struct CellValue {
+    xlsx::CellKind kind = xlsx::CellKind::Empty;
+    std::int64_t integer = 0;
+    double real = 0.0;
+    bool boolean = false;
+    std::string text;
+    xlsx::DateTime date_time;
+
+    static CellValue of(const xlsx::CellView& view);
+    xlsx::CellView view() const;
+
+    static CellValue of_integer(std::int64_t value);
+    static CellValue of_real(double value);
+    static CellValue of_text(std::string value);
+    static CellValue of_boolean(bool value);
+    static CellValue of_date_time(const xlsx::DateTime& value);
+    static CellValue of_error(std::string code);
+};
 
 }  // namespace bv::test
 

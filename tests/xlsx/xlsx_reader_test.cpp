@@ -15,6 +15,7 @@
 namespace bv::xlsx {
 namespace {
 
+using bv::test::CellValue;
 using bv::test::minimal_workbook;
 using bv::test::TempDir;
 using bv::test::ZipEntries;

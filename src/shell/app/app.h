@@ -17,11 +17,11 @@ class QCloseEvent;
 class QProgressDialog;
 class QTimer;
 
+#include "common/desktop_settings.h"
 #include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "shell/app/app_services.h"
 #include "shell/state/access_session.h"
-#include "shell/state/desktop_settings.h"
 #include "shell/state/draw_watch_session.h"
 #include "shell/state/live_data_session.h"
 #include "shell/state/run_session.h"

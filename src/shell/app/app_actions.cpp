@@ -262,7 +262,7 @@ void App::save_current_run_to_vault(QWidget* from_window) {
     std::string schedule =
         live_.snapshot.current_snapshot_game == game ? live_.snapshot.current_draw_schedule : std::string();
     if (schedule.empty())
-        schedule = live_.cached_text(game, "draw_schedule");
+        schedule = live_.cached_draw_schedule(game);
     // The save may wait for another process's lock on the vault, so it runs on a worker
     // with its own copy of the lines.
     auto saved = std::make_shared<std::size_t>(0);
@@ -330,8 +330,8 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     // The cached record's latest result names the division's rules and its prize.
     CheckDraw against;
     if (const OfficialGameData* record = live_.cached_record(game_name)) {
-        if (const auto latest = record->find("latest_result"); latest != record->end() && latest->is_object())
-            against.latest_result = *latest;
+        if (record->latest_result)
+            against.latest_result = *record->latest_result;
     }
     const NumberCheck check = perform_number_check(current_workspace(), game_name, entry,
                                                    live_.cached_latest_numbers(game_name), against);
@@ -354,8 +354,8 @@ std::vector<HelpSection> App::build_help_text() {
     in.game_name = selected_game();
     in.rules = game_rules(in.game_name);
     in.data_file_name = game_data_file(in.game_name);
-    in.draw_schedule = live_.cached_text(in.game_name, "draw_schedule");
-    in.winning_summary = live_.cached_text(in.game_name, "winning_summary");
+    in.draw_schedule = live_.cached_draw_schedule(in.game_name);
+    in.winning_summary = live_.cached_winning_summary(in.game_name);
     const RuntimeHistory history =
         load_runtime_history(current_workspace(), in.game_name, live_.cached_latest_numbers(in.game_name));
     in.latest_numbers = history.latest_numbers;

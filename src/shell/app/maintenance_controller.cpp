@@ -117,7 +117,8 @@ void MaintenanceController::check_for_updates() {
     if (update_check_running_)
         return;
     update_check_running_ = true;
-    begin_wait_cursor(WaitKind::Background);
+    // Said in the status bar too: the sidebar's update line may sit below its fold.
+    emit wait_started("Checking for updates...");
     emit update_summary_changed("Checking for updates...");
     auto result = std::make_shared<std::optional<UpdateCheckResult>>();
     auto failure = std::make_shared<std::string>();
@@ -140,7 +141,7 @@ void MaintenanceController::check_for_updates() {
 void MaintenanceController::finish_update_check(const std::optional<UpdateCheckResult>& result,
                                                 const std::string& failure) {
     update_check_running_ = false;
-    end_wait_cursor();
+    emit wait_ended();
     if (!result) {
         emit update_summary_changed(UPDATE_CHECK_FAILED_SUMMARY);
         dialogs_.show_error(window_, app_title(), q(failure));

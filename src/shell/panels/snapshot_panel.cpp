@@ -345,7 +345,8 @@ void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::strin
     const Numbers rest(numbers.begin() + static_cast<long>(main_count), numbers.end());
     render_hero_number_group("Latest Numbers", main, "#236a9f");
     if (!rest.empty())
-        render_hero_number_group(rules && rules->has_powerball() ? "Powerball" : "Supp", rest, "#946b21");
+        render_hero_number_group(rules && rules->has_powerball() ? "Powerball" : "Supp", rest,
+                                 BONUS_BALL_FACE);
     invalidate_upwards(hero_numbers_frame_);
 }
 

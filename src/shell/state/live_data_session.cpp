@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/json_document.h"
 #include "official/official_record.h"
 #include "shell/support/dashboard_text.h"
 
 namespace bv::shell {
 namespace {
-
-std::string text_of(const OfficialGameData& data, const char* key) {
-    const auto found = data.find(key);
-    return found != data.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
 
 // The first of the record's "; "-joined notes that reads as a failure, else the first note.
 std::string first_failure(const std::string& notes) {
@@ -33,7 +27,7 @@ std::string first_failure(const std::string& notes) {
 }
 
 FetchState::Outcome outcome_of(const OfficialGameData& data) {
-    const std::string status = text_of(data, "status");
+    const std::string& status = data.status;
     if (status == "error")
         return FetchState::Outcome::Failed;
     if (status == "partial")
@@ -46,7 +40,7 @@ FetchState::Outcome outcome_of(const OfficialGameData& data) {
 std::string help_snapshot_text(const OfficialGameData& data, const FetchState& fetch) {
     OfficialGameData shown = data;
     if (outcome_of(data) == FetchState::Outcome::Failed)
-        shown["headline"] = text_of(data, "game") + " official data unavailable";
+        shown.headline = data.game + " official data unavailable";
     std::string text = official_snapshot_text(shown);
     if (fetch.showing_last_good)
         text += "\nLast refresh failed: " + fetch.failure + " (showing the data as of " +
@@ -58,23 +52,24 @@ std::string help_snapshot_text(const OfficialGameData& data, const FetchState& f
 
 const OfficialGameData* LiveDataSession::cached_record(const std::string& game_name) const {
     const auto found = live_game_cache.find(game_name);
-    if (found == live_game_cache.end() || !found->second.is_object() || found->second.empty())
+    if (found == live_game_cache.end() || found->second == OfficialGameData{})
         return nullptr;
     return &found->second;
 }
 
 Numbers LiveDataSession::cached_latest_numbers(const std::string& game_name) const {
-    const auto found = live_game_cache.find(game_name);
-    if (found == live_game_cache.end() || !found->second.is_object())
-        return {};
-    return json_int_list(found->second, "latest_numbers");
+    const OfficialGameData* record = cached_record(game_name);
+    return record ? record->latest_numbers : Numbers();
 }
 
-std::string LiveDataSession::cached_text(const std::string& game_name, const char* key) const {
-    const auto found = live_game_cache.find(game_name);
-    if (found == live_game_cache.end() || !found->second.is_object())
-        return {};
-    return text_of(found->second, key);
+std::string LiveDataSession::cached_draw_schedule(const std::string& game_name) const {
+    const OfficialGameData* record = cached_record(game_name);
+    return record ? record->draw_schedule : std::string();
+}
+
+std::string LiveDataSession::cached_winning_summary(const std::string& game_name) const {
+    const OfficialGameData* record = cached_record(game_name);
+    return record ? record->winning_summary : std::string();
 }
 
 int LiveDataSession::begin_request(const std::string& game_name) {
@@ -106,11 +101,10 @@ void LiveDataSession::settle(FetchState& state, const OfficialGameData& data, co
     state.in_progress = false;
     state.outcome = outcome_of(data);
     state.last_attempt_at = now;
-    state.failure =
-        state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(text_of(data, "notes"));
+    state.failure = state.outcome == FetchState::Outcome::Ok ? std::string() : first_failure(data.notes);
     if (state.outcome == FetchState::Outcome::Failed && state.failure.empty())
         state.failure = "no official page answered";
-    state.history_note = text_of(data, "history_note");
+    state.history_note = data.history_note;
     if (state.outcome != FetchState::Outcome::Failed)
         state.last_success_at = now;
 }
@@ -136,21 +130,19 @@ bool LiveDataSession::shows_last_good(const std::string& game_name) const {
 }
 
 void LiveDataSession::show_record(const OfficialGameData& data, const std::string& selected_game) {
-    const std::string game = text_of(data, "game");
-    snapshot.current_snapshot_game = game.empty() ? selected_game : game;
-    snapshot.current_site_time = text_of(data, "page_timestamp");
+    snapshot.current_snapshot_game = data.game.empty() ? selected_game : data.game;
+    snapshot.current_site_time = data.page_timestamp;
     // A fetch that reached no page at all has nothing "loaded" to announce.
     snapshot.current_headline = outcome_of(data) == FetchState::Outcome::Failed
                                     ? snapshot.current_snapshot_game + " official data unavailable"
-                                    : text_of(data, "headline");
-    snapshot.current_offer_label = text_of(data, "offer_label");
-    snapshot.current_draw_schedule = text_of(data, "draw_schedule");
-    snapshot.current_latest_numbers = json_int_list(data, "latest_numbers");
-    snapshot.current_play_url = text_of(data, "play_url");
-    snapshot.current_how_to_play_url = text_of(data, "how_to_play_url");
-    snapshot.current_results_url = text_of(data, "results_url");
-    snapshot.latest_result_missing =
-        outcome_of(data) != FetchState::Outcome::Failed && !json_member(data, "latest_result").is_object();
+                                    : data.headline;
+    snapshot.current_offer_label = data.offer_label;
+    snapshot.current_draw_schedule = data.draw_schedule;
+    snapshot.current_latest_numbers = data.latest_numbers;
+    snapshot.current_play_url = data.play_url;
+    snapshot.current_how_to_play_url = data.how_to_play_url;
+    snapshot.current_results_url = data.results_url;
+    snapshot.latest_result_missing = outcome_of(data) != FetchState::Outcome::Failed && !data.latest_result;
     current_official_snapshot = help_snapshot_text(data, fetch_state(snapshot.current_snapshot_game));
 }
 

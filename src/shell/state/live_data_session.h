@@ -51,10 +51,11 @@ public:
 
     // The game's cached record when it holds anything, else null.
     const OfficialGameData* cached_record(const std::string& game_name) const;
-    // The cached record's latest numbers (integers only), empty without a record.
+    // The cached record's latest numbers, empty without a record.
     Numbers cached_latest_numbers(const std::string& game_name) const;
-    // A text field of the cached record, empty when absent or not a text.
-    std::string cached_text(const std::string& game_name, const char* key) const;
+    // The cached record's draw schedule and prize rule, empty without a record.
+    std::string cached_draw_schedule(const std::string& game_name) const;
+    std::string cached_winning_summary(const std::string& game_name) const;
 
     // A new foreground request for the game: its id, and the snapshot emptied to the
     // refreshing state until the record arrives.

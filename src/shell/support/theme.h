@@ -29,6 +29,9 @@ inline constexpr const char* TEXT_ON_ACCENT = "#16120b";
 inline constexpr const char* CONTROL_OUTLINE = "#5b7fa8";
 inline constexpr const char* FOCUS_RING = "#2ea8df";
 
+// Supplementary and Powerball chips: one face wherever a bonus ball is drawn.
+inline constexpr const char* BONUS_BALL_FACE = "#a73030";
+
 inline constexpr const char* APP_SIZE = "1340x820";
 inline constexpr int APP_WIDTH = 1340;
 inline constexpr int APP_HEIGHT = 820;

@@ -220,7 +220,10 @@ QAbstractBarSeries* make_bar_series(const bv::BarSeries& bars) {
     }
     series->setBarWidth(BAR_WIDTH);
     for (const auto& bar_set : bar_sets(bars)) {
-        auto* set = new QBarSet(QString());
+        const auto named = std::find_if(bars.color_labels.begin(), bars.color_labels.end(),
+                                        [&](const auto& entry) { return entry.first == bar_set.colour; });
+        auto* set =
+            new QBarSet(named == bars.color_labels.end() ? QString() : QString::fromStdString(named->second));
         set->append(bar_set.values);
         set->setColor(colour(bar_set.colour, bars.opacity));
         set->setBorderColor(Qt::transparent);
@@ -336,6 +339,20 @@ void label_legend(QChart* chart, QAbstractSeries* series, const std::string& lab
         const bool shown = !label.empty() && i == dominant;
         markers[i]->setVisible(shown);
         markers[i]->setLabel(shown ? QString::fromStdString(label) : QString());
+    }
+}
+
+// Bars whose colours each carry a meaning show one entry per colour, named by its set.
+void label_bar_legend(QChart* chart, QAbstractSeries* series, const bv::BarSeries& bars) {
+    if (bars.color_labels.empty()) {
+        label_legend(chart, series, bars.legend_label);
+        return;
+    }
+    for (auto* marker : chart->legend()->markers(series)) {
+        auto* bar = qobject_cast<QBarLegendMarker*>(marker);
+        const QString label = bar && bar->barset() ? bar->barset()->label() : QString();
+        marker->setVisible(!label.isEmpty());
+        marker->setLabel(label);
     }
 }
 
@@ -482,7 +499,7 @@ PanelView::PanelView(const bv::ChartPanel& panel, QWidget* parent)
         } else if (const auto* bars = std::get_if<bv::BarSeries>(&series)) {
             auto* bar_series = make_bar_series(*bars);
             attach(chart, bar_series, x_axis, y_axis);
-            label_legend(chart, bar_series, bars->legend_label);
+            label_bar_legend(chart, bar_series, *bars);
         } else if (const auto* line = std::get_if<bv::LineSeries>(&series)) {
             auto* line_series = make_line_series(*line);
             attach(chart, line_series, x_axis, y_axis);
@@ -536,7 +553,7 @@ bool PanelView::take_bar_values(const bv::ChartPanel& panel) {
         }
         // Unlabelled series keep their hidden markers; touching them relays the chart out.
         if (!bars.legend_label.empty())
-            label_legend(chart, bar_series, bars.legend_label);
+            label_bar_legend(chart, bar_series, bars);
     }
     panel_ = panel;
     return true;

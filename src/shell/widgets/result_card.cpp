@@ -127,7 +127,7 @@ void ResultCard::show_bonus(const std::string& bonus_label, const Numbers& bonus
         bonus_label_->setObjectName("bonusLabel");
         bonus_label_->setMinimumHeight(32);
         bonus_row_->addWidget(bonus_label_);
-        bonus_chips_ = new ChipRow(this, {}, 32, QColor("#a73030"));
+        bonus_chips_ = new ChipRow(this, {}, 32, QColor(BONUS_BALL_FACE));
         bonus_row_->addWidget(bonus_chips_, 1);
         // Under the numbers, above a note made earlier.
         layout_->insertLayout(2, bonus_row_);

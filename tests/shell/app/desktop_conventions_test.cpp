@@ -258,7 +258,7 @@ private slots:
                                     h->access_file());
         h->app = make_test_app(h->dialogs, [](const std::string& game) {
             auto record = bv::test::sample_official_record(game, HOSTILE.toStdString());
-            record["offer_label"] = HOSTILE.toStdString();
+            record.offer_label = HOSTILE.toStdString();
             return record;
         });
         show_main_window(1340, 820);

@@ -13,6 +13,7 @@
 #include "shell/app/app.h"
 #include "shell_test_support.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 
 using bv::shell::App;
 
@@ -61,10 +62,11 @@ void DesktopNotificationTest::a_vault_hit_reaches_the_notification_service_once_
     // The watcher told the second line's win before the window saw the draw.
     bv::write_json_document(bv::current_workspace().told_wins(), {{"told", {"Powerball|1590|bbbbbbbbbbbb"}}});
     bv::OfficialGameData record = bv::test::sample_official_record("Powerball");
-    record["draw_schedule"] = "Draws every Thursday";
-    record["latest_result"] = bv::Json::parse(R"({"draw_number": 1590, "draw_date": "2026-11-05T00:00:00",
+    record.draw_schedule = "Draws every Thursday";
+    record.latest_result = bv::test::latest_result_of(
+        bv::Json::parse(R"({"draw_number": 1590, "draw_date": "2026-11-05T00:00:00",
         "main_numbers": [3, 5, 7, 14, 27, 31, 34], "secondary_numbers": [11],
-        "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})");
+        "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})"));
 
     app->process_vault_tracking("Powerball", record);
     QTRY_COMPARE(received_notifications().size(), std::size_t(1));

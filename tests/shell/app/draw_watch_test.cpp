@@ -15,6 +15,7 @@
 #include "shell/panels/win_banner.h"
 #include "shell_test_support.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 
 using bv::shell::App;
@@ -31,7 +32,8 @@ bv::TimePoint utc(int y, int m, int d, int h, int min = 0) {
 bv::OfficialGameData record_with_draw(const std::string& game, const char* draw_date,
                                       int draw_number = 4800) {
     bv::OfficialGameData record = bv::test::sample_official_record(game);
-    record["latest_result"] = bv::Json{{"draw_number", draw_number}, {"draw_date", draw_date}};
+    record.latest_result =
+        bv::test::latest_result_of(bv::Json{{"draw_number", draw_number}, {"draw_date", draw_date}});
     return record;
 }
 
@@ -148,10 +150,11 @@ void DrawWatchTest::a_vault_hit_raises_the_banner_and_the_status_until_dismissed
     bv::write_json_document(bv::current_workspace().vault(), {{"saved_lines", bv::Json::array({line})},
                                                               {"tracked_results", bv::Json::array()}});
     bv::OfficialGameData record = bv::test::sample_official_record("Powerball");
-    record["draw_schedule"] = "Draws every Thursday";
-    record["latest_result"] = bv::Json::parse(R"({"draw_number": 1590, "draw_date": "2026-11-05T00:00:00",
+    record.draw_schedule = "Draws every Thursday";
+    record.latest_result = bv::test::latest_result_of(
+        bv::Json::parse(R"({"draw_number": 1590, "draw_date": "2026-11-05T00:00:00",
         "main_numbers": [3, 5, 7, 14, 27, 31, 34], "secondary_numbers": [11],
-        "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})");
+        "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})"));
     auto* banner = named<bv::shell::WinBanner>(app, "winBanner");
     QVERIFY(!banner->isVisibleTo(&app));
     app.process_vault_tracking("Powerball", record);

@@ -396,6 +396,8 @@ private slots:
                            [&] { timer_ran_during_the_wait = h->dialogs->texts("info").isEmpty(); });
         click(named<QPushButton>(app(), "updatesButton"));
         QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Checking for updates..."));
+        // The status bar says it too, in sight at every window height.
+        QCOMPARE(app().statusBar()->currentMessage(), QString("Checking for updates..."));
         QVERIFY(app().maintenance().update_check_running());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         click(named<QPushButton>(app(), "updatesButton"));
@@ -406,6 +408,7 @@ private slots:
         QCOMPARE(h->dialogs->texts("info").size(), 1);
         QCOMPARE(server.requests("/feed.json").size(), std::size_t{1});
         QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(app().statusBar()->currentMessage(), QString());
     }
 };
 

@@ -14,6 +14,7 @@
 #include "shell/support/panel_layout.h"
 #include "shell_test_support.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 
 using bv::shell::App;
@@ -29,8 +30,7 @@ constexpr int SLOW_WAIT_MS = 20000;
 
 std::string cached_headline(const App& app, const std::string& game) {
     const auto found = app.live_data().live_game_cache.find(game);
-    return found == app.live_data().live_game_cache.end() ? std::string()
-                                                          : found->second.value("headline", std::string());
+    return found == app.live_data().live_game_cache.end() ? std::string() : found->second.headline;
 }
 
 // What the fetch assembles when no page and no service answers (no network at all).
@@ -254,10 +254,11 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     QVERIFY(fetch_->wait_for_requests(1));
 
     auto record = sample_official_record("Saturday Lotto");
-    record["latest_result"] = {{"draw_number", 4567},
-                               {"draw_date", "2026-03-14"},
-                               {"main_numbers", app.run_session().last_results.front().numbers},
-                               {"secondary_numbers", {7, 30}}};
+    record.latest_result =
+        bv::test::latest_result_of(bv::Json{{"draw_number", 4567},
+                                            {"draw_date", "2026-03-14"},
+                                            {"main_numbers", app.run_session().last_results.front().numbers},
+                                            {"secondary_numbers", {7, 30}}});
     fetch_->release(0, record);
     QTRY_VERIFY_WITH_TIMEOUT(
         named<QLabel>(app, "vaultSummaryLabel")->text().contains("Auto checks logged: 4"), SLOW_WAIT_MS);
@@ -266,8 +267,8 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     // A record of another game is tracked too, but the card keeps the selected game.
     const QString before = named<QLabel>(app, "vaultSummaryLabel")->text();
     auto oz = sample_official_record("Oz Lotto");
-    oz["latest_result"] = {
-        {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}};
+    oz.latest_result = bv::test::latest_result_of(bv::Json{
+        {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}});
     app.process_vault_tracking("Oz Lotto", oz);
     QCOMPARE(named<QLabel>(app, "vaultSummaryLabel")->text(), before);
     QCOMPARE(bv::get_game_snapshot("Oz Lotto", app.vault().vault_file).total_tracked_results, 1);
@@ -335,14 +336,13 @@ void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {
     QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
     QVERIFY(fetch_->wait_for_requests(5));
     bv::OfficialGameData waiting = sample_official_record("Saturday Lotto", "Saturday $5 Million");
-    waiting["history_note"] = "3 draws missing before draw 4729; they will be fetched at the next refresh";
+    waiting.history_note = "3 draws missing before draw 4729; they will be fetched at the next refresh";
     fetch_->release(4, waiting);
     QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
     QVERIFY(shown(app, "fetchStatusFrame"));
     QCOMPARE(named<QLabel>(app, "fetchStatusLabel")->text(),
              QString("Fetched at 08:31:15 PM; the history is not up to date yet."));
-    QCOMPARE(failure->toolTip(),
-             bv::shell::plain_tooltip(QString::fromStdString(waiting["history_note"].get<std::string>())));
+    QCOMPARE(failure->toolTip(), bv::shell::plain_tooltip(QString::fromStdString(waiting.history_note)));
 }
 
 void RefreshCycleTest::a_failed_prefetch_shows_as_failed_when_its_game_is_chosen() {
@@ -409,10 +409,10 @@ void RefreshCycleTest::a_record_without_the_latest_result_says_the_vault_was_not
     QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
     QVERIFY(!shown(app, "latestResultNoteLabel"));
     QVERIFY(fetch_->wait_for_requests(2));
-    pages_only["latest_result"] = bv::Json{{"draw_number", 4800},
-                                           {"draw_date", "2026-11-07T00:00:00"},
-                                           {"main_numbers", {1, 2, 3, 4, 5, 6}},
-                                           {"secondary_numbers", {7, 8}}};
+    pages_only.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", 4800},
+                                                                   {"draw_date", "2026-11-07T00:00:00"},
+                                                                   {"main_numbers", {1, 2, 3, 4, 5, 6}},
+                                                                   {"secondary_numbers", {7, 8}}});
     fetch_->release(1, pages_only);
     QTRY_COMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
     QVERIFY(!shown(app, "latestResultNoteLabel"));

@@ -300,10 +300,9 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     QCOMPARE(history.draws.size(), draws_before + 1);
     QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));
     const auto& record = app.live_data().live_game_cache.at("Powerball");
-    QCOMPARE(record.value("workbook_synced", false), true);
-    QVERIFY(!record.value("headline", std::string()).empty());
-    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
-             QString::fromStdString(record.value("headline", std::string())));
+    QCOMPARE(record.workbook_synced.value_or(false), true);
+    QVERIFY(!record.headline.empty());
+    QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString::fromStdString(record.headline));
     QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
     QStringList groups;
     for (auto* group : named<QWidget>(app, "heroNumbersFrame")->findChildren<QWidget*>("heroNumberGroup"))
@@ -314,7 +313,7 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     // The same draw again, by "Refresh": cached and shown, not appended a second time.
     QTest::mouseClick(named<QPushButton>(app, "refreshButton"), Qt::LeftButton);
     QVERIFY(app.live_data().snapshot.current_latest_numbers.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").value("workbook_synced", true),
+    QTRY_VERIFY_WITH_TIMEOUT(!app.live_data().live_game_cache.at("Powerball").workbook_synced.value_or(true),
                              5000);
     QCOMPARE(app.live_data().snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3, 4, 5, 6, 8, 20}));
     QCOMPARE(bv::load_game_history(bv::current_workspace(), "Powerball").draws.size(), draws_before + 1);

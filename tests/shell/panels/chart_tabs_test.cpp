@@ -57,7 +57,7 @@ private slots:
     void each_figure_is_drawn_as_its_panels();
     void a_redrawn_figure_rebuilds_only_its_changed_panels();
     void heatmap_cells_follow_the_ylorrd_map();
-    void frequency_legend_names_both_series_and_fits_them();
+    void frequency_legend_names_every_bar_colour_and_fits_them();
     void frequency_legend_stays_off_the_plot_data();
     void frequency_legend_stays_off_the_plot();
     void a_panel_too_short_for_its_axis_title_goes_without_it();
@@ -245,7 +245,7 @@ void ChartTabsTest::heatmap_cells_follow_the_ylorrd_map() {
     QCOMPARE(bv::shell::ylorrd_color(0.5), QColor("#fd8d3c"));
 }
 
-void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
+void ChartTabsTest::frequency_legend_names_every_bar_colour_and_fits_them() {
     App& app = *app_;
     app.show();
     app.run();
@@ -259,7 +259,9 @@ void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
         if (!marker->label().isEmpty())
             labels << marker->label();
     }
-    QCOMPARE(labels, (QStringList{"Historical", "Current run"}));
+    // Every bar colour is named: the hot and cold highlights as well as the rest.
+    labels.sort();
+    QCOMPARE(labels, (QStringList{"Cold", "Current run", "Historical", "Hot"}));
     // The historical swatch has the colour most bars carry, not that of the first bar
     // (a hot or cold highlight).
     for (auto* marker : legend->markers()) {
@@ -278,7 +280,7 @@ void ChartTabsTest::frequency_legend_names_both_series_and_fits_them() {
     // The floating box is sized on the first layout, before the chart is on screen.
     const QFontMetricsF metrics(legend->font());
     QTRY_VERIFY(legend->geometry().width() > metrics.horizontalAdvance("Current run"));
-    QVERIFY(legend->geometry().height() > 2 * metrics.height());
+    QVERIFY(legend->geometry().height() > 4 * metrics.height());
 }
 
 void ChartTabsTest::frequency_legend_stays_off_the_plot_data() {

@@ -551,6 +551,15 @@ void MainWindowTest::hero_numbers_split_main_and_bonus() {
     } else {
         QCOMPARE(chip_texts(group_widgets.front()).front(), QString::number(numbers.front()));
     }
+    if (group_widgets.size() < 2)
+        return;
+    // A bonus ball has one face in the snapshot and on the result cards.
+    const QColor hero_bonus = group_widgets.back()->findChild<bv::shell::ChipRow*>()->face();
+    QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+    const auto* card = named<QWidget>(app, "bestResultCard");
+    const auto rows = card->findChildren<bv::shell::ChipRow*>();
+    QVERIFY(rows.size() >= 2);
+    QCOMPARE(rows.back()->face(), hero_bonus);
 }
 
 void MainWindowTest::snapshot_panel_follows_the_state_fields() {

@@ -277,11 +277,11 @@ void PanelsTest::chart_tabs_draw_the_selected_tab_once_per_context() {
 
 void PanelsTest::live_data_session_requests_and_shows_records() {
     bv::shell::LiveDataSession live;
-    live.live_game_cache["Oz Lotto"] = bv::Json::object();
+    live.live_game_cache["Oz Lotto"] = bv::OfficialGameData{};
     QVERIFY(live.cached_record("Oz Lotto") == nullptr);
     QVERIFY(live.cached_record("Powerball") == nullptr);
     auto record = bv::test::sample_official_record("Oz Lotto", "Oz Lotto $30 Million", {1, 2, 3});
-    record.erase("game");
+    record.game.clear();
     live.show_record(record, "Oz Lotto");
     QCOMPARE(live.snapshot.current_snapshot_game, std::string("Oz Lotto"));
     QCOMPARE(live.snapshot.current_latest_numbers, (bv::Numbers{1, 2, 3}));

@@ -125,33 +125,33 @@ std::vector<std::string> GatedFetch::games() const {
 
 bv::OfficialGameData sample_official_record(const std::string& game, const std::string& headline,
                                             const bv::Numbers& latest_numbers) {
-    bv::OfficialGameData record = bv::Json::object();
-    record["game"] = game;
-    record["status"] = "ok";
-    record["headline"] = headline.empty() ? game + " jackpot $5 Million" : headline;
-    record["offer_label"] = "Division 1: $5 Million";
-    record["draw_schedule"] = "Draws every Saturday night";
-    record["number_rules"] = "Pick 6 numbers from 1 to 45";
-    record["winning_summary"] = "Match all six main numbers";
-    record["page_timestamp"] = "2026-03-14 19:05:07";
-    record["play_url"] = "https://example.invalid/play";
-    record["how_to_play_url"] = "https://example.invalid/how-to-play";
-    record["results_url"] = "https://example.invalid/results";
-    record["latest_numbers"] = bv::Json::array();
-    for (int number : latest_numbers)
-        record["latest_numbers"].push_back(number);
-    record["notes"] = "";
+    bv::OfficialGameData record;
+    record.game = game;
+    record.status = "ok";
+    record.headline = headline.empty() ? game + " jackpot $5 Million" : headline;
+    record.offer_label = "Division 1: $5 Million";
+    record.draw_schedule = "Draws every Saturday night";
+    record.number_rules = "Pick 6 numbers from 1 to 45";
+    record.winning_summary = "Match all six main numbers";
+    record.page_timestamp = "2026-03-14 19:05:07";
+    record.play_url = "https://example.invalid/play";
+    record.how_to_play_url = "https://example.invalid/how-to-play";
+    record.results_url = "https://example.invalid/results";
+    record.latest_numbers = latest_numbers;
     return record;
 }
 
 bv::OfficialGameData offline_official_record(const std::string& game, const std::string& notes) {
     auto record = sample_official_record(game, game + " official pages loaded");
-    for (const char* key :
-         {"page_timestamp", "draw_schedule", "offer_label", "play_url", "how_to_play_url", "results_url"})
-        record[key] = "";
-    record["latest_numbers"] = bv::Json::array();
-    record["status"] = "error";
-    record["notes"] = notes;
+    record.page_timestamp.clear();
+    record.draw_schedule.clear();
+    record.offer_label.clear();
+    record.play_url.clear();
+    record.how_to_play_url.clear();
+    record.results_url.clear();
+    record.latest_numbers.clear();
+    record.status = "error";
+    record.notes = notes;
     return record;
 }
 

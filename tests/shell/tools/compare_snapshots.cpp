@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/random.h"
 #include "shell/support/theme.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -58,11 +59,11 @@ int main(int argc, char** argv) {
     }
     tabs->setCurrentIndex(0);
 
-    record["latest_result"] = {{"draw_number", 4551},
-                               {"draw_date", "2025-03-01"},
-                               {"draw_display_name", "Saturday draw"},
-                               {"main_numbers", {3, 11, 19, 27, 35, 42}},
-                               {"secondary_numbers", {7, 30}}};
+    record.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", 4551},
+                                                               {"draw_date", "2025-03-01"},
+                                                               {"draw_display_name", "Saturday draw"},
+                                                               {"main_numbers", {3, 11, 19, 27, 35, 42}},
+                                                               {"secondary_numbers", {7, 30}}});
     std::vector<bv::RunResult> run = {
         {"Line 1", "AI Pick", {3, 11, 19, 24, 35, 42}, "Supplementary", {7}, 84},
         {"Line 2", "AI Pick", {5, 12, 19, 27, 33, 40}, "", {}, 78}};

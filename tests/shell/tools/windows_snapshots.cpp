@@ -13,6 +13,7 @@
 
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -48,11 +49,11 @@ int main(int argc, char** argv) {
     bv::add_saved_lines("Saturday Lotto", run, h.vault_file(), "Weekend", "Draws every Saturday night",
                         {"Saturday"});
     auto record = app.live_data().live_game_cache["Saturday Lotto"];
-    record["latest_result"] = {{"draw_number", 4551},
-                               {"draw_date", "2025-03-01"},
-                               {"draw_display_name", "Saturday draw"},
-                               {"main_numbers", {3, 11, 19, 27, 35, 42}},
-                               {"secondary_numbers", {7, 30}}};
+    record.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", 4551},
+                                                               {"draw_date", "2025-03-01"},
+                                                               {"draw_display_name", "Saturday draw"},
+                                                               {"main_numbers", {3, 11, 19, 27, 35, 42}},
+                                                               {"secondary_numbers", {7, 30}}});
     const auto updates = app.process_vault_tracking("Saturday Lotto", record);
 
     app.open_vault();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "engine/odds.h"
+#include "support/official_records.h"
 #include "windows_test_support.h"
 
 using namespace bv::test;
@@ -72,9 +73,10 @@ private slots:
     // A cached latest result with dividends names the prize of the entry's division.
     void a_check_against_the_cached_result_names_the_division_and_prize() {
         auto record = sample_official_record("Saturday Lotto", {}, {3, 12, 18, 24, 40, 41, 31, 44});
-        record["latest_result"] = bv::Json::parse(R"({"draw_number": 4700, "draw_date": "2026-09-05",
+        record.latest_result =
+            bv::test::latest_result_of(bv::Json::parse(R"({"draw_number": 4700, "draw_date": "2026-09-05",
             "main_numbers": [3, 12, 18, 24, 40, 41], "secondary_numbers": [31, 44],
-            "dividends": [{"division": 3, "winners": 120, "dividend": 6543.1}]})");
+            "dividends": [{"division": 3, "winners": 120, "dividend": 6543.1}]})"));
         app().live_data().live_game_cache["Saturday Lotto"] = record;
         auto& window = open_for("Saturday Lotto");
         QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "3 12 18 24 38 40");

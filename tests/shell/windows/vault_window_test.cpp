@@ -11,6 +11,7 @@
 
 #include "common/file_lock.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -33,11 +34,11 @@ std::vector<bv::RunResult> run_of(int count) {
 
 bv::OfficialGameData record_with_draw(const std::string& game, int draw_number, const bv::Numbers& main) {
     auto record = sample_official_record(game);
-    record["latest_result"] = {{"draw_number", draw_number},
-                               {"draw_date", "2025-03-01"},
-                               {"draw_display_name", "Saturday draw"},
-                               {"main_numbers", main},
-                               {"secondary_numbers", bv::Json::array()}};
+    record.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", draw_number},
+                                                               {"draw_date", "2025-03-01"},
+                                                               {"draw_display_name", "Saturday draw"},
+                                                               {"main_numbers", main},
+                                                               {"secondary_numbers", bv::Json::array()}});
     return record;
 }
 
@@ -214,7 +215,8 @@ private slots:
 
     void an_error_record_tracks_nothing_and_still_refreshes_the_card() {
         bv::add_saved_lines("Saturday Lotto", run_of(1), h->vault_file(), "Quiet");
-        bv::OfficialGameData error_record = {{"game", "Saturday Lotto"}, {"status", "error"}};
+        bv::OfficialGameData error_record =
+            bv::test::official_record_of({{"game", "Saturday Lotto"}, {"status", "error"}});
         QVERIFY(app().process_vault_tracking("Saturday Lotto", error_record).empty());
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1\n"));
     }
@@ -256,8 +258,7 @@ private slots:
         app().open_vault();
         auto& window = *app().vault_window();
         auto record = record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4});
-        record["latest_result"]["dividends"] =
-            bv::Json::parse(R"([{"division": 6, "winners": 40000, "dividend": 15.5}])");
+        record.latest_result->dividends = {{6, 40000, 15.5}};
         QCOMPARE(app().process_vault_tracking("Saturday Lotto", record).size(), std::size_t{2});
 
         // Line 1 holds 1, 10 and 20 of the draw: three winning numbers, Division 6 since draw 4093.

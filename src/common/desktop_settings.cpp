@@ -1,10 +1,10 @@
-#include "shell/state/desktop_settings.h"
+#include "common/desktop_settings.h"
 
 #include "common/document_update.h"
 #include "common/errors.h"
 #include "common/json_document.h"
 
-namespace bv::shell {
+namespace bv {
 
 namespace {
 constexpr const char* KEEP_CHECKING_KEY = "keep_checking_in_tray";
@@ -30,4 +30,4 @@ void save_keep_checking_in_tray(const std::filesystem::path& file, bool keep) {
     });
 }
 
-}  // namespace bv::shell
+}  // namespace bv
