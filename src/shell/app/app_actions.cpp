@@ -84,10 +84,10 @@ void App::show_access_gate() {
         return;
     }
     const bool has_accounts = !list_accounts(access_.access_file).empty();
-    access_window_ = new AccessWindow(
-        this, ui_images, dialogs(), access_.access_file, has_accounts,
-        [this](const AccountView& account) { on_account_authenticated(account); },
-        [this] { close_application(); });
+    access_window_ = new AccessWindow(this, ui_images, dialogs(), access_.access_file, has_accounts);
+    connect(access_window_, &AccessWindow::authenticated, this,
+            [this](const AccountView& account) { on_account_authenticated(account); });
+    connect(access_window_, &AccessWindow::close_app_requested, this, &App::close_application);
 }
 
 void App::on_account_authenticated(const std::optional<AccountView>& account) {
