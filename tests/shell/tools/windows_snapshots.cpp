@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     app.close_secondary_windows();
 
     app.open_backtest();
-    app.backtest_window()->draws_entry->setValue(300);
-    app.backtest_window()->seed_entry->setText("2027");
+    app.backtest_window()->findChild<QSpinBox*>("backtestDrawsEntry")->setValue(300);
+    app.backtest_window()->findChild<QLineEdit*>("backtestSeedEntry")->setText("2027");
     app.backtest_window()->start();
     if (!QTest::qWaitFor([&app] { return !app.backtest_window()->running(); }, 120000))
         std::cerr << "the backtest did not end in time\n";
