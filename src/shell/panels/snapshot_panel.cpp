@@ -232,7 +232,7 @@ QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
 
 QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& images,
                                              const std::string& analytics_snapshot) {
-    auto* card = make_card(parent, "analyticsCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* card = make_card(parent, "analyticsCard", CARD_BACKGROUND, 14, CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(8);

@@ -93,7 +93,7 @@ QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QStr
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);
-    button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
+    button->setStyleSheet(button_css(BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, 12, 13, false));
     put_icon(images, button, icon_file, 18);
     connect_action(button, std::move(action));
     return button;

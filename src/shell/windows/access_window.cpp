@@ -68,7 +68,7 @@ void AccessWindow::build_content() {
     layout->addWidget(build_form(frame));
     submit_button_ =
         make_window_button(frame, images_, has_accounts_ ? "Unlock Ballvane" : "Create Owner Account",
-                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
+                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
     connect(submit_button_, &QPushButton::clicked, this, [this] { submit(); });
     layout->addWidget(submit_button_);
     layout->addWidget(
@@ -82,7 +82,7 @@ void AccessWindow::build_content() {
 }
 
 QWidget* AccessWindow::build_form(QWidget* parent) {
-    auto* form = make_card(parent, "accessForm", "#0f1724", 16, "#2f4054");
+    auto* form = make_card(parent, "accessForm", ENTRY_BACKGROUND, 16, ENTRY_BORDER);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(4);

@@ -57,7 +57,7 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
     summary_label_ = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
                                      TEXT_PRIMARY, 760);
     layout->addWidget(summary_label_);
-    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", "#2f4054", &accounts_frame_), 1);
+    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", ENTRY_BORDER, &accounts_frame_), 1);
     accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame_->layout());
     apply_window_icon();
     show();
@@ -67,11 +67,11 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
 void AccountWindow::build_header() {
     auto* header = make_header_card(this);
     add_member_button_ = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
-                                            ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
+                                            ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
     auto* refresh = make_window_button(header, images_, "Refresh", "accountRefreshButton", 38, 12, 13,
-                                       "#24344a", "#314660", TEXT_PRIMARY);
+                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
     auto* sign_out = make_window_button(header, images_, "Sign Out", "accountSignOutButton", 38, 12, 13,
-                                        "#6a3940", "#7d4950", TEXT_PRIMARY);
+                                        BUTTON_SIGN_OUT, BUTTON_SIGN_OUT_HOVER, TEXT_PRIMARY);
     fill_logo_header(header, images_,
                      make_text_label(header, "Account Access", "accountHeading", arial(22, true),
                                      TEXT_PRIMARY, 0, Qt::AlignHCenter),
@@ -118,7 +118,7 @@ void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {
 }
 
 QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_current, bool may_manage) {
-    auto* card = make_card(accounts_frame_, "accountCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* card = make_card(accounts_frame_, "accountCard", CARD_BACKGROUND, 14, CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
@@ -133,7 +133,7 @@ QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_c
         make_text_label(card, detail_line(account), "accountCardDetail", arial(12), TEXT_MUTED, 620));
     if (may_manage && !is_current) {
         auto* remove = make_window_button(card, images_, "Remove Account", "removeAccountButton", 34, 12, 12,
-                                          "#24344a", "#314660", TEXT_PRIMARY);
+                                          BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
         remove->setProperty("account_id", QString::fromStdString(account.id));
         remove->setFixedWidth(160);
         const std::string id = account.id;

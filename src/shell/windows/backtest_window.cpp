@@ -171,8 +171,8 @@ void BacktestWindow::build_controls(QWidget* parent) {
     dividends_box_->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
     run_button_ = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
                               TEXT_ON_ACCENT);
-    cancel_button_ =
-        make_button(controls, "Cancel", "backtestCancelButton", "#31465f", "#425a77", TEXT_PRIMARY);
+    cancel_button_ = make_button(controls, "Cancel", "backtestCancelButton", BUTTON_CANCEL,
+                                 BUTTON_CANCEL_HOVER, TEXT_PRIMARY);
     cancel_button_->setEnabled(false);
 
     const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu_},

@@ -70,8 +70,8 @@ void NumberCheckWindow::build_header(QWidget* parent) {
     } else {
         lines << "Supplementary numbers are drawn by The Lott and do not need to be entered.";
     }
-    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), "#aeb6bf",
-                                      420, Qt::AlignHCenter),
+    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), TEXT_DIM, 420,
+                                      Qt::AlignHCenter),
                       0, Qt::AlignHCenter);
     parent->layout()->addWidget(header);
 }

@@ -68,9 +68,9 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
 void VaultWindow::build_header() {
     auto* header = make_header_card(this);
     auto* save = make_window_button(header, images_, "Save Current Run", "vaultSaveButton", 40, 14, 14,
-                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b", "export.png");
+                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, "export.png");
     auto* refresh = make_window_button(header, images_, "Refresh Vault", "vaultRefreshButton", 40, 14, 14,
-                                       "#24344a", "#314660", TEXT_PRIMARY, "chart.png");
+                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, "chart.png");
     title_label_ = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
                                    arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
     fill_logo_header(header, images_, title_label_,
@@ -118,15 +118,15 @@ void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapsh
 
 QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
     const SavedLine& line = summary.line;
-    auto* card = make_card(saved_lines_frame_, "savedLineCard", CARD_BACKGROUND, 14, "#36465d");
+    auto* card = make_card(saved_lines_frame_, "savedLineCard", CARD_BACKGROUND, 14, CARD_BORDER_ALT);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
     auto* title_row = new QHBoxLayout;
     title_row->addWidget(make_text_label(card, q(line.name), "savedLineTitle", arial(16, true), TEXT_PRIMARY),
                          1);
-    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, "#5a2b2b",
-                                      "#6f3737", TEXT_PRIMARY);
+    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, BUTTON_DANGER,
+                                      BUTTON_DANGER_HOVER, TEXT_PRIMARY);
     remove->setFixedWidth(90);
     const std::string id = line.id;
     remove->setProperty("saved_line_id", q(id));
@@ -158,7 +158,7 @@ QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
         if (const auto won = tracked_division_text(*summary.best_result); !won.empty())
             lines << q("Best tracked division: " + won);
     }
-    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), "#d8dee8", 760));
+    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), TEXT_SOFT, 760));
     return card;
 }
 
@@ -175,7 +175,7 @@ QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const Q
 
 QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, const QString& accent,
                                        const std::string& icon_name) {
-    auto* card = make_card(parent, "boardCard", "#101827", 16, "#2c3b4d");
+    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, "#2c3b4d");
     card->setProperty("board_title", title);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -222,7 +222,7 @@ QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
         item_layout->setSpacing(2);
         item_layout->addWidget(
             make_text_label(item, q(title), "laneItemTitle", arial(14, true), TEXT_PRIMARY));
-        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), "#d8dee8", 720));
+        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), TEXT_SOFT, 720));
         body->layout()->addWidget(item);
     }
     return body;
@@ -240,7 +240,8 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
     add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), "#27341e");
     add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), "#1a3044");
     if (!snapshot.recent_hits.empty()) {
-        add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), "#3a2d16", "#f0cc82");
+        add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), WIN_BACKGROUND,
+                      WIN_TEXT);
     }
     pill_row->addStretch(1);
     body->layout()->addWidget(pills);
@@ -260,7 +261,7 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
                draw_number_text(latest->draw_number) + ".";
     }
     body->layout()->addWidget(
-        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), "#d8dee8", 740));
+        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), TEXT_SOFT, 740));
 
     auto entries = [](const std::vector<TrackedResult>& checks, std::size_t limit, bool with_time) {
         std::vector<LaneEntry> out;
