@@ -1,4 +1,5 @@
-// The everyday writes on a workspace with a long history: a vault of 100,000 checks and
+// The everyday writes on a workspace with a long history: a vault of 100,000 checks (moved
+// into its database as an earlier version's document would be) and
 // a run log of 100,000 runs. Each operation runs in a child process of its own, so its
 // wall time and peak resident memory (counter peak_MiB) are its own; the workspace is
 // built once, also in a child, so the measuring process stays small.
@@ -20,6 +21,7 @@
 #include "common/json_document.h"
 #include "engine/autonomous.h"
 #include "history/workbook_sync.h"
+#include "vault/vault_database.h"
 #include "vault/vault_manager.h"
 
 namespace {
@@ -85,6 +87,7 @@ const fs::path& workspace() {
                 }
             }
             bv::write_file_atomic(vault, bv::dump_json_document(document));
+            bv::migrate_vault_document(vault);
             bv::Json log = bv::Json::array();
             for (int r = 0; r < LOGGED_RUNS; ++r)
                 log.push_back(bv::Json{{"time", "2031-05-08 10:00:00"},
@@ -111,7 +114,8 @@ void report(benchmark::State& state, const std::function<void()>& work) {
         peak = std::max(peak, measure.peak_mib);
     }
     state.counters["peak_MiB"] = peak;
-    state.counters["vault_MiB"] = static_cast<double>(fs::file_size(root / "line_vault.json")) / (1 << 20);
+    state.counters["vault_MiB"] =
+        static_cast<double>(fs::file_size(bv::vault_database_path(root / "line_vault.json"))) / (1 << 20);
     state.counters["log_MiB"] = static_cast<double>(fs::file_size(root / "auto_history.json")) / (1 << 20);
 }
 

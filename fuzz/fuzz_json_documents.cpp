@@ -6,19 +6,50 @@
 
 #include "accounts/access_manager.h"
 #include "common/app_paths.h"
+#include "common/atomic_file.h"
 #include "common/errors.h"
 #include "common/json_document.h"
+#include "common/json_quick_reader.h"
 #include "engine/autonomous.h"
 #include "engine/learning.h"
 #include "fuzz_support.h"
+#include "vault/vault_database.h"
+#include "vault/vault_export.h"
 #include "vault/vault_manager.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// What is parsed is written, and what is written reads back as the same value.
+// Two values alike down to the kind of every number.
+bool same_kinds(const bv::Json& a, const bv::Json& b) {
+    if (a.type() != b.type() || a.size() != b.size())
+        return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+            if (ia.key() != ib.key() || !same_kinds(*ia, *ib))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!same_kinds(a[i], b[i]))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// What is parsed is written, and what is written reads back as the same value; the quick
+// path for the usual text reads what the general reader reads.
 void check_round_trip(std::string_view text) {
+    if (auto usual = bv::detail::read_usual_json(text)) {
+        auto general = bv::detail::read_json_generally(text);
+        if (!general.value || !same_kinds(*usual, *general.value))
+            std::abort();
+    }
     auto parsed = bv::parse_json_text(text);
     if (!parsed)
         return;
@@ -36,6 +67,29 @@ bv::LatestResult sample_draw() {
     draw.secondary_numbers = {7, 8};
     draw.all_numbers = {1, 5, 10, 20, 30, 40, 7, 8};
     return draw;
+}
+
+// A document the vault can read comes back from its database as the earlier writer,
+// which held it whole, wrote it; one it cannot read leaves no database behind.
+void check_migration(const fs::path& path, std::string_view text) {
+    auto parsed = bv::parse_json_text(text);
+    bv::migrate_vault_document(path);
+    bool readable = parsed && parsed->is_object();
+    for (const char* key : {"saved_lines", "tracked_results"}) {
+        if (!readable)
+            break;
+        if (!parsed->contains(key))
+            (*parsed)[key] = bv::Json::array();
+        readable = (*parsed)[key].is_array();
+    }
+    if (readable != fs::exists(bv::vault_database_path(path)))
+        std::abort();
+    if (!readable)
+        return;
+    const fs::path exported = bv::fuzz::scratch_dir() / "exported.json";
+    bv::export_vault_document(path, exported);
+    if (bv::read_file_bytes(exported, std::size_t{64} << 20) != bv::dump_json_document(*parsed))
+        std::abort();
 }
 
 void exercise_vault(const fs::path& path) {
@@ -81,9 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bv::fuzz::reset_scratch_dir();
     bv::set_executable_dir_for_tests(bv::fuzz::scratch_dir());
     switch (data[0] % 4) {
-        case 0:
-            exercise_vault(bv::fuzz::write_scratch_file("line_vault.json", text));
+        case 0: {
+            const auto path = bv::fuzz::write_scratch_file("line_vault.json", text);
+            check_migration(path, text);
+            exercise_vault(path);
             break;
+        }
         case 1:
             exercise_accounts(bv::fuzz::write_scratch_file("account_access.json", text));
             break;

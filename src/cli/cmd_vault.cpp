@@ -1,4 +1,8 @@
-// vault: the selected game's saved lines and their automatic checks; vault delete ID.
+// vault: the selected game's saved lines and their automatic checks; vault delete ID;
+// vault --export FILE.
+#include <unistd.h>
+
+#include <cstdint>
 #include <ostream>
 
 #include "cli/command.h"
@@ -7,6 +11,8 @@
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "vault/tracked_divisions.h"
+#include "vault/vault_database.h"
+#include "vault/vault_export.h"
 #include "vault/vault_manager.h"
 #include "workflows/vault_tracking.h"
 
@@ -54,20 +60,48 @@ int run_delete(const std::optional<std::string>& id, const std::filesystem::path
     return EXIT_OK;
 }
 
+// A vault kept as a document by an earlier version moves into its database first; on a
+// terminal a progress line says how far, since a large vault takes a moment. Every
+// other use of the vault moves it too, silently.
+void migrate_vault(const std::filesystem::path& vault, std::ostream& err) {
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool shown = false;
+    auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (!terminal || total == 0)
+            return;
+        err << "\rMoving the line vault into its database: " << done * 100 / total << "%" << std::flush;
+        shown = true;
+    };
+    const auto summary = migrate_vault_document(vault, progress);
+    if (shown)
+        err << "\n";
+    if (summary.migrated && terminal) {
+        err << "Moved " << summary.saved_lines << " saved lines and " << summary.tracked_results
+            << " checks; the earlier document is kept as " << summary.kept_as.string() << "\n";
+    }
+}
+
 int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     VerbOptions options;
     const std::string& game = options.game();
     const bool& json = options.flag("--json");
+    const auto& export_file = options.value("--export");
     const auto& action = options.positional("action");
     const auto& id = options.positional("id");
     options.parse(args);
     const auto vault = current_workspace().vault();
+    migrate_vault(vault, err);
     if (action && *action == "delete")
         return run_delete(id, vault, out, err);
     if (action)
         throw UsageError{"unknown vault action: " + *action};
     if (id)
         throw UsageError{"unexpected argument: " + *id};
+    if (export_file) {
+        export_vault_document(vault, *export_file);
+        out << "Exported the vault to " << *export_file << ".\n";
+        return EXIT_OK;
+    }
 
     const auto snapshot = get_game_snapshot(game, vault);
     if (json) {
@@ -92,12 +126,15 @@ int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostr
 Command vault_command() {
     return Command{"vault", "the game's saved lines and their automatic checks; delete a saved line",
                    "ballvane-cli vault [--game NAME] [--json]\n"
+                   "       ballvane-cli vault --export FILE\n"
                    "       ballvane-cli vault delete ID\n"
                    "  text: the vault summary, then one line per saved line, newest first; then the latest\n"
                    "        division line and, per saved line with checks, what its newest check won\n"
                    "  --json  the game and its vault snapshot: saved_lines, tracked_results, recent_hits,\n"
                    "          total_saved_lines, total_tracked_results, best_hit; checks carry division,\n"
-                   "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends",
+                   "          prize, prize_text, supp_hits, system_divisions (system lines) and dividends\n"
+                   "  --export FILE  the whole vault, every game, as the line_vault.json document of\n"
+                   "          earlier versions (what a backup carries)",
                    run_vault};
 }
 

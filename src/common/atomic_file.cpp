@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/errors.h"
@@ -187,6 +188,64 @@ void write_file_atomic(const fs::path& target, std::string_view bytes,
         fail(target, "", code, temp);
     }
     sync_folder(folder);
+}
+
+AtomicFileWriter::AtomicFileWriter(const fs::path& target)
+    : target_(target), destination_(resolve_links(target)) {
+    struct stat info {};
+    const bool exists = ::stat(destination_.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
+        throw IoError("Could not save " + target.string() + ": it is not a regular file");
+    if (exists && !is_writable(destination_, info))
+        throw IoError("Could not save " + target.string() + ": the file is read-only");
+    fs::path folder = destination_.has_parent_path() ? destination_.parent_path() : fs::path(".");
+    temp_ = folder / ("." + destination_.filename().string() + TEMP_MARK +
+                      hex_encode(secure_random_bytes(TEMP_HEX_DIGITS / 2)));
+    fd_ = sys().open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        fail(target, "", errno, temp_);
+    if (exists && sys().fchmod(fd_, info.st_mode & 07777) != 0) {
+        int code = errno;
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+        fd_ = -1;
+        fail(target, "could not keep its permissions: ", code, temp_);
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+    }
+}
+
+void AtomicFileWriter::write(std::string_view bytes) {
+    constexpr std::size_t FLUSH_AT = 1u << 20;
+    buffer_.append(bytes);
+    if (buffer_.size() >= FLUSH_AT) {
+        write_all(fd_, buffer_, target_, temp_);
+        buffer_.clear();
+    }
+}
+
+void AtomicFileWriter::commit() {
+    write_all(fd_, buffer_, target_, temp_);
+    buffer_.clear();
+    if (sys().fsync(fd_) != 0)
+        fail(target_, "", errno, temp_);
+    int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temp_.c_str());
+        fail(target_, "", code, temp_);
+    }
+    if (sys().rename(temp_.c_str(), destination_.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temp_.c_str());
+        fail(target_, "", code, temp_);
+    }
+    sync_folder(destination_.has_parent_path() ? destination_.parent_path() : fs::path("."));
 }
 
 bool is_atomic_temp_name(const std::string& file_name) {

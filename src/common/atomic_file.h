@@ -28,6 +28,29 @@ void write_file_atomic(const std::filesystem::path& target, std::string_view byt
                        const std::function<void(const std::filesystem::path& temp)>& announce,
                        NewFileAccess access = NewFileAccess::OwnerOnly);
 
+// The same save for content written piece by piece, so that a large file is never held
+// whole: write() appends to the temporary file, commit() puts it in place. Destroyed
+// without commit() it removes the temporary file and leaves the target as it was. The
+// target must be a regular file or missing; no in-place fallback is made.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& target);
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    void write(std::string_view bytes);
+    void commit();
+    const std::filesystem::path& temporary_path() const { return temp_; }
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path destination_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
 // Reads a whole file; throws IoError when it cannot be opened or is larger than max_bytes.
 std::string read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes = 256u << 20);
 

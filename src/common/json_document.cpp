@@ -1,14 +1,19 @@
 #include "common/json_document.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <istream>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/atomic_file.h"
 #include "common/errors.h"
+#include "common/json_quick_reader.h"
 
 namespace bv {
 
@@ -54,6 +59,8 @@ Json raw_number(const std::string& digits) {
 // containers, refusing to open one more than MAX_JSON_DEPTH.
 class BoundedDomBuilder {
 public:
+    explicit BoundedDomBuilder(std::size_t max_depth = MAX_JSON_DEPTH) : max_depth_(max_depth) {}
+
     // The names the library's event interface asks for.
     // NOLINTBEGIN(readability-identifier-naming)
     using number_integer_t = Json::number_integer_t;
@@ -107,7 +114,7 @@ private:
     }
 
     bool open(Json container) {
-        if (open_.size() >= MAX_JSON_DEPTH) {
+        if (open_.size() >= max_depth_) {
             error_ = depth_message();
             return false;
         }
@@ -120,9 +127,152 @@ private:
         return true;
     }
 
+    std::size_t max_depth_;
     Json root_;
     std::vector<Json*> open_;
     string_t key_;
+    std::string error_;
+};
+
+// The events of a whole document: the root object's members are built one at a time,
+// and the items of a streamed list one at a time, so only one of them is held at once.
+class MemberStreamer {
+public:
+    // NOLINTBEGIN(readability-identifier-naming)
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+    // NOLINTEND(readability-identifier-naming)
+
+    MemberStreamer(const std::vector<std::string>& streamed, JsonDocumentEvents& events)
+        : streamed_(streamed), events_(events) {}
+
+    bool null() {
+        return scalar([&](auto& b) { return b.null(); });
+    }
+    bool boolean(bool value) {
+        return scalar([&](auto& b) { return b.boolean(value); });
+    }
+    bool number_integer(number_integer_t value) {
+        return scalar([&](auto& b) { return b.number_integer(value); });
+    }
+    bool number_unsigned(number_unsigned_t value) {
+        return scalar([&](auto& b) { return b.number_unsigned(value); });
+    }
+    bool number_float(number_float_t value, const string_t& token) {
+        return scalar([&](auto& b) { return b.number_float(value, token); });
+    }
+    bool string(string_t& value) {
+        return scalar([&](auto& b) { return b.string(value); });
+    }
+    bool binary(binary_t& value) {
+        return scalar([&](auto& b) { return b.binary(value); });
+    }
+    bool key(string_t& key) {
+        if (depth_ == 1) {
+            key_ = key;
+            return true;
+        }
+        return builder_->key(key);
+    }
+    bool start_object(std::size_t size) {
+        if (depth_ == 0) {
+            depth_ = 1;
+            return true;
+        }
+        return open([&](auto& b) { return b.start_object(size); });
+    }
+    bool start_array(std::size_t size) {
+        if (depth_ == 0) {
+            error_ = "the document is not a JSON object";
+            return false;
+        }
+        if (depth_ == 1 && is_streamed(key_)) {
+            events_.list_opened(key_);
+            list_open_ = true;
+            ++depth_;
+            return true;
+        }
+        return open([&](auto& b) { return b.start_array(size); });
+    }
+    bool end_object() {
+        return close([&](auto& b) { return b.end_object(); });
+    }
+    bool end_array() {
+        return close([&](auto& b) { return b.end_array(); });
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+        error_ = plain_reason(error.what());
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool is_streamed(const std::string& key) const {
+        return std::find(streamed_.begin(), streamed_.end(), key) != streamed_.end();
+    }
+
+    // The depth at which a value is whole: a root member, or an item of a streamed list.
+    std::size_t value_depth() const { return list_open_ ? 2 : 1; }
+
+    template <class Event>
+    bool scalar(Event event) {
+        if (depth_ == 0) {
+            error_ = "the document is not a JSON object";
+            return false;
+        }
+        if (depth_ > value_depth())
+            return event(*builder_);
+        BoundedDomBuilder single;
+        event(single);
+        deliver(single.take_root());
+        return true;
+    }
+
+    template <class Event>
+    bool open(Event event) {
+        if (depth_ == value_depth())
+            builder_.emplace(MAX_JSON_DEPTH - depth_);
+        ++depth_;
+        if (event(*builder_))
+            return true;
+        error_ = builder_->error();
+        return false;
+    }
+
+    template <class Event>
+    bool close(Event event) {
+        --depth_;
+        if (depth_ == 0)
+            return true;
+        if (list_open_ && depth_ == 1) {
+            list_open_ = false;
+            return true;
+        }
+        event(*builder_);
+        if (depth_ == value_depth()) {
+            deliver(builder_->take_root());
+            builder_.reset();
+        }
+        return true;
+    }
+
+    void deliver(Json value) {
+        if (list_open_)
+            events_.list_item(key_, std::move(value));
+        else
+            events_.member(key_, std::move(value));
+    }
+
+    const std::vector<std::string>& streamed_;
+    JsonDocumentEvents& events_;
+    std::size_t depth_ = 0;
+    bool list_open_ = false;
+    string_t key_;
+    std::optional<BoundedDomBuilder> builder_;
     std::string error_;
 };
 
@@ -130,6 +280,24 @@ void append_scalar(std::string& out, const Json& value) {
     if (is_raw_json_number(value)) {
         const auto& digits = value.get_binary();
         out.append(digits.begin(), digits.end());
+        return;
+    }
+    // Whole numbers and literals are most of a stored document: written here, they skip
+    // the library's serializer, which is set up anew for every value.
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        char digits[24];
+        auto written = value.is_number_unsigned()
+                           ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>())
+                           : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>());
+        out.append(digits, written.ptr);
+        return;
+    }
+    if (value.is_boolean()) {
+        out += value.get<bool>() ? "true" : "false";
+        return;
+    }
+    if (value.is_null()) {
+        out += "null";
         return;
     }
     // A scalar is written by the library without recursion.
@@ -145,14 +313,14 @@ struct OpenContainer {
     Json::const_iterator next;
 };
 
-// indent < 0 gives the compact form.
-std::string dump_iteratively(const Json& root, int indent) {
+// indent < 0 gives the compact form; `base` is the depth the value itself sits at.
+std::string dump_iteratively(const Json& root, int indent, std::size_t base = 0) {
     std::string out;
     std::vector<OpenContainer> open;
     auto line_break = [&] {
         if (indent >= 0) {
             out += '\n';
-            out.append(open.size() * static_cast<std::size_t>(indent), ' ');
+            out.append((base + open.size()) * static_cast<std::size_t>(indent), ' ');
         }
     };
     auto begin_value = [&](const Json& value) {
@@ -196,6 +364,12 @@ std::string dump_iteratively(const Json& root, int indent) {
 }  // namespace
 
 JsonParseResult parse_untrusted_json(std::string_view text) {
+    if (auto usual = detail::read_usual_json(text))
+        return {std::move(*usual), {}};
+    return detail::read_json_generally(text);
+}
+
+JsonParseResult detail::read_json_generally(std::string_view text) {
     BoundedDomBuilder builder;
     try {
         if (Json::sax_parse(text.begin(), text.end(), &builder))
@@ -221,8 +395,26 @@ std::string dump_json_document(const Json& value) {
     return dump_iteratively(value, 2);
 }
 
+std::string dump_json_document_at(const Json& value, std::size_t depth) {
+    return dump_iteratively(value, 2, depth);
+}
+
 std::string dump_json_compact(const Json& value) {
     return dump_iteratively(value, -1);
+}
+
+std::string stream_json_document(std::istream& in, const std::vector<std::string>& streamed,
+                                 JsonDocumentEvents& events) {
+    MemberStreamer streamer(streamed, events);
+    try {
+        if (Json::sax_parse(in, &streamer))
+            return {};
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& error) {
+        return plain_reason(error.what());
+    }
+    return streamer.error().empty() ? std::string("not valid JSON") : streamer.error();
 }
 
 std::optional<Json> read_json_document(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,9 +53,33 @@ bool is_raw_json_number(const Json& value);
 // refused with IoError, so everything written can be read back.
 std::string dump_json_document(const Json& value);
 
+// The stored form of a value that sits `depth` levels deep in a document: its inner lines
+// indented as they would be there, the first line not. Lets a writer stream a document
+// item by item in the layout dump_json_document gives it whole.
+std::string dump_json_document_at(const Json& value, std::size_t depth);
+
 // The one-line form without blanks ({"a":[1,2]}), ASCII-escaped like the stored form:
 // the text form of a value inside a message or a cell.
 std::string dump_json_compact(const Json& value);
+
+// What stream_json_document hands over, in document order.
+class JsonDocumentEvents {
+public:
+    virtual ~JsonDocumentEvents() = default;
+    // A root member named among the streamed keys holds a list: its items follow.
+    virtual void list_opened(const std::string& key) = 0;
+    virtual void list_item(const std::string& key, Json item) = 0;
+    // Any other root member, whole (a streamed key whose value is no list too).
+    virtual void member(const std::string& key, Json value) = 0;
+};
+
+// Reads a document whose root is an object without ever holding it whole: each member
+// of the root is built and handed over by itself, and the lists under the streamed keys
+// item by item. The limits of parse_untrusted_json apply. Gives why the text is no
+// valid JSON object (events may have been handed over before), empty on success. An
+// exception thrown by the events passes through.
+std::string stream_json_document(std::istream& in, const std::vector<std::string>& streamed,
+                                 JsonDocumentEvents& events);
 
 // Throws DocumentTooLargeError when the file is past MAX_DOCUMENT_BYTES.
 void refuse_oversized_document(const std::filesystem::path& path);
@@ -69,6 +94,11 @@ std::optional<Json> read_json_document(const std::filesystem::path& path);
 // Throws IoError when the write fails (DocumentTooLargeError when the existing file is
 // too large to check); the previous document then stays intact.
 void write_json_document(const std::filesystem::path& path, const Json& value);
+
+namespace detail {
+// parse_untrusted_json without its quick path for the usual text.
+JsonParseResult read_json_generally(std::string_view text);
+}  // namespace detail
 
 // Small typed readers that fall back to a default for a missing key or a value of
 // the wrong kind, so a hand-edited document never fails an operation.

@@ -3,7 +3,6 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <mutex>
 #include <stdexcept>
 
 namespace bv {
@@ -17,19 +16,11 @@ constexpr uint32_t DEPTH_LIMIT = 100'000;
 
 struct Regex::Impl {
     pcre2_code* code = nullptr;
-    // The same pattern anchored at both ends, compiled on first use: anchoring at
-    // match time would turn the JIT off.
-    pcre2_code* anchored = nullptr;
-    std::once_flag anchored_once;
-    std::string pattern;
-    uint32_t options = 0;
     pcre2_match_context* context = nullptr;
 
     ~Impl() {
         if (context)
             pcre2_match_context_free(context);
-        if (anchored)
-            pcre2_code_free(anchored);
         if (code)
             pcre2_code_free(code);
     }
@@ -66,8 +57,6 @@ Regex::Regex(std::string_view pattern, unsigned flags) : impl_(std::make_unique<
         options |= PCRE2_CASELESS;
     if (flags & DotAll)
         options |= PCRE2_DOTALL;
-    impl_->pattern = std::string(pattern);
-    impl_->options = options;
     impl_->code = compile(pattern, options);
     impl_->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(impl_->context, MATCH_LIMIT);
@@ -123,13 +112,6 @@ bool Regex::contains(std::string_view subject) const {
 
 std::optional<RegexMatch> Regex::search(std::string_view subject, std::size_t start) const {
     return run_match(impl_->code, impl_->context, subject, start, 0);
-}
-
-bool Regex::full_match(std::string_view subject) const {
-    std::call_once(impl_->anchored_once, [this] {
-        impl_->anchored = compile(impl_->pattern, impl_->options | PCRE2_ANCHORED | PCRE2_ENDANCHORED);
-    });
-    return matches(impl_->anchored, impl_->context, subject);
 }
 
 std::vector<RegexMatch> Regex::find_all(std::string_view subject) const {

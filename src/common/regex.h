@@ -34,8 +34,6 @@ public:
     std::optional<RegexMatch> search(std::string_view subject, std::size_t start = 0) const;
     // Whether the pattern matches anywhere; cheaper than search (no groups are copied).
     bool contains(std::string_view subject) const;
-    // Matches the whole subject.
-    bool full_match(std::string_view subject) const;
     // All non-overlapping matches, left to right.
     std::vector<RegexMatch> find_all(std::string_view subject) const;
     // Replaces every match with the literal text.

@@ -96,12 +96,6 @@ std::vector<double> weights_of(const Numbers& set, const Learning& learning) {
 
 }  // namespace
 
-int weighted_choice(const Numbers& pool, const Learning& learning) {
-    if (pool.empty())
-        throw ValueError("pool must contain at least one number");
-    return pool[weighted_index(weights_of(pool, learning), pool.size(), random_engine())];
-}
-
 Numbers generate_smart_line(const Numbers& pool, const Numbers& overdue, int count, int max_range,
                             const Learning& learning) {
     return generate_smart_line(pool, overdue, count, max_range, learning, random_engine());

@@ -16,10 +16,6 @@ struct Candidate {
     bool operator==(const Candidate&) const = default;
 };
 
-// One number of the pool, drawn with probability proportional to its effective
-// learning weight. ValueError "pool must contain at least one number" when empty.
-int weighted_choice(const Numbers& pool, const Learning& learning);
-
 // An ascending line of `count` distinct numbers drawn with learning weights from the
 // distinct values of pool and overdue within 1..max_range (all of 1..max_range when
 // those are fewer than count).

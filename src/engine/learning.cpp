@@ -30,8 +30,4 @@ Learning load_learning(const Workspace& workspace) {
     return learning;
 }
 
-long long get_weight(const Workspace& workspace, int number) {
-    return load_learning(workspace).adjustment(number);
-}
-
 }  // namespace bv

@@ -21,7 +21,4 @@ struct Learning {
 // document gives empty weights.
 Learning load_learning(const Workspace& workspace);
 
-// The adjustment of one number, reading the document again on every call.
-long long get_weight(const Workspace& workspace, int number);
-
 }  // namespace bv

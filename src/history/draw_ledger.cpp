@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/clock.h"
+#include "common/date_text.h"
 #include "engine/game_rules.h"
 
 namespace bv {
@@ -14,11 +15,11 @@ namespace {
 // schedule moved for a holiday.
 constexpr std::int64_t SPARE_DRAWS = 3;
 
-std::optional<std::int64_t> day_number(std::string_view iso) {
-    LocalDateTime when;
-    if (iso.empty() || !parse_iso_datetime(iso, when))
+std::optional<std::int64_t> day_number(std::string_view date_text) {
+    const auto date = read_date_text(date_text);
+    if (!date)
         return {};
-    return days_from_civil(when.year, when.month, when.day);
+    return days_from_civil(date->year, date->month, date->day);
 }
 
 const char* const WEEKDAY_WORDS[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",

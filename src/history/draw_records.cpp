@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "common/clock.h"
+#include "common/date_text.h"
 #include "common/text.h"
 #include "history/game_history.h"
 #include "xlsx/xlsx_workbook.h"
@@ -18,84 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string iso_date(int year, int month, int day) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
-    return buffer;
-}
-
-bool valid_date(int year, int month, int day) {
-    return year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= days_in_month(year, month);
-}
-
 std::optional<int> small_number(std::string_view text) {
     int value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
         return {};
     return value;
-}
-
-// 1 to 12 for an English month name or its three-letter abbreviation, 0 otherwise.
-int month_number(std::string_view word) {
-    static const char* const month_names[] = {"january",   "february", "march",    "april",
-                                              "may",       "june",     "july",     "august",
-                                              "september", "october",  "november", "december"};
-    std::string lower = to_lower_ascii(word);
-    for (int i = 0; i < 12; ++i) {
-        std::string_view name = month_names[i];
-        if (lower == name || (lower.size() == 3 && name.substr(0, 3) == lower) ||
-            (lower == "sept" && i == 8)) {
-            return i + 1;
-        }
-    }
-    return 0;
-}
-
-// Words of a text split at blanks, commas and full stops.
-std::vector<std::string> words_of(std::string_view text) {
-    std::vector<std::string> words;
-    std::string current;
-    for (char c : text) {
-        if (c == ' ' || c == ',' || c == '.' || c == '\t') {
-            if (!current.empty())
-                words.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        words.push_back(std::move(current));
-    return words;
-}
-
-std::optional<std::string> day_month_year(std::string_view text) {
-    std::vector<std::string> words = words_of(text);
-    // A leading weekday name is only decoration.
-    if (words.size() == 4 && !small_number(words[0]))
-        words.erase(words.begin());
-    if (words.size() != 3)
-        return {};
-    auto day = small_number(words[0]);
-    int month = month_number(words[1]);
-    auto year = small_number(words[2]);
-    if (!day || month == 0 || !year || words[2].size() != 4 || !valid_date(*year, month, *day))
-        return {};
-    return iso_date(*year, month, *day);
-}
-
-std::optional<std::string> slashed(std::string_view text) {
-    std::vector<std::string> parts = split(text, '/');
-    if (parts.size() != 3 || parts[2].size() != 4)
-        return {};
-    auto day = small_number(parts[0]);
-    auto month = small_number(parts[1]);
-    auto year = small_number(parts[2]);
-    if (!day || !month || !year || !valid_date(*year, *month, *day))
-        return {};
-    return iso_date(*year, *month, *day);
 }
 
 enum class ColumnRole { Numbers, DrawNumber, Date, Ignored };
@@ -205,18 +133,10 @@ std::optional<Numbers> parse_number_list(std::string_view text) {
 }
 
 std::optional<std::string> parse_draw_date(std::string_view text) {
-    std::string trimmed = trim(text);
-    if (trimmed.empty())
+    const auto date = read_date_text(text);
+    if (!date)
         return {};
-    LocalDateTime when;
-    if (parse_iso_datetime(trimmed, when)) {
-        if (!valid_date(when.year, when.month, when.day))
-            return {};
-        return iso_date(when.year, when.month, when.day);
-    }
-    if (trimmed.find('/') != std::string::npos)
-        return slashed(trimmed);
-    return day_month_year(trimmed);
+    return iso_date_text(*date);
 }
 
 std::string draw_problem(std::string_view game_name, const DrawRecord& draw) {
@@ -302,7 +222,7 @@ std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string
                 } else if (kind == ColumnRole::Date) {
                     if (cell.value.kind == xlsx::CellKind::DateTime) {
                         const auto& d = cell.value.date_time;
-                        out.draw.date = iso_date(d.year, d.month, d.day);
+                        out.draw.date = iso_date_text({d.year, d.month, d.day});
                     } else if (auto date = parse_draw_date(cell_as_text(cell.value))) {
                         out.draw.date = *date;
                     } else if (out.problem.empty()) {

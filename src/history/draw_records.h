@@ -60,10 +60,7 @@ std::string draw_problem(std::string_view game_name, const DrawRecord& draw);
 // fields and the history filter all read typed lists through it.
 std::optional<Numbers> parse_number_list(std::string_view text);
 
-// A draw date as "yyyy-mm-dd" from the forms files use: ISO dates and date-times,
-// "dd/mm/yyyy", and day-month-year texts with English month names, with or without a
-// weekday in front ("Sat, 6 Jan 2024", "23 June, 2026"). Nullopt for anything else or an
-// impossible date.
+// A draw date as "yyyy-mm-dd" from any layout read_date_text reads; nullopt otherwise.
 std::optional<std::string> parse_draw_date(std::string_view text);
 
 // The rows of every worksheet of a workbook, below each sheet's header row. The header

@@ -17,7 +17,6 @@
 #include "common/file_lock.h"
 #include "common/text.h"
 #include "history/draw_records.h"
-#include "history/game_history.h"
 #include "xlsx/sheet_edit.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -518,21 +517,6 @@ std::vector<DrawOutcome> write_results_to_workbook(const fs::path& file_path,
 
 bool append_latest_result_to_workbook(const fs::path& file_path, const LatestResult& latest_result) {
     return added_count(write_results_to_workbook(file_path, {latest_result})) > 0;
-}
-
-std::size_t append_results_to_workbook(const fs::path& file_path, const std::vector<LatestResult>& results) {
-    return added_count(write_results_to_workbook(file_path, results));
-}
-
-bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,
-                                       const OfficialGameData& official_data) {
-    const auto& latest = official_data.latest_result;
-    if (!latest)
-        return false;
-    fs::path file = resolve_game_data_file(workspace, game_name);
-    if (!fs::exists(file))
-        return false;
-    return append_latest_result_to_workbook(file, *latest);
 }
 
 }  // namespace bv

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/records.h"
-#include "common/workspace.h"
 #include "history/draw_records.h"
 
 namespace bv {
@@ -62,15 +61,5 @@ std::vector<DrawOutcome> write_results_to_workbook(const std::filesystem::path& 
 // partial one.
 bool append_latest_result_to_workbook(const std::filesystem::path& file_path,
                                       const LatestResult& latest_result);
-
-// write_results_to_workbook without refusals; returns how many rows were written.
-std::size_t append_results_to_workbook(const std::filesystem::path& file_path,
-                                       const std::vector<LatestResult>& results);
-
-// The record's latest_result appended to the game's working workbook (seeded when
-// needed); false without a latest result or without a workbook file. Throws like
-// append_latest_result_to_workbook.
-bool persist_latest_result_to_workbook(const Workspace& workspace, std::string_view game_name,
-                                       const OfficialGameData& official_data);
 
 }  // namespace bv

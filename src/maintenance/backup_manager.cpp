@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <deque>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -18,9 +18,14 @@
 #include "common/document_update.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "common/random.h"
 #include "common/text.h"
 #include "common/unicode.h"
+#include "maintenance/archive_writer.h"
 #include "maintenance/release_info.h"
+#include "vault/sqlite_connection.h"
+#include "vault/vault_database.h"
+#include "vault/vault_export.h"
 
 namespace bv {
 
@@ -75,77 +80,6 @@ std::time_t modification_time(const fs::path& path) {
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(when));
 }
 
-// Builds the archive in memory so that the destination is replaced in one atomic step.
-class ArchiveBuilder {
-public:
-    ArchiveBuilder() {
-        zip_error_t error;
-        zip_error_init(&error);
-        buffer_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (!buffer_)
-            fail(zip_error_strerror(&error));
-        zip_source_keep(buffer_);
-        archive_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &error);
-        if (!archive_) {
-            std::string text = zip_error_strerror(&error);
-            zip_source_free(buffer_);
-            fail(text);
-        }
-    }
-
-    ~ArchiveBuilder() {
-        if (archive_)
-            zip_discard(archive_);
-        zip_source_free(buffer_);
-    }
-
-    ArchiveBuilder(const ArchiveBuilder&) = delete;
-    ArchiveBuilder& operator=(const ArchiveBuilder&) = delete;
-
-    void add(const std::string& name, std::string bytes, std::optional<std::time_t> mtime) {
-        // libzip reads the buffers only when the archive is closed.
-        const std::string& held = contents_.emplace_back(std::move(bytes));
-        zip_source_t* source = zip_source_buffer(archive_, held.data(), held.size(), 0);
-        if (!source)
-            fail(zip_strerror(archive_));
-        zip_int64_t index = zip_file_add(archive_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(source);
-            fail(zip_strerror(archive_));
-        }
-        auto entry = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0)
-            fail(zip_strerror(archive_));
-        if (mtime && zip_file_set_mtime(archive_, entry, *mtime, 0) != 0)
-            fail(zip_strerror(archive_));
-    }
-
-    std::string finish() {
-        if (zip_close(archive_) != 0)
-            fail(zip_strerror(archive_));
-        archive_ = nullptr;
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_source_stat(buffer_, &stat) != 0 || zip_source_open(buffer_) != 0)
-            fail(zip_error_strerror(zip_source_error(buffer_)));
-        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-        zip_int64_t read = zip_source_read(buffer_, bytes.data(), bytes.size());
-        zip_source_close(buffer_);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-            fail(zip_error_strerror(zip_source_error(buffer_)));
-        return bytes;
-    }
-
-private:
-    [[noreturn]] static void fail(const std::string& text) {
-        throw IoError("Could not write the archive: " + text);
-    }
-
-    zip_source_t* buffer_ = nullptr;
-    zip_t* archive_ = nullptr;
-    std::deque<std::string> contents_;
-};
-
 // Folder by folder and name by name, as the file system compares names.
 bool path_less(const fs::path& left, const fs::path& right) {
     return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
@@ -185,13 +119,6 @@ std::vector<fs::path> data_files(const fs::path& data_dir, const fs::path& skip)
     }
     std::sort(files.begin(), files.end(), path_less);
     return files;
-}
-
-void add_file(ArchiveBuilder& builder, const fs::path& file, const std::string& name,
-              std::vector<std::string>& archived) {
-    builder.add(name, read_file_bytes(file, static_cast<std::size_t>(MAX_MEMBER_BYTES)),
-                modification_time(file));
-    archived.push_back(name);
 }
 
 // --- reading ---------------------------------------------------------------
@@ -403,6 +330,10 @@ void swap_staged(const fs::path& root, const std::vector<std::string>& paths) {
             continue;
         fs::path target = restore_destination(root, relative);
         fs::create_directories(target.parent_path());
+        // The restored vault document replaces the database: the next use of the vault
+        // migrates it into a new one. Removed first, a database never outlives the swap.
+        if (relative == "line_vault.json")
+            remove_vault_database(target);
         if (detail::file_system_calls().rename(staged.c_str(), target.c_str()) != 0)
             throw IoError("could not move " + path_text(staged) + " to " + path_text(target) + ": " +
                           std::strerror(errno));
@@ -434,6 +365,15 @@ std::vector<FileLock> lock_documents(const fs::path& root, const std::vector<std
         } catch (const ReadOnlyFolderError&) {
         }
     }
+    return locks;
+}
+
+// A swap also holds the vault's database, which a restored document replaces; its lock
+// comes after the document's, as every vault operation takes it.
+std::vector<FileLock> lock_swap_targets(const fs::path& root, const std::vector<std::string>& paths) {
+    auto locks = lock_documents(root, paths);
+    if (std::find(paths.begin(), paths.end(), "line_vault.json") != paths.end())
+        locks.emplace_back(document_lock_path(root / VAULT_DATABASE_NAME));
     return locks;
 }
 
@@ -489,7 +429,7 @@ bool finish_interrupted_restore(const fs::path& root) {
         return false;
     if (recorded) {
         auto paths = journal_paths(root);
-        auto locks = lock_documents(root, paths);
+        auto locks = lock_swap_targets(root, paths);
         swap_staged(root, paths);
         fs::remove(root / JOURNAL_NAME, error);
     }
@@ -576,20 +516,19 @@ std::optional<std::string> file_and_folder_conflict(const std::vector<std::strin
 }
 
 // What a restore would refuse is refused before a backup is written.
-void check_restorable(const std::vector<fs::path>& files, const fs::path& root) {
+void check_restorable(const std::vector<fs::path>& files, const std::vector<std::string>& names,
+                      const fs::path& root) {
     if (files.size() + 1 > MAX_ARCHIVE_MEMBERS)
         throw IoError("the workspace holds " + std::to_string(files.size()) +
                       " files; a restore accepts at most " + std::to_string(MAX_ARCHIVE_MEMBERS - 1));
     std::uint64_t total = 0;
-    std::vector<std::string> names;
-    for (const auto& file : files) {
-        std::string name = generic_text(file.lexically_relative(root));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& name = names[i];
         if (detail::normalize_archive_path(name) != name || !detail::is_restorable_path(name))
-            throw IoError(path_text(file) + " has a name a restore could not put back");
-        names.push_back(name);
-        auto size = fs::file_size(file);
+            throw IoError(path_text(files[i]) + " has a name a restore could not put back");
+        auto size = fs::file_size(files[i]);
         if (size > MAX_MEMBER_BYTES)
-            throw IoError(path_text(file) + " is larger than the " + std::to_string(MAX_MEMBER_BYTES >> 20) +
+            throw IoError(name + " is larger than the " + std::to_string(MAX_MEMBER_BYTES >> 20) +
                           " MiB a restore accepts for one file");
         total += size;
     }
@@ -601,6 +540,50 @@ void check_restorable(const std::vector<fs::path>& files, const fs::path& root) 
                       " MiB; a restore accepts at most " + std::to_string(MAX_RESTORE_BYTES >> 20) + " MiB");
 }
 
+// The vault's document as a backup carries it, written from the database into a
+// temporary file that lives as long as the backup needs it: beside the document, where
+// the document's lock (held by the backup) keeps a start-up clean-up away and a killed
+// backup's file is removed by the next start, or beside the archive when the workspace
+// is read-only.
+fs::path exported_vault_path(const fs::path& document, const fs::path& destination) {
+    const fs::path& beside = ::access(document.parent_path().c_str(), W_OK) == 0 ? document : destination;
+    return beside.parent_path() /
+           ("." + beside.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
+}
+
+class ExportedVault {
+public:
+    ExportedVault(const fs::path& document, const fs::path& destination)
+        : path_(exported_vault_path(document, destination)) {
+        std::ofstream out(path_, std::ios::binary);
+        auto vault = VaultDatabase::open_for_backup(document);
+        if (out && vault) {
+            SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+            write_vault_document(vault->connection(), [&](std::string_view text) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            });
+        }
+        out.close();
+        if (!out) {
+            remove();
+            throw IoError("Could not write " + path_text(path_));
+        }
+    }
+    ExportedVault(const ExportedVault&) = delete;
+    ExportedVault& operator=(const ExportedVault&) = delete;
+    ~ExportedVault() { remove(); }
+
+    const fs::path& path() const { return path_; }
+
+private:
+    void remove() {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+
+    fs::path path_;
+};
+
 // A backup written over a live document would destroy what it is meant to keep.
 void refuse_workspace_destination(const fs::path& destination, const fs::path& root) {
     std::error_code error;
@@ -610,9 +593,10 @@ void refuse_workspace_destination(const fs::path& destination, const fs::path& r
     // An earlier archive in the data folder may be replaced; anything else there is a workbook or
     // another file of the workspace.
     bool in_data = !inside.empty() && *inside.begin() != ".." && real.extension() != ".zip";
-    bool is_document = std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(), [&](const char* name) {
-        return real == fs::weakly_canonical(root / name, error);
-    });
+    bool is_document =
+        std::any_of(BACKUP_FILES.begin(), BACKUP_FILES.end(),
+                    [&](const char* name) { return real == fs::weakly_canonical(root / name, error); }) ||
+        real == fs::weakly_canonical(root / VAULT_DATABASE_NAME, error);
     if (in_data || is_document)
         throw IoError(path_text(destination) + " is a workspace file; choose another name for the backup");
 }
@@ -663,7 +647,10 @@ std::vector<fs::path> collect_backup_paths(const fs::path& runtime_root) {
     for (const char* name : BACKUP_FILES) {
         fs::path document = runtime_root / name;
         std::error_code error;
-        if (fs::is_regular_file(fs::symlink_status(document, error)))
+        // The vault lives in its database; a backup carries it as its document.
+        if (fs::is_regular_file(fs::symlink_status(document, error)) ||
+            (document.filename() == "line_vault.json" &&
+             fs::is_regular_file(fs::symlink_status(vault_database_path(document), error))))
             paths.push_back(document);
     }
     fs::path data_dir = runtime_root / "data";
@@ -700,31 +687,33 @@ BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_
             for (const auto& file : data_files(path, destination))
                 files.push_back(file);
         }
-        check_restorable(files, runtime_root);
         create_destination_folder(destination);
         Json manifest = {{"created_at", local_iso_timestamp()},
                          {"version", version ? *version : get_app_version()},
                          {"runtime_root", path_text(runtime_root)},
                          {"archived_paths", Json::array()}};
-        ArchiveBuilder builder;
-        std::vector<std::string> archived;
         std::vector<std::string> relatives;
         for (const auto& file : files)
             relatives.push_back(generic_text(file.lexically_relative(runtime_root)));
-        {
-            // The documents are read as no writer has them half-changed; the archive's own
-            // lock keeps a start-up clean-up away from its temporary file.
-            auto locks = lock_documents(runtime_root, relatives);
-            for (std::size_t i = 0; i < files.size(); ++i)
-                add_file(builder, files[i], relatives[i], archived);
+        // The documents are read as no writer has them half-changed, until the archive is
+        // whole; the archive's own lock keeps a start-up clean-up away from its temporary file.
+        auto locks = lock_documents(runtime_root, relatives);
+        std::optional<ExportedVault> vault;
+        for (auto& file : files) {
+            if (file.filename() == "line_vault.json" && fs::exists(vault_database_path(file)))
+                file = vault.emplace(file, fs::absolute(destination)).path();
         }
-        for (const auto& name : archived)
+        check_restorable(files, relatives, runtime_root);
+        ArchiveWriter writer(destination,
+                             [&](const fs::path& temp) { note_output_temporary(runtime_root, temp); });
+        for (std::size_t i = 0; i < files.size(); ++i)
+            writer.add_file(relatives[i], files[i], modification_time(files[i]));
+        for (const auto& name : relatives)
             manifest["archived_paths"].push_back(name);
-        builder.add(MANIFEST_NAME, dump_json_document(manifest), std::nullopt);
-        write_file_atomic(destination, builder.finish(),
-                          [&](const fs::path& temp) { note_output_temporary(runtime_root, temp); });
+        writer.add_bytes(MANIFEST_NAME, dump_json_document(manifest));
+        writer.finish();
         drop_output_note(runtime_root);
-        return {destination, static_cast<int>(archived.size()), archived};
+        return {destination, static_cast<int>(relatives.size()), relatives};
     } catch (const fs::filesystem_error& error) {
         throw IoError(error.what());
     } catch (const Json::exception& error) {
@@ -824,7 +813,7 @@ RestoreSummary restore_workspace_backup(const fs::path& backup_path, const fs::p
     // From the journal on the swap is decided: a restore interrupted after it is finished
     // by the next start, one interrupted before it leaves the workspace as it was.
     try {
-        auto locks = lock_documents(runtime_root, inspection.archived_paths);
+        auto locks = lock_swap_targets(runtime_root, inspection.archived_paths);
         write_json_document(runtime_root / JOURNAL_NAME, Json{{"paths", inspection.archived_paths}});
         swap_staged(runtime_root, inspection.archived_paths);
         fs::remove(runtime_root / JOURNAL_NAME);

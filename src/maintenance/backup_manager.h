@@ -19,10 +19,12 @@ inline constexpr std::array<const char*, 6> BACKUP_FILES = {
 };
 inline constexpr const char* MANIFEST_NAME = "backup_manifest.json";
 
-// An archive is untrusted input: these bound what one restore will inflate.
+// An archive is untrusted input: these bound what one restore will inflate (onto the disk,
+// never into memory). One member admits the vault's document of about 2.5 million checks
+// (some 1.1 KiB each in the stored layout), decades of the heaviest use.
 inline constexpr std::size_t MAX_ARCHIVE_MEMBERS = 10000;
-inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{256} << 20;
-inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{3} << 30;
+inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{4} << 30;
 
 struct BackupSummary {
     std::filesystem::path destination;

@@ -217,19 +217,4 @@ OfficialGameData fetch_official_game_data(std::string_view game_name, const Offi
     return record;
 }
 
-std::vector<std::pair<std::string, OfficialGameData>> fetch_all(
-    const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
-    HttpClient& http) {
-    std::vector<std::string> games;
-    if (game_names) {
-        games = *game_names;
-    } else {
-        games.assign(PAGE_CONFIG_GAMES.begin(), PAGE_CONFIG_GAMES.end());
-    }
-    std::vector<std::pair<std::string, OfficialGameData>> records;
-    for (const auto& game : games)
-        records.emplace_back(game, fetch_official_game_data(game, sources, http));
-    return records;
-}
-
 }  // namespace bv

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "common/http.h"
@@ -31,11 +29,6 @@ ParsedPages parse_official_game_data(std::string_view game_name, std::string_vie
 // not a transport or HTTP failure of a page request.
 OfficialGameData fetch_official_game_data(std::string_view game_name, const OfficialSources& sources,
                                           HttpClient& http);
-
-// One game after the other: the given games, or every game in page-configuration order.
-std::vector<std::pair<std::string, OfficialGameData>> fetch_all(
-    const std::optional<std::vector<std::string>>& game_names, const OfficialSources& sources,
-    HttpClient& http);
 
 namespace detail {
 

@@ -1,8 +1,12 @@
 #include "official/draw_clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
+#include "common/date_text.h"
 #include "common/errors.h"
 #include "engine/game_rules.h"
 
@@ -73,6 +77,13 @@ std::string twelve_hour_clock(const LocalDateTime& local) {
     return buffer;
 }
 
+// "Saturday 09:00 PM" in the user's local time.
+std::string local_draw_time_text(TimePoint due) {
+    const LocalDateTime local = to_local(due);
+    return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(local.weekday())]) + " " +
+           twelve_hour_clock(local);
+}
+
 }  // namespace
 
 std::optional<GameDrawClock> game_draw_clock(std::string_view game_name) {
@@ -119,17 +130,31 @@ std::int64_t draw_day_of(TimePoint due) {
 }
 
 std::optional<std::int64_t> draw_day_from_text(std::string_view draw_date) {
-    LocalDateTime parsed;
-    const std::size_t cut = draw_date.find_first_of("T ");
-    if (!parse_iso_datetime(draw_date.substr(0, cut), parsed))
+    const auto date = read_date_text(draw_date);
+    if (!date)
         return std::nullopt;
-    return days_from_civil(parsed.year, parsed.month, parsed.day);
+    return days_from_civil(date->year, date->month, date->day);
 }
 
 std::string next_draw_text(std::string_view game_name, TimePoint now) {
-    const LocalDateTime local = to_local(next_results_due(game_name, now));
-    return "Next draw: " + std::string(WEEKDAY_NAMES[static_cast<std::size_t>(local.weekday())]) + " " +
-           twelve_hour_clock(local);
+    return "Next draw: " + local_draw_time_text(next_results_due(game_name, now));
+}
+
+std::string other_next_draws_text(std::string_view shown_game, TimePoint now) {
+    std::vector<std::pair<TimePoint, std::string_view>> draws;
+    for (const auto game : GAME_NAMES) {
+        if (game != shown_game)
+            draws.emplace_back(next_results_due(game, now), game);
+    }
+    std::stable_sort(draws.begin(), draws.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& [due, game] : draws) {
+        if (!text.empty())
+            text += '\n';
+        text += std::string(game) + ": " + local_draw_time_text(due);
+    }
+    return text;
 }
 
 DrawWatchStatus draw_watch_status(std::string_view game_name, std::optional<std::int64_t> newest_draw_day,

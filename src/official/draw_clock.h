@@ -65,6 +65,10 @@ std::optional<std::int64_t> draw_day_from_text(std::string_view draw_date);
 // user's local time.
 std::string next_draw_text(std::string_view game_name, TimePoint now);
 
+// "Set for Life: Sunday 09:00 PM" for every game but `shown_game`, one a line, soonest
+// first (games due together keep the menu's order).
+std::string other_next_draws_text(std::string_view shown_game, TimePoint now);
+
 // Whether a game's newest results are waiting to be fetched.
 struct DrawWatchStatus {
     enum class State {

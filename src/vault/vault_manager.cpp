@@ -5,109 +5,24 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
-#include "common/atomic_file.h"
 #include "common/clock.h"
-#include "common/document_update.h"
 #include "common/random.h"
 #include "common/regex.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "vault/schedule_days.h"
+#include "vault/sqlite_connection.h"
 #include "vault/tracked_divisions.h"
+#include "vault/vault_database.h"
 
 namespace bv {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-Json default_payload() {
-    Json payload = Json::object();
-    payload["saved_lines"] = Json::array();
-    payload["tracked_results"] = Json::array();
-    return payload;
-}
-
-// A document whose top level or lists have the wrong kind (a hand edit gone wrong).
-bool has_wrong_kind_lists(const Json& payload) {
-    if (!payload.is_object())
-        return true;
-    for (const char* key : {"saved_lines", "tracked_results"}) {
-        auto it = payload.find(key);
-        if (it != payload.end() && !it->is_array())
-            return true;
-    }
-    return false;
-}
-
-// A list of the wrong kind cannot be worked on; it is replaced by an empty list,
-// which only reaches the disk when the operation writes anyway.
-Json coerce_payload(Json payload) {
-    if (!payload.is_object())
-        payload = Json::object();
-    for (const char* key : {"saved_lines", "tracked_results"}) {
-        auto it = payload.find(key);
-        if (it == payload.end() || !it->is_array())
-            payload[key] = Json::array();
-    }
-    return payload;
-}
-
-Json load_payload(const fs::path& path) {
-    auto document = read_json_document(path);
-    return document ? coerce_payload(std::move(*document)) : default_payload();
-}
-
-// One change of the vault under its lock, from the read to the replace; `change`
-// returns whether to save. Lists of the wrong kind are replaced by the empty lists the
-// change worked on, so the user's values are kept aside first, as for an unreadable file.
-void update_vault(const fs::path& path, const std::function<bool(Json&)>& change) {
-    update_json_document(path, [&](std::optional<Json>& document) {
-        const bool wrong_kind = document && has_wrong_kind_lists(*document);
-        Json payload = document ? coerce_payload(std::move(*document)) : default_payload();
-        if (!change(payload))
-            return false;
-        if (wrong_kind)
-            keep_corrupt_copy(path);
-        document = std::move(payload);
-        return true;
-    });
-}
-
-bool is_for_game(const Json& entry, std::string_view game_name) {
-    return entry.is_object() && json_string(entry, "game") == game_name;
-}
-
-// A check Hit Watch shows.
-bool is_highlight(const TrackedResult& result) {
-    return result.main_hits >= vault_manager::HIT_WATCH_MAIN_HITS || result.bonus_hit;
-}
-
-// Newest first: checked_at as text, then draw number, both descending; equal keys keep
-// their document order. A draw number that is no number counts as 0.
-std::vector<TrackedResult> sorted_newest_first(std::vector<TrackedResult> results) {
-    std::stable_sort(results.begin(), results.end(), [](const TrackedResult& a, const TrackedResult& b) {
-        if (a.checked_at != b.checked_at)
-            return a.checked_at > b.checked_at;
-        return a.draw_number.value().value_or(0) > b.draw_number.value().value_or(0);
-    });
-    return results;
-}
-
-// Most main hits, a Powerball hit breaking ties; among equals the first (newest) wins.
-std::optional<TrackedResult> best_of(const std::vector<const TrackedResult*>& sorted) {
-    const TrackedResult* best = nullptr;
-    for (const auto* result : sorted) {
-        if (!best ||
-            std::pair(result->main_hits, result->bonus_hit) > std::pair(best->main_hits, best->bonus_hit))
-            best = result;
-    }
-    if (!best)
-        return std::nullopt;
-    return *best;
-}
 
 std::string title_case(std::string_view text) {
     std::string out(text);
@@ -210,19 +125,6 @@ std::string line_name(const RunResult& result, const std::string& batch_name, st
     return batch_size > 1 ? batch_name + " - " + title : batch_name;
 }
 
-using CheckKey = std::pair<std::string, std::string>;
-
-std::set<CheckKey> existing_check_keys(const Json& tracked_results, std::string_view game_name) {
-    std::set<CheckKey> keys;
-    for (const auto& result : tracked_results) {
-        if (!is_for_game(result, game_name))
-            continue;
-        keys.emplace(json_string(result, "saved_line_id"),
-                     draw_number_text(draw_number_from_json(json_member(result, "draw_number"))));
-    }
-    return keys;
-}
-
 struct Draw {
     DrawNumber number;
     std::string date;
@@ -256,16 +158,6 @@ TrackedResult check_line(std::string_view game_name, const SavedLine& line, cons
     result.latest_bonus_numbers = draw.secondary;
     result.match_label = detail::build_match_label(game_name, result.main_hits, result.bonus_hit);
     return result;
-}
-
-SavedLineSummary summarize_line(SavedLine line, const std::vector<const TrackedResult*>& group) {
-    SavedLineSummary summary;
-    summary.line = std::move(line);
-    summary.checks_count = static_cast<int>(group.size());
-    if (!group.empty())
-        summary.latest_result = *group.front();
-    summary.best_result = best_of(group);
-    return summary;
 }
 
 }  // namespace
@@ -306,8 +198,165 @@ std::string build_match_label(std::string_view game_name, int main_hits, bool bo
 
 }  // namespace detail
 
+namespace {
+
+constexpr const char* NEWEST_FIRST = "checked_at DESC, draw_order DESC, seq";
+constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq";
+
+std::vector<TrackedResult> checks_of(SqliteStatement& statement) {
+    std::vector<TrackedResult> checks;
+    while (statement.step())
+        checks.push_back(tracked_result_from_json(detail::record_from_text(statement.text_view(0))));
+    return checks;
+}
+
+Json list_from(SqliteConnection& connection, const char* table) {
+    Json list = Json::array();
+    auto rows = connection.prepare(std::string("SELECT record FROM ") + table + " ORDER BY seq");
+    while (rows.step())
+        list.push_back(detail::record_from_text(rows.text_view(0)));
+    return list;
+}
+
+Json document_from(SqliteConnection& connection) {
+    Json document = Json::object();
+    auto keys = connection.prepare("SELECT key, value FROM document_keys ORDER BY position");
+    while (keys.step()) {
+        std::string key = keys.text(0);
+        document[key] = keys.is_null(1)
+                            ? list_from(connection, key == "saved_lines" ? "saved_lines" : "tracked_results")
+                            : detail::record_from_text(keys.text_view(1));
+    }
+    return document;
+}
+
+std::vector<TrackedResult> game_checks(SqliteConnection& connection, std::string_view game_name,
+                                       const char* filter, const char* order, int limit) {
+    auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
+                                    filter + " ORDER BY " + order + " LIMIT ?");
+    query.bind(1, game_name).bind(2, std::int64_t{limit});
+    return checks_of(query);
+}
+
+// What orders a check among the others of its line: newest by (checked_at, draw order),
+// best by (main hits, Powerball hit) and then newest. The earlier of equals comes first.
+struct CheckKey {
+    std::int64_t seq = 0;
+    std::string checked_at;
+    double draw_order = 0;
+    std::int64_t main_hits = 0;
+    std::int64_t bonus_hit = 0;
+
+    bool newer_than(const CheckKey& other) const {
+        return std::tie(checked_at, draw_order) > std::tie(other.checked_at, other.draw_order);
+    }
+    bool better_than(const CheckKey& other) const {
+        if (std::tie(main_hits, bonus_hit) != std::tie(other.main_hits, other.bonus_hit))
+            return std::tie(main_hits, bonus_hit) > std::tie(other.main_hits, other.bonus_hit);
+        return newer_than(other);
+    }
+};
+
+CheckKey key_of(std::int64_t seq, const TrackedResult& result) {
+    return {seq, result.checked_at, static_cast<double>(result.draw_number.value().value_or(0)),
+            result.main_hits, std::int64_t{result.bonus_hit}};
+}
+
+// A saved line of the game being tracked, with its summary.
+struct StoredLine {
+    std::int64_t seq;
+    Json record;
+    std::int64_t checks_count;
+    std::optional<CheckKey> latest;
+    std::optional<CheckKey> best;
+};
+
+std::optional<CheckKey> key_at(SqliteStatement& row, int column) {
+    if (row.is_null(column))
+        return std::nullopt;
+    return CheckKey{row.integer(column), row.text(column + 1), row.real(column + 2), row.integer(column + 3),
+                    row.integer(column + 4)};
+}
+
+std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_view game_name) {
+    auto query = connection.prepare(
+        "SELECT l.seq, l.record, s.checks_count, "
+        "lt.seq, lt.checked_at, lt.draw_order, lt.main_hits, lt.bonus_hit, "
+        "b.seq, b.checked_at, b.draw_order, b.main_hits, b.bonus_hit "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq LEFT JOIN tracked_results b ON b.seq = "
+        "s.best_seq "
+        "WHERE l.game = ? ORDER BY l.seq");
+    query.bind(1, game_name);
+    std::vector<StoredLine> lines;
+    while (query.step()) {
+        lines.push_back({query.integer(0), detail::record_from_text(query.text_view(1)), query.integer(2),
+                         key_at(query, 3), key_at(query, 8)});
+    }
+    return lines;
+}
+
+// Brings the summaries of the game's lines up to date with the new checks of their ids.
+void summarize_new_checks(SqliteConnection& connection, const std::vector<StoredLine>& lines,
+                          const std::map<std::string, std::vector<CheckKey>>& added_by_id) {
+    auto update = connection.prepare(
+        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, best_seq = ? WHERE seq = ?");
+    for (const auto& line : lines) {
+        auto added = added_by_id.find(json_string(line.record, "id"));
+        if (added == added_by_id.end())
+            continue;
+        std::int64_t count = line.checks_count;
+        std::optional<CheckKey> latest = line.latest;
+        std::optional<CheckKey> best = line.best;
+        for (const auto& check : added->second) {
+            ++count;
+            if (!latest || check.newer_than(*latest))
+                latest = check;
+            if (!best || check.better_than(*best))
+                best = check;
+        }
+        update.bind(1, count).bind(2, latest->seq).bind(3, best->seq).bind(4, line.seq).run();
+    }
+}
+
+// A line of the snapshot: its record with the number of its checks, the newest and the
+// best (the newest is often the best too: it is read once then).
+SavedLineSummary summary_of(SqliteStatement& row) {
+    SavedLineSummary summary;
+    summary.line = saved_line_from_json(detail::record_from_text(row.text_view(0)));
+    summary.checks_count = static_cast<int>(row.integer(1));
+    if (!row.is_null(3))
+        summary.latest_result = tracked_result_from_json(detail::record_from_text(row.text_view(3)));
+    if (row.integer(2))
+        summary.best_result = summary.latest_result;
+    else if (!row.is_null(4))
+        summary.best_result = tracked_result_from_json(detail::record_from_text(row.text_view(4)));
+    return summary;
+}
+
+std::set<std::string> lines_checked_against(SqliteConnection& connection, std::string_view game_name,
+                                            const std::string& draw_key) {
+    auto query =
+        connection.prepare("SELECT saved_line_id FROM tracked_results WHERE game = ? AND draw_key = ?");
+    query.bind(1, game_name).bind(2, draw_key);
+    std::set<std::string> ids;
+    while (query.step())
+        ids.insert(query.text(0));
+    return ids;
+}
+
+}  // namespace
+
 Json load_vault(const fs::path& file_path) {
-    return load_payload(file_path);
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault) {
+        Json payload = Json::object();
+        payload["saved_lines"] = Json::array();
+        payload["tracked_results"] = Json::array();
+        return payload;
+    }
+    SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::read);
+    return document_from(vault->connection());
 }
 
 std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
@@ -326,33 +375,35 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
         auto name = line_name(result, batch, results.size(), stamp);
         added.push_back(run_result_to_saved_line(result, game_name, name, created_at, schedule, days));
     }
-    update_vault(file_path, [&](Json& payload) {
-        for (const auto& line : added)
-            payload["saved_lines"].push_back(to_json(line));
-        return true;
-    });
+    auto vault = VaultDatabase::open_or_create(file_path);
+    vault.require_writable();
+    SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::write);
+    detail::RecordInserter inserter(vault.connection());
+    for (const auto& line : added)
+        inserter.saved_line(to_json(line));
+    saving.commit();
     return added;
 }
 
 bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path) {
-    bool found = false;
-    update_vault(file_path, [&](Json& payload) {
-        auto& lines = payload["saved_lines"];
-        auto& tracked = payload["tracked_results"];
-        auto has_id = [&](const char* key) {
-            return [&, key](const Json& entry) {
-                return entry.is_object() && json_string(entry, key) == saved_line_id;
-            };
-        };
-        auto kept_lines = std::remove_if(lines.begin(), lines.end(), has_id("id"));
-        found = kept_lines != lines.end();
-        if (!found)
-            return false;
-        lines.erase(kept_lines, lines.end());
-        tracked.erase(std::remove_if(tracked.begin(), tracked.end(), has_id("saved_line_id")), tracked.end());
-        return true;
-    });
-    return found;
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return false;
+    vault->require_writable();
+    auto& connection = vault->connection();
+    SqliteTransaction deleting(connection, SqliteTransaction::Kind::write);
+    auto lines = connection.prepare("SELECT count(*) FROM saved_lines WHERE id = ?");
+    lines.bind(1, saved_line_id);
+    if (!lines.step() || lines.integer(0) == 0)
+        return false;
+    lines.run();
+    // The line's checks and summary go with it; checks of the id that no line held, too.
+    connection.prepare("DELETE FROM tracked_results WHERE saved_line_id = ? AND line_seq IS NULL")
+        .bind(1, saved_line_id)
+        .run();
+    connection.prepare("DELETE FROM saved_lines WHERE id = ?").bind(1, saved_line_id).run();
+    deleting.commit();
+    return true;
 }
 
 std::vector<TrackedResult> track_latest_result(std::string_view game_name, const LatestResult& latest_result,
@@ -371,79 +422,88 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
 
     const std::string fallback_schedule = trim(default_draw_schedule);
     const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return {};
+    vault->require_writable();
+    auto& connection = vault->connection();
+    SqliteTransaction tracking(connection, SqliteTransaction::Kind::write);
+    const auto checked = lines_checked_against(connection, game_name, draw_key);
+    auto fill = connection.prepare("UPDATE saved_lines SET record = ? WHERE seq = ?");
+    bool lines_filled = false;
     std::vector<TrackedResult> added;
-    update_vault(file_path, [&](Json& payload) {
-        const auto checked = existing_check_keys(payload["tracked_results"], game_name);
-        bool lines_filled = false;
-        for (auto& line : payload["saved_lines"]) {
-            if (!is_for_game(line, game_name))
-                continue;
-            const SavedLine saved = saved_line_from_json(line);
-            std::string schedule = trim(saved.draw_schedule);
-            auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
-            if (schedule.empty() && !fallback_schedule.empty()) {
-                line["draw_schedule"] = schedule = fallback_schedule;
-                lines_filled = true;
-            }
-            if (days.empty() && !fallback_days.empty()) {
-                days = fallback_days;
-                line["draw_days"] = days;
-                lines_filled = true;
-            }
-            bool plays_that_day = days.empty() || draw.weekday.empty() ||
-                                  std::find(days.begin(), days.end(), draw.weekday) != days.end();
-            if (!plays_that_day || checked.count({saved.id, draw_key}))
-                continue;
-            added.push_back(check_line(game_name, saved, draw, schedule, days));
+    std::vector<std::int64_t> added_for;
+    auto lines = lines_of_game(connection, game_name);
+    for (auto& stored : lines) {
+        Json& line = stored.record;
+        const SavedLine saved = saved_line_from_json(line);
+        std::string schedule = trim(saved.draw_schedule);
+        auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
+        bool filled = false;
+        if (schedule.empty() && !fallback_schedule.empty()) {
+            line["draw_schedule"] = schedule = fallback_schedule;
+            filled = true;
         }
-        for (auto& result : added) {
-            add_division_fields(result, latest_result);
-            payload["tracked_results"].push_back(to_json(result));
+        if (days.empty() && !fallback_days.empty()) {
+            days = fallback_days;
+            line["draw_days"] = days;
+            filled = true;
         }
-        return !added.empty() || lines_filled;
-    });
+        if (filled) {
+            fill.bind(1, dump_json_compact(line)).bind(2, stored.seq).run();
+            lines_filled = true;
+        }
+        bool plays_that_day = days.empty() || draw.weekday.empty() ||
+                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
+        if (!plays_that_day || checked.count(saved.id))
+            continue;
+        added.push_back(check_line(game_name, saved, draw, schedule, days));
+        added_for.push_back(stored.seq);
+    }
+    detail::RecordInserter inserter(connection);
+    std::map<std::string, std::vector<CheckKey>> added_by_id;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        add_division_fields(added[i], latest_result);
+        const auto seq = inserter.tracked_result(to_json(added[i]), added_for[i]);
+        added_by_id[added[i].saved_line_id].push_back(key_of(seq, added[i]));
+    }
+    summarize_new_checks(connection, lines, added_by_id);
+    if (!added.empty() || lines_filled)
+        tracking.commit();
     return added;
 }
 
 VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file_path, int recent_limit) {
-    const Json payload = load_payload(file_path);
-    std::vector<TrackedResult> tracked;
-    for (const auto& result : payload["tracked_results"]) {
-        if (is_for_game(result, game_name))
-            tracked.push_back(tracked_result_from_json(result));
-    }
-    tracked = sorted_newest_first(std::move(tracked));
-    std::vector<const TrackedResult*> all;
-    std::map<std::string, std::vector<const TrackedResult*>> by_line;
-    for (const auto& result : tracked) {
-        all.push_back(&result);
-        by_line[result.saved_line_id].push_back(&result);
-    }
-
     VaultSnapshot snapshot;
-    for (const auto& entry : payload["saved_lines"]) {
-        if (!is_for_game(entry, game_name))
-            continue;
-        SavedLine line = saved_line_from_json(entry);
-        auto group = by_line.find(line.id);
-        snapshot.saved_lines.push_back(summarize_line(
-            std::move(line), group == by_line.end() ? std::vector<const TrackedResult*>{} : group->second));
-    }
-    std::stable_sort(snapshot.saved_lines.begin(), snapshot.saved_lines.end(),
-                     [](const SavedLineSummary& a, const SavedLineSummary& b) {
-                         return a.line.created_at > b.line.created_at;
-                     });
+    auto vault = VaultDatabase::open_existing(file_path);
+    if (!vault)
+        return snapshot;
+    auto& connection = vault->connection();
+    SqliteTransaction reading(connection, SqliteTransaction::Kind::read);
+    auto lines = connection.prepare(
+        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, lt.record, b.record "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq "
+        "LEFT JOIN tracked_results b ON b.seq = s.best_seq AND s.best_seq IS NOT s.latest_seq "
+        "WHERE l.game = ? ORDER BY l.created_at DESC, l.seq");
+    lines.bind(1, game_name);
+    while (lines.step())
+        snapshot.saved_lines.push_back(summary_of(lines));
 
-    const auto limit = static_cast<std::size_t>(std::max(recent_limit, 0));
-    for (const auto& result : tracked) {
-        if (is_highlight(result) && snapshot.recent_hits.size() < limit)
-            snapshot.recent_hits.push_back(result);
-    }
+    const int limit = std::max(recent_limit, 0);
+    snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);
+    // The filter is the highlights index's own condition, word for word, so that it is used.
+    static_assert(vault_manager::HIT_WATCH_MAIN_HITS == 3);
+    snapshot.recent_hits =
+        game_checks(connection, game_name, " AND (main_hits >= 3 OR bonus_hit)", NEWEST_FIRST, limit);
+    auto best = game_checks(connection, game_name, "", BEST_FIRST, 1);
+    if (!best.empty())
+        snapshot.best_hit = std::move(best.front());
     snapshot.total_saved_lines = static_cast<int>(snapshot.saved_lines.size());
-    snapshot.total_tracked_results = static_cast<int>(tracked.size());
-    snapshot.best_hit = best_of(all);
-    tracked.resize(std::min(tracked.size(), limit));
-    snapshot.tracked_results = std::move(tracked);
+    auto total = connection.prepare("SELECT count(*) FROM tracked_results WHERE game = ?");
+    total.bind(1, game_name);
+    snapshot.total_tracked_results = total.step() ? static_cast<int>(total.integer(0)) : 0;
+    total.run();
     return snapshot;
 }
 

@@ -376,11 +376,6 @@ std::string with_rows_added(const Worksheet& sheet, int first_row, const std::ve
     return xml;
 }
 
-std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& cells,
-                           const Worksheet::RowRecord* row_above) {
-    return with_rows_added(sheet, row_index, {cells}, row_above);
-}
-
 std::string with_rows_inserted(const Worksheet& sheet, std::vector<RowInsertion> insertions) {
     if (insertions.empty())
         return sheet.xml();

@@ -30,17 +30,14 @@ struct NewCell {
 // A new row's cells keyed by 1-based column.
 using NewRow = std::map<int, NewCell>;
 
-// The worksheet's text with row `row_index` added, its cells keyed by 1-based column. The
-// row takes the place of a formatting-only row of that number, or goes before the first row
-// below it, or at the end of sheetData; the dimension grows to cover it. With `row_above`
-// (a row of the sheet), the new row copies its formatting (height, row style) but not its
+// The worksheet's text with consecutive rows first_row, first_row + 1, ... added, their
+// cells keyed by 1-based column; no rows leaves the text as it is. Each row takes the
+// place of a formatting-only row of that number, or goes before the first row below it,
+// or at the end of sheetData; the dimension grows to cover it. With `row_above`
+// (a row of the sheet), each new row copies its formatting (height, row style) but not its
 // position, span hint or visibility. Everything else in the text stays byte for byte.
 // WorkbookError when the row or a column lies beyond the worksheet's limits or the sheet
 // has no sheetData.
-std::string with_row_added(const Worksheet& sheet, int row_index, const NewRow& cells,
-                           const Worksheet::RowRecord* row_above);
-// The same for consecutive rows first_row, first_row + 1, ..., each copying `row_above`'s
-// formatting; no rows leaves the text as it is.
 std::string with_rows_added(const Worksheet& sheet, int first_row, const std::vector<NewRow>& rows,
                             const Worksheet::RowRecord* row_above);
 

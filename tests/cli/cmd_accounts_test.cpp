@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/json_document.h"
+#include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -44,36 +45,24 @@ except OSError:
 sys.stdout.write(shown.decode(errors='replace') + '\nexit=%d\n' % code)
 )";
 
-// A private copy of ballvane-cli, so that its own folder (the runtime root) is a temporary one.
-class AccountsCommand : public testing::Test {
+class AccountsCommand : public test::CliSuite<AccountsCommand> {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", app() / "ballvane-cli");
-        test::write_text_file(dir_->path() / "terminal.py", TERMINAL_SCRIPT);
+    void SetUp() override {
+        CliSuite::SetUp();
+        test::write_text_file(terminal_script(), TERMINAL_SCRIPT);
     }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { fs::remove(store()); }
 
-    static fs::path app() { return dir_->path() / "app"; }
+    static fs::path terminal_script() { return sandbox().elsewhere() / "terminal.py"; }
     static fs::path store() { return app() / "account_access.json"; }
     static Json stored() { return read_json_document(store()).value_or(Json()); }
     static test::ProcessResult cli(const std::string& args, const std::string& input = {}) {
-        return test::run_process("BALLVANE_DATA_DIR='" + (dir_->path() / "user").string() + "' '" +
-                                     (app() / "ballvane-cli").string() + "' accounts " + args,
-                                 input);
+        return sandbox().run("accounts " + args, {}, input);
     }
     static test::ProcessResult on_terminal(const std::string& first, const std::string& second) {
-        return test::run_process(std::string(BV_PYTHON3) + " '" + (dir_->path() / "terminal.py").string() +
-                                 "' '" + (app() / "ballvane-cli").string() + "' '" + first + "' '" + second +
-                                 "'");
+        return test::run_process(std::string(BV_PYTHON3) + " '" + terminal_script().string() + "' '" +
+                                 (app() / "ballvane-cli").string() + "' '" + first + "' '" + second + "'");
     }
-
-    static std::unique_ptr<test::TempDir> dir_;
 };
-
-std::unique_ptr<test::TempDir> AccountsCommand::dir_;
 
 TEST_F(AccountsCommand, AnEmptyStoreListsNothingAndWritesNothing) {
     auto text = cli("");

@@ -47,23 +47,16 @@ Hashes hash_tree(std::initializer_list<fs::path> roots) {
     return hashes;
 }
 
-class BacktestCommand : public testing::Test {
+class BacktestCommand : public test::CliSuite<BacktestCommand> {
+public:
+    static std::vector<std::string> shipped_files() { return {"data"}; }
+
 protected:
-    static void SetUpTestSuite() {
-        sandbox_ = std::make_unique<test::CliSandbox>(std::initializer_list<const char*>{"data"});
-    }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
-
     static test::ProcessResult cli(const std::string& args, const std::string& environment = {}) {
-        return sandbox_->run("backtest " + args, environment);
+        return sandbox().run("backtest " + args, environment);
     }
-    static Hashes workspace_hashes() { return hash_tree({sandbox_->app(), sandbox_->user_dir()}); }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
+    static Hashes workspace_hashes() { return hash_tree({sandbox().app(), sandbox().user_dir()}); }
 };
-
-std::unique_ptr<test::CliSandbox> BacktestCommand::sandbox_;
 
 TEST_F(BacktestCommand, TextShowsEveryDivisionWithItsVerdictAndTheTotals) {
     const auto result = cli("--game 'Set for Life' --draws 30 --lines 4 --systems 2 --seed 5");
@@ -125,11 +118,12 @@ Json service_draw(std::int64_t number) {
 // The backtest reads the workbook and the learning weights and fetches dividends, and
 // leaves every workspace file as it was, byte for byte, and adds none.
 TEST_F(BacktestCommand, WritesNothingInTheWorkspace) {
-    ASSERT_EQ(sandbox_->run("generate --game Powerball --save-to-vault").exit_code, 0);
-    test::write_text_file(sandbox_->app() / "learning.json", R"({"weights": {"7": 40, "12": -3}})");
+    ASSERT_EQ(sandbox().run("generate --game Powerball --save-to-vault").exit_code, 0);
+    test::write_text_file(sandbox().app() / "learning.json", R"({"weights": {"7": 40, "12": -3}})");
     const Hashes before = workspace_hashes();
-    for (const char* name : {"auto_history.json", "line_vault.json", "learning.json", "data/Powerball.xlsx"})
-        ASSERT_TRUE(before.count((sandbox_->app() / name).string())) << name;
+    for (const char* name :
+         {"auto_history.json", "line_vault.sqlite3", "learning.json", "data/Powerball.xlsx"})
+        ASSERT_TRUE(before.count((sandbox().app() / name).string())) << name;
 
     test::LocalHttpServer server;
     Json draws = Json::array();
@@ -153,7 +147,7 @@ TEST_F(BacktestCommand, AFreshWorkspaceGetsNoSeededWorkbook) {
     const auto result = cli("--game 'Saturday Lotto' --draws 5");
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(workspace_hashes(), before);
-    EXPECT_FALSE(fs::exists(sandbox_->user_dir() / "data"));
+    EXPECT_FALSE(fs::exists(sandbox().user_dir() / "data"));
 }
 
 }  // namespace

@@ -14,20 +14,11 @@ namespace fs = std::filesystem;
 
 // Each test runs a private copy of ballvane-cli in its own temporary folder, which is
 // the runtime root; no workbook lies beside it unless the test writes one.
-class CheckCommand : public testing::Test {
+class CheckCommand : public test::CliSuite<CheckCommand> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
-
-    static fs::path app() { return sandbox_->app(); }
-    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("check " + args); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("check " + args); }
     static bool logged() { return fs::exists(app() / "auto_history.json"); }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> CheckCommand::sandbox_;
 
 TEST_F(CheckCommand, PrintsTheCardsTheSummaryTheSnapshotAndTheStatus) {
     const auto result = cli("--numbers '38,3 12;18-24 31' --offline");
@@ -177,7 +168,7 @@ TEST_F(CheckCommand, TheLatestDrawsOwnLineWinsDivisionOneWithItsPrize) {
                                     " BALLVANE_RESULTS_API_URL=" + server.url() +
                                     " BALLVANE_HTTP_TIMEOUT_MS=2000";
 
-    const auto latest = sandbox_->run(
+    const auto latest = sandbox().run(
         "check --game Powerball --numbers '35 3 12 19 24 28 33' --powerball 7 --json", environment);
     ASSERT_EQ(latest.exit_code, 0) << latest.err;
     const Json won = Json::parse(latest.out);
@@ -185,14 +176,14 @@ TEST_F(CheckCommand, TheLatestDrawsOwnLineWinsDivisionOneWithItsPrize) {
     EXPECT_EQ(won["prize"], 250000.5);
     EXPECT_EQ(won["prize_text"], "Division 1 - $250,000.50");
 
-    const auto system = sandbox_->run(
+    const auto system = sandbox().run(
         "check --game Powerball --system '3 12 19 24 28 33 35 1' --powerball 7 --json", environment);
     ASSERT_EQ(system.exit_code, 0) << system.err;
     EXPECT_EQ(Json::parse(system.out)["division"], 1);
 
     // The shipped workbook's newest draw, 1589: 03 14 34 31 27 05 07 with Powerball 01.
     const std::size_t asked = server.requests().size();
-    const auto offline = sandbox_->run(
+    const auto offline = sandbox().run(
         "check --game Powerball --numbers '3 14 34 31 27 5 7' --powerball 1 --offline --json", environment);
     ASSERT_EQ(offline.exit_code, 0) << offline.err;
     EXPECT_EQ(Json::parse(offline.out)["prize_text"], "Division 1 - prize not published");

@@ -9,18 +9,12 @@
 namespace bv {
 namespace {
 
-class ExitStatus : public testing::Test {
+class ExitStatus : public test::CliSuite<ExitStatus> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
     static test::ProcessResult cli(const std::string& args, const std::string& environment = {}) {
-        return sandbox_->run(args, environment);
+        return sandbox().run(args, environment);
     }
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> ExitStatus::sandbox_;
 
 // Port 9 of the loopback refuses every connection at once.
 const std::string UNREACHABLE =

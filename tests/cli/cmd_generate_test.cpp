@@ -13,20 +13,11 @@ namespace fs = std::filesystem;
 
 // Each test runs a private copy of ballvane-cli in its own temporary folder, which is
 // the runtime root; no workbook lies beside it unless the test writes one.
-class GenerateCommand : public testing::Test {
+class GenerateCommand : public test::CliSuite<GenerateCommand> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
-
-    static fs::path app() { return sandbox_->app(); }
-    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("generate " + args); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("generate " + args); }
     static Json run_log() { return read_json_document(app() / "auto_history.json").value_or(Json()); }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> GenerateCommand::sandbox_;
 
 TEST_F(GenerateCommand, DefaultRunPrintsTheSectionsAsTheDashboardShowsThem) {
     const auto result = cli("");
@@ -145,7 +136,8 @@ TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExp
     const Json printed = Json::parse(result.out);
     ASSERT_EQ(printed["saved_lines"].size(), 2u);
 
-    const Json vault = read_json_document(app() / "line_vault.json").value_or(Json());
+    ASSERT_EQ(sandbox_->run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
+    const Json vault = read_json_document(app() / "exported.json").value_or(Json());
     ASSERT_EQ(vault["saved_lines"].size(), 2u);
     EXPECT_EQ(vault["saved_lines"][0]["name"], "Friday picks - Game 1 BEST");
     EXPECT_EQ(vault["saved_lines"][0]["numbers"], printed["results"][0]["numbers"]);
@@ -167,7 +159,8 @@ TEST_F(GenerateCommand, SaveToVaultWritesTheLinesBeforeTheRunLog) {
     const auto result = cli("--systems 0 --save-to-vault 'Before the log'");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("Saved 2 lines to the vault."), std::string::npos) << result.out;
-    const Json vault = read_json_document(app() / "line_vault.json").value_or(Json());
+    ASSERT_EQ(sandbox_->run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
+    const Json vault = read_json_document(app() / "exported.json").value_or(Json());
     ASSERT_EQ(vault["saved_lines"].size(), 2u) << result.err;
     EXPECT_EQ(vault["saved_lines"][0]["name"], "Before the log - Game 1 BEST");
 }
@@ -176,6 +169,7 @@ TEST_F(GenerateCommand, AStoppedRunSavesNothing) {
     const auto result = cli("--lines 0 --systems 0 --save-to-vault");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_FALSE(fs::exists(app() / "line_vault.json"));
+    EXPECT_FALSE(fs::exists(app() / "line_vault.sqlite3"));
 }
 
 }  // namespace

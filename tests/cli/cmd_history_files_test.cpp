@@ -15,31 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HistoryFileCommands : public testing::Test {
+class HistoryFileCommands : public test::CliSuite<HistoryFileCommands> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
     // Every test starts from the shipped Powerball workbook (draws 1144 to 1589).
     void SetUp() override {
-        sandbox_->reset();
+        CliSuite::SetUp();
         fs::create_directories(app() / "data");
         fs::copy_file(fs::path(BV_SOURCE_DIR) / "data" / "Powerball.xlsx", app() / "data" / "Powerball.xlsx");
     }
 
-    static fs::path app() { return sandbox_->app(); }
     static test::ProcessResult cli(const std::string& args, const std::string& environment = {}) {
-        return sandbox_->run(args, environment);
+        return sandbox().run(args, environment);
     }
     static Json history_json() {
         const auto result = cli("history --game Powerball --json");
         EXPECT_EQ(result.exit_code, 0) << result.err;
         return Json::parse(result.out);
     }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> HistoryFileCommands::sandbox_;
 
 TEST_F(HistoryFileCommands, ImportMergesACsvAndReportsEveryRow) {
     test::write_text_file(app() / "draws.csv",

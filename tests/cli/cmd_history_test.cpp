@@ -13,14 +13,9 @@ namespace fs = std::filesystem;
 
 // Each test runs a private copy of ballvane-cli in its own temporary folder, which is
 // the runtime root; no workbook lies beside it unless the test writes one.
-class HistoryCommand : public testing::Test {
+class HistoryCommand : public test::CliSuite<HistoryCommand> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-    void SetUp() override { sandbox_->reset(); }
-
-    static fs::path app() { return sandbox_->app(); }
-    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("history " + args); }
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("history " + args); }
 
     // Thirteen Saturday Lotto draws as another program writes them: the oldest holds
     // 1..6, every later one 10..15, so 1..6 fall out of the twelve-draw overdue window.
@@ -40,11 +35,7 @@ protected:
                                             (app() / "data" / "Saturday.xlsx").string() + "'");
         ASSERT_EQ(made.exit_code, 0) << made.err;
     }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
 };
-
-std::unique_ptr<test::CliSandbox> HistoryCommand::sandbox_;
 
 TEST_F(HistoryCommand, JsonGivesTheHistoryWithHotColdAndOverdue) {
     write_saturday_workbook();

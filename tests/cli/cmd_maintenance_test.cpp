@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "common/json_document.h"
 #include "common/text.h"
+#include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -15,28 +15,14 @@ namespace fs = std::filesystem;
 
 // The program is copied into a folder of its own with its version and release feed, so
 // that folder is both the workspace and the resource directory.
-class MaintenanceCommands : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        for (const char* name : {"ballvane-cli", "VERSION", "release_feed.json"})
-            fs::copy_file(fs::path(BV_BIN_DIR) / name, app() / name);
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override {
-        const std::set<std::string> shipped = {"ballvane-cli", "VERSION", "release_feed.json"};
-        for (const auto& entry : fs::directory_iterator(app())) {
-            if (!shipped.count(entry.path().filename().string()))
-                fs::remove_all(entry.path());
-        }
-        fs::remove_all(dir_->path() / "elsewhere");
-    }
+class MaintenanceCommands : public test::CliSuite<MaintenanceCommands> {
+public:
+    static std::vector<std::string> shipped_files() { return {"VERSION", "release_feed.json"}; }
 
-    static fs::path app() { return dir_->path() / "app"; }
+protected:
     static fs::path elsewhere(const std::string& name) {
-        fs::create_directories(dir_->path() / "elsewhere");
-        return dir_->path() / "elsewhere" / name;
+        fs::create_directories(sandbox().elsewhere());
+        return sandbox().elsewhere() / name;
     }
     static std::string version() { return trim(test::read_text_file(app() / "VERSION")); }
     static void put(const std::string& relative, const std::string& text) {
@@ -45,14 +31,9 @@ protected:
     static std::string get(const std::string& relative) { return test::read_text_file(app() / relative); }
 
     static test::ProcessResult cli(const std::string& args, const std::string& env = {}) {
-        return test::run_process("env -u BALLVANE_UPDATE_URL -u BALLVANE_UPDATE_FILE " + env + " '" +
-                                 (app() / "ballvane-cli").string() + "' " + args);
+        return sandbox().run(args, "env -u BALLVANE_UPDATE_URL -u BALLVANE_UPDATE_FILE " + env);
     }
-
-    static std::unique_ptr<test::TempDir> dir_;
 };
-
-std::unique_ptr<test::TempDir> MaintenanceCommands::dir_;
 
 std::string q(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -87,11 +68,12 @@ TEST_F(MaintenanceCommands, BackupToAChosenFileGivesItsSummaryAsJson) {
     EXPECT_TRUE(fs::is_regular_file(target));
 }
 
+// learning.json stands for any document: the vault's would move into its database.
 TEST_F(MaintenanceCommands, RestoreWithoutYesShowsTheInspectionAndWritesNothing) {
-    put("line_vault.json", "v1");
+    put("learning.json", "v1");
     auto archive = elsewhere("b.zip");
     ASSERT_EQ(cli("backup --output " + q(archive)).exit_code, 0);
-    put("line_vault.json", "v2");
+    put("learning.json", "v2");
 
     auto result = cli("restore " + q(archive));
 
@@ -99,22 +81,22 @@ TEST_F(MaintenanceCommands, RestoreWithoutYesShowsTheInspectionAndWritesNothing)
     EXPECT_EQ(result.out, "Restore backup version " + version() +
                               " with 1 archived file(s)?\n\n"
                               "Ballvane will create a safety backup of the current workspace first.\n"
-                              "  line_vault.json\n");
+                              "  learning.json\n");
     EXPECT_NE(result.err.find("--yes"), std::string::npos);
-    EXPECT_EQ(get("line_vault.json"), "v2");
+    EXPECT_EQ(get("learning.json"), "v2");
     EXPECT_FALSE(fs::exists(app() / "backups"));
 }
 
 TEST_F(MaintenanceCommands, RestoreWithYesReplacesTheFilesBehindASafetyBackup) {
-    put("line_vault.json", "v1");
+    put("learning.json", "v1");
     auto archive = elsewhere("b.zip");
     ASSERT_EQ(cli("backup --output " + q(archive)).exit_code, 0);
-    put("line_vault.json", "v2");
+    put("learning.json", "v2");
 
     auto result = cli("restore --yes " + q(archive));
 
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(get("line_vault.json"), "v1");
+    EXPECT_EQ(get("learning.json"), "v1");
     EXPECT_EQ(result.out.rfind("Workspace restore complete.\n\nRestored files: 1\nSafety backup: " +
                                    (app() / "backups" / "Ballvane-backup-").string(),
                                0),

@@ -8,17 +8,10 @@
 namespace bv {
 namespace {
 
-class OddsCommand : public testing::Test {
+class OddsCommand : public test::CliSuite<OddsCommand> {
 protected:
-    static void SetUpTestSuite() { sandbox_ = std::make_unique<test::CliSandbox>(); }
-    static void TearDownTestSuite() { sandbox_.reset(); }
-
-    static test::ProcessResult cli(const std::string& args) { return sandbox_->run("odds " + args); }
-
-    static std::unique_ptr<test::CliSandbox> sandbox_;
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("odds " + args); }
 };
-
-std::unique_ptr<test::CliSandbox> OddsCommand::sandbox_;
 
 TEST_F(OddsCommand, TextListsEveryDivisionOfOneLine) {
     const auto result = cli("--game 'Weekday Windfall'");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/json_document.h"
+#include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
 
 namespace bv {
@@ -47,28 +48,11 @@ Json sample_vault() {
                 "2/7 main without Powerball")}}};
 }
 
-// A private copy of ballvane-cli, so that its own folder (the runtime root) is a temporary one.
-class VaultCommand : public testing::Test {
+class VaultCommand : public test::CliSuite<VaultCommand> {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = std::make_unique<test::TempDir>();
-        fs::create_directories(app());
-        fs::copy_file(fs::path(BV_BIN_DIR) / "ballvane-cli", app() / "ballvane-cli");
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { fs::remove(vault_file()); }
-
-    static fs::path app() { return dir_->path() / "app"; }
     static fs::path vault_file() { return app() / "line_vault.json"; }
-    static test::ProcessResult cli(const std::string& args) {
-        return test::run_process("BALLVANE_DATA_DIR='" + (dir_->path() / "user").string() + "' '" +
-                                 (app() / "ballvane-cli").string() + "' vault " + args);
-    }
-
-    static std::unique_ptr<test::TempDir> dir_;
+    static test::ProcessResult cli(const std::string& args) { return sandbox().run("vault " + args); }
 };
-
-std::unique_ptr<test::TempDir> VaultCommand::dir_;
 
 TEST_F(VaultCommand, AnEmptyVaultPrintsTheFiveSummaryLines) {
     auto result = cli("");
@@ -142,7 +126,9 @@ TEST_F(VaultCommand, DeleteRemovesTheLineWithItsChecksAndRefusesAnUnknownId) {
     auto removed = cli("delete aaaaaaaaaaaa");
     ASSERT_EQ(removed.exit_code, 0) << removed.err;
     EXPECT_EQ(removed.out, "Removed saved line aaaaaaaaaaaa and its tracked history.\n");
-    Json stored = *read_json_document(vault_file());
+    const fs::path exported = dir_->path() / "exported.json";
+    ASSERT_EQ(cli("--export '" + exported.string() + "'").exit_code, 0);
+    Json stored = *read_json_document(exported);
     EXPECT_EQ(stored["saved_lines"].size(), 1u);
     EXPECT_EQ(stored["tracked_results"].size(), 1u);
 

@@ -80,14 +80,6 @@ TEST(Regex, HonoursCaseInsensitiveAndDotAllFlags) {
     EXPECT_EQ(match->group(1), "Two\nlines");
 }
 
-TEST(Regex, FullMatchAnchorsEveryAlternative) {
-    Regex pattern(R"(^\s*\d+(?:\s*,\s*\d+)*\s*$)");
-    EXPECT_TRUE(pattern.full_match(" 1, 5 ,10 "));
-    EXPECT_FALSE(pattern.full_match("1,5,"));
-    Regex alternatives("a|ab");
-    EXPECT_TRUE(alternatives.full_match("ab"));
-}
-
 TEST(Regex, FindAllAndReplaceAllWalkNonOverlappingMatches) {
     Regex tag("<[^>]+>");
     EXPECT_EQ(tag.replace_all("<p>a<b>b</b></p>", " "), " a b  ");

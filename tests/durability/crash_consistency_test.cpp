@@ -21,6 +21,8 @@
 #include "official/official_site.h"
 #include "support/cli_sandbox.h"
 #include "support/temp_dir.h"
+#include "vault/sqlite_connection.h"
+#include "vault/vault_export.h"
 
 // Kills ballvane-cli with SIGKILL at random moments of each kind of write and checks,
 // after every kill and the next start, that each document is its old or its new
@@ -186,6 +188,17 @@ protected:
         return list && list->is_array() ? static_cast<long long>(list->size()) : -1;
     }
 
+    // Saved lines of the vault: -1 when its database fails SQLite's integrity check.
+    long long vault_lines() {
+        const fs::path database = root() / "line_vault.sqlite3";
+        if (!fs::exists(database))
+            return list_size(root() / "line_vault.json", "saved_lines");
+        SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+        if (connection.query_text("PRAGMA integrity_check") != "ok")
+            return -1;
+        return connection.query_integer("SELECT count(*) FROM saved_lines");
+    }
+
     template <class Count>
     void kill_repeatedly(const char* writer, const std::vector<std::string>& args, Count count,
                          long long step, const std::function<void(int)>& before = {},
@@ -220,15 +233,77 @@ protected:
 };
 
 TEST_F(CrashConsistency, VaultSaveAndRunLog) {
-    fs::path vault = root() / "line_vault.json";
     fs::path log = root() / "auto_history.json";
     kill_repeatedly(
         "vault save",
         {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0", "--save-to-vault"},
-        [&] { return list_size(vault, "saved_lines"); }, 2);
+        [&] { return vault_lines(); }, 2);
     kill_repeatedly(
         "run log", {"generate", "--game", "Saturday Lotto", "--lines", "2", "--systems", "0"},
         [&] { return list_size(log, nullptr); }, 1);
+}
+
+// A vault as earlier versions kept it: `lines` Powerball lines with `checks` checks each.
+std::string vault_document(int lines, int checks) {
+    Json document = {{"saved_lines", Json::array()}, {"tracked_results", Json::array()}};
+    for (int line = 0; line < lines; ++line) {
+        const std::string id = "line" + std::to_string(100000000 + line);
+        document["saved_lines"].push_back({{"id", id},
+                                           {"game", "Powerball"},
+                                           {"name", "Line " + std::to_string(line)},
+                                           {"numbers", {1, 2, 3, 4, 5, 6, 7}},
+                                           {"bonus_numbers", {9}},
+                                           {"created_at", "2026-01-01T10:00:00"}});
+        for (int draw = 0; draw < checks; ++draw) {
+            document["tracked_results"].push_back({{"saved_line_id", id},
+                                                   {"game", "Powerball"},
+                                                   {"draw_number", 1500 + draw},
+                                                   {"checked_at", "2026-02-01T10:00:00"},
+                                                   {"saved_numbers", {1, 2, 3, 4, 5, 6, 7}},
+                                                   {"main_hits", draw % 5},
+                                                   {"match_label", "x"}});
+        }
+    }
+    return dump_json_document(document);
+}
+
+TEST_F(CrashConsistency, VaultMigration) {
+    constexpr int LINES = 100;
+    const std::string document = vault_document(LINES, 40);
+    const fs::path json = root() / "line_vault.json";
+    const fs::path migrated = root() / "line_vault.json.migrated";
+    auto start_over = [&] {
+        for (const char* name : {"line_vault.sqlite3", "line_vault.sqlite3-wal", "line_vault.sqlite3-shm",
+                                 "line_vault.json.migrated"})
+            fs::remove(root() / name);
+        test::write_text_file(json, document);
+    };
+    start_over();
+    auto span = duration_of({"vault", "--game", "Powerball"});
+    Tally tally;
+    for (int i = 0; i < kills_per_writer(); ++i) {
+        start_over();
+        kill_on_write = i % 2 == 1;
+        Outcome outcome = run({"vault", "--game", "Powerball"}, random_delay(span));
+        kill_on_write = false;
+        ++tally.runs;
+        tally.kills += outcome.killed;
+        // Either the document is untouched and no database is there, or the database is
+        // whole and the document lies beside it, in its place or kept as migrated.
+        const bool in_place = fs::exists(json) && read_text_file(json) == document;
+        if (fs::exists(root() / "line_vault.sqlite3")) {
+            long long lines = vault_lines();
+            tally.corruptions += lines < 0;
+            tally.losses += lines >= 0 && lines != LINES;
+            tally.losses += !in_place && !(fs::exists(migrated) && read_text_file(migrated) == document);
+        } else {
+            tally.losses += !in_place || outcome.completed;
+        }
+        tally.leftovers += leftovers(tally, outcome.killed);
+        // The next start migrates what a kill interrupted.
+        tally.losses += vault_lines() != LINES || fs::exists(json);
+    }
+    report("vault migration", tally);
 }
 
 TEST_F(CrashConsistency, AccountAdd) {
@@ -310,13 +385,26 @@ TEST_F(CrashConsistency, WorkbookAppend) {
 
 // Every file a backup holds (the documents and everything under data), by path, with its
 // content; lock files are bookkeeping, not state.
+// The vault as its document, after what SQLite's integrity check says of its database.
+std::string vault_state(const fs::path& root) {
+    const fs::path database = root / "line_vault.sqlite3";
+    std::string integrity = "no database";
+    if (fs::exists(database)) {
+        SqliteConnection connection(database, SqliteConnection::Access::read_write_create);
+        integrity = connection.query_text("PRAGMA integrity_check");
+    }
+    const fs::path exported = root.parent_path() / "vault-state.json";
+    export_vault_document(root / "line_vault.json", exported);
+    return integrity + "\n" + read_text_file(exported);
+}
+
 std::map<std::string, std::string> workspace_state(const fs::path& root) {
     std::map<std::string, std::string> state;
-    for (const char* name :
-         {"account_access.json", "line_vault.json", "learning.json", "auto_history.json"}) {
+    for (const char* name : {"account_access.json", "learning.json", "auto_history.json"}) {
         if (fs::exists(root / name))
             state[name] = read_text_file(root / name);
     }
+    state["line_vault.json"] = vault_state(root);
     for (const auto& entry : fs::recursive_directory_iterator(root / "data")) {
         const std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && !(name.front() == '.' && name.size() > 5 && name.ends_with(".lock")))

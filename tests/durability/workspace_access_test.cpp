@@ -29,7 +29,13 @@ protected:
                             const std::string& stdin_text = {}) const {
         return sandbox.run(args, environment, stdin_text);
     }
-    std::string vault_text() const { return test::read_text_file(root() / "line_vault.json"); }
+    // The vault's stored bytes: its database with the journal beside it.
+    std::string vault_text() const {
+        std::string text = test::read_text_file(root() / "line_vault.sqlite3");
+        if (fs::exists(root() / "line_vault.sqlite3-wal"))
+            text += test::read_text_file(root() / "line_vault.sqlite3-wal");
+        return text;
+    }
 };
 
 struct HeldCase {
@@ -45,14 +51,15 @@ TEST_F(WorkspaceAccess, WritersAndRestoresGiveUpOnAStoppedHolderAndChangeNothing
     ASSERT_EQ(cli("generate --systems 0 --save-to-vault").exit_code, 0);
     test::TempDir out;
     ASSERT_EQ(cli("backup --output '" + (out / "a.zip").string() + "'").exit_code, 0);
+    const auto listed = cli("vault --json");
+    const std::string id = json_string(Json::parse(listed.out)["saved_lines"][0], "id");
     const std::string before = vault_text();
-    const std::string id = json_string(Json::parse(before)["saved_lines"][0], "id");
     const std::vector<HeldCase> cases = {
-        {"vault save", "generate --systems 0 --save-to-vault", (root() / "line_vault.json").string()},
-        {"vault delete", "vault delete " + id, (root() / "line_vault.json").string()},
+        {"vault save", "generate --systems 0 --save-to-vault", (root() / "line_vault.sqlite3").string()},
+        {"vault delete", "vault delete " + id, (root() / "line_vault.sqlite3").string()},
         {"restore", "restore '" + (out / "a.zip").string() + "' --yes", root().string()},
     };
-    test::StoppedHolder holder(root() / "line_vault.json");
+    test::StoppedHolder holder(root() / "line_vault.sqlite3");
     const std::string whom =
         "another Ballvane process (pid " + std::to_string(holder.pid()) + ") to finish with ";
     for (const auto& row : cases) {
@@ -138,7 +145,7 @@ protected:
 
 TEST_F(ReadOnlyWorkspace, IsReadAndEveryWriteSaysTheFolderIsReadOnly) {
     ASSERT_EQ(as_user("generate --game Powerball --systems 0 --save-to-vault").exit_code, 0);
-    ASSERT_TRUE(fs::exists(workspace() / "line_vault.json"));
+    ASSERT_TRUE(fs::exists(workspace() / "line_vault.sqlite3"));
     fs::remove(workspace() / "data" / "ozlotto.xlsx");
     set_writable(workspace(), false);
     if (!cannot_write(workspace()))

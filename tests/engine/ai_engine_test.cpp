@@ -42,7 +42,7 @@ bool is_valid_line(const Numbers& line, std::size_t count, int max_range) {
 std::map<int, int> draw_counts(const Numbers& pool, const Learning& learning, int draws) {
     std::map<int, int> counts;
     for (int i = 0; i < draws; ++i)
-        ++counts[weighted_choice(pool, learning)];
+        ++counts[generate_smart_line(pool, {}, 1, 45, learning).front()];
     return counts;
 }
 
@@ -53,7 +53,7 @@ TEST_F(LearningDocument, MissingOrBrokenDocumentsReadAsNoAdjustments) {
     for (const char* text : {"{not json", "[1, 2]", "{\"weights\": [10]}", "{\"other\": {\"7\": 10}}", ""}) {
         write_learning(text);
         EXPECT_TRUE(load_learning(workspace_.workspace()).weights.empty()) << text;
-        EXPECT_EQ(get_weight(workspace_.workspace(), 7), 0) << text;
+        EXPECT_EQ(load_learning(workspace_.workspace()).adjustment(7), 0) << text;
     }
 }
 
@@ -71,23 +71,14 @@ TEST_F(LearningDocument, KeepsWholeNumberEntriesAndSkipsTheRest) {
     EXPECT_DOUBLE_EQ(learning.effective_weight(8), 1.0);
 }
 
-TEST_F(LearningDocument, GetWeightRereadsTheDocumentOnEveryCall) {
+TEST_F(LearningDocument, RereadsTheDocumentOnEveryLoad) {
     write_learning(R"({"weights": {"7": 10}})");
-    EXPECT_EQ(get_weight(workspace_.workspace(), 7), 10);
+    EXPECT_EQ(load_learning(workspace_.workspace()).adjustment(7), 10);
     write_learning(R"({"weights": {"7": -3}})");
-    EXPECT_EQ(get_weight(workspace_.workspace(), 7), -3);
+    EXPECT_EQ(load_learning(workspace_.workspace()).adjustment(7), -3);
 }
 
 using WeightedChoice = EngineTest;
-
-TEST_F(WeightedChoice, RefusesAnEmptyPool) {
-    try {
-        weighted_choice({}, Learning{});
-        FAIL() << "expected ValueError";
-    } catch (const ValueError& error) {
-        EXPECT_STREQ(error.what(), "pool must contain at least one number");
-    }
-}
 
 TEST_F(WeightedChoice, DrawsInProportionToEffectiveWeights) {
     const int draws = 40000;
@@ -108,7 +99,7 @@ TEST_F(WeightedChoice, ReadsTheLearningDocumentOfTheWorkspace) {
     write_learning(R"({"weights": {"7": 95}})");
     auto counts = std::map<int, int>{};
     for (int i = 0; i < 2000; ++i)
-        ++counts[weighted_choice({7, 8}, load_learning(workspace_.workspace()))];
+        ++counts[generate_smart_line({7, 8}, {}, 1, 45, load_learning(workspace_.workspace())).front()];
     EXPECT_NEAR(counts[7] / 2000.0, 100.0 / 105.0, 0.03);
 }
 

@@ -56,8 +56,8 @@ TEST_F(RunLog, TimeCarriesMicrosecondsOnlyWhenTheyAreNotZero) {
     const Json log = read_log();
     const Regex with_fraction(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.250000$)");
     const Regex whole_second(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)");
-    EXPECT_TRUE(with_fraction.full_match(log[0]["time"].get<std::string>())) << log[0]["time"];
-    EXPECT_TRUE(whole_second.full_match(log[1]["time"].get<std::string>())) << log[1]["time"];
+    EXPECT_TRUE(with_fraction.contains(log[0]["time"].get<std::string>())) << log[0]["time"];
+    EXPECT_TRUE(whole_second.contains(log[1]["time"].get<std::string>())) << log[1]["time"];
     EXPECT_EQ(log[1]["lines"], Json::array());
 }
 

@@ -346,6 +346,13 @@ TEST(HistoryImport, ACancelledOrFailedImportChangesNothing) {
 
 // ---- The batch appender ----------------------------------------------------------------------
 
+std::size_t added_rows(const fs::path& workbook, const std::vector<LatestResult>& results) {
+    std::size_t added = 0;
+    for (const DrawOutcome& outcome : write_results_to_workbook(workbook, results))
+        added += outcome.fate == DrawFate::Added ? 1 : 0;
+    return added;
+}
+
 LatestResult result(std::int64_t number, const char* date, Numbers main, Numbers secondary) {
     return test::latest_result_of(Json::object({{"draw_number", number},
                                                 {"draw_date", date},
@@ -377,11 +384,11 @@ TEST(BatchAppend, WritesWhatOneAppendPerDrawWritesWithOneSave) {
     std::size_t singles = 0;
     for (const auto& each : results)
         singles += append_latest_result_to_workbook(one_by_one, each) ? 1 : 0;
-    EXPECT_EQ(append_results_to_workbook(batch, results), 3u);
+    EXPECT_EQ(added_rows(batch, results), 3u);
     EXPECT_EQ(singles, 3u);
     EXPECT_EQ(test::read_zip(batch).at("xl/worksheets/sheet1.xml"),
               test::read_zip(one_by_one).at("xl/worksheets/sheet1.xml"));
-    EXPECT_EQ(append_results_to_workbook(batch, results), 0u);
+    EXPECT_EQ(added_rows(batch, results), 0u);
 }
 
 }  // namespace

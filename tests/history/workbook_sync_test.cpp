@@ -304,35 +304,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingToDoCase{"NoMainNumbers", R"({"draw_number": 4530, "main_numbers": []})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PersistLatestResult, NeedsALatestResultAndAWorkbook) {
-    bv::test::SeedWorkspace workspace;
-    bv::test::write_text_file(workspace.working("Powerball.xlsx"), "damaged, but never opened");
-    EXPECT_FALSE(persist_latest_result_to_workbook(
-        current_workspace(), "Powerball",
-        bv::test::official_record_of(Json{{"game", "Powerball"}, {"status", "error"}})));
-    EXPECT_FALSE(persist_latest_result_to_workbook(
-        current_workspace(), "Powerball",
-        bv::test::official_record_of(Json{{"latest_result", Json::object()}})));
-    EXPECT_FALSE(persist_latest_result_to_workbook(
-        current_workspace(), "Oz Lotto",
-        bv::test::official_record_of(Json{{"latest_result", to_json(powerball_result())}})))
-        << "no working copy and no seed";
-}
-
-TEST(PersistLatestResult, SeedsTheWorkingCopyAndAppendsToIt) {
-    bv::test::SeedWorkspace workspace;
-    run_openpyxl(workspace.seed("Powerball.xlsx"), std::string(BUILD) +
-                                                       "import os\nos.makedirs(os.path.dirname(path), "
-                                                       "exist_ok=True)\nbuild(" +
-                                                       POWERBALL_ROWS + ")\n");
-    std::string seed_before = read_text_file(workspace.seed("Powerball.xlsx"));
-    EXPECT_TRUE(persist_latest_result_to_workbook(
-        current_workspace(), "Powerball",
-        bv::test::official_record_of(Json{{"latest_result", to_json(powerball_result())}})));
-    EXPECT_EQ(read_text_file(workspace.seed("Powerball.xlsx")), seed_before);
-    EXPECT_EQ(load_structured_draws(workspace.working("Powerball.xlsx")).size(), 3u);
-}
-
 // A draw that belongs between stored ones goes in its place: openpyxl reads the rows in
 // draw order, the rows below moved down whole, and the new row styled like its neighbours.
 TEST_F(Appender, ADrawInsertedBetweenStoredOnesIsReadInOrderWithItsStyles) {

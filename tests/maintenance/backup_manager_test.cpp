@@ -20,8 +20,10 @@
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "support/fake_clock.h"
+#include "support/official_records.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
+#include "vault/vault_manager.h"
 
 namespace bv {
 namespace {
@@ -818,6 +820,81 @@ TEST_F(BackupTest, StartUpRemovesOnlyThisProgramsTemporaries) {
     EXPECT_EQ(recover_workspace(root()), 3);
     for (const auto& row : cases)
         EXPECT_EQ(fs::exists(root() / row.path), !row.ours) << row.path;
+}
+
+}  // namespace
+}  // namespace bv
+
+namespace bv {
+namespace {
+
+RunResult saved_pick(std::string title) {
+    RunResult pick;
+    pick.title = std::move(title);
+    pick.type = "Prediction";
+    pick.numbers = {1, 2, 3, 4, 5, 6, 7};
+    pick.bonus_numbers = {9};
+    return pick;
+}
+
+std::string member_text(const fs::path& archive, const std::string& name) {
+    for (const auto& member : read_members(archive)) {
+        if (member.name == name)
+            return member.content;
+    }
+    return {};
+}
+
+TEST_F(BackupTest, TheVaultTravelsAsTheDocumentEarlierVersionsReadAndComesBack) {
+    const fs::path vault = root() / "line_vault.json";
+    const auto kept = add_saved_lines("Powerball", {saved_pick("Keep")}, vault, "Keep");
+    track_latest_result(
+        "Powerball",
+        test::latest_result_of(Json{{"draw_number", 1500}, {"main_numbers", {1, 2, 3, 10, 11, 12, 13}}}),
+        vault);
+    const Json before = load_vault(vault);
+
+    auto backup = create_workspace_backup(outer_ / "b.zip", root(), "2.0");
+
+    EXPECT_EQ(backup.archived_paths, std::vector<std::string>{"line_vault.json"});
+    const std::string carried = member_text(backup.destination, "line_vault.json");
+    // An earlier version reads the member whole as its document and would write it the same.
+    const auto earlier = parse_json_text(carried);
+    ASSERT_TRUE(earlier && earlier->is_object());
+    EXPECT_EQ(*earlier, before);
+    EXPECT_EQ(carried, dump_json_document(before));
+    for (const auto& name : files_below(root()))
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " left behind";
+
+    add_saved_lines("Powerball", {saved_pick("After the backup")}, vault);
+    auto summary = restore_workspace_backup(backup.destination, root(), "2.0");
+
+    EXPECT_EQ(summary.restored_paths, std::vector<std::string>{"line_vault.json"});
+    const auto snapshot = get_game_snapshot("Powerball", vault);
+    ASSERT_EQ(snapshot.total_saved_lines, 1);
+    EXPECT_EQ(snapshot.saved_lines[0].line.id, kept[0].id);
+    EXPECT_EQ(snapshot.total_tracked_results, 1);
+    EXPECT_EQ(load_vault(vault), before);
+    const Json safety = parse_json_text(member_text(summary.safety_backup_path, "line_vault.json")).value();
+    EXPECT_EQ(safety["saved_lines"].size(), 2u) << "the safety backup holds the vault before the restore";
+}
+
+TEST_F(BackupTest, AnEarlierVersionsArchiveRestoresIntoANewDatabase) {
+    const fs::path vault = root() / "line_vault.json";
+    add_saved_lines("Powerball", {saved_pick("Replaced")}, vault);
+    const std::string earlier_document =
+        read_text_file(test::fixture_path("vault/checks_before_divisions.json"));
+    write_archive(outer_ / "earlier.zip",
+                  {{"line_vault.json", earlier_document},
+                   {"backup_manifest.json", R"({"version": "0.9", "archived_paths": ["line_vault.json"]})"}});
+
+    restore_workspace_backup(outer_ / "earlier.zip", root(), "2.0");
+
+    EXPECT_EQ(get_game_snapshot("Powerball", vault).total_saved_lines, 0);
+    const auto snapshot = get_game_snapshot("Oz Lotto", vault);
+    EXPECT_EQ(snapshot.total_saved_lines, 1);
+    EXPECT_EQ(snapshot.total_tracked_results, 1);
+    EXPECT_EQ(read_text_file(root() / "line_vault.json.migrated"), earlier_document);
 }
 
 }  // namespace

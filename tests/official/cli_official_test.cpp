@@ -84,7 +84,12 @@ TEST_F(OfficialCommand, PersistChecksTheSavedVaultLinesOnceAgainstTheLatestDraw)
                         {{"saved_lines", Json::array({line})}, {"tracked_results", Json::array()}});
     ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);
     ASSERT_EQ(cli("--game Powerball --persist").exit_code, 0);
-    const Json vault = read_json_document(dir.path() / "app" / "line_vault.json").value_or(Json());
+    const fs::path exported = dir.path() / "exported.json";
+    ASSERT_EQ(test::run_process("'" + (dir.path() / "app" / "ballvane-cli").string() + "' vault --export '" +
+                                exported.string() + "'")
+                  .exit_code,
+              0);
+    const Json vault = read_json_document(exported).value_or(Json());
     ASSERT_EQ(vault["tracked_results"].size(), 1u) << vault.dump();
     EXPECT_EQ(vault["tracked_results"][0]["main_hits"], 3);
     EXPECT_EQ(vault["tracked_results"][0]["bonus_hit"], true);

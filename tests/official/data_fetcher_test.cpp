@@ -444,24 +444,6 @@ TEST(PageFields, TheTitleStandsInForAMissingHeading) {
     EXPECT_EQ(parsed.headline_note, "");
 }
 
-TEST(FetchAll, FetchesTheGivenGamesInOrder) {
-    ScriptedClient client;
-    OfficialSources sources;
-    auto games_of = [](const std::vector<std::pair<std::string, OfficialGameData>>& records) {
-        std::vector<std::string> games;
-        for (const auto& [game, record] : records) {
-            EXPECT_EQ(record.game, game);
-            games.push_back(game);
-        }
-        return games;
-    };
-    EXPECT_EQ(games_of(fetch_all(std::vector<std::string>{"Oz Lotto", "Powerball"}, sources, client)),
-              (std::vector<std::string>{"Oz Lotto", "Powerball"}));
-    EXPECT_EQ(games_of(fetch_all(std::nullopt, sources, client)),
-              (std::vector<std::string>{"Powerball", "Oz Lotto", "Saturday Lotto", "Weekday Windfall",
-                                        "Set for Life"}));
-}
-
 TEST(OfficialSourcesFromEnvironment, ReadsHostsAndTheTimeOut) {
     test::ScopedEnv site("BALLVANE_SITE_URL", "http://127.0.0.1:8080/");
     test::ScopedEnv api("BALLVANE_RESULTS_API_URL", "http://localhost:9");

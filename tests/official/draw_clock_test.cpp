@@ -201,6 +201,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     utc(2026, 7, 1, 0), "Next draw: Thursday 04:00 AM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The other games' draws beside the shown one: soonest first, games due at the same time
+// in the menu's order, the shown game left out.
+TEST(OtherNextDraws, ListsTheOtherGamesSoonestFirst) {
+    LocalZone zone("Australia/Sydney");
+    // Saturday 7 Nov 2026, 8am in Sydney: Set for Life draws tonight.
+    EXPECT_EQ(other_next_draws_text("Saturday Lotto", utc(2026, 11, 6, 21)),
+              "Set for Life: Saturday 09:00 PM\n"
+              "Weekday Windfall: Monday 09:00 PM\n"
+              "Oz Lotto: Tuesday 09:00 PM\n"
+              "Powerball: Thursday 09:00 PM");
+    // Sunday 8 Nov, 10pm: Sunday's draw has passed and two games draw on Monday.
+    EXPECT_EQ(other_next_draws_text("Powerball", utc(2026, 11, 8, 11)),
+              "Weekday Windfall: Monday 09:00 PM\n"
+              "Set for Life: Monday 09:00 PM\n"
+              "Oz Lotto: Tuesday 09:00 PM\n"
+              "Saturday Lotto: Saturday 09:00 PM");
+}
+
 struct WatchCase {
     const char* name;
     const char* newest_draw;  // the held draw's date, "" when none

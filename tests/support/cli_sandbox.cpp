@@ -6,7 +6,10 @@ namespace bv::test {
 
 namespace fs = std::filesystem;
 
-CliSandbox::CliSandbox(std::initializer_list<const char*> shipped_files) : kept_{"ballvane-cli"} {
+CliSandbox::CliSandbox(std::initializer_list<const char*> shipped_files)
+    : CliSandbox(std::vector<std::string>(shipped_files.begin(), shipped_files.end())) {}
+
+CliSandbox::CliSandbox(const std::vector<std::string>& shipped_files) : kept_{"ballvane-cli"} {
     fs::create_directories(app());
     kept_.insert(kept_.end(), shipped_files.begin(), shipped_files.end());
     for (const auto& name : kept_)
@@ -20,6 +23,7 @@ void CliSandbox::reset() const {
             fs::remove_all(entry.path());
     }
     fs::remove_all(user_dir());
+    fs::remove_all(elsewhere());
 }
 
 ProcessResult CliSandbox::run(const std::string& args, const std::string& environment,

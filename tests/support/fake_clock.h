@@ -10,11 +10,10 @@ namespace bv::test {
 // clock for its own lifetime. It starts at 1 Mar 2025, 09:00 UTC unless told otherwise.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(TimePoint start = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} +
-                                         std::chrono::hours{9})
-        : now_(start) {
-        set_clock(this);
+    static TimePoint default_start() {
+        return std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours{9};
     }
+    explicit FakeClock(TimePoint start = default_start()) : now_(start) { set_clock(this); }
     ~FakeClock() override { set_clock(nullptr); }
     FakeClock(const FakeClock&) = delete;
     FakeClock& operator=(const FakeClock&) = delete;

@@ -10,6 +10,8 @@
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
+#include "vault/vault_database.h"
+#include "vault/vault_export.h"
 
 namespace bv {
 namespace {
@@ -115,7 +117,9 @@ TEST_F(VaultStore, ASavedLineKeepsTheRunResultAndTheBatchShareOneTimestamp) {
     EXPECT_EQ(keys,
               (std::vector<std::string>{"id", "game", "name", "numbers", "bonus_label", "bonus_numbers",
                                         "result_type", "score", "created_at", "draw_schedule", "draw_days"}));
-    EXPECT_NE(read_text_file(vault).find("\n  \"saved_lines\": [\n"), std::string::npos) << "indented by 2";
+    export_vault_document(vault, dir / "export.json");
+    EXPECT_NE(read_text_file(dir / "export.json").find("\n  \"saved_lines\": [\n"), std::string::npos)
+        << "indented by 2";
 }
 
 TEST_F(VaultStore, SavingTheSameRunTwiceStoresEveryLineTwice) {
@@ -310,7 +314,7 @@ TEST_F(VaultStore, ALineSavedWithoutScheduleTakesTheOfficialOneEvenWhenSkipped) 
 
 TEST_F(VaultStore, ALatestResultWithoutDrawNumberOrNumbersChecksNothingAndLeavesTheFileAlone) {
     add_saved_lines("Saturday Lotto", {line("Pick", {1, 2, 3, 4, 5, 6})}, vault);
-    const std::string before = read_text_file(vault);
+    const std::string before = read_text_file(vault_database_path(vault));
     LatestResult no_number = draw(4500, {1, 2, 3, 4, 5, 6}, {});
     no_number.draw_number = {};
     for (const auto& latest : {no_number, draw(nullptr, {1, 2, 3, 4, 5, 6}, {}),
@@ -318,7 +322,7 @@ TEST_F(VaultStore, ALatestResultWithoutDrawNumberOrNumbersChecksNothingAndLeaves
         EXPECT_TRUE(track_latest_result("Saturday Lotto", latest, vault, "Drawn every Saturday", {}).empty())
             << to_json(latest).dump();
     }
-    EXPECT_EQ(read_text_file(vault), before);
+    EXPECT_EQ(read_text_file(vault_database_path(vault)), before);
 }
 
 TEST_F(VaultStore, DeletingALineRemovesItsChecksAndAnUnknownIdWritesNothing) {
@@ -334,9 +338,9 @@ TEST_F(VaultStore, DeletingALineRemovesItsChecksAndAnUnknownIdWritesNothing) {
     EXPECT_EQ(snapshot.total_tracked_results, 2);
     EXPECT_EQ(snapshot.best_hit->saved_line_id, saved[1].id);
 
-    const std::string before = read_text_file(vault);
+    const std::string before = read_text_file(vault_database_path(vault));
     EXPECT_FALSE(delete_saved_line("000000000000", vault));
-    EXPECT_EQ(read_text_file(vault), before);
+    EXPECT_EQ(read_text_file(vault_database_path(vault)), before);
 }
 
 // The snapshot's orders, on hand-written checks of one Powerball line.
@@ -486,7 +490,7 @@ TEST_P(UnusableDocument, ReadsAsEmptyAndIsKeptAsideWhenReplaced) {
     const auto vault = dir / "line_vault.json";
     write_text_file(vault, GetParam().text);
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_saved_lines, 0);
-    EXPECT_EQ(read_text_file(vault), GetParam().text) << "reading never writes";
+    EXPECT_FALSE(fs::exists(vault)) << "set aside at the first open, never migrated";
 
     add_saved_lines("Powerball", {line("Pick", {1, 2, 3, 4, 5, 6, 7}, {3})}, vault);
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_saved_lines, 1);

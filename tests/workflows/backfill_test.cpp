@@ -127,7 +127,8 @@ TEST_F(Backfill, FromBelowTheLastDrawOnlyTheHolesAreFetchedAndEachGoesInItsPlace
                                       number)
             .draws.front();
     };
-    ASSERT_EQ(append_results_to_workbook(workbook, {as_result(1591), as_result(1594)}), 2u);
+    for (const DrawOutcome& outcome : write_results_to_workbook(workbook, {as_result(1591), as_result(1594)}))
+        ASSERT_EQ(outcome.fate, DrawFate::Added) << outcome.draw_number;
     server_.answer("POST", RANGE_PATH, test::json_answer(draws_body(1590, 1593)));
     const auto summary =
         run_backfill(current_workspace(), {"Powerball", 1580, 1594}, sources_, default_http_client());

@@ -317,7 +317,9 @@ void App::render_snapshot() {
         build_brand_card_title(game, snapshot.current_draw_schedule, snapshot.current_site_time));
     snapshot_panel_->render_snapshot(snapshot, live_.fetch_state(game), selected_game(),
                                      run_.current_analytics_snapshot, run_.run_game);
-    snapshot_panel_->set_next_draw(game_draw_clock(game) ? next_draw_text(game, now()) : std::string());
+    const bool known = game_draw_clock(game).has_value();
+    snapshot_panel_->set_next_draw(known ? next_draw_text(game, now()) : std::string());
+    snapshot_panel_->set_other_next_draws(known ? other_next_draws_text(game, now()) : std::string());
 }
 
 void App::show_empty_state() {

@@ -15,7 +15,6 @@
 
 class QCloseEvent;
 class QProgressDialog;
-class QTimer;
 
 #include "common/desktop_settings.h"
 #include "common/file_lock.h"
@@ -270,7 +269,8 @@ private:
     SnapshotPanel* snapshot_panel_ = nullptr;
     WinBanner* win_banner_ = nullptr;
     DesktopNotifier* notifier_ = nullptr;
-    QTimer* draw_timer_ = nullptr;
+    // Each new schedule replaces the last: only the latest timer still looks.
+    std::uint64_t draw_check_generation_ = 0;
     DrawWatchSession draw_watch_;
     DesktopSettings settings_;
     TimePoint next_draw_look_{};

@@ -1,21 +1,21 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include "official/draw_clock.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
 #include "shell/support/theme.h"
+#include "shell/support/timers.h"
 
 namespace bv::shell {
 namespace {
 
 constexpr const char* STARTUP_REFRESH_LABEL =
     "Updating live official data from The Lott before opening your dashboard.";
-constexpr int STARTUP_AUTO_RUN_DELAY_MS = 40;
-constexpr int ICON_REAPPLY_DELAY_MS = 80;
+constexpr std::chrono::milliseconds STARTUP_AUTO_RUN_DELAY{40};
+constexpr std::chrono::milliseconds ICON_REAPPLY_DELAY{80};
 
 // The offscreen and minimal platforms have no window manager: no maximised state to
 // ask for and no stacking order to raise in.
@@ -45,7 +45,8 @@ void App::start_authenticated_experience() {
     show_startup_splash();
     startup_.begin(selected_game());
     refresh_official_data(true);
-    QTimer::singleShot(STARTUP_SPLASH_MIN_MS, this, [this] { mark_startup_splash_complete(); });
+    single_shot(this, std::chrono::milliseconds(STARTUP_SPLASH_MIN_MS),
+                [this] { mark_startup_splash_complete(); });
 }
 
 void App::show_startup_splash() {
@@ -84,7 +85,7 @@ void App::start_startup_auto_run() {
         // The run holds the GUI thread; draw the text now so it shows meanwhile.
         startup_splash_->repaint();
     }
-    QTimer::singleShot(STARTUP_AUTO_RUN_DELAY_MS, this, [this] { complete_startup_auto_run(); });
+    single_shot(this, STARTUP_AUTO_RUN_DELAY, [this] { complete_startup_auto_run(); });
 }
 
 void App::complete_startup_auto_run() {
@@ -132,7 +133,7 @@ void App::finish_startup() {
         }
     }
     bring_forward(this);
-    QTimer::singleShot(ICON_REAPPLY_DELAY_MS, this, [this] { apply_window_icon(); });
+    single_shot(this, ICON_REAPPLY_DELAY, [this] { apply_window_icon(); });
     // The start-up fetch and the prefetch have just asked for every game: the draw clock
     // takes over once their answers are in.
     next_draw_look_ = now() + RESULTS_RETRY_INTERVAL;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QStatusBar>
-#include <QTimer>
 
 #include "common/clock.h"
 #include "common/workspace.h"
@@ -12,6 +11,7 @@
 #include "shell/app/desktop_notifier.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/win_banner.h"
+#include "shell/support/timers.h"
 #include "shell/support/worker.h"
 #include "workflows/draw_watch.h"
 
@@ -69,15 +69,13 @@ void App::check_all_games_now() {
 }
 
 void App::schedule_draw_check() {
-    if (!draw_timer_) {
-        draw_timer_ = new QTimer(this);
-        draw_timer_->setObjectName("drawTimer");
-        draw_timer_->setSingleShot(true);
-        connect(draw_timer_, &QTimer::timeout, this, &App::check_due_draws);
-    }
     const auto wait = std::clamp<TimePoint::duration>(next_draw_look_ - now(), TimePoint::duration::zero(),
                                                       LONGEST_DRAW_TIMER);
-    draw_timer_->start(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+    const auto generation = ++draw_check_generation_;
+    single_shot(this, std::chrono::ceil<std::chrono::milliseconds>(wait), [this, generation] {
+        if (generation == draw_check_generation_)
+            check_due_draws();
+    });
 }
 
 // A watched game that is not on screen: fetched like a prefetch, cached and tracked.

@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "maintenance/release_info.h"
 #include "shell/support/theme.h"
+#include "shell/support/timers.h"
 #include "shell/support/ui_images.h"
 
 namespace bv::shell {
@@ -96,7 +96,7 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     status_history_.append(status_label_->text());
     layout->addWidget(status_label_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    QTimer::singleShot(step_interval_ms_, this, [this] { advance_progress(); });
+    single_shot(this, std::chrono::milliseconds(step_interval_ms_), [this] { advance_progress(); });
 }
 
 void SplashScreen::set_status(const QString& text) {
@@ -114,7 +114,7 @@ void SplashScreen::advance_progress() {
     progress_bar_->setValue(static_cast<int>(PROGRESS_STEPS[step_index_] * PROGRESS_SCALE));
     ++step_index_;
     // Owned by the splash: the animation stops when the splash is gone.
-    QTimer::singleShot(step_interval_ms_, this, [this] { advance_progress(); });
+    single_shot(this, std::chrono::milliseconds(step_interval_ms_), [this] { advance_progress(); });
 }
 
 void SplashScreen::finish() {

@@ -1,10 +1,10 @@
 #include "shell/panels/chart_tabs.h"
 
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "shell/support/theme.h"
+#include "shell/support/timers.h"
 #include "shell/support/widget_factories.h"
 #include "shell/widgets/chart_canvas.h"
 
@@ -93,7 +93,7 @@ void ChartTabs::context_changed() {
 
 void ChartTabs::schedule_chart_poll() {
     // The timer belongs to the tabs, so the poll ends for good with them.
-    QTimer::singleShot(CHART_TAB_POLL_MS, this, [this] { poll_chart_tab_selection(); });
+    single_shot(this, std::chrono::milliseconds(CHART_TAB_POLL_MS), [this] { poll_chart_tab_selection(); });
 }
 
 void ChartTabs::poll_chart_tab_selection() {

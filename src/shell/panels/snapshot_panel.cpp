@@ -163,6 +163,8 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     layout->addWidget(hero_schedule_label_);
     next_draw_label_ = make_panel_text(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, 336);
     layout->addWidget(next_draw_label_);
+    other_draws_label_ = make_panel_text(card, "", "otherDrawsLabel", arial(12), TEXT_MUTED, 336);
+    layout->addWidget(other_draws_label_);
     latest_result_note_ =
         make_panel_text(card,
                         "The latest result could not be fetched from the results service, so "
@@ -370,6 +372,11 @@ void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers
 
 void SnapshotPanel::set_next_draw(const std::string& text) {
     next_draw_label_->setText(QString::fromStdString(text));
+}
+
+void SnapshotPanel::set_other_next_draws(const std::string& text) {
+    other_draws_label_->setText(QString::fromStdString(text));
+    other_draws_label_->setVisible(!text.empty());
 }
 
 }  // namespace bv::shell

@@ -40,6 +40,8 @@ public:
 
     // "Next draw: Saturday 09:00 PM" of the shown game, in the user's time.
     void set_next_draw(const std::string& text);
+    // The other games' next draws, one a line, in smaller print beneath.
+    void set_other_next_draws(const std::string& text);
 
     VaultCard& vault_card() { return *vault_card_; }
     ChartTabs& chart_tabs() { return *chart_tabs_; }
@@ -70,6 +72,7 @@ private:
     QLabel* hero_offer_label_ = nullptr;
     QLabel* hero_schedule_label_ = nullptr;
     QLabel* next_draw_label_ = nullptr;
+    QLabel* other_draws_label_ = nullptr;
     QLabel* latest_result_note_ = nullptr;
     QWidget* hero_numbers_frame_ = nullptr;
     QWidget* fetch_frame_ = nullptr;

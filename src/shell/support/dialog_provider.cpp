@@ -2,9 +2,11 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTreeView>
 #include <QUrl>
 
 #include "shell/support/window_support.h"
@@ -37,6 +39,20 @@ void plain_prompt(QInputDialog& dialog, const QString& prompt) {
         label->setTextFormat(Qt::PlainText);
 }
 
+// In the detail view the name column takes the room the dialog has, and the size,
+// type and date columns keep their whole width beside it.
+void fit_file_columns(QFileDialog& dialog) {
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* tree = dialog.findChild<QTreeView*>("treeView");
+    if (!tree)
+        return;
+    QHeaderView* header = tree->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest& request,
                                        QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.title, request.start_folder);
@@ -48,6 +64,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest&
         dialog.setDefaultSuffix(request.default_suffix);
     if (!request.proposed_name.isEmpty())
         dialog.selectFile(request.proposed_name);
+    fit_file_columns(dialog);
     dialog.resize(FILE_DIALOG_WIDTH, FILE_DIALOG_HEIGHT);
     centre_over(&dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -21,6 +21,7 @@
 
 #include "maintenance/release_info.h"
 #include "shell/support/theme.h"
+#include "shell/support/timers.h"
 #include "shell/support/ui_images.h"
 
 namespace bv::shell {
@@ -112,7 +113,7 @@ void bring_window_to_front(QWidget* window) {
     window->activateWindow();
     window->setFocus(Qt::ActiveWindowFocusReason);
     QPointer<QWidget> guard(window);
-    QTimer::singleShot(BRING_TO_FRONT_MS, window, [guard] {
+    single_shot(window, std::chrono::milliseconds(BRING_TO_FRONT_MS), [guard] {
         if (!guard || !guard->isVisible())
             return;
         // Changing the flag re-creates the native window, which loses the activation

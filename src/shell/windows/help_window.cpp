@@ -289,6 +289,10 @@ void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
     clear_layout(layout);
     tabview_ = new QTabWidget(content_frame_);
     style_tab_view(tabview_, "helpTabs");
+    // Every tab stays in sight: behind scroll arrows "About" and "Notes" went unseen, so
+    // the window keeps the width the nine tabs need.
+    tabview_->tabBar()->setUsesScrollButtons(false);
+    tabview_->tabBar()->setElideMode(Qt::ElideNone);
     for (const auto& section : sections) {
         auto* text = new QPlainTextEdit(tabview_);
         text->setObjectName("helpText");

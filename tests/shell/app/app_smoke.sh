@@ -2,11 +2,14 @@
 # Starts the real ballvane binary offscreen from a private copy of the build's install
 # folder: with a remembered owner session it must run the startup sequence (official
 # refresh against a closed local port, opening run) and keep running until stopped; a
-# second start on the same workspace must hand over to it.
+# second start on the same workspace must hand over to it. It is stopped as soon as all
+# that was seen, so the test takes as long as the start-up does.
 set -euo pipefail
 bin="$1"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+first=0
+# Never leave the window behind, whatever failed.
+trap '[ "$first" -eq 0 ] || kill "$first" 2>/dev/null || true; rm -rf "$work"' EXIT
 cp -r "$bin/ballvane" "$bin/ballvane-cli" "$bin/assets" "$bin/data" "$bin/VERSION" "$bin/release_feed.json" "$work/"
 # Without any display --version and --help still answer, before Qt would abort.
 version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/ballvane" --version)"
@@ -20,7 +23,8 @@ export BALLVANE_SITE_URL="http://127.0.0.1:9" BALLVANE_RESULTS_API_URL="http://1
 
 printf 'smoke-test-pass\n' | "$work/ballvane-cli" accounts add --name Owner --email owner@example.com --owner >/dev/null
 
-timeout -s TERM 30 "$work/ballvane" >"$work/out.log" 2>&1 &
+# The time-out only bounds a start that never gets anywhere.
+timeout -s TERM 60 "$work/ballvane" >"$work/out.log" 2>&1 &
 first=$!
 # The opening run logs itself once the start-up game's data has arrived.
 for _ in $(seq 1 250); do
@@ -40,10 +44,18 @@ if [ "$second" -ne 0 ] || ! kill -0 "$first" 2>/dev/null; then
 fi
 "$work/ballvane-cli" history >/dev/null
 
+if ! kill -0 "$first" 2>/dev/null; then
+  echo "ballvane ended early"
+  cat "$work/out.log"
+  exit 1
+fi
+# Stopped by the test: timeout passes the TERM on to the window and ends with its status.
+kill -TERM "$first"
 status=0
 wait "$first" || status=$?
-if [ "$status" -ne 124 ]; then
-  echo "ballvane ended early with status $status"
+first=0
+if [ "$status" -ne 143 ]; then
+  echo "ballvane did not end on TERM as expected (status $status)"
   cat "$work/out.log"
   exit 1
 fi

@@ -216,9 +216,8 @@ private slots:
         QTRY_VERIFY(results->maximum() > 0);
         results->setValue(results->maximum());
         click(named<QPushButton>(app(), "generateButton"));
-        QTest::qWait(50);
+        QTRY_COMPARE(results->value(), 0);
         QVERIFY(results->maximum() > 0);
-        QCOMPARE(results->value(), 0);
     }
 
     // Crisp at a device pixel ratio of 2: every image the windows show is drawn from at

@@ -7,14 +7,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include "common/json_document.h"
 #include "common/workspace.h"
+#include "fake_timers.h"
 #include "shell/app/app.h"
 #include "shell/panels/win_banner.h"
 #include "shell_test_support.h"
-#include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "vault/vault_manager.h"
 
@@ -62,7 +61,7 @@ private slots:
 
 private:
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
-    std::unique_ptr<bv::test::FakeClock> clock_;
+    std::unique_ptr<bv::test::FakeTimers> timers_;
     bv::test::InstantFetch fetch_;
     std::unique_ptr<App> app_;
 };
@@ -71,7 +70,7 @@ void DrawWatchTest::init() {
     QTest::failOnWarning(QRegularExpression(".*"));
     workspace_ = std::make_unique<bv::test::ShellWorkspace>();
     // Saturday 7 Nov 2026, 8am in Sydney: tonight's Saturday Lotto results are due at 10:00 UTC.
-    clock_ = std::make_unique<bv::test::FakeClock>(utc(2026, 11, 6, 21));
+    timers_ = std::make_unique<bv::test::FakeTimers>(utc(2026, 11, 6, 21));
     fetch_ = {};
     app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_.function());
     // Every game but Saturday Lotto holds a draw newer than any results due this week.
@@ -84,7 +83,7 @@ void DrawWatchTest::init() {
 void DrawWatchTest::cleanup() {
     app_.reset();
     QTest::qWait(20);
-    clock_.reset();
+    timers_.reset();
     workspace_.reset();
 }
 
@@ -93,49 +92,48 @@ void DrawWatchTest::the_timer_waits_for_the_results_time_then_fetches_and_retrie
     app.check_due_draws();
     QVERIFY(fetch_.seen().empty());
     QCOMPARE(app.next_draw_look(), utc(2026, 11, 7, 10));
-    auto* timer = app.findChild<QTimer*>("drawTimer");
-    QVERIFY(timer && timer->isActive());
-    // Capped at an hour.
-    QCOMPARE(timer->interval(), int(duration_cast<milliseconds>(hours{1}).count()));
+    // Capped at an hour, so a suspended machine or a changed clock is caught up.
+    QCOMPARE(timers_->next_due(&app), utc(2026, 11, 6, 22));
 
-    clock_->set(utc(2026, 11, 7, 10));
-    app.check_due_draws();  // what the timer does when it fires
+    // Hours pass by (the chart tabs' poll would make them slow to run through).
+    timers_->clock().set(utc(2026, 11, 7, 9, 59));
+    timers_->advance(minutes{1} - milliseconds{1});
+    QVERIFY(fetch_.seen().empty());
+    QCOMPARE(app.next_draw_look(), utc(2026, 11, 7, 10));
+    timers_->advance(milliseconds{1});
     QTRY_COMPARE(fetch_.seen(), std::vector<std::string>{"Saturday Lotto"});
     QCOMPARE(app.next_draw_look(), utc(2026, 11, 7, 10, 15));
-    QCOMPARE(timer->interval(), int(duration_cast<milliseconds>(minutes{15}).count()));
+    QCOMPARE(timers_->next_due(&app), utc(2026, 11, 7, 10, 15));
 
-    clock_->advance(minutes{5});
+    // A look before the quarter hour (a woken machine) tries nothing.
+    timers_->advance(minutes{5});
     app.check_due_draws();
-    QTest::qWait(50);
-    // No try before the quarter hour.
+    QCOMPARE(app.next_draw_look(), utc(2026, 11, 7, 10, 15));
     QCOMPARE(fetch_.seen().size(), std::size_t(1));
-    clock_->advance(minutes{10});
-    app.check_due_draws();
+    timers_->advance(minutes{10});
     QTRY_COMPARE(fetch_.seen().size(), std::size_t(2));
+    QCOMPARE(app.next_draw_look(), utc(2026, 11, 7, 10, 30));
 
     app.live_data().live_game_cache["Saturday Lotto"] =
         record_with_draw("Saturday Lotto", "2026-11-07T00:00:00");
-    clock_->advance(minutes{15});
-    app.check_due_draws();
-    QTest::qWait(50);
+    timers_->advance(minutes{15});
     // The draw arrived: the next look is for Sunday's Set for Life.
-    QCOMPARE(fetch_.seen().size(), std::size_t(2));
     QCOMPARE(app.next_draw_look(), utc(2026, 11, 8, 10));
+    QCOMPARE(fetch_.seen().size(), std::size_t(2));
 }
 
 void DrawWatchTest::after_a_day_without_the_draw_it_stops_and_says_so() {
     App& app = *app_;
-    clock_->set(utc(2026, 11, 7, 10));
+    timers_->clock().set(utc(2026, 11, 7, 10));
     app.check_due_draws();
     QTRY_COMPARE(fetch_.seen().size(), std::size_t(1));
-    clock_->set(utc(2026, 11, 8, 10, 5));
+    timers_->clock().set(utc(2026, 11, 8, 10, 5));
     app.check_due_draws();
-    QTest::qWait(50);
-    QCOMPARE(fetch_.seen().size(), std::size_t(1));
     QCOMPARE(named<QLabel>(app, "statusLabel")->text(),
              QString("No Saturday Lotto results for the draw of 7 Nov 2026 after a day of checking; checking "
                      "again after the next draw."));
     QCOMPARE(app.next_draw_look(), utc(2026, 11, 9, 10));
+    QCOMPARE(fetch_.seen().size(), std::size_t(1));
 }
 
 void DrawWatchTest::a_vault_hit_raises_the_banner_and_the_status_until_dismissed() {
@@ -190,7 +188,11 @@ void DrawWatchTest::the_dashboard_shows_the_next_draw_in_local_time() {
     App& app = *app_;
     app.render_snapshot();
     QCOMPARE(named<QLabel>(app, "nextDrawLabel")->text(), QString("Next draw: Saturday 09:00 PM"));
-    clock_->set(utc(2026, 11, 7, 10, 30));
+    // Every other game's beneath it, soonest first.
+    QCOMPARE(named<QLabel>(app, "otherDrawsLabel")->text(),
+             QString("Set for Life: Saturday 09:00 PM\nWeekday Windfall: Monday 09:00 PM\n"
+                     "Oz Lotto: Tuesday 09:00 PM\nPowerball: Thursday 09:00 PM"));
+    timers_->clock().set(utc(2026, 11, 7, 10, 30));
     app.render_snapshot();
     // Next week's, once tonight's time has passed.
     QCOMPARE(named<QLabel>(app, "nextDrawLabel")->text(), QString("Next draw: Saturday 09:00 PM"));

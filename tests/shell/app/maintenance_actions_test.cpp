@@ -139,8 +139,9 @@ private slots:
     }
 
     void backup_then_restore_brings_the_vault_back_behind_a_safety_backup() {
-        bv::add_saved_lines("Saturday Lotto", {{"Line 1", "AI Pick", {1, 2, 3, 4, 5, 6}, "", {}, 80}},
-                            h->vault_file(), "Keep");
+        const auto saved =
+            bv::add_saved_lines("Saturday Lotto", {{"Line 1", "AI Pick", {1, 2, 3, 4, 5, 6}, "", {}, 80}},
+                                h->vault_file(), "Keep");
         const fs::path archive = elsewhere->path() / "workspace.zip";
         h->dialogs->save_answer = QString::fromStdString(archive.string());
         click(named<QPushButton>(app(), "backupButton"));
@@ -154,7 +155,7 @@ private slots:
         QVERIFY(h->dialogs->last_text().startsWith(QString::fromStdString(
             "Workspace backup created:\n" + archive.string() + "\n\nArchived files: ")));
 
-        fs::remove(h->vault_file());
+        QVERIFY(bv::delete_saved_line(saved.at(0).id, h->vault_file()));
         app().refresh_vault_ui();
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 0"));
         h->dialogs->open_answer = QString::fromStdString(archive.string());

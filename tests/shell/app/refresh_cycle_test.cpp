@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "fake_timers.h"
 #include "shell/app/app.h"
 #include "shell/support/panel_layout.h"
 #include "shell_test_support.h"
@@ -99,9 +100,9 @@ void RefreshCycleTest::selecting_a_cached_game_shows_it_without_a_request() {
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
     QCOMPARE(app.live_data().snapshot.current_snapshot_game, std::string("Oz Lotto"));
     QVERIFY(app.live_data().current_official_snapshot.find("Headline: Oz Lotto $30 Million") == 0);
-    QTest::qWait(50);
-    QVERIFY(fetch_->games().empty());
+    // A fetch is numbered on the GUI thread before its worker starts.
     QCOMPARE(app.official_request_id(), 0);
+    QVERIFY(fetch_->games().empty());
 }
 
 void RefreshCycleTest::refresh_empties_the_panel_and_keeps_the_old_entry_until_the_answer() {
@@ -162,6 +163,9 @@ void RefreshCycleTest::of_two_refreshes_only_the_second_is_shown() {
 
 void RefreshCycleTest::prefetch_skips_the_startup_game_and_cached_games_and_runs_once() {
     App& app = *app_;
+    // The opening run waits on the fake clock: were its timer to fire once Powerball is
+    // chosen, the run would ask for Powerball itself and change which request is which.
+    bv::test::FakeTimers timers;
     choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Oz Lotto"));
@@ -192,8 +196,9 @@ void RefreshCycleTest::prefetch_skips_the_startup_game_and_cached_games_and_runs
                               QString("Foreground Powerball"), SLOW_WAIT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(app.live_data().live_game_cache.count("Set for Life"), SLOW_WAIT_MS);
 
+    // Started once: a second call sets no worker going.
+    QVERIFY(app.startup_state().prefetch_started);
     app.start_background_official_prefetch();
-    QTest::qWait(100);
     QCOMPARE(fetch_->games(),
              (std::vector<std::string>{"Oz Lotto", "Saturday Lotto", "Saturday Lotto", "Weekday Windfall",
                                        "Powerball", "Powerball", "Set for Life"}));
@@ -218,8 +223,9 @@ void RefreshCycleTest::failed_fetch_is_cached_shown_as_error_and_counts_as_arriv
     choose_option(named<QComboBox>(app, "gameMenu"), "Saturday Lotto");
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(),
              QString("Saturday Lotto official data unavailable"));
+    const int requested = app.official_request_id();
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
-    QTest::qWait(50);
+    QCOMPARE(app.official_request_id(), requested);
     // Oz Lotto was fetched once on selection; Saturday Lotto never again.
     std::size_t saturday = 0;
     for (const auto& game : fetch_->games())
@@ -236,9 +242,8 @@ void RefreshCycleTest::a_run_refreshes_only_games_without_a_cache_entry() {
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QTRY_VERIFY_WITH_TIMEOUT(app.live_data().live_game_cache.count("Saturday Lotto"), SLOW_WAIT_MS);
     QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
-    QTest::qWait(100);
-    QCOMPARE(fetch_->games().size(), std::size_t{1});
     QCOMPARE(app.official_request_id(), 1);
+    QCOMPARE(fetch_->games().size(), std::size_t{1});
 }
 
 void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_its_game() {

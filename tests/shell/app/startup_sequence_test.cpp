@@ -1,9 +1,10 @@
 // The startup sequence: splash, forced refresh, opening run and the moment the main
-// window appears, with the official fetch released by the test.
-#include <algorithm>
+// window appears, with the official fetch released by the test and the window's timers
+// on the fake clock.
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include "common/json_document.h"
+#include "fake_timers.h"
 #include "history/game_history.h"
 #include "official/official_site.h"
 #include "shell/app/app.h"
@@ -24,9 +26,9 @@
 
 using bv::shell::App;
 using bv::shell::SplashScreen;
-using bv::test::sample_official_record;
-using Clock = std::chrono::steady_clock;
 using bv::test::named;
+using bv::test::sample_official_record;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -34,9 +36,9 @@ namespace {
 // under the sanitizers that takes far longer than the usual five seconds.
 constexpr int SLOW_WAIT_MS = 20000;
 
-long long ms_since(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
+constexpr std::chrono::milliseconds SPLASH_MIN{bv::shell::STARTUP_SPLASH_MIN_MS};
+// The pause between the data and the opening run, so the splash can say what comes.
+constexpr std::chrono::milliseconds AUTO_RUN_DELAY{40};
 
 // A Powerball draw that no seed workbook holds.
 const char* UNSEEN_POWERBALL_DRAW = R"({"Success": true, "DrawResults": [{"DrawNumber": 1590,
@@ -68,7 +70,13 @@ private slots:
     void the_real_fetch_appends_the_startup_draw_once_and_shows_it();
 
 private:
+    // The answer has reached the window: its worker posts it through the event loop.
+    bool data_arrives();
+    // Runs the clock through the splash's minimum time and reports whether the window is up.
+    bool window_opens_after_the_splash();
+
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    std::unique_ptr<bv::test::FakeTimers> timers_;
     std::unique_ptr<bv::test::GatedFetch> fetch_;
     std::unique_ptr<App> app_;
 };
@@ -76,6 +84,7 @@ private:
 void StartupSequenceTest::init() {
     QTest::failOnWarning(QRegularExpression(".*"));
     workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    timers_ = std::make_unique<bv::test::FakeTimers>();
     fetch_ = std::make_unique<bv::test::GatedFetch>();
     app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_->function());
     app_->auto_maximize_window = false;
@@ -85,17 +94,27 @@ void StartupSequenceTest::cleanup() {
     app_.reset();
     fetch_->release_all_with_failure("test over");
     QTest::qWait(20);
+    timers_.reset();
     workspace_.reset();
+}
+
+bool StartupSequenceTest::data_arrives() {
+    return QTest::qWaitFor([this] { return app_->startup_state().official_ready; }, SLOW_WAIT_MS);
+}
+
+bool StartupSequenceTest::window_opens_after_the_splash() {
+    timers_->advance(SPLASH_MIN);
+    return app_->isVisible();
 }
 
 void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() {
     App& app = *app_;
     QStringList statuses;
     QPointer<SplashScreen> splash;
-    const auto start = Clock::now();
-    long long shown_at = -1;
+    const auto start = bv::now();
+    std::optional<bv::TimePoint> shown_at;
     connect(&app, &App::startup_finished, this, [&] {
-        shown_at = ms_since(start);
+        shown_at = bv::now();
         if (splash)
             statuses = splash->status_history();
     });
@@ -108,20 +127,21 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
     QVERIFY(!app.isVisible());
     QCOMPARE(app.startup_state().game_name, std::string("Saturday Lotto"));
     QVERIFY(fetch_->wait_for_requests(1));
-    QTest::qWait(300);
+    timers_->advance(300ms);
     fetch_->release(
         0, sample_official_record("Saturday Lotto", "Startup headline", {3, 11, 19, 27, 35, 42, 7, 30}));
-    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, 5000);
-    const auto run_done_at = ms_since(start);
-    // A quick opening run waits for the minimum time; a slow one (sanitizers) opens
-    // the window as soon as it ends. The margin allows for a busy event loop under a
-    // sanitizer; waiting for a second minimum time would still exceed it.
-    if (run_done_at < 1700)
-        QVERIFY(!app.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(data_arrives());
+    QVERIFY(!app.startup_state().auto_run_complete);
+    timers_->advance(AUTO_RUN_DELAY);
+    QVERIFY(app.startup_state().auto_run_complete);
+    // The run is done before the minimum time: the window waits for it, to the millisecond.
+    timers_->advance(SPLASH_MIN - 300ms - AUTO_RUN_DELAY - 1ms);
+    QVERIFY(!app.isVisible());
+    timers_->advance(1ms);
+    QVERIFY(app.isVisible());
     QVERIFY(app.startup_state().finished);
-    QVERIFY2(shown_at >= 1800 && shown_at <= std::max<long long>(1800, run_done_at) + 1500,
-             qPrintable(QString("shown after %1 ms, run done after %2 ms").arg(shown_at).arg(run_done_at)));
+    QVERIFY(shown_at);
+    QCOMPARE(*shown_at - start, std::chrono::duration_cast<bv::TimePoint::duration>(SPLASH_MIN));
     QTRY_VERIFY_WITH_TIMEOUT(!splash, SLOW_WAIT_MS);
     QCOMPARE(statuses,
              (QStringList{"Preparing your dashboard. Please wait while Ballvane AI Pro finishes loading.",
@@ -143,17 +163,15 @@ void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run
     App& app = *app_;
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
-    QTest::qWait(2200);
+    timers_->advance(SPLASH_MIN + 400ms);
     QVERIFY(app.startup_state().splash_complete);
     QVERIFY(!app.isVisible());
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    // The window opens as soon as the opening run has ended, without a second minimum
-    // wait; how long the run itself takes depends on the machine.
-    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, 10000);
-    const auto run_done = Clock::now();
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), SLOW_WAIT_MS);
-    const auto after = ms_since(run_done);
-    QVERIFY2(after < 1000, qPrintable(QString("shown %1 ms after the opening run").arg(after)));
+    QVERIFY(data_arrives());
+    // The window opens as soon as the opening run has ended, without a second minimum wait.
+    timers_->advance(AUTO_RUN_DELAY);
+    QVERIFY(app.startup_state().auto_run_complete);
+    QVERIFY(app.isVisible());
 }
 
 void StartupSequenceTest::a_failed_startup_fetch_never_says_live_data_ready() {
@@ -168,7 +186,9 @@ void StartupSequenceTest::a_failed_startup_fetch_never_says_live_data_ready() {
     splash = app.startup_splash();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release_all_with_failure("network is down");
-    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().finished, SLOW_WAIT_MS);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
+    QVERIFY(app.startup_state().finished);
     QCOMPARE(statuses.mid(3),
              (QStringList{"Live data could not be fetched. Preparing your opening dashboard...",
                           "Generating your opening run with the latest live data...",
@@ -182,13 +202,21 @@ void StartupSequenceTest::splash_progress_steps_every_163_ms() {
     QPointer<SplashScreen> splash = app.startup_splash();
     QCOMPARE(splash->step_interval_ms(), 163);
     QCOMPARE(splash->progress(), 0.0);
-    QTRY_COMPARE_WITH_TIMEOUT(splash->progress(), 0.08, 400);
-    QTRY_COMPARE_WITH_TIMEOUT(splash->progress(), 0.95, 2000);
-    QCOMPARE(splash->next_step(), std::size_t{9});
-    QTest::qWait(400);
+    timers_->advance(162ms);
+    QCOMPARE(splash->progress(), 0.0);
+    timers_->advance(1ms);
+    QCOMPARE(splash->progress(), 0.08);
+    timers_->advance(8 * 163ms);
     QCOMPARE(splash->progress(), 0.95);
+    QCOMPARE(splash->next_step(), std::size_t{9});
+    // The last step holds until the window opens.
+    timers_->advance(300ms);
+    QCOMPARE(splash->progress(), 0.95);
+    QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), SLOW_WAIT_MS);
+    QVERIFY(data_arrives());
+    timers_->advance(AUTO_RUN_DELAY);
+    QVERIFY(app.isVisible());
 }
 
 void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
@@ -196,15 +224,15 @@ void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
     app.start_authenticated_experience();
     QPointer<SplashScreen> splash = app.startup_splash();
     QVERIFY(fetch_->wait_for_requests(1));
-    QTest::qWait(50);
     for (auto [name, wrap] : {std::pair{"splashMessage", 420}, std::pair{"splashStatus", 400}}) {
         auto* label = splash->findChild<QLabel*>(name);
         QVERIFY(label);
-        QCOMPARE(label->width(), wrap);
+        QTRY_COMPARE(label->width(), wrap);
         QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
     }
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
 }
 
 void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
@@ -219,10 +247,11 @@ void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
     QVERIFY(app.startup_state().official_ready);
     QVERIFY(!app.startup_state().auto_run_pending);
     QVERIFY(app.startup_state().prefetch_started);
-    QTRY_VERIFY_WITH_TIMEOUT(app.startup_state().auto_run_complete, SLOW_WAIT_MS);
+    timers_->advance(AUTO_RUN_DELAY);
+    QVERIFY(app.startup_state().auto_run_complete);
     const auto entries = run_log_entries(workspace_->root());
     app.mark_startup_official_data_ready("Saturday Lotto");
-    QTest::qWait(100);
+    timers_->advance(SPLASH_MIN);
     QCOMPARE(run_log_entries(workspace_->root()), entries);
 }
 
@@ -231,14 +260,17 @@ void StartupSequenceTest::a_second_sign_in_only_shows_the_window() {
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
     QVERIFY(fetch_->wait_for_requests(2));
     const auto requests = fetch_->games().size();
+    const auto timers = timers_->pending();
     app.hide();
     app.start_authenticated_experience();
     QVERIFY(app.isVisible());
     QVERIFY(!app.startup_splash());
-    QTest::qWait(100);
+    // No second splash, fetch or opening run was set going.
+    QCOMPARE(timers_->pending(), timers);
     QCOMPARE(fetch_->games().size(), requests);
     QCOMPARE(run_log_entries(workspace_->root()), std::size_t{1});
 }
@@ -250,7 +282,8 @@ void StartupSequenceTest::a_failing_opening_run_is_reported_and_startup_finishes
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
     QVERIFY2(named<QLabel>(app, "statusLabel")->text().startsWith("Startup run skipped: "),
              qPrintable(named<QLabel>(app, "statusLabel")->text()));
     QVERIFY(named<QLabel>(app, "statusLabel")->text().size() > QString("Startup run skipped: ").size());
@@ -264,7 +297,8 @@ void StartupSequenceTest::maximise_rule_takes_the_full_screen_without_a_window_m
     app.start_authenticated_experience();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 3000);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QCOMPARE(app.frameGeometry().topLeft(), QPoint(0, 0));
     QCOMPARE(app.size(), screen.expandedTo(app.minimumSize()));
@@ -293,9 +327,12 @@ void StartupSequenceTest::the_real_fetch_appends_the_startup_draw_once_and_shows
     named<QComboBox>(app, "gameMenu")
         ->setCurrentIndex(named<QComboBox>(app, "gameMenu")->findText("Powerball"));
     const auto draws_before = bv::load_game_history(bv::current_workspace(), "Powerball").draws.size();
+    // The day after the draw: a draw dated after today is not taken.
+    timers_->clock().set(std::chrono::sys_days{std::chrono::year{2026} / 11 / 6});
 
     app.start_authenticated_experience();
-    QTRY_VERIFY_WITH_TIMEOUT(app.isVisible(), 5000);
+    QVERIFY(data_arrives());
+    QVERIFY(window_opens_after_the_splash());
     auto history = bv::load_game_history(bv::current_workspace(), "Powerball");
     QCOMPARE(history.draws.size(), draws_before + 1);
     QCOMPARE(history.draws.back(), (bv::Numbers{1, 2, 3, 4, 5, 6, 8}));

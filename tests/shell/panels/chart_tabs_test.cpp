@@ -1,5 +1,6 @@
-// The chart tab view: lazy drawing found by the 120 ms poll, once per context, and
-// each figure drawn as panels of Qt charts.
+// The chart tab view: lazy drawing found by the 120 ms poll (run on the fake clock), once
+// per context, and each figure drawn as panels of Qt charts.
+#include <chrono>
 #include <memory>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QtCharts/QLegendMarker>
 
 #include "engine/game_rules.h"
+#include "fake_timers.h"
 #include "insights/analytics.h"
 #include "shell/app/app.h"
 #include "shell/panels/chart_tabs.h"
@@ -29,6 +31,8 @@ using bv::shell::PanelView;
 using bv::test::named;
 
 namespace {
+
+constexpr std::chrono::milliseconds POLL{bv::shell::CHART_TAB_POLL_MS};
 
 FigureCanvas* canvas_of(App& app, const std::string& tab) {
     return named<bv::shell::ChartTabs>(app, "chartTabs")
@@ -63,7 +67,11 @@ private slots:
     void a_panel_too_short_for_its_axis_title_goes_without_it();
 
 private:
+    // Chooses the tab as a user clicks it and lets one poll go by, which draws it.
+    void show_tab(const QString& name);
+
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
+    std::unique_ptr<bv::test::FakeTimers> timers_;
     bv::test::InstantFetch fetch_;
     std::unique_ptr<App> app_;
 };
@@ -71,13 +79,20 @@ private:
 void ChartTabsTest::init() {
     QTest::failOnWarning(QRegularExpression(".*"));
     workspace_ = std::make_unique<bv::test::ShellWorkspace>();
+    timers_ = std::make_unique<bv::test::FakeTimers>();
     fetch_ = bv::test::InstantFetch{};
     app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_.function());
 }
 
 void ChartTabsTest::cleanup() {
     app_.reset();
+    timers_.reset();
     workspace_.reset();
+}
+
+void ChartTabsTest::show_tab(const QString& name) {
+    select_tab(*app_, name);
+    timers_->advance(POLL);
 }
 
 void ChartTabsTest::before_a_run_every_tab_shows_the_placeholder_once_selected() {
@@ -86,7 +101,9 @@ void ChartTabsTest::before_a_run_every_tab_shows_the_placeholder_once_selected()
     QVERIFY(!canvas_of(app, "Heatmap"));
     for (const char* tab : {"Frequency", "Hot/Cold", "Heatmap", "Overdue", "Trend"}) {
         select_tab(app, tab);
-        QTRY_VERIFY_WITH_TIMEOUT(canvas_of(app, tab), 1000);
+        QVERIFY(!canvas_of(app, tab));
+        timers_->advance(POLL);
+        QVERIFY(canvas_of(app, tab));
         const auto& figure = canvas_of(app, tab)->figure();
         QCOMPARE(figure.panels.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(figure.panels[0].centered_text.value_or("")),
@@ -96,7 +113,7 @@ void ChartTabsTest::before_a_run_every_tab_shows_the_placeholder_once_selected()
 
 void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_the_active_tab() {
     App& app = *app_;
-    QTest::qWait(200);
+    timers_->advance(POLL);
     app.run();
     QPointer<FigureCanvas> overview = canvas_of(app, "Overview");
     QVERIFY(overview);
@@ -104,14 +121,12 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              std::set<std::string>{"Overview"});
 
-    select_tab(app, "Trend");
-    QTRY_VERIFY(canvas_of(app, "Trend"));
+    show_tab("Trend");
     QPointer<FigureCanvas> trend = canvas_of(app, "Trend");
-    select_tab(app, "Overview");
-    QTest::qWait(300);
+    QVERIFY(trend);
+    show_tab("Overview");
     QCOMPARE(canvas_of(app, "Overview"), overview.data());
-    select_tab(app, "Trend");
-    QTest::qWait(300);
+    show_tab("Trend");
     QCOMPARE(canvas_of(app, "Trend"), trend.data());
     QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              (std::set<std::string>{"Overview", "Trend"}));
@@ -124,8 +139,8 @@ void ChartTabsTest::a_tab_is_drawn_once_per_context_and_a_new_run_redraws_only_t
     QVERIFY(trend->figure().panels ==
             bv::analytics_tab_figure("Trend", &app.run_session().analytics_context).figure.panels);
     QVERIFY(!canvas_of(app, "Overview"));
-    select_tab(app, "Overview");
-    QTRY_VERIFY(canvas_of(app, "Overview"));
+    show_tab("Overview");
+    QVERIFY(canvas_of(app, "Overview"));
     QCOMPARE(named<bv::shell::ChartTabs>(app, "chartTabs")->rendered_chart_tabs(),
              (std::set<std::string>{"Overview", "Trend"}));
 }
@@ -149,8 +164,8 @@ void ChartTabsTest::each_figure_is_drawn_as_its_panels() {
     App& app = *app_;
     app.show();
     app.run();
-    select_tab(app, tab);
-    QTRY_VERIFY(canvas_of(app, tab.toStdString()));
+    show_tab(tab);
+    QVERIFY(canvas_of(app, tab.toStdString()));
     QStringList drawn;
     const auto views = canvas_of(app, tab.toStdString())->findChildren<PanelView*>();
     for (auto* view : views) {
@@ -249,8 +264,8 @@ void ChartTabsTest::frequency_legend_names_every_bar_colour_and_fits_them() {
     App& app = *app_;
     app.show();
     app.run();
-    select_tab(app, "Frequency");
-    QTRY_VERIFY(canvas_of(app, "Frequency"));
+    show_tab("Frequency");
+    QVERIFY(canvas_of(app, "Frequency"));
     auto* view = canvas_of(app, "Frequency")->findChild<PanelView*>();
     QVERIFY(view);
     QLegend* legend = view->chart()->legend();

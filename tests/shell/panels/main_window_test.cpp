@@ -498,7 +498,7 @@ void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
     app.show();
     auto* card = named<QWidget>(app, "resultsFrame")->findChild<QWidget*>("emptyStateCard");
     QTRY_VERIFY(card->isVisible());
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The results column has no horizontal scroll bar: anything wider is cut off.
     const int visible_width = named<QScrollArea>(app, "resultsScroll")->viewport()->width();
     QVERIFY2(

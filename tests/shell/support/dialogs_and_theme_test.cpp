@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "shell/support/dialog_provider.h"
 #include "shell/support/theme.h"
@@ -132,6 +134,13 @@ private slots:
             const QPoint offset = dialog->geometry().center() - owner->geometry().center();
             QVERIFY2(offset.manhattanLength() <= 4,
                      qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+            // The name column takes the room; size, type and date stay whole beside it.
+            auto* tree = dialog->findChild<QTreeView*>("treeView");
+            QVERIFY(tree && tree->isVisible());
+            const QHeaderView* header = tree->header();
+            QCOMPARE(header->sectionResizeMode(0), QHeaderView::Stretch);
+            for (int column = 1; column < header->count(); ++column)
+                QCOMPARE(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
         });
         FileDialogRequest request{
             "Export Run CSV", QDir::tempPath(), "run.csv", "csv", {"CSV Files (*.csv)"}};

@@ -1,6 +1,7 @@
 // The draw history table, its filters and per-number summary without a window, then the
 // "Draw History" window once on a large history, and the history actions of the main
 // window: the window from the sidebar, an import and a backfill from a local server.
+#include <QAbstractItemModelTester>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,40 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.headerData(DrawHistoryModel::SECONDARY_COLUMN, Qt::Horizontal).toString(),
                  QString("Powerball"));
+    }
+
+    // Qt's own checker of the model rules (counts and indexes agree, changes are announced
+    // around themselves, every role answers sensibly) through loads, reloads, filters and sorts.
+    void the_models_keep_the_item_model_rules() {
+        using Tester = QAbstractItemModelTester;
+        DrawHistoryModel draws;
+        bv::shell::NumberSummaryModel summary;
+        DrawFilterProxy proxy;
+        proxy.setSourceModel(&draws);
+        const Tester draws_tester(&draws, Tester::FailureReportingMode::QtTest);
+        const Tester summary_tester(&summary, Tester::FailureReportingMode::QtTest);
+        const Tester proxy_tester(&proxy, Tester::FailureReportingMode::QtTest);
+
+        GameHistory empty;
+        empty.game = "Saturday Lotto";
+        GameHistory powerball;
+        powerball.game = "Powerball";
+        powerball.draws = {{1589, "2026-10-29", {1, 2, 3, 4, 5, 6, 8}, {20}},
+                           {1590, "2026-11-05", {7, 9, 10, 11, 12, 13, 14}, {2}}};
+        for (const GameHistory& history : {saturday_history(), empty, powerball, saturday_history()}) {
+            draws.set_history(history);
+            summary.set_history(history);
+            proxy.sort(DrawHistoryModel::DATE_COLUMN, Qt::DescendingOrder);
+            proxy.set_numbers({7});
+            proxy.set_date_range("2026-09-10", "");
+            proxy.set_draw_range(4702, std::nullopt);
+            proxy.sort(DrawHistoryModel::NUMBERS_COLUMN, Qt::AscendingOrder);
+            proxy.set_numbers({});
+            proxy.set_date_range("", "");
+            proxy.set_draw_range(std::nullopt, std::nullopt);
+            QCOMPARE(proxy.rowCount(), draws.rowCount());
+            QCOMPARE(draws.rowCount(), static_cast<int>(history.draws.size()));
+        }
     }
 
     void filters_combine_numbers_dates_and_draw_numbers_data() {

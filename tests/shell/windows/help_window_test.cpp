@@ -1,6 +1,7 @@
 // The help guide's texts from live state, and the one help window.
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -97,8 +98,14 @@ private slots:
         QPointer<bv::shell::HelpWindow> window = app().help_window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("Ballvane AI Pro Help"));
-        QCOMPARE(window->minimumSize(), QSize(760, 700));
         QCOMPARE(window->tabview()->count(), 9);
+        // At its narrowest the window still shows every tab whole, with no scroll arrows.
+        window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
+        window->grab();
+        const QTabBar* bar = window->tabview()->tabBar();
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+        QVERIFY(window->minimumSize().width() >= 760);
         window->tabview()->setCurrentIndex(7);
         app().set_update_summary("Up to date on v9.9.9");
         click(named<QPushButton>(app(), "helpButton"));

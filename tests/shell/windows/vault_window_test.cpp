@@ -12,6 +12,7 @@
 #include "common/file_lock.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
+#include "vault/vault_database.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
 
@@ -116,7 +117,7 @@ private slots:
         app().run_session().last_results = run_of(2);
         h->dialogs->text_answers = {QString("Held")};
         bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "2500");
-        auto holder = std::make_unique<bv::DocumentLock>(h->vault_file());
+        auto holder = std::make_unique<bv::DocumentLock>(bv::vault_database_path(h->vault_file()));
         const auto start = std::chrono::steady_clock::now();
         app().save_current_run_to_vault();
         QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500));
