@@ -136,7 +136,7 @@ TEST_F(GenerateCommand, SaveToVaultStoresTheRunAsOneNamedBatchAndCsvWritesTheExp
     const Json printed = Json::parse(result.out);
     ASSERT_EQ(printed["saved_lines"].size(), 2u);
 
-    ASSERT_EQ(sandbox_->run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
+    ASSERT_EQ(sandbox().run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
     const Json vault = read_json_document(app() / "exported.json").value_or(Json());
     ASSERT_EQ(vault["saved_lines"].size(), 2u);
     EXPECT_EQ(vault["saved_lines"][0]["name"], "Friday picks - Game 1 BEST");
@@ -159,7 +159,7 @@ TEST_F(GenerateCommand, SaveToVaultWritesTheLinesBeforeTheRunLog) {
     const auto result = cli("--systems 0 --save-to-vault 'Before the log'");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("Saved 2 lines to the vault."), std::string::npos) << result.out;
-    ASSERT_EQ(sandbox_->run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
+    ASSERT_EQ(sandbox().run("vault --export '" + (app() / "exported.json").string() + "'").exit_code, 0);
     const Json vault = read_json_document(app() / "exported.json").value_or(Json());
     ASSERT_EQ(vault["saved_lines"].size(), 2u) << result.err;
     EXPECT_EQ(vault["saved_lines"][0]["name"], "Before the log - Game 1 BEST");

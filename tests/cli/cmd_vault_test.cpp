@@ -126,7 +126,7 @@ TEST_F(VaultCommand, DeleteRemovesTheLineWithItsChecksAndRefusesAnUnknownId) {
     auto removed = cli("delete aaaaaaaaaaaa");
     ASSERT_EQ(removed.exit_code, 0) << removed.err;
     EXPECT_EQ(removed.out, "Removed saved line aaaaaaaaaaaa and its tracked history.\n");
-    const fs::path exported = dir_->path() / "exported.json";
+    const fs::path exported = app() / "exported.json";
     ASSERT_EQ(cli("--export '" + exported.string() + "'").exit_code, 0);
     Json stored = *read_json_document(exported);
     EXPECT_EQ(stored["saved_lines"].size(), 1u);
