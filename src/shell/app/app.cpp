@@ -13,7 +13,9 @@
 #include "history/draw_records.h"
 #include "maintenance/release_info.h"
 #include "official/draw_clock.h"
+#include "shell/app/maintenance_controller.h"
 #include "shell/app/splash_screen.h"
+#include "shell/app/tray_icon.h"
 #include "shell/app/window_mode.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
@@ -27,7 +29,12 @@
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_window.h"
+#include "shell/windows/account_window.h"
+#include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
+#include "shell/windows/help_window.h"
+#include "shell/windows/number_check_window.h"
+#include "shell/windows/vault_window.h"
 #include "workflows/fetch_official.h"
 
 namespace bv::shell {
@@ -35,12 +42,6 @@ namespace bv::shell {
 App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
       fetch_official_data_(std::move(services.fetch_official_data)),
-      create_backup_(services.create_backup
-                         ? std::move(services.create_backup)
-                         : WorkspaceBackup([](const std::filesystem::path& destination,
-                                              const std::filesystem::path& root, const std::string& version) {
-                               return create_workspace_backup(destination, root, version);
-                           })),
       mailbox_(std::make_shared<OfficialMailbox>(this)),
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
@@ -53,11 +54,20 @@ App::App(AppServices services)
     setMinimumSize(APP_MIN_WIDTH, APP_MIN_HEIGHT);
     setStyleSheet(QString("QMainWindow#mainWindow { background: %1; }").arg(APP_BACKGROUND));
     auto_maximize_window = should_auto_maximize_main_window();
+    if (!services.create_backup) {
+        services.create_backup = [](const std::filesystem::path& destination,
+                                    const std::filesystem::path& root, const std::string& version) {
+            return create_workspace_backup(destination, root, version);
+        };
+    }
+    maintenance_ = new MaintenanceController(this, *dialogs_, workspace_, std::move(services.create_backup),
+                                             post_to_window());
 
     hide();
     apply_window_icon();
     build_panels();
     connect_panels();
+    connect_maintenance();
     install_shortcuts();
     install_tray();
 
@@ -155,11 +165,11 @@ void App::connect_panels() {
             case Action::ExportCsv:
                 return export_run_csv();
             case Action::CheckUpdates:
-                return check_for_updates_action();
+                return maintenance_->check_for_updates();
             case Action::Backup:
-                return backup_workspace();
+                return maintenance_->backup_workspace();
             case Action::Restore:
-                return restore_workspace();
+                return maintenance_->restore_workspace();
             case Action::DrawHistory:
                 return open_draw_history();
             case Action::ImportHistory:
@@ -214,10 +224,10 @@ std::string App::selected_game() const {
 
 void App::raise_existing_window() {
     QWidget* target = this;
-    if (access_window) {
-        target = access_window;
-    } else if (startup_splash) {
-        target = startup_splash;
+    if (access_window_) {
+        target = access_window_;
+    } else if (startup_splash_) {
+        target = startup_splash_;
     } else if (!startup_.state().finished) {
         return;
     }
@@ -232,6 +242,45 @@ void App::set_status(const std::string& text) {
     // A passing notice must not hide the message of what the user just did.
     statusBar()->clearMessage();
     status_label_->setText(QString::fromStdString(text));
+}
+
+HelpWindow* App::help_window() const {
+    return help_window_;
+}
+NumberCheckWindow* App::check_window() const {
+    return check_window_;
+}
+VaultWindow* App::vault_window() const {
+    return vault_window_;
+}
+AccessWindow* App::access_window() const {
+    return access_window_;
+}
+AccountWindow* App::account_window() const {
+    return account_window_;
+}
+DrawHistoryWindow* App::history_window() const {
+    return history_window_;
+}
+BacktestWindow* App::backtest_window() const {
+    return backtest_window_;
+}
+SplashScreen* App::startup_splash() const {
+    return startup_splash_;
+}
+TrayIcon* App::tray_icon() const {
+    return tray_icon_;
+}
+
+PostToGui App::post_to_window() const {
+    return [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
+}
+
+void App::connect_maintenance() {
+    connect(maintenance_, &MaintenanceController::wait_started, this, &App::begin_wait);
+    connect(maintenance_, &MaintenanceController::wait_ended, this, &App::end_wait);
+    connect(maintenance_, &MaintenanceController::restored, this, &App::finish_restore);
+    connect(maintenance_, &MaintenanceController::update_summary_changed, this, &App::set_update_summary);
 }
 
 void App::begin_wait(const QString& text) {
@@ -251,8 +300,8 @@ void App::on_game_change(const QString& value) {
     Q_UNUSED(value);
     show_results_game();
     refresh_vault_ui(selected_game());
-    if (history_window)
-        history_window->set_history(load_game_draw_records(current_workspace(), selected_game()));
+    if (history_window_)
+        history_window_->set_history(load_game_draw_records(current_workspace(), selected_game()));
     refresh_official_data(false);
 }
 

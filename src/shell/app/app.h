@@ -19,7 +19,6 @@ class QProgressDialog;
 #include "common/desktop_settings.h"
 #include "common/file_lock.h"
 #include "insights/analytics.h"
-#include "maintenance/update_manager.h"
 #include "shell/app/app_services.h"
 #include "shell/state/access_session.h"
 #include "shell/state/draw_watch_session.h"
@@ -29,6 +28,7 @@ class QProgressDialog;
 #include "shell/state/vault_session.h"
 #include "shell/state/workspace_info.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/worker.h"
 #include "vault/vault_manager.h"
 #include "vault/win_notice.h"
 #include "workflows/run_report.h"
@@ -41,6 +41,7 @@ class DesktopNotifier;
 class DrawHistoryWindow;
 class BacktestWindow;
 class HelpWindow;
+class MaintenanceController;
 class NumberCheckWindow;
 class OfficialMailbox;
 class ResultsArea;
@@ -80,15 +81,19 @@ public:
     UiImageCache ui_images;
     bool auto_maximize_window = false;
 
-    // ---- the open secondary windows, at most one of each
-    QPointer<HelpWindow> help_window;
-    QPointer<NumberCheckWindow> check_window;
-    QPointer<VaultWindow> vault_window;
-    QPointer<AccessWindow> access_window;
-    QPointer<AccountWindow> account_window;
-    QPointer<DrawHistoryWindow> history_window;
-    QPointer<BacktestWindow> backtest_window;
-    QPointer<SplashScreen> startup_splash;
+    // ---- the open secondary windows, at most one of each; null while closed
+    HelpWindow* help_window() const;
+    NumberCheckWindow* check_window() const;
+    VaultWindow* vault_window() const;
+    AccessWindow* access_window() const;
+    AccountWindow* account_window() const;
+    DrawHistoryWindow* history_window() const;
+    BacktestWindow* backtest_window() const;
+    SplashScreen* startup_splash() const;
+    TrayIcon* tray_icon() const;
+
+    // ---- backup, restore, export and the update check
+    MaintenanceController& maintenance() { return *maintenance_; }
 
     // ---- window
     void apply_window_icon();
@@ -146,13 +151,7 @@ public:
                           const std::string& powerball_text);
     std::vector<HelpSection> build_help_text();
     void open_help();
-    void backup_workspace();
-    void restore_workspace();
-    void check_for_updates_action();
     void set_update_summary(const std::string& text);
-    bool update_check_running() const { return update_check_running_; }
-    // A backup, restore or export is on its worker; another cannot start meanwhile.
-    bool file_job_running() const { return file_job_running_; }
 
     // ---- draw history
     // Opens the "Draw History" window on the selected game, or brings it up redrawn.
@@ -188,7 +187,6 @@ public:
     // Wires the tray's menu to the window and shows the icon; done at construction where
     // the desktop has a tray.
     void attach_tray(TrayIcon* tray);
-    QPointer<TrayIcon> tray_icon;
 
     // ---- startup sequence
     void start_authenticated_experience();
@@ -240,30 +238,24 @@ private:
     // After a restore: the window follows the restored documents, back to the gate when
     // nobody is signed in any more.
     void finish_restore(const RestoreSummary& summary);
-    void finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure);
     void show_results_game();
     // Waits that the user can feel: the busy cursor and a busy bar in the status bar.
     void begin_wait(const QString& text);
     void end_wait();
-    // Runs `work` on a worker thread, then `finish` on the window's thread (never once
-    // the window has closed). `work` must not throw.
-    void run_on_worker(std::function<void()> work, std::function<void()> finish);
+    // Hands a call to the window's thread; dropped once the window has closed.
+    PostToGui post_to_window() const;
+    void connect_maintenance();
     // Asks (No by default) before removing; the removal runs on a worker, as it may wait
     // for another process's lock, and `after` runs once something was removed. A failure
     // shows over the window `owner` names at that moment.
     void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
                                    std::function<bool()> remove, std::function<void()> after);
-    // A backup, restore or export: `work` runs on a worker while the wait shows; the
-    // wait ends before `finish` shows any box. False, with nothing run, while another
-    // file job is on.
-    bool run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish);
 
     // The window's own thread never waits long for another process's lock: what must
     // wait runs on a worker, and anything else gives up soon with a message.
     ScopedLockWaitLimit gui_lock_waits_{GUI_LOCK_WAIT_LIMIT};
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
-    WorkspaceBackup create_backup_;
     std::shared_ptr<OfficialMailbox> mailbox_;
     WorkspaceInfo workspace_;
     RunSession run_;
@@ -286,11 +278,16 @@ private:
     bool quitting_ = false;
     QLabel* status_label_ = nullptr;
     QProgressBar* wait_bar_ = nullptr;
-    bool update_check_running_ = false;
-    bool file_job_running_ = false;
-    // What the user asked for while a file job ran (closing the window, ending the
-    // application); done once the job has ended.
-    std::function<void()> after_file_job_;
+    MaintenanceController* maintenance_ = nullptr;
+    QPointer<HelpWindow> help_window_;
+    QPointer<NumberCheckWindow> check_window_;
+    QPointer<VaultWindow> vault_window_;
+    QPointer<AccessWindow> access_window_;
+    QPointer<AccountWindow> account_window_;
+    QPointer<DrawHistoryWindow> history_window_;
+    QPointer<BacktestWindow> backtest_window_;
+    QPointer<SplashScreen> startup_splash_;
+    QPointer<TrayIcon> tray_icon_;
 };
 
 }  // namespace bv::shell

@@ -1,11 +1,10 @@
-// The actions of the secondary windows: access, vault, number check, help, backup,
-// restore and the update check.
+// The actions of the secondary windows: access, vault, number check and help, and how the
+// window follows a restore and the update line.
 #include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include <QCloseEvent>
@@ -16,10 +15,9 @@
 #include "common/workspace.h"
 #include "engine/game_rules.h"
 #include "history/game_history.h"
-#include "maintenance/backup_manager.h"
 #include "maintenance/release_info.h"
-#include "maintenance/update_manager.h"
 #include "shell/app/app.h"
+#include "shell/app/maintenance_controller.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/access_card.h"
 #include "shell/panels/results_area.h"
@@ -27,6 +25,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/window_support.h"
+#include "shell/support/worker.h"
 #include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
 #include "shell/windows/backtest_window.h"
@@ -57,15 +56,6 @@ std::string proposed_vault_name(const std::string& game) {
     return game + text;
 }
 
-FileDialogRequest zip_request(const QString& title, const std::filesystem::path& start) {
-    FileDialogRequest request;
-    request.title = title;
-    request.start_folder = q(start.string());
-    request.default_suffix = "zip";
-    request.filters = {"Zip Files (*.zip)"};
-    return request;
-}
-
 }  // namespace
 
 // ---- access
@@ -73,8 +63,8 @@ FileDialogRequest zip_request(const QString& title, const std::filesystem::path&
 void App::refresh_access_ui() {
     const AccessSnapshot snapshot = access_.refresh();
     sidebar_->access_card().set_access(access_.current_access_summary, access_.signed_in());
-    if (account_window)
-        account_window->set_snapshot(snapshot);
+    if (account_window_)
+        account_window_->set_snapshot(snapshot);
 }
 
 void App::begin_session() {
@@ -89,44 +79,44 @@ void App::begin_session() {
 
 void App::show_access_gate() {
     refresh_access_ui();
-    if (access_window) {
-        access_window->bring_to_front();
+    if (access_window_) {
+        access_window_->bring_to_front();
         return;
     }
     const bool has_accounts = !list_accounts(access_.access_file).empty();
-    access_window = new AccessWindow(
-        this, ui_images, dialogs(), access_.access_file, has_accounts,
-        [this](const AccountView& account) { on_account_authenticated(account); },
-        [this] { close_application(); });
+    access_window_ = new AccessWindow(this, ui_images, dialogs(), access_.access_file, has_accounts);
+    connect(access_window_, &AccessWindow::authenticated, this,
+            [this](const AccountView& account) { on_account_authenticated(account); });
+    connect(access_window_, &AccessWindow::close_app_requested, this, &App::close_application);
 }
 
 void App::on_account_authenticated(const std::optional<AccountView>& account) {
     access_.current_account = account;
     refresh_access_ui();
-    access_window = nullptr;
+    access_window_ = nullptr;
     start_authenticated_experience();
 }
 
 void App::close_secondary_windows() {
     // close() deletes each window later (WA_DeleteOnClose): the caller may be running
     // inside one of them, such as the account window's "Sign Out".
-    const std::array<QWidget*, 6> windows = {help_window,    check_window,   vault_window,
-                                             account_window, history_window, backtest_window};
+    const std::array<QWidget*, 6> windows = {help_window_,    check_window_,   vault_window_,
+                                             account_window_, history_window_, backtest_window_};
     for (QWidget* window : windows) {
         if (window)
             window->close();
     }
-    help_window = nullptr;
-    check_window = nullptr;
-    vault_window = nullptr;
-    account_window = nullptr;
-    history_window = nullptr;
-    backtest_window = nullptr;
+    help_window_ = nullptr;
+    check_window_ = nullptr;
+    vault_window_ = nullptr;
+    account_window_ = nullptr;
+    history_window_ = nullptr;
+    backtest_window_ = nullptr;
 }
 
 void App::close_application() {
-    if (file_job_running_) {
-        after_file_job_ = [this] { close_application(); };
+    if (maintenance_->file_job_running()) {
+        maintenance_->after_file_job([this] { close_application(); });
         return;
     }
     close_secondary_windows();
@@ -142,22 +132,21 @@ void App::open_account_access() {
     }
     const AccessSnapshot snapshot = get_access_snapshot(access_.access_file);
     refresh_access_ui();
-    if (account_window) {
-        account_window->set_snapshot(snapshot);
-        account_window->bring_to_front();
+    if (account_window_) {
+        account_window_->set_snapshot(snapshot);
+        account_window_->bring_to_front();
         return;
     }
-    AccountWindow::Callbacks callbacks;
-    callbacks.on_add_member = [this] { prompt_add_member_account(); };
-    callbacks.on_delete_account = [this](const std::string& id) { remove_account(id); };
-    callbacks.on_sign_out = [this] { sign_out_current_account(); };
-    callbacks.on_refresh = [this] { refresh_access_ui(); };
-    account_window = new AccountWindow(this, ui_images, std::move(callbacks));
-    account_window->set_snapshot(snapshot);
+    account_window_ = new AccountWindow(this, ui_images);
+    connect(account_window_, &AccountWindow::add_member_requested, this, &App::prompt_add_member_account);
+    connect(account_window_, &AccountWindow::remove_account_requested, this, &App::remove_account);
+    connect(account_window_, &AccountWindow::sign_out_requested, this, &App::sign_out_current_account);
+    connect(account_window_, &AccountWindow::refresh_requested, this, &App::refresh_access_ui);
+    account_window_->set_snapshot(snapshot);
 }
 
 void App::prompt_add_member_account() {
-    QWidget* owner = dialog_owner(account_window, this);
+    QWidget* owner = dialog_owner(account_window_, this);
     const QString title = app_title();
     if (!access_.signed_in_as_owner()) {
         dialogs().show_info(owner, title, "Only an owner account can add members.");
@@ -178,6 +167,7 @@ void App::prompt_add_member_account() {
     // their time on a worker.
     auto failure = std::make_shared<std::optional<std::string>>();
     run_on_worker(
+        post_to_window(),
         [failure, name = name->toStdString(), email = email->toStdString(),
          password = password->toStdString(), file = access_.access_file,
          role = owner_access ? "owner" : "member"] {
@@ -185,7 +175,7 @@ void App::prompt_add_member_account() {
                 capture_failure([&] { create_account(name, email, password, file, role, "Desktop Pro"); });
         },
         [this, failure] {
-            QWidget* owner = dialog_owner(account_window, this);
+            QWidget* owner = dialog_owner(account_window_, this);
             if (!report_failure(dialogs(), owner, app_title(), *failure))
                 return;
             refresh_access_ui();
@@ -197,7 +187,7 @@ void App::remove_account(const std::string& account_id) {
     if (account_id.empty())
         return;
     confirm_removal_on_worker(
-        "Remove this desktop account from Ballvane?", [this] { return dialog_owner(account_window, this); },
+        "Remove this desktop account from Ballvane?", [this] { return dialog_owner(account_window_, this); },
         [account_id, file = access_.access_file] { return delete_account(account_id, file); },
         [this] { refresh_access_ui(); });
 }
@@ -208,12 +198,15 @@ void App::confirm_removal_on_worker(const QString& question, const std::function
         return;
     auto removed = std::make_shared<bool>(false);
     auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker([removed, failure,
-                   remove = std::move(remove)] { *failure = capture_failure([&] { *removed = remove(); }); },
-                  [this, removed, failure, owner, after = std::move(after)] {
-                      if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
-                          after();
-                  });
+    run_on_worker(
+        post_to_window(),
+        [removed, failure, remove = std::move(remove)] {
+            *failure = capture_failure([&] { *removed = remove(); });
+        },
+        [this, removed, failure, owner, after = std::move(after)] {
+            if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
+                after();
+        });
 }
 
 void App::sign_out_current_account() {
@@ -221,7 +214,7 @@ void App::sign_out_current_account() {
         show_access_gate();
         return;
     }
-    QWidget* owner = dialog_owner(account_window, this);
+    QWidget* owner = dialog_owner(account_window_, this);
     if (!dialogs().ask_yes_no(owner, app_title(), "Sign out of Ballvane on this desktop now?"))
         return;
     if (!run_reporting_failure(dialogs(), owner, app_title(), [&] { sign_out(access_.access_file); }))
@@ -239,17 +232,17 @@ void App::open_vault() {
     const std::string game = selected_game();
     const VaultSnapshot snapshot = vault_.read_snapshot(game);
     const std::string summary = vault_card_text(snapshot);
-    if (vault_window) {
-        vault_window->set_vault_data(game, snapshot, summary);
-        vault_window->bring_to_front();
+    if (vault_window_) {
+        vault_window_->set_vault_data(game, snapshot, summary);
+        vault_window_->bring_to_front();
         return;
     }
-    VaultWindow::Callbacks callbacks;
-    callbacks.on_save_run = [this] { save_current_run_to_vault(vault_window); };
-    callbacks.on_delete_line = [this](const std::string& id) { delete_vault_line(id); };
-    callbacks.on_refresh = [this] { open_vault(); };
-    vault_window = new VaultWindow(this, ui_images, game, std::move(callbacks));
-    vault_window->set_vault_data(game, snapshot, summary);
+    vault_window_ = new VaultWindow(this, ui_images, game);
+    connect(vault_window_, &VaultWindow::save_run_requested, this,
+            [this] { save_current_run_to_vault(vault_window_); });
+    connect(vault_window_, &VaultWindow::delete_line_requested, this, &App::delete_vault_line);
+    connect(vault_window_, &VaultWindow::refresh_requested, this, &App::open_vault);
+    vault_window_->set_vault_data(game, snapshot, summary);
 }
 
 void App::save_current_run_to_vault(QWidget* from_window) {
@@ -275,6 +268,7 @@ void App::save_current_run_to_vault(QWidget* from_window) {
     auto saved = std::make_shared<std::size_t>(0);
     auto failure = std::make_shared<std::optional<std::string>>();
     run_on_worker(
+        post_to_window(),
         [saved, failure, game, results = run_.last_results, file = vault_.vault_file,
          batch = name->trimmed().toStdString(), schedule] {
             *failure = capture_failure([&] {
@@ -301,7 +295,7 @@ void App::save_current_run_to_vault(QWidget* from_window) {
 void App::delete_vault_line(const std::string& saved_line_id) {
     confirm_removal_on_worker(
         "Remove this saved line and its tracked history?",
-        [this] { return dialog_owner(vault_window, this); },
+        [this] { return dialog_owner(vault_window_, this); },
         [saved_line_id, file = vault_.vault_file] { return delete_saved_line(saved_line_id, file); },
         [this] { refresh_vault_ui(); });
 }
@@ -309,26 +303,26 @@ void App::delete_vault_line(const std::string& saved_line_id) {
 // ---- number check
 
 void App::open_number_check() {
-    if (check_window)
-        check_window->close();
-    check_window = nullptr;
+    if (check_window_)
+        check_window_->close();
+    check_window_ = nullptr;
     const std::string game = selected_game();
-    check_window =
-        new NumberCheckWindow(this, ui_images, game, game_rules(game),
-                              [this, game](const std::string& main_text, const std::string& powerball) {
-                                  run_number_check(game, main_text, powerball);
-                              });
+    check_window_ = new NumberCheckWindow(this, ui_images, game, game_rules(game));
+    connect(check_window_, &NumberCheckWindow::check_requested, this,
+            [this, game](const std::string& main_text, const std::string& powerball) {
+                run_number_check(game, main_text, powerball);
+            });
 }
 
 void App::run_number_check(const std::string& game_name, const std::string& main_text,
                            const std::string& powerball_text) {
     NumberEntry entry;
-    if (!run_reporting_failure(dialogs(), dialog_owner(check_window, this), app_title(),
+    if (!run_reporting_failure(dialogs(), dialog_owner(check_window_, this), app_title(),
                                [&] { entry = validate_number_entry(game_name, main_text, powerball_text); }))
         return;
-    if (check_window)
-        check_window->close();
-    check_window = nullptr;
+    if (check_window_)
+        check_window_->close();
+    check_window_ = nullptr;
     results_->clear();
     run_.clear_results();
     run_.run_game = game_name;
@@ -383,108 +377,31 @@ std::vector<HelpSection> App::build_help_text() {
 
 void App::open_help() {
     const auto sections = build_help_text();
-    if (help_window) {
-        help_window->set_help_sections(sections);
-        help_window->bring_to_front();
+    if (help_window_) {
+        help_window_->set_help_sections(sections);
+        help_window_->bring_to_front();
         return;
     }
-    help_window = new HelpWindow(this, ui_images, sections);
+    help_window_ = new HelpWindow(this, ui_images, sections);
 }
 
-// ---- backup, restore and export
-
-// The work of each runs on a worker so the window keeps painting and answering; what the
-// user sees comes in the order it would have on the spot: the wait, then its end, then
-// the box.
-void App::run_on_worker(std::function<void()> work, std::function<void()> finish) {
-    std::thread([mailbox = mailbox_, work = std::move(work), finish = std::move(finish)] {
-        work();
-        mailbox->post(finish);
-    }).detach();
-}
-
-bool App::run_file_job(const QString& wait_text, std::function<void()> work, std::function<void()> finish) {
-    if (file_job_running_)
-        return false;
-    file_job_running_ = true;
-    begin_wait(wait_text);
-    run_on_worker(std::move(work), [this, finish = std::move(finish)] {
-        file_job_running_ = false;
-        end_wait();
-        finish();
-        if (after_file_job_)
-            std::exchange(after_file_job_, {})();
-    });
-    return true;
-}
+// ---- backup and restore
 
 // Quitting in the middle of a restore would leave its swap to the next start; in the
 // middle of a backup or export, a half-written file. The window goes once the job ends.
 void App::closeEvent(QCloseEvent* event) {
-    if (file_job_running_) {
-        after_file_job_ = [this] { close(); };
+    if (maintenance_->file_job_running()) {
+        maintenance_->after_file_job([this] { close(); });
         event->ignore();
         return;
     }
     // The draws are still watched from the tray; Quit there ends the app.
-    if (keep_checking_in_tray() && tray_icon && !quitting_) {
+    if (keep_checking_in_tray() && tray_icon_ && !quitting_) {
         hide();
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
-}
-
-void App::backup_workspace() {
-    if (file_job_running_)
-        return;
-    FileDialogRequest request = zip_request("Backup Workspace", workspace_.runtime_root);
-    request.proposed_name = q(default_backup_filename(workspace_.app_version));
-    const auto chosen = dialogs().ask_save_file(this, request);
-    if (!chosen)
-        return;
-    auto summary = std::make_shared<BackupSummary>();
-    auto failure = std::make_shared<std::optional<std::string>>();
-    run_file_job(
-        "Backing up the workspace...",
-        [summary, failure, backup = create_backup_,
-         destination = std::filesystem::path(chosen->toStdString()), root = workspace_.runtime_root,
-         version = workspace_.app_version] {
-            *failure =
-                capture_failure([&] { *summary = backup(destination, root, version); }, BACKUP_FAILED_PREFIX);
-        },
-        [this, summary, failure] {
-            if (report_failure(dialogs(), this, app_title(), *failure))
-                dialogs().show_info(this, app_title(), q(backup_created_message(*summary)));
-        });
-}
-
-void App::restore_workspace() {
-    if (file_job_running_)
-        return;
-    const auto chosen = dialogs().ask_open_file(this, zip_request("Restore Backup", workspace_.runtime_root));
-    if (!chosen)
-        return;
-    const std::filesystem::path archive = chosen->toStdString();
-    BackupInspection inspection;
-    if (!run_reporting_failure(dialogs(), this, app_title(),
-                               [&] { inspection = inspect_workspace_backup(archive); }))
-        return;
-    if (!dialogs().ask_yes_no(this, app_title(), q(restore_question(inspection))))
-        return;
-    auto summary = std::make_shared<RestoreSummary>();
-    auto failure = std::make_shared<std::optional<std::string>>();
-    // A refused archive says why in its own words; any other failure is the safety backup's.
-    run_file_job(
-        "Restoring the workspace...",
-        [summary, failure, archive, root = workspace_.runtime_root, version = workspace_.app_version] {
-            *failure = capture_failure<BackupError>(
-                [&] { *summary = restore_workspace_backup(archive, root, version); }, BACKUP_FAILED_PREFIX);
-        },
-        [this, summary, failure] {
-            if (report_failure(dialogs(), this, app_title(), *failure))
-                finish_restore(*summary);
-        });
 }
 
 void App::finish_restore(const RestoreSummary& summary) {
@@ -506,45 +423,6 @@ void App::finish_restore(const RestoreSummary& summary) {
 }
 
 // ---- updates
-
-// The feed may be a slow host: it is read on a worker while the window stays usable, and
-// the answer comes back in the order the user would have seen it on the spot (the update
-// line first, then the box).
-void App::check_for_updates_action() {
-    if (update_check_running_)
-        return;
-    update_check_running_ = true;
-    // Said in the status bar too: the sidebar's update line may sit below its fold.
-    begin_wait("Checking for updates...");
-    set_update_summary("Checking for updates...");
-    auto result = std::make_shared<std::optional<UpdateCheckResult>>();
-    auto failure = std::make_shared<std::string>();
-    run_on_worker(
-        [result, failure, version = workspace_.app_version, platform = workspace_.platform_key,
-         sources = default_feed_sources(current_workspace())] {
-            try {
-                *result =
-                    check_for_updates(version, sources, platform, DEFAULT_CHANNEL, default_http_client());
-            } catch (const UpdateError& error) {
-                *failure = update_error_text(error);
-            } catch (const std::exception& error) {
-                *failure = error.what();
-            }
-        },
-        [this, result, failure] { finish_update_check(*result, *failure); });
-}
-
-void App::finish_update_check(const std::optional<UpdateCheckResult>& result, const std::string& failure) {
-    update_check_running_ = false;
-    end_wait();
-    if (!result) {
-        set_update_summary(UPDATE_CHECK_FAILED_SUMMARY);
-        dialogs().show_error(this, app_title(), q(failure));
-        return;
-    }
-    set_update_summary(update_summary_text(*result));
-    dialogs().show_info(this, app_title(), q(update_message_text(*result, workspace_.app_version)));
-}
 
 void App::set_update_summary(const std::string& text) {
     workspace_.current_update_summary = text;

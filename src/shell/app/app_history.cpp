@@ -7,7 +7,6 @@
 #include "history/game_history.h"
 #include "shell/app/app.h"
 #include "shell/panels/sidebar.h"
-#include "shell/state/official_mailbox.h"
 #include "shell/windows/backtest_window.h"
 #include "shell/windows/draw_history_window.h"
 #include "shell/windows/history_actions.h"
@@ -16,20 +15,20 @@ namespace bv::shell {
 
 void App::open_draw_history() {
     GameHistory history = load_game_draw_records(current_workspace(), selected_game());
-    if (history_window) {
-        history_window->set_history(std::move(history));
-        history_window->bring_to_front();
+    if (history_window_) {
+        history_window_->set_history(std::move(history));
+        history_window_->bring_to_front();
         return;
     }
-    history_window = new DrawHistoryWindow(this, std::move(history));
-    connect(history_window, &DrawHistoryWindow::fill_gaps_requested, this, [this] { fill_missing_draws(); });
+    history_window_ = new DrawHistoryWindow(this, std::move(history));
+    connect(history_window_, &DrawHistoryWindow::fill_gaps_requested, this, [this] { fill_missing_draws(); });
 }
 
 void App::open_backtest() {
     const RunChoices choices = sidebar_->run_choices();
-    if (backtest_window) {
-        backtest_window->set_game(choices.game);
-        backtest_window->bring_to_front();
+    if (backtest_window_) {
+        backtest_window_->set_game(choices.game);
+        backtest_window_->bring_to_front();
         return;
     }
     BacktestOptions options;
@@ -37,8 +36,7 @@ void App::open_backtest() {
     options.lines = choices.systems_only ? 0 : choices.line_count;
     options.system_size = choices.system_size;
     options.systems = choices.system_count;
-    auto post = [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
-    backtest_window = new BacktestWindow(this, options, post);
+    backtest_window_ = new BacktestWindow(this, options, post_to_window());
 }
 
 void App::import_history() {
@@ -57,8 +55,7 @@ void App::fill_missing_draws() {
         return;
     }
     const std::string game = selected_game();
-    auto post = [mailbox = mailbox_](std::function<void()> call) { return mailbox->post(std::move(call)); };
-    backfill_progress_ = start_fill_missing_draws(this, dialogs(), game, post,
+    backfill_progress_ = start_fill_missing_draws(this, dialogs(), game, post_to_window(),
                                                   [this, game](const QString& status, bool added) {
                                                       set_status(status.toStdString());
                                                       if (added)
@@ -67,8 +64,8 @@ void App::fill_missing_draws() {
 }
 
 void App::reload_history(const std::string& game_name) {
-    if (history_window && history_window->game() == game_name)
-        history_window->set_history(load_game_draw_records(current_workspace(), game_name));
+    if (history_window_ && history_window_->game() == game_name)
+        history_window_->set_history(load_game_draw_records(current_workspace(), game_name));
     // The charts of a run or check on show follow its game's new history; its cards stay.
     if (run_.run_game != game_name || !run_.analytics_context.has_data)
         return;

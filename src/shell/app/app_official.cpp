@@ -1,4 +1,3 @@
-#include <thread>
 
 #include <QStatusBar>
 
@@ -11,6 +10,7 @@
 #include "shell/panels/snapshot_panel.h"
 #include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
+#include "shell/support/worker.h"
 #include "shell/windows/vault_window.h"
 #include "workflows/fetch_official.h"
 #include "workflows/vault_tracking.h"
@@ -40,9 +40,9 @@ void App::refresh_official_data(bool force) {
     }
     const int request_id = live_.begin_request(game);
     render_snapshot();
-    if (startup_splash && !startup_.state().finished) {
-        startup_splash->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
-                                       .arg(QString::fromStdString(game)));
+    if (startup_splash_ && !startup_.state().finished) {
+        startup_splash_->set_status(QString("Refreshing the latest %1 data from The Lott before opening.")
+                                        .arg(QString::fromStdString(game)));
     }
     fetch_official_data_worker(game, request_id);
 }
@@ -61,13 +61,14 @@ OfficialFetch App::catching_up_fetch() {
 }
 
 void App::fetch_official_data_worker(const std::string& game_name, int request_id) {
-    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, request_id, this] {
-        OfficialGameData record = fetch_or_error(fetch, game_name);
-        // `this` is only used by the queued call, which Qt drops if the window is gone.
-        mailbox->post([this, game_name, request_id, record = std::move(record)] {
-            complete_official_fetch(game_name, request_id, record);
-        });
-    }).detach();
+    run_on_worker(post_to_window(),
+                  [fetch = fetch_official_data_, game_name, request_id, this](const PostToGui& post) {
+                      OfficialGameData record = fetch_or_error(fetch, game_name);
+                      // `this` is only used by the posted call, which is dropped once the window is gone.
+                      post([this, game_name, request_id, record = std::move(record)] {
+                          complete_official_fetch(game_name, request_id, record);
+                      });
+                  });
 }
 
 void App::deliver_official_mail() {
@@ -128,18 +129,19 @@ void App::start_background_official_prefetch() {
 }
 
 void App::prefetch_official_data_worker(const std::vector<std::string>& games) {
-    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, games, this] {
-        for (const auto& game_name : games) {
-            if (!mailbox->is_open())
-                return;
-            if (mailbox->is_cached(game_name))
-                continue;
-            OfficialGameData record = fetch_or_error(fetch, game_name);
-            mailbox->post([this, game_name, record = std::move(record)] {
-                store_prefetched_official_data(game_name, record);
-            });
-        }
-    }).detach();
+    run_on_worker(post_to_window(),
+                  [fetch = fetch_official_data_, mailbox = mailbox_, games, this](const PostToGui& post) {
+                      for (const auto& game_name : games) {
+                          if (!mailbox->is_open())
+                              return;
+                          if (mailbox->is_cached(game_name))
+                              continue;
+                          OfficialGameData record = fetch_or_error(fetch, game_name);
+                          post([this, game_name, record = std::move(record)] {
+                              store_prefetched_official_data(game_name, record);
+                          });
+                      }
+                  });
 }
 
 void App::store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
@@ -162,8 +164,8 @@ void App::refresh_vault_ui(const std::string& game_name, const std::vector<Track
     const std::string game = game_name.empty() ? selected_game() : game_name;
     const VaultSnapshot snapshot = vault_.refresh(game, recent_updates);
     snapshot_panel_->vault_card().set_summary(vault_.current_vault_summary);
-    if (vault_window)
-        vault_window->set_vault_data(game, snapshot, vault_.current_vault_summary, recent_updates);
+    if (vault_window_)
+        vault_window_->set_vault_data(game, snapshot, vault_.current_vault_summary, recent_updates);
 }
 
 }  // namespace bv::shell

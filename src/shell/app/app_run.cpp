@@ -12,6 +12,7 @@
 #include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
+#include "shell/app/maintenance_controller.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/panels/results_area.h"
 #include "shell/panels/sidebar.h"
@@ -125,7 +126,7 @@ void App::set_analytics_snapshot(const std::string& text) {
 }
 
 void App::export_run_csv() {
-    if (file_job_running())
+    if (maintenance_->file_job_running())
         return;
     const QString title = windowTitle();
     if (run_.last_results.empty()) {
@@ -143,7 +144,7 @@ void App::export_run_csv() {
     auto failure = std::make_shared<std::optional<std::string>>();
     // The worker writes a copy: a run made meanwhile does not change what is exported. The
     // odds at the top are those of the game the lines were made for.
-    run_file_job(
+    maintenance_->run_file_job(
         "Exporting the run...",
         [failure, file = target->toStdString(), results = run_.last_results, cards = run_.last_run_dna_cards,
          game = run_.run_game.empty() ? selected_game() : run_.run_game] {

@@ -51,7 +51,7 @@ void App::start_authenticated_experience() {
 
 void App::show_startup_splash() {
     auto* splash = new SplashScreen(this, ui_images, STARTUP_SPLASH_MIN_MS);
-    startup_splash = splash;
+    startup_splash_ = splash;
     // The opening fetch and run are a wait the user can feel.
     splash->setCursor(Qt::BusyCursor);
     splash->show();
@@ -66,11 +66,11 @@ void App::mark_startup_splash_complete() {
 void App::mark_startup_official_data_ready(const std::string& game_name) {
     if (!startup_.mark_official_ready(game_name))
         return;
-    if (startup_splash) {
+    if (startup_splash_) {
         const bool failed = live_.fetch_state(game_name).outcome == FetchState::Outcome::Failed;
-        startup_splash->set_status(failed
-                                       ? "Live data could not be fetched. Preparing your opening dashboard..."
-                                       : "Live data synced. Preparing your opening dashboard...");
+        startup_splash_->set_status(
+            failed ? "Live data could not be fetched. Preparing your opening dashboard..."
+                   : "Live data synced. Preparing your opening dashboard...");
     }
     start_background_official_prefetch();
     start_startup_auto_run();
@@ -80,10 +80,10 @@ void App::mark_startup_official_data_ready(const std::string& game_name) {
 void App::start_startup_auto_run() {
     if (!startup_.take_auto_run())
         return;
-    if (startup_splash) {
-        startup_splash->set_status("Generating your opening run with the latest live data...");
+    if (startup_splash_) {
+        startup_splash_->set_status("Generating your opening run with the latest live data...");
         // The run holds the GUI thread; draw the text now so it shows meanwhile.
-        startup_splash->repaint();
+        startup_splash_->repaint();
     }
     single_shot(this, STARTUP_AUTO_RUN_DELAY, [this] { complete_startup_auto_run(); });
 }
@@ -99,13 +99,13 @@ void App::complete_startup_auto_run() {
         set_status("Startup run skipped: unknown error");
     }
     startup_.mark_auto_run_complete();
-    if (startup_splash) {
+    if (startup_splash_) {
         const bool failed =
             live_.fetch_state(startup_.state().game_name).outcome == FetchState::Outcome::Failed;
-        startup_splash->set_status(failed
-                                       ? "Live data could not be fetched. Opening dashboard with the stored "
-                                         "history..."
-                                       : "Live data ready. Opening dashboard...");
+        startup_splash_->set_status(failed
+                                        ? "Live data could not be fetched. Opening dashboard with the stored "
+                                          "history..."
+                                        : "Live data ready. Opening dashboard...");
     }
     maybe_finish_startup();
 }
@@ -118,9 +118,9 @@ void App::maybe_finish_startup() {
 void App::finish_startup() {
     if (!startup_.finish())
         return;
-    if (startup_splash) {
-        startup_splash->finish();
-        startup_splash = nullptr;
+    if (startup_splash_) {
+        startup_splash_->finish();
+        startup_splash_ = nullptr;
     }
     show();
     if (auto_maximize_window) {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <thread>
 
 #include <QApplication>
 #include <QStatusBar>
@@ -12,8 +11,8 @@
 #include "shell/app/desktop_notifier.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/win_banner.h"
-#include "shell/state/official_mailbox.h"
 #include "shell/support/timers.h"
+#include "shell/support/worker.h"
 #include "workflows/draw_watch.h"
 
 namespace bv::shell {
@@ -81,12 +80,12 @@ void App::schedule_draw_check() {
 
 // A watched game that is not on screen: fetched like a prefetch, cached and tracked.
 void App::background_official_fetch(const std::string& game_name) {
-    std::thread([fetch = fetch_official_data_, mailbox = mailbox_, game_name, this] {
+    run_on_worker(post_to_window(), [fetch = fetch_official_data_, game_name, this](const PostToGui& post) {
         OfficialGameData record = fetch_or_error(fetch, game_name);
-        mailbox->post([this, game_name, record = std::move(record)] {
+        post([this, game_name, record = std::move(record)] {
             store_prefetched_official_data(game_name, record);
         });
-    }).detach();
+    });
 }
 
 void App::announce_wins(const std::vector<WinNotice>& wins) {
@@ -107,8 +106,8 @@ void App::announce_wins(const std::vector<WinNotice>& wins) {
 
 void App::set_keep_checking_in_tray(bool keep) {
     settings_.keep_checking_in_tray = keep;
-    if (tray_icon)
-        tray_icon->set_keep_checking(keep);
+    if (tray_icon_)
+        tray_icon_->set_keep_checking(keep);
     try {
         save_keep_checking_in_tray(current_workspace().desktop_settings(), keep);
     } catch (const std::exception& error) {
@@ -125,7 +124,7 @@ void App::install_tray() {
 }
 
 void App::attach_tray(TrayIcon* tray) {
-    tray_icon = tray;
+    tray_icon_ = tray;
     tray->set_keep_checking(settings_.keep_checking_in_tray);
     connect(tray, &TrayIcon::open_requested, this, &App::raise_existing_window);
     connect(tray, &TrayIcon::check_requested, this, &App::check_all_games_now);

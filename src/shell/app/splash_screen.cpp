@@ -73,7 +73,7 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     layout->addWidget(
         centred_label(card,
                       "Updating live official data,\nsyncing history, and preparing your opening run...",
-                      "splashMessage", arial(16), "#aeb6bf", 420),
+                      "splashMessage", arial(16), TEXT_DIM, 420),
         0, Qt::AlignHCenter);
     progress_bar_ = new QProgressBar(card);
     progress_bar_->setObjectName("splashProgress");
@@ -92,7 +92,7 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     status_label_ = centred_label(card,
                                   QString("Preparing your dashboard. Please wait while %1 finishes loading.")
                                       .arg(QString::fromStdString(bv::get_app_display_name())),
-                                  "splashStatus", arial(14, true), "#d8dee8", 400);
+                                  "splashStatus", arial(14, true), TEXT_SOFT, 400);
     status_history_.append(status_label_->text());
     layout->addWidget(status_label_, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -16,7 +16,7 @@ QPushButton* make_card_button(QWidget* parent, const QString& text, const char* 
     button->setObjectName(name);
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
+    button->setStyleSheet(button_css(BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, 12, 13, false));
     return button;
 }
 
@@ -24,7 +24,7 @@ QPushButton* make_card_button(QWidget* parent, const QString& text, const char* 
 
 AccessCard::AccessCard(QWidget* parent, UiImageCache& images, const std::string& summary) : QFrame(parent) {
     setObjectName("accessCard");
-    setStyleSheet(frame_css("accessCard", CARD_BACKGROUND, 14, "#39465a"));
+    setStyleSheet(frame_css("accessCard", CARD_BACKGROUND, 14, CARD_BORDER));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 12);
     layout->setSpacing(8);

@@ -104,7 +104,7 @@ void ResultsArea::append(QWidget* widget) {
 
 void ResultsArea::show_empty_state() {
     clear();
-    auto* card = make_card(results_frame_, "emptyStateCard", CARD_BACKGROUND, 18, "#36465d");
+    auto* card = make_card(results_frame_, "emptyStateCard", CARD_BACKGROUND, 18, CARD_BORDER_ALT);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(22, 20, 22, 22);
     layout->setSpacing(10);
@@ -189,7 +189,7 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
         card->findChild<QLabel*>("insightBody")->setText(QString::fromStdString(body));
         return append(card);
     }
-    auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, "#36465d");
+    auto* card = make_card(results_frame_, "insightCard", CARD_BACKGROUND, 14, CARD_BORDER_ALT);
     card->setProperty("title", QString::fromStdString(title));
     card->setAccessibleName(QString::fromStdString(title));
     card->setProperty(REUSE_KIND, kind);
@@ -199,7 +199,7 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
     layout->addWidget(make_icon_label(card, images_, QString::fromStdString(title), icon_file, 22,
                                       arial(16, true), TEXT_PRIMARY));
     layout->addWidget(
-        make_panel_text(card, QString::fromStdString(body), "insightBody", arial(13), "#d8dee8", 760));
+        make_panel_text(card, QString::fromStdString(body), "insightBody", arial(13), TEXT_SOFT, 760));
     append(card);
 }
 

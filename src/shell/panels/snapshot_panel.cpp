@@ -234,7 +234,7 @@ QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
 
 QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& images,
                                              const std::string& analytics_snapshot) {
-    auto* card = make_card(parent, "analyticsCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* card = make_card(parent, "analyticsCard", CARD_BACKGROUND, 14, CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(8);
@@ -330,7 +330,7 @@ void SnapshotPanel::render_fetch_state(const FetchState& fetch, const std::strin
 }
 
 void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::string& game) {
-    clear_frame(hero_numbers_frame_);
+    clear_layout(hero_numbers_frame_->layout());
     const GameRules* rules = is_known_game(game) ? &game_rules(game) : nullptr;
     if (numbers.empty()) {
         auto* empty =

@@ -13,7 +13,7 @@ namespace bv::shell {
 
 VaultCard::VaultCard(QWidget* parent, UiImageCache& images, const std::string& summary) : QFrame(parent) {
     setObjectName("vaultCard");
-    setStyleSheet(frame_css("vaultCard", CARD_BACKGROUND, 14, "#39465a"));
+    setStyleSheet(frame_css("vaultCard", CARD_BACKGROUND, 14, CARD_BORDER));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 14);
     layout->setSpacing(8);

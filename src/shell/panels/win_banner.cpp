@@ -12,7 +12,7 @@ namespace bv::shell {
 
 WinBanner::WinBanner(QWidget* parent) : QFrame(parent) {
     setObjectName("winBanner");
-    setStyleSheet(frame_css("winBanner", "#3a2d16", 14, ACCENT_GOLD));
+    setStyleSheet(frame_css("winBanner", WIN_BACKGROUND, 14, ACCENT_GOLD));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 10, 10);
     row->setSpacing(12);
@@ -21,12 +21,12 @@ WinBanner::WinBanner(QWidget* parent) : QFrame(parent) {
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     label_->setFont(arial(15, true));
-    label_->setStyleSheet(text_css("#f0cc82"));
+    label_->setStyleSheet(text_css(WIN_TEXT));
     row->addWidget(label_, 1);
     dismiss_button_ = new QPushButton("Dismiss", this);
     dismiss_button_->setObjectName("winBannerDismiss");
     dismiss_button_->setFont(arial(13, true));
-    dismiss_button_->setStyleSheet(button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b", 12, 13, false));
+    dismiss_button_->setStyleSheet(button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 12, 13, false));
     dismiss_button_->setFixedHeight(32);
     row->addWidget(dismiss_button_, 0, Qt::AlignTop);
     connect(dismiss_button_, &QPushButton::clicked, this, &WinBanner::dismiss);

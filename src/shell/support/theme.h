@@ -28,6 +28,24 @@ inline constexpr const char* TEXT_ON_ACCENT = "#16120b";
 // both stand out from every panel face.
 inline constexpr const char* CONTROL_OUTLINE = "#5b7fa8";
 inline constexpr const char* FOCUS_RING = "#2ea8df";
+// The quieter faces: secondary buttons, the cancel and delete buttons, and soft texts.
+inline constexpr const char* BUTTON_SECONDARY = "#24344a";
+inline constexpr const char* BUTTON_SECONDARY_HOVER = "#314660";
+inline constexpr const char* BUTTON_CANCEL = "#31465f";
+inline constexpr const char* BUTTON_CANCEL_HOVER = "#425a77";
+inline constexpr const char* BUTTON_DANGER = "#5a2b2b";
+inline constexpr const char* BUTTON_DANGER_HOVER = "#6f3737";
+inline constexpr const char* BUTTON_SIGN_OUT = "#6a3940";
+inline constexpr const char* BUTTON_SIGN_OUT_HOVER = "#7d4950";
+inline constexpr const char* TEXT_SOFT = "#d8dee8";
+inline constexpr const char* TEXT_DIM = "#aeb6bf";
+inline constexpr const char* CARD_BORDER = "#39465a";
+inline constexpr const char* CARD_BORDER_ALT = "#36465d";
+inline constexpr const char* ENTRY_BACKGROUND = "#0f1724";
+inline constexpr const char* ENTRY_BORDER = "#2f4054";
+// A win: gold text on a dark gold face.
+inline constexpr const char* WIN_TEXT = "#f0cc82";
+inline constexpr const char* WIN_BACKGROUND = "#3a2d16";
 
 // Supplementary and Powerball chips: one face wherever a bonus ball is drawn.
 inline constexpr const char* BONUS_BALL_FACE = "#a73030";

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include "shell/support/theme.h"
@@ -12,6 +13,17 @@ namespace bv::shell {
 namespace {
 
 constexpr const char* RETIRED_WIDGETS = "retiredWidgets";
+
+// The hidden holder under `window` where cleared widgets wait for their deletion.
+QWidget* retired_widgets(QWidget* window) {
+    auto* retired = window->findChild<QWidget*>(RETIRED_WIDGETS, Qt::FindDirectChildrenOnly);
+    if (!retired) {
+        retired = new QWidget(window);
+        retired->setObjectName(RETIRED_WIDGETS);
+        retired->hide();
+    }
+    return retired;
+}
 
 void put_icon(UiImageCache& images, QPushButton* button, const std::string& icon_file, int size) {
     if (auto pixmap = images.load_ui_image(icon_file, QSize(size, size))) {
@@ -81,28 +93,27 @@ QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QStr
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);
-    button->setStyleSheet(button_css("#24344a", "#314660", TEXT_PRIMARY, 12, 13, false));
+    button->setStyleSheet(button_css(BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, 12, 13, false));
     put_icon(images, button, icon_file, 18);
     connect_action(button, std::move(action));
     return button;
 }
 
-void clear_frame(QWidget* frame) {
-    if (!frame)
+void clear_layout(QLayout* layout) {
+    if (!layout)
         return;
-    QWidget* window = frame->window();
-    auto* retired = window->findChild<QWidget*>(RETIRED_WIDGETS, Qt::FindDirectChildrenOnly);
-    if (!retired) {
-        retired = new QWidget(window);
-        retired->setObjectName(RETIRED_WIDGETS);
-        retired->hide();
-    }
-    for (auto* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == retired)
-            continue;
-        child->hide();
-        child->setParent(retired);
-        child->deleteLater();
+    QWidget* retired = nullptr;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            if (!retired)
+                retired = retired_widgets(widget->window());
+            widget->hide();
+            widget->setParent(retired);
+            widget->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clear_layout(inner);
+        }
+        delete item;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -29,9 +30,9 @@ QPushButton* make_action_button(QWidget* parent, UiImageCache& images, const QSt
 // A smaller button for panels and cards, 36 high.
 QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QString& text,
                                std::function<void()> action, const std::string& icon_file);
-// Moves every child widget of the frame out at once and deletes it later: a button
-// inside may be running its own click. They wait under the frame's window, so nothing
-// is left behind if the window goes first.
-void clear_frame(QWidget* frame);
+// Empties the layout: its spacers go now, its widgets leave the screen at once and are
+// deleted later, as a button among them may be running its own click. They wait under
+// the layout's window, so nothing is left behind if the window goes first.
+void clear_layout(QLayout* layout);
 
 }  // namespace bv::shell

@@ -174,7 +174,7 @@ QFrame* make_header_card(QWidget* parent) {
 }
 
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
-                      const QString& intro_name, const std::vector<HeaderButton>& buttons) {
+                      const QString& intro_name, const std::vector<QPushButton*>& buttons) {
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(18, 14, 18, 16);
     layout->setSpacing(6);
@@ -186,13 +186,8 @@ void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const
         Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (const HeaderButton& entry : buttons) {
-        QObject::connect(entry.button, &QPushButton::clicked, header, [on_click = entry.on_click] {
-            if (on_click && *on_click)
-                (*on_click)();
-        });
-        row->addWidget(entry.button, 1);
-    }
+    for (QPushButton* button : buttons)
+        row->addWidget(button, 1);
     layout->addLayout(row);
 }
 
@@ -289,19 +284,6 @@ void style_tab_view(QTabWidget* tabs, const QString& object_name) {
                                 "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
                             .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD,
                                  ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
-}
-
-void clear_layout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the tree at once, so the window shows only the new content,
-            // but deleted later: the clicked button may be among these widgets.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 }  // namespace bv::shell

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,17 +48,11 @@ QFrame* make_card(QWidget* parent, const QString& object_name, const QString& fa
 // The header card every secondary window opens with.
 QFrame* make_header_card(QWidget* parent);
 
-// A button of a header's row and what a click on it runs (nothing while it is empty).
-struct HeaderButton {
-    QPushButton* button = nullptr;
-    const std::function<void()>* on_click = nullptr;
-};
-
 // Lays out a header card that opens on the logo: the logo, the title, the intro text
 // (object name `intro_name`) centred under it, and the buttons in one row sharing its
 // width. The title and the buttons are the window's; make them children of `header`.
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
-                      const QString& intro_name, const std::vector<HeaderButton>& buttons);
+                      const QString& intro_name, const std::vector<QPushButton*>& buttons);
 
 // A label for a shipped image, or nullptr when the image cannot be loaded.
 QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size);
@@ -99,8 +92,5 @@ public:
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
 };
-
-// Removes and deletes every item and widget of a layout.
-void clear_layout(QVBoxLayout* layout);
 
 }  // namespace bv::shell

@@ -25,15 +25,12 @@ std::string trimmed(const QLineEdit* entry) {
 }  // namespace
 
 AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs,
-                           std::filesystem::path access_file, bool has_accounts,
-                           Authenticated on_authenticated, std::function<void()> on_close_app)
+                           std::filesystem::path access_file, bool has_accounts)
     : QWidget(owner),
       images_(images),
       dialogs_(dialogs),
       access_file_(std::move(access_file)),
-      has_accounts_(has_accounts),
-      on_authenticated_(std::move(on_authenticated)),
-      on_close_app_(std::move(on_close_app)) {
+      has_accounts_(has_accounts) {
     setObjectName("accessWindow");
     init_secondary_window(this, app_title() + " Access", 540, 700, 500, 640, false);
     // The gate opens while the main window is hidden: a window of its own, tied to nothing.
@@ -42,7 +39,7 @@ AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider&
     apply_window_icon();
     show();
     bring_to_front();
-    (has_accounts_ ? email_entry : name_entry)->setFocus(Qt::OtherFocusReason);
+    (has_accounts_ ? email_entry_ : name_entry_)->setFocus(Qt::OtherFocusReason);
 }
 
 void AccessWindow::build_content() {
@@ -69,11 +66,11 @@ void AccessWindow::build_content() {
         "accessIntro", arial(13), TEXT_MUTED, 380, Qt::AlignHCenter);
     layout->addWidget(intro, 0, Qt::AlignHCenter);
     layout->addWidget(build_form(frame));
-    submit_button =
+    submit_button_ =
         make_window_button(frame, images_, has_accounts_ ? "Unlock Ballvane" : "Create Owner Account",
-                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
-    connect(submit_button, &QPushButton::clicked, this, [this] { submit(); });
-    layout->addWidget(submit_button);
+                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
+    connect(submit_button_, &QPushButton::clicked, this, [this] { submit(); });
+    layout->addWidget(submit_button_);
     layout->addWidget(
         make_text_label(
             frame,
@@ -85,16 +82,16 @@ void AccessWindow::build_content() {
 }
 
 QWidget* AccessWindow::build_form(QWidget* parent) {
-    auto* form = make_card(parent, "accessForm", "#0f1724", 16, "#2f4054");
+    auto* form = make_card(parent, "accessForm", ENTRY_BACKGROUND, 16, ENTRY_BORDER);
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(16, 12, 16, 14);
     layout->setSpacing(4);
     if (!has_accounts_)
-        name_entry = add_entry(form, "Display Name", "nameEntry", "Your name", false);
-    email_entry = add_entry(form, "Email", "emailEntry", "you@example.com", false);
-    password_entry = add_entry(form, "Password", "passwordEntry", "Password", true);
+        name_entry_ = add_entry(form, "Display Name", "nameEntry", "Your name", false);
+    email_entry_ = add_entry(form, "Email", "emailEntry", "you@example.com", false);
+    password_entry_ = add_entry(form, "Password", "passwordEntry", "Password", true);
     if (!has_accounts_)
-        confirm_entry = add_entry(form, "Confirm Password", "confirmEntry", "Confirm password", true);
+        confirm_entry_ = add_entry(form, "Confirm Password", "confirmEntry", "Confirm password", true);
     return form;
 }
 
@@ -117,17 +114,17 @@ QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QS
 }
 
 AccountView AccessWindow::authenticate() {
-    const std::string email = trimmed(email_entry);
-    const std::string password = password_entry->text().toStdString();
+    const std::string email = trimmed(email_entry_);
+    const std::string password = password_entry_->text().toStdString();
     // Password hashing runs on the GUI thread; the cursor tells the user the window works.
     if (has_accounts_) {
         WaitCursorScope busy;
         return sign_in(email, password, access_file_);
     }
-    if (password != confirm_entry->text().toStdString())
+    if (password != confirm_entry_->text().toStdString())
         throw ValueError("Passwords do not match.");
     WaitCursorScope busy;
-    return bootstrap_owner_account(trimmed(name_entry), email, password, access_file_);
+    return bootstrap_owner_account(trimmed(name_entry_), email, password, access_file_);
 }
 
 void AccessWindow::submit() {
@@ -136,15 +133,13 @@ void AccessWindow::submit() {
         return;
     authenticated_ = true;
     QPointer<AccessWindow> self(this);
-    if (on_authenticated_)
-        on_authenticated_(account);
+    emit authenticated(account);
     if (self)
         self->close();
 }
 
 void AccessWindow::close_app() {
-    if (on_close_app_)
-        on_close_app_();
+    emit close_app_requested();
 }
 
 void AccessWindow::bring_to_front() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 
 #include <QWidget>
 
@@ -21,11 +20,10 @@ class UiImageCache;
 class AccessWindow : public QWidget {
     Q_OBJECT
 public:
-    using Authenticated = std::function<void(const AccountView&)>;
-
+    // Its entries: "emailEntry", "passwordEntry" and, on the first start, "nameEntry" and
+    // "confirmEntry"; its button "accessSubmitButton".
     AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs,
-                 std::filesystem::path access_file, bool has_accounts, Authenticated on_authenticated,
-                 std::function<void()> on_close_app);
+                 std::filesystem::path access_file, bool has_accounts);
 
     bool has_accounts() const { return has_accounts_; }
     void submit();
@@ -33,11 +31,11 @@ public:
     void bring_to_front();
     void apply_window_icon();
 
-    QLineEdit* name_entry = nullptr;  // first start only
-    QLineEdit* email_entry = nullptr;
-    QLineEdit* password_entry = nullptr;
-    QLineEdit* confirm_entry = nullptr;  // first start only
-    QPushButton* submit_button = nullptr;
+signals:
+    // Somebody was let in; the gate closes right after.
+    void authenticated(const bv::AccountView& account);
+    // The gate was closed before anybody was let in.
+    void close_app_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,8 +51,11 @@ private:
     DialogProvider& dialogs_;
     std::filesystem::path access_file_;
     bool has_accounts_;
-    Authenticated on_authenticated_;
-    std::function<void()> on_close_app_;
+    QLineEdit* name_entry_ = nullptr;  // first start only
+    QLineEdit* email_entry_ = nullptr;
+    QLineEdit* password_entry_ = nullptr;
+    QLineEdit* confirm_entry_ = nullptr;  // first start only
+    QPushButton* submit_button_ = nullptr;
     // Set once the gate has let somebody in: closing it then must not end the application.
     bool authenticated_ = false;
 };

@@ -10,6 +10,7 @@
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -45,8 +46,7 @@ QString detail_line(const AccountView& account) {
 
 }  // namespace
 
-AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks callbacks)
-    : QWidget(owner), images_(images), callbacks_(std::move(callbacks)) {
+AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(owner), images_(images) {
     setObjectName("accountWindow");
     init_secondary_window(this, app_title() + " Account Access", 900, 760, 820, 660, true);
     close_on_escape(this);
@@ -54,11 +54,11 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks cal
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
-    summary_label = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
-                                    TEXT_PRIMARY, 760);
-    layout->addWidget(summary_label);
-    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", "#2f4054", &accounts_frame), 1);
-    accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame->layout());
+    summary_label_ = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
+                                     TEXT_PRIMARY, 760);
+    layout->addWidget(summary_label_);
+    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", ENTRY_BORDER, &accounts_frame_), 1);
+    accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame_->layout());
     apply_window_icon();
     show();
     bring_to_front();
@@ -66,21 +66,21 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images, Callbacks cal
 
 void AccountWindow::build_header() {
     auto* header = make_header_card(this);
-    add_member_button = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
-                                           ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b");
+    add_member_button_ = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
+                                            ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
     auto* refresh = make_window_button(header, images_, "Refresh", "accountRefreshButton", 38, 12, 13,
-                                       "#24344a", "#314660", TEXT_PRIMARY);
+                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
     auto* sign_out = make_window_button(header, images_, "Sign Out", "accountSignOutButton", 38, 12, 13,
-                                        "#6a3940", "#7d4950", TEXT_PRIMARY);
+                                        BUTTON_SIGN_OUT, BUTTON_SIGN_OUT_HOVER, TEXT_PRIMARY);
     fill_logo_header(header, images_,
                      make_text_label(header, "Account Access", "accountHeading", arial(22, true),
                                      TEXT_PRIMARY, 0, Qt::AlignHCenter),
                      "Manage desktop access, keep track of who is signed in, and grow toward a "
                      "team-ready SaaS setup.",
-                     "accountIntro",
-                     {{add_member_button, &callbacks_.on_add_member},
-                      {refresh, &callbacks_.on_refresh},
-                      {sign_out, &callbacks_.on_sign_out}});
+                     "accountIntro", {add_member_button_, refresh, sign_out});
+    connect(add_member_button_, &QPushButton::clicked, this, &AccountWindow::add_member_requested);
+    connect(refresh, &QPushButton::clicked, this, &AccountWindow::refresh_requested);
+    connect(sign_out, &QPushButton::clicked, this, &AccountWindow::sign_out_requested);
     static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
 }
 
@@ -97,17 +97,17 @@ void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {
     const QString workspace = snapshot.workspace_name.empty()
                                   ? QString("Ballvane Desktop")
                                   : QString::fromStdString(snapshot.workspace_name);
-    summary_label->setText(
+    summary_label_->setText(
         QString("Workspace: %1\nCurrent access: %2 (%3)\nRole: %4 | Plan: %5 | Accounts on this "
                 "desktop: %6")
             .arg(workspace, name, email, role, plan)
             .arg(snapshot.total_accounts));
     const bool may_manage = current && current->role == "owner";
-    add_member_button->setEnabled(may_manage);
+    add_member_button_->setEnabled(may_manage);
 
     clear_layout(accounts_layout_);
     if (snapshot.accounts.empty()) {
-        accounts_layout_->addWidget(make_text_label(accounts_frame, "No accounts have been created yet.",
+        accounts_layout_->addWidget(make_text_label(accounts_frame_, "No accounts have been created yet.",
                                                     "noAccountsLabel", arial(13), TEXT_MUTED));
     }
     for (const auto& account : snapshot.accounts) {
@@ -118,7 +118,7 @@ void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {
 }
 
 QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_current, bool may_manage) {
-    auto* card = make_card(accounts_frame, "accountCard", CARD_BACKGROUND, 14, "#39465a");
+    auto* card = make_card(accounts_frame_, "accountCard", CARD_BACKGROUND, 14, CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
@@ -133,14 +133,11 @@ QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_c
         make_text_label(card, detail_line(account), "accountCardDetail", arial(12), TEXT_MUTED, 620));
     if (may_manage && !is_current) {
         auto* remove = make_window_button(card, images_, "Remove Account", "removeAccountButton", 34, 12, 12,
-                                          "#24344a", "#314660", TEXT_PRIMARY);
+                                          BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
         remove->setProperty("account_id", QString::fromStdString(account.id));
         remove->setFixedWidth(160);
         const std::string id = account.id;
-        connect(remove, &QPushButton::clicked, this, [this, id] {
-            if (callbacks_.on_delete_account)
-                callbacks_.on_delete_account(id);
-        });
+        connect(remove, &QPushButton::clicked, this, [this, id] { emit remove_account_requested(id); });
         layout->addWidget(remove, 0, Qt::AlignLeft);
     }
     return card;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -19,29 +18,29 @@ class UiImageCache;
 class AccountWindow : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void()> on_add_member;
-        std::function<void(const std::string& account_id)> on_delete_account;
-        std::function<void()> on_sign_out;
-        std::function<void()> on_refresh;
-    };
-
-    AccountWindow(QWidget* owner, UiImageCache& images, Callbacks callbacks);
+    // Its controls: "addMemberButton", "accountRefreshButton", "accountSignOutButton",
+    // "accountSummaryLabel" and, in the list "accountsFrame", a "removeAccountButton" on
+    // every card the owner may remove.
+    AccountWindow(QWidget* owner, UiImageCache& images);
 
     void set_snapshot(const AccessSnapshot& snapshot);
     void bring_to_front();
     void apply_window_icon();
 
-    QPushButton* add_member_button = nullptr;
-    QLabel* summary_label = nullptr;
-    QWidget* accounts_frame = nullptr;
+signals:
+    void add_member_requested();
+    void remove_account_requested(const std::string& account_id);
+    void sign_out_requested();
+    void refresh_requested();
 
 private:
     void build_header();
     QWidget* build_account_card(const AccountView& account, bool is_current, bool may_manage);
 
     UiImageCache& images_;
-    Callbacks callbacks_;
+    QPushButton* add_member_button_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QWidget* accounts_frame_ = nullptr;
     QVBoxLayout* accounts_layout_ = nullptr;
 };
 

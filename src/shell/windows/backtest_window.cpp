@@ -1,7 +1,5 @@
 #include "shell/windows/backtest_window.h"
 
-#include <thread>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -99,44 +97,44 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     layout->addWidget(header);
 
     build_controls(this);
-    game_menu->setCurrentText(QString::fromStdString(choices.game));
+    game_menu_->setCurrentText(QString::fromStdString(choices.game));
     configure_system_sizes();
-    draws_entry->setValue(choices.draws);
-    choose(lines_menu, choices.lines);
-    choose(system_size_menu, choices.system_size);
-    choose(systems_menu, choices.systems);
+    draws_entry_->setValue(choices.draws);
+    choose(lines_menu_, choices.lines);
+    choose(system_size_menu_, choices.system_size);
+    choose(systems_menu_, choices.systems);
 
-    progress_bar = new QProgressBar(this);
-    progress_bar->setObjectName("backtestProgress");
-    progress_bar->setRange(0, 100);
-    progress_bar->setValue(0);
-    layout->addWidget(progress_bar);
-    summary_label = make_text_label(this, "Choose the game and the lines, then run the backtest.",
-                                    "backtestSummaryLabel", arial(13), TEXT_PRIMARY, 940);
-    summary_label->setTextFormat(Qt::PlainText);
-    layout->addWidget(summary_label);
+    progress_bar_ = new QProgressBar(this);
+    progress_bar_->setObjectName("backtestProgress");
+    progress_bar_->setRange(0, 100);
+    progress_bar_->setValue(0);
+    layout->addWidget(progress_bar_);
+    summary_label_ = make_text_label(this, "Choose the game and the lines, then run the backtest.",
+                                     "backtestSummaryLabel", arial(13), TEXT_PRIMARY, 940);
+    summary_label_->setTextFormat(Qt::PlainText);
+    layout->addWidget(summary_label_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    divisions_table = new QTableWidget(0, static_cast<int>(COLUMNS.size()), splitter);
-    divisions_table->setObjectName("backtestTable");
-    divisions_table->setStyleSheet(TABLE_CSS);
-    divisions_table->setHorizontalHeaderLabels(COLUMNS);
-    divisions_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    divisions_table->setAlternatingRowColors(true);
-    divisions_table->verticalHeader()->setVisible(false);
-    divisions_table->horizontalHeader()->setStretchLastSection(true);
-    chart_frame = new QWidget(splitter);
-    chart_frame->setObjectName("backtestChartFrame");
-    chart_frame->setLayout(new QVBoxLayout);
-    chart_frame->layout()->setContentsMargins(0, 0, 0, 0);
-    splitter->addWidget(divisions_table);
-    splitter->addWidget(chart_frame);
+    divisions_table_ = new QTableWidget(0, static_cast<int>(COLUMNS.size()), splitter);
+    divisions_table_->setObjectName("backtestTable");
+    divisions_table_->setStyleSheet(TABLE_CSS);
+    divisions_table_->setHorizontalHeaderLabels(COLUMNS);
+    divisions_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    divisions_table_->setAlternatingRowColors(true);
+    divisions_table_->verticalHeader()->setVisible(false);
+    divisions_table_->horizontalHeader()->setStretchLastSection(true);
+    chart_frame_ = new QWidget(splitter);
+    chart_frame_->setObjectName("backtestChartFrame");
+    chart_frame_->setLayout(new QVBoxLayout);
+    chart_frame_->layout()->setContentsMargins(0, 0, 0, 0);
+    splitter->addWidget(divisions_table_);
+    splitter->addWidget(chart_frame_);
     // The table holds at most nine divisions; the charts take the rest of the height.
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 3);
     splitter->setSizes({300, 560});
     layout->addWidget(splitter, 1);
-    draw_figure(chart_frame, backtest_figure(BacktestReport{}));
+    draw_figure(chart_frame_, backtest_figure(BacktestReport{}));
 
     close_on_escape(this);
     set_window_icon(this);
@@ -158,58 +156,58 @@ void BacktestWindow::build_controls(QWidget* parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(10);
     std::vector<std::string> games(GAME_NAMES.begin(), GAME_NAMES.end());
-    game_menu = make_menu(controls, "backtestGameMenu", games);
-    draws_entry = new QSpinBox(controls);
-    draws_entry->setObjectName("backtestDrawsEntry");
-    draws_entry->setRange(1, MAX_DRAWS);
-    lines_menu = make_menu(controls, "backtestLinesMenu", line_count_options());
-    system_size_menu = make_menu(controls, "backtestSystemSizeMenu", {"0"});
-    systems_menu = make_menu(controls, "backtestSystemsMenu", system_count_options());
-    seed_entry = new QLineEdit(controls);
-    seed_entry->setObjectName("backtestSeedEntry");
-    seed_entry->setPlaceholderText("Seed (empty: a new one)");
-    dividends_box = new QCheckBox("Fetch dividends", controls);
-    dividends_box->setObjectName("backtestDividendsBox");
-    dividends_box->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
-    run_button = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
-                             TEXT_ON_ACCENT);
-    cancel_button =
-        make_button(controls, "Cancel", "backtestCancelButton", "#31465f", "#425a77", TEXT_PRIMARY);
-    cancel_button->setEnabled(false);
+    game_menu_ = make_menu(controls, "backtestGameMenu", games);
+    draws_entry_ = new QSpinBox(controls);
+    draws_entry_->setObjectName("backtestDrawsEntry");
+    draws_entry_->setRange(1, MAX_DRAWS);
+    lines_menu_ = make_menu(controls, "backtestLinesMenu", line_count_options());
+    system_size_menu_ = make_menu(controls, "backtestSystemSizeMenu", {"0"});
+    systems_menu_ = make_menu(controls, "backtestSystemsMenu", system_count_options());
+    seed_entry_ = new QLineEdit(controls);
+    seed_entry_->setObjectName("backtestSeedEntry");
+    seed_entry_->setPlaceholderText("Seed (empty: a new one)");
+    dividends_box_ = new QCheckBox("Fetch dividends", controls);
+    dividends_box_->setObjectName("backtestDividendsBox");
+    dividends_box_->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
+    run_button_ = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
+                              TEXT_ON_ACCENT);
+    cancel_button_ = make_button(controls, "Cancel", "backtestCancelButton", BUTTON_CANCEL,
+                                 BUTTON_CANCEL_HOVER, TEXT_PRIMARY);
+    cancel_button_->setEnabled(false);
 
-    const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu},
-                                                       {"Draws", draws_entry},
-                                                       {"Lines", lines_menu},
-                                                       {"System size", system_size_menu},
-                                                       {"System games", systems_menu},
-                                                       {"Seed", seed_entry}};
+    const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu_},
+                                                       {"Draws", draws_entry_},
+                                                       {"Lines", lines_menu_},
+                                                       {"System size", system_size_menu_},
+                                                       {"System games", systems_menu_},
+                                                       {"Seed", seed_entry_}};
     int column = 0;
     for (const auto& [label, widget] : fields) {
         grid->addWidget(make_text_label(controls, label, {}, arial(12), TEXT_MUTED), 0, column);
         grid->addWidget(widget, 1, column++);
     }
-    grid->addWidget(dividends_box, 1, column++);
-    grid->addWidget(run_button, 1, column++);
-    grid->addWidget(cancel_button, 1, column);
+    grid->addWidget(dividends_box_, 1, column++);
+    grid->addWidget(run_button_, 1, column++);
+    grid->addWidget(cancel_button_, 1, column);
     static_cast<QVBoxLayout*>(layout())->addWidget(controls);
 
-    connect(game_menu, &QComboBox::currentTextChanged, this, [this] { configure_system_sizes(); });
-    connect(run_button, &QPushButton::clicked, this, [this] { start(); });
-    connect(cancel_button, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(game_menu_, &QComboBox::currentTextChanged, this, [this] { configure_system_sizes(); });
+    connect(run_button_, &QPushButton::clicked, this, [this] { start(); });
+    connect(cancel_button_, &QPushButton::clicked, this, [this] { cancel(); });
 }
 
 void BacktestWindow::configure_system_sizes() {
-    const QString kept = system_size_menu->currentText();
-    system_size_menu->clear();
-    for (const auto& value : get_system_game_options(game_menu->currentText().toStdString()))
-        system_size_menu->addItem(QString::fromStdString(value));
-    const int index = system_size_menu->findText(kept);
-    system_size_menu->setCurrentIndex(index >= 0 ? index : 0);
+    const QString kept = system_size_menu_->currentText();
+    system_size_menu_->clear();
+    for (const auto& value : get_system_game_options(game_menu_->currentText().toStdString()))
+        system_size_menu_->addItem(QString::fromStdString(value));
+    const int index = system_size_menu_->findText(kept);
+    system_size_menu_->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 void BacktestWindow::set_game(const std::string& game) {
     if (!running())
-        game_menu->setCurrentText(QString::fromStdString(game));
+        game_menu_->setCurrentText(QString::fromStdString(game));
 }
 
 void BacktestWindow::bring_to_front() {
@@ -218,14 +216,14 @@ void BacktestWindow::bring_to_front() {
 
 BacktestOptions BacktestWindow::options_from_controls() const {
     BacktestOptions options;
-    options.game = game_menu->currentText().toStdString();
-    options.draws = draws_entry->value();
-    options.lines = lines_menu->currentText().toInt();
-    options.system_size = system_size_menu->currentText().toInt();
-    options.systems = systems_menu->currentText().toInt();
+    options.game = game_menu_->currentText().toStdString();
+    options.draws = draws_entry_->value();
+    options.lines = lines_menu_->currentText().toInt();
+    options.system_size = system_size_menu_->currentText().toInt();
+    options.systems = systems_menu_->currentText().toInt();
     bool ok = false;
-    const qulonglong seed = seed_entry->text().trimmed().toULongLong(&ok);
-    if (!seed_entry->text().trimmed().isEmpty() && !ok)
+    const qulonglong seed = seed_entry_->text().trimmed().toULongLong(&ok);
+    if (!seed_entry_->text().trimmed().isEmpty() && !ok)
         throw ValueError("The seed is a whole number from 0 up; leave it empty for a new one.");
     options.seed = ok ? seed : system_seed();
     return options;
@@ -239,22 +237,22 @@ void BacktestWindow::start() {
         options = options_from_controls();
         check_backtest_options(options);
     } catch (const std::exception& refused) {
-        summary_label->setText(QString::fromUtf8(refused.what()));
+        summary_label_->setText(QString::fromUtf8(refused.what()));
         return;
     }
-    seed_entry->setText(QString::number(options.seed));
+    seed_entry_->setText(QString::number(options.seed));
     auto task = std::make_shared<Task>();
     task->window = this;
     task_ = task;
-    run_button->setEnabled(false);
-    cancel_button->setEnabled(true);
-    progress_bar->setValue(0);
-    summary_label->setText("Backtesting " + QString::fromStdString(options.game) + "...");
+    run_button_->setEnabled(false);
+    cancel_button_->setEnabled(true);
+    progress_bar_->setValue(0);
+    summary_label_->setText("Backtesting " + QString::fromStdString(options.game) + "...");
 
     // The workbook is read, the dividends fetched and the draws played here; only the
     // posted calls touch the window, and only while it is open and this is its task.
-    const bool dividends = dividends_box->isChecked();
-    std::thread([task, options, dividends, post = post_] {
+    const bool dividends = dividends_box_->isChecked();
+    run_on_worker(post_, [task, options, dividends](const PostToGui& post) {
         auto deliver = [&](std::function<void(BacktestWindow&)> call) {
             post([task, call = std::move(call)] {
                 if (task->window)
@@ -284,21 +282,21 @@ void BacktestWindow::start() {
             const QString message = QString::fromUtf8(failure.what());
             deliver([message](BacktestWindow& window) { window.show_failure(message); });
         }
-    }).detach();
+    });
 }
 
 void BacktestWindow::cancel() {
     if (task_)
         task_->cancelled = true;
-    cancel_button->setEnabled(false);
+    cancel_button_->setEnabled(false);
 }
 
 void BacktestWindow::show_progress(std::size_t done, std::size_t total) {
-    progress_bar->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
+    progress_bar_->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
 }
 
 void BacktestWindow::show_report(const BacktestReport& report) {
-    divisions_table->setRowCount(static_cast<int>(report.divisions.size()));
+    divisions_table_->setRowCount(static_cast<int>(report.divisions.size()));
     int row = 0;
     for (const auto& division : report.divisions) {
         const std::string range = count_text(division.low) + " to " + count_text(division.high);
@@ -311,27 +309,27 @@ void BacktestWindow::show_report(const BacktestReport& report) {
                                                        {division.verdict, false}};
         int column = 0;
         for (const auto& [text, number] : values)
-            divisions_table->setItem(row, column++, cell(text, number));
+            divisions_table_->setItem(row, column++, cell(text, number));
         ++row;
     }
-    divisions_table->resizeColumnsToContents();
+    divisions_table_->resizeColumnsToContents();
     if (!report.cancelled)
-        progress_bar->setValue(100);
-    summary_label->setText(QString::fromStdString(backtest_totals_text(report)));
-    draw_figure(chart_frame, backtest_figure(report));
+        progress_bar_->setValue(100);
+    summary_label_->setText(QString::fromStdString(backtest_totals_text(report)));
+    draw_figure(chart_frame_, backtest_figure(report));
     end_task();
 }
 
 void BacktestWindow::show_failure(const QString& message) {
-    summary_label->setText(message);
+    summary_label_->setText(message);
     end_task();
 }
 
 void BacktestWindow::end_task() {
     task_->window = nullptr;
     task_.reset();
-    run_button->setEnabled(true);
-    cancel_button->setEnabled(false);
+    run_button_->setEnabled(true);
+    cancel_button_->setEnabled(false);
     emit backtest_finished();
 }
 

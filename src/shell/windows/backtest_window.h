@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "shell/windows/history_actions.h"
+#include "shell/support/worker.h"
 #include "workflows/backtest.h"
 
 class QCheckBox;
@@ -36,22 +36,13 @@ public:
     void bring_to_front();
     bool running() const { return task_ != nullptr; }
     // Starts a backtest of the controls' choices; a refused choice shows in the summary.
+    // The controls are named "backtestGameMenu", "backtestDrawsEntry", "backtestLinesMenu",
+    // "backtestSystemSizeMenu", "backtestSystemsMenu", "backtestSeedEntry",
+    // "backtestDividendsBox", "backtestRunButton" and "backtestCancelButton"; the outcome
+    // shows in "backtestProgress", "backtestSummaryLabel", "backtestTable" and
+    // "backtestChartFrame".
     void start();
     void cancel();
-
-    QComboBox* game_menu = nullptr;
-    QSpinBox* draws_entry = nullptr;
-    QComboBox* lines_menu = nullptr;
-    QComboBox* system_size_menu = nullptr;
-    QComboBox* systems_menu = nullptr;
-    QLineEdit* seed_entry = nullptr;
-    QCheckBox* dividends_box = nullptr;
-    QPushButton* run_button = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QProgressBar* progress_bar = nullptr;
-    QLabel* summary_label = nullptr;
-    QTableWidget* divisions_table = nullptr;
-    QWidget* chart_frame = nullptr;
 
 signals:
     // A backtest ended: shown, failed or cancelled.
@@ -75,6 +66,19 @@ private:
 
     PostToGui post_;
     std::shared_ptr<Task> task_;
+    QComboBox* game_menu_ = nullptr;
+    QSpinBox* draws_entry_ = nullptr;
+    QComboBox* lines_menu_ = nullptr;
+    QComboBox* system_size_menu_ = nullptr;
+    QComboBox* systems_menu_ = nullptr;
+    QLineEdit* seed_entry_ = nullptr;
+    QCheckBox* dividends_box_ = nullptr;
+    QPushButton* run_button_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QProgressBar* progress_bar_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QTableWidget* divisions_table_ = nullptr;
+    QWidget* chart_frame_ = nullptr;
 };
 
 }  // namespace bv::shell

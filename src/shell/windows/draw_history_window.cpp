@@ -136,33 +136,34 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     auto* header = make_header_card(this);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(18, 12, 18, 12);
-    title_label =
+    title_label_ =
         make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
-    header_layout->addWidget(title_label);
-    status_label = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
-    header_layout->addWidget(status_label);
+    header_layout->addWidget(title_label_);
+    status_label_ = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
+    header_layout->addWidget(status_label_);
     auto* gaps_row = new QHBoxLayout();
-    gaps_label = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
-    fill_gaps_button = new QPushButton("Fill Missing Draws", header);
-    fill_gaps_button->setObjectName("drawHistoryFillGapsButton");
-    fill_gaps_button->setStyleSheet(
+    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
+    fill_gaps_button_ = new QPushButton("Fill Missing Draws", header);
+    fill_gaps_button_->setObjectName("drawHistoryFillGapsButton");
+    fill_gaps_button_->setStyleSheet(
         button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 10, 13, false));
-    fill_gaps_button->setMinimumHeight(34);
-    connect(fill_gaps_button, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
-    gaps_row->addWidget(gaps_label, 1);
-    gaps_row->addWidget(fill_gaps_button);
+    fill_gaps_button_->setMinimumHeight(34);
+    connect(fill_gaps_button_, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
+    gaps_row->addWidget(gaps_label_, 1);
+    gaps_row->addWidget(fill_gaps_button_);
     header_layout->addLayout(gaps_row);
     layout->addWidget(header);
 
     build_filters(this);
 
-    draws_model = new DrawHistoryModel(this);
-    draws_proxy = new DrawFilterProxy(this);
-    draws_proxy->setSourceModel(draws_model);
-    summary_model = new NumberSummaryModel(this);
+    draws_model_ = new DrawHistoryModel(this);
+    draws_model_->setObjectName("drawHistoryModel");
+    draws_proxy_ = new DrawFilterProxy(this);
+    draws_proxy_->setSourceModel(draws_model_);
+    summary_model_ = new NumberSummaryModel(this);
     auto* summary_proxy = new QSortFilterProxyModel(this);
     summary_proxy->setSortRole(NumberSummaryModel::SORT_ROLE);
-    summary_proxy->setSourceModel(summary_model);
+    summary_proxy->setSourceModel(summary_model_);
 
     // The filters choose the draws listed; each number's summary covers every draw.
     layout->addWidget(make_text_label(this,
@@ -170,13 +171,13 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
                                       "filters choose the draws listed.",
                                       "numberSummaryScopeLabel", arial(12), TEXT_MUTED));
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    draws_view = make_table(splitter, "drawHistoryTable", draws_proxy);
-    summary_view = make_table(splitter, "numberSummaryTable", summary_proxy);
+    draws_view_ = make_table(splitter, "drawHistoryTable", draws_proxy_);
+    summary_view_ = make_table(splitter, "numberSummaryTable", summary_proxy);
     // One row a number, so measuring is cheap: the short columns leave the dates more room.
     for (int section = 0; section + 1 < summary_proxy->columnCount(); ++section)
-        summary_view->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
-    splitter->addWidget(draws_view);
-    splitter->addWidget(summary_view);
+        summary_view_->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+    splitter->addWidget(draws_view_);
+    splitter->addWidget(summary_view_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
@@ -192,18 +193,18 @@ void DrawHistoryWindow::build_filters(QWidget* parent) {
     auto* grid = new QGridLayout(filters);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
-    numbers_entry = make_entry(filters, "drawHistoryNumbersEntry", "Numbers, e.g. 7 23");
-    date_from_entry = make_entry(filters, "drawHistoryDateFromEntry", "From date (yyyy-mm-dd)");
-    date_to_entry = make_entry(filters, "drawHistoryDateToEntry", "To date (yyyy-mm-dd)");
-    draw_from_entry = make_entry(filters, "drawHistoryDrawFromEntry", "From draw");
-    draw_to_entry = make_entry(filters, "drawHistoryDrawToEntry", "To draw");
+    numbers_entry_ = make_entry(filters, "drawHistoryNumbersEntry", "Numbers, e.g. 7 23");
+    date_from_entry_ = make_entry(filters, "drawHistoryDateFromEntry", "From date (yyyy-mm-dd)");
+    date_to_entry_ = make_entry(filters, "drawHistoryDateToEntry", "To date (yyyy-mm-dd)");
+    draw_from_entry_ = make_entry(filters, "drawHistoryDrawFromEntry", "From draw");
+    draw_to_entry_ = make_entry(filters, "drawHistoryDrawToEntry", "To draw");
     // Shares of the row by the length of each hint, so no hint is cut at the default size;
     // the tooltip keeps the whole hint where a narrower window cuts it.
-    const std::pair<QLineEdit*, int> shares[] = {{numbers_entry, 3},
-                                                 {date_from_entry, 4},
-                                                 {date_to_entry, 4},
-                                                 {draw_from_entry, 2},
-                                                 {draw_to_entry, 2}};
+    const std::pair<QLineEdit*, int> shares[] = {{numbers_entry_, 3},
+                                                 {date_from_entry_, 4},
+                                                 {date_to_entry_, 4},
+                                                 {draw_from_entry_, 2},
+                                                 {draw_to_entry_, 2}};
     int column = 0;
     for (auto [entry, share] : shares) {
         entry->setToolTip(entry->placeholderText());
@@ -216,23 +217,23 @@ void DrawHistoryWindow::build_filters(QWidget* parent) {
 }
 
 void DrawHistoryWindow::set_history(GameHistory history) {
-    title_label->setText(QString::fromStdString(history.game) + " Draw History");
-    draws_model->set_history(history);
-    summary_model->set_history(draws_model->history());
-    draws_view->sortByColumn(DrawHistoryModel::DRAW_COLUMN, Qt::DescendingOrder);
-    summary_view->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
-    draws_view->resizeColumnsToContents();
-    summary_view->resizeColumnsToContents();
+    title_label_->setText(QString::fromStdString(history.game) + " Draw History");
+    draws_model_->set_history(history);
+    summary_model_->set_history(draws_model_->history());
+    draws_view_->sortByColumn(DrawHistoryModel::DRAW_COLUMN, Qt::DescendingOrder);
+    summary_view_->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
+    draws_view_->resizeColumnsToContents();
+    summary_view_->resizeColumnsToContents();
     show_gaps();
     apply_filters();
 }
 
 void DrawHistoryWindow::show_gaps() {
-    const auto& history = draws_model->history();
+    const auto& history = draws_model_->history();
     const LedgerReport report = verify_ledger(history.game, history.draws);
     const bool gaps = !report.gaps.empty();
-    gaps_label->setVisible(gaps);
-    fill_gaps_button->setVisible(gaps);
+    gaps_label_->setVisible(gaps);
+    fill_gaps_button_->setVisible(gaps);
     if (!gaps)
         return;
     QStringList runs;
@@ -241,7 +242,7 @@ void DrawHistoryWindow::show_gaps() {
                                        : QString("%1 to %2").arg(gap.first).arg(gap.last));
     }
     const auto missing = report.missing();
-    gaps_label->setText(
+    gaps_label_->setText(
         QString("This history has gaps: %1 %2 missing (%3). Fill them from the results service?")
             .arg(missing)
             .arg(missing == 1 ? "draw is" : "draws are")
@@ -249,17 +250,17 @@ void DrawHistoryWindow::show_gaps() {
 }
 
 const std::string& DrawHistoryWindow::game() const {
-    return draws_model->history().game;
+    return draws_model_->history().game;
 }
 
 void DrawHistoryWindow::apply_filters() {
     bool ok = true;
-    auto numbers = parse_number_filter(numbers_entry->text().toStdString());
+    auto numbers = parse_number_filter(numbers_entry_->text().toStdString());
     QString date_problem;
-    std::string date_from = date_bound(date_from_entry, date_problem);
-    std::string date_to = date_bound(date_to_entry, date_problem);
-    auto draw_from = draw_bound(draw_from_entry->text(), ok);
-    auto draw_to = draw_bound(draw_to_entry->text(), ok);
+    std::string date_from = date_bound(date_from_entry_, date_problem);
+    std::string date_to = date_bound(date_to_entry_, date_problem);
+    auto draw_from = draw_bound(draw_from_entry_->text(), ok);
+    auto draw_to = draw_bound(draw_to_entry_->text(), ok);
     filter_problem_.clear();
     if (!numbers)
         filter_problem_ = "Type the numbers as whole numbers separated by blanks, e.g. 7 23.";
@@ -268,20 +269,20 @@ void DrawHistoryWindow::apply_filters() {
     else if (!ok)
         filter_problem_ = "Draws read as whole numbers.";
     if (numbers)
-        draws_proxy->set_numbers(*numbers);
-    draws_proxy->set_date_range(date_from, date_to);
-    draws_proxy->set_draw_range(draw_from, draw_to);
+        draws_proxy_->set_numbers(*numbers);
+    draws_proxy_->set_date_range(date_from, date_to);
+    draws_proxy_->set_draw_range(draw_from, draw_to);
     show_counts();
 }
 
 void DrawHistoryWindow::show_counts() {
-    const auto& history = draws_model->history();
-    QString text = QString("Showing %1 of %2 draws.").arg(draws_proxy->rowCount()).arg(history.draws.size());
+    const auto& history = draws_model_->history();
+    QString text = QString("Showing %1 of %2 draws.").arg(draws_proxy_->rowCount()).arg(history.draws.size());
     if (!filter_problem_.isEmpty())
         text += " " + filter_problem_;
     if (!history.status.empty())
         text = QString::fromStdString(history.status) + " " + text;
-    status_label->setText(text);
+    status_label_->setText(text);
 }
 
 void DrawHistoryWindow::bring_to_front() {

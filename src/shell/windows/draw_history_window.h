@@ -20,6 +20,11 @@ class NumberSummaryModel;
 class DrawHistoryWindow : public QWidget {
     Q_OBJECT
 public:
+    // Its parts, by object name: "drawHistoryTitleLabel", "drawHistoryStatusLabel",
+    // "drawHistoryGapsLabel", "drawHistoryFillGapsButton", the filters
+    // "drawHistoryNumbersEntry", "drawHistoryDateFromEntry", "drawHistoryDateToEntry",
+    // "drawHistoryDrawFromEntry" and "drawHistoryDrawToEntry", the tables
+    // "drawHistoryTable" and "numberSummaryTable", and the model "drawHistoryModel".
     DrawHistoryWindow(QWidget* owner, GameHistory history);
 
     // Shows another history (after an import or a backfill, or another game).
@@ -27,21 +32,6 @@ public:
     // The game whose history is on show.
     const std::string& game() const;
     void bring_to_front();
-
-    QLabel* title_label = nullptr;
-    QLabel* status_label = nullptr;  // the history's status, or how many draws are shown
-    QLabel* gaps_label = nullptr;    // which draws are missing, shown only when some are
-    QPushButton* fill_gaps_button = nullptr;
-    QLineEdit* numbers_entry = nullptr;
-    QLineEdit* date_from_entry = nullptr;
-    QLineEdit* date_to_entry = nullptr;
-    QLineEdit* draw_from_entry = nullptr;
-    QLineEdit* draw_to_entry = nullptr;
-    QTableView* draws_view = nullptr;
-    QTableView* summary_view = nullptr;
-    DrawHistoryModel* draws_model = nullptr;
-    DrawFilterProxy* draws_proxy = nullptr;
-    NumberSummaryModel* summary_model = nullptr;
 
 signals:
     // The user asked to fill the missing draws from the results service.
@@ -54,6 +44,20 @@ private:
     void show_gaps();
 
     QString filter_problem_;
+    QLabel* title_label_ = nullptr;
+    QLabel* status_label_ = nullptr;  // the history's status, or how many draws are shown
+    QLabel* gaps_label_ = nullptr;    // which draws are missing, shown only when some are
+    QPushButton* fill_gaps_button_ = nullptr;
+    QLineEdit* numbers_entry_ = nullptr;
+    QLineEdit* date_from_entry_ = nullptr;
+    QLineEdit* date_to_entry_ = nullptr;
+    QLineEdit* draw_from_entry_ = nullptr;
+    QLineEdit* draw_to_entry_ = nullptr;
+    QTableView* draws_view_ = nullptr;
+    QTableView* summary_view_ = nullptr;
+    DrawHistoryModel* draws_model_ = nullptr;
+    DrawFilterProxy* draws_proxy_ = nullptr;
+    NumberSummaryModel* summary_model_ = nullptr;
 };
 
 }  // namespace bv::shell

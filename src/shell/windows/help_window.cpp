@@ -13,6 +13,7 @@
 #include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -278,7 +279,7 @@ void HelpWindow::build_header() {
     if (auto* icon = make_image_label(subtitle, images_, "results.png", 24))
         row->addWidget(icon);
     row->addWidget(
-        make_text_label(subtitle, "Help & Draw Guide", "helpSubtitleLabel", arial(17, true), "#d8dee8"));
+        make_text_label(subtitle, "Help & Draw Guide", "helpSubtitleLabel", arial(17, true), TEXT_SOFT));
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
     static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
 }

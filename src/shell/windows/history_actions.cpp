@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -166,7 +165,7 @@ QProgressDialog* start_fill_missing_draws(QWidget* parent, DialogProvider& dialo
 
     // The network and the workbook saves run here; the dialog and the boxes stay on the
     // GUI thread, reached only through `post`.
-    std::thread([task, post = std::move(post)] {
+    run_on_worker(std::move(post), [task](const PostToGui& post) {
         BackfillRequest request;
         request.game = task->game;
         std::optional<BackfillSummary> summary;
@@ -181,7 +180,7 @@ QProgressDialog* start_fill_missing_draws(QWidget* parent, DialogProvider& dialo
             error = QString::fromUtf8(failure.what());
         }
         post([task, summary = std::move(summary), error] { finish_backfill(*task, summary, error); });
-    }).detach();
+    });
     return progress;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "shell/support/worker.h"
+
 class QProgressDialog;
 class QWidget;
 
@@ -18,8 +20,6 @@ class DialogProvider;
 // chose no file.
 QString import_history_action(QWidget* parent, DialogProvider& dialogs, const std::string& game_name);
 
-// Hands a call to the GUI thread from any thread; false once nobody will run it.
-using PostToGui = std::function<bool(std::function<void()>)>;
 // Called on the GUI thread when a backfill has ended: the status line's text and
 // whether any draw was added.
 using BackfillDone = std::function<void(const QString& status, bool added)>;

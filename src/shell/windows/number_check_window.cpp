@@ -29,12 +29,8 @@ QString example_numbers(const GameRules& rules) {
 }  // namespace
 
 NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
-                                     const GameRules& rules, Submit on_submit)
-    : QWidget(owner),
-      images_(images),
-      game_name_(game_name),
-      rules_(rules),
-      on_submit_(std::move(on_submit)) {
+                                     const GameRules& rules)
+    : QWidget(owner), images_(images), game_name_(game_name), rules_(rules) {
     setObjectName("numberCheckWindow");
     init_secondary_window(this, app_title() + " Number Check", 520, 430, 520, 430, false);
     close_on_escape(this);
@@ -42,9 +38,9 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
     build_header(this);
-    main_entry = add_entry("Main Numbers", "mainNumbersEntry", example_numbers(rules_));
+    main_entry_ = add_entry("Main Numbers", "mainNumbersEntry", example_numbers(rules_));
     if (rules_.has_powerball())
-        powerball_entry = add_entry("Powerball", "powerballEntry", "Example: 15");
+        powerball_entry_ = add_entry("Powerball", "powerballEntry", "Example: 15");
     layout->addWidget(make_text_label(this, QString::fromStdString(line_odds_text(game_name_)),
                                       "checkOddsLabel", arial(11), TEXT_MUTED, 488));
     layout->addStretch(1);
@@ -54,7 +50,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     apply_window_icon();
     show();
     bring_to_front();
-    main_entry->setFocus(Qt::OtherFocusReason);
+    main_entry_->setFocus(Qt::OtherFocusReason);
 }
 
 void NumberCheckWindow::build_header(QWidget* parent) {
@@ -74,8 +70,8 @@ void NumberCheckWindow::build_header(QWidget* parent) {
     } else {
         lines << "Supplementary numbers are drawn by The Lott and do not need to be entered.";
     }
-    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), "#aeb6bf",
-                                      420, Qt::AlignHCenter),
+    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), TEXT_DIM, 420,
+                                      Qt::AlignHCenter),
                       0, Qt::AlignHCenter);
     parent->layout()->addWidget(header);
 }
@@ -108,10 +104,8 @@ void NumberCheckWindow::build_buttons() {
 }
 
 void NumberCheckWindow::submit() {
-    if (!on_submit_)
-        return;
-    const std::string powerball = powerball_entry ? powerball_entry->text().toStdString() : std::string();
-    on_submit_(main_entry->text().toStdString(), powerball);
+    const std::string powerball = powerball_entry_ ? powerball_entry_->text().toStdString() : std::string();
+    emit check_requested(main_entry_->text().toStdString(), powerball);
 }
 
 void NumberCheckWindow::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -17,20 +16,20 @@ class UiImageCache;
 class NumberCheckWindow : public QWidget {
     Q_OBJECT
 public:
-    using Submit = std::function<void(const std::string& main_text, const std::string& powerball_text)>;
-
+    // The entries are "mainNumbersEntry" and, for Powerball games, "powerballEntry".
     NumberCheckWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
-                      const GameRules& rules, Submit on_submit);
+                      const GameRules& rules);
 
-    // Hands both texts, as typed, to the submit callback.
+    // Sends both texts, as typed, by check_requested.
     void submit();
     void bring_to_front();
     void apply_window_icon();
 
     const std::string& game_name() const { return game_name_; }
 
-    QLineEdit* main_entry = nullptr;
-    QLineEdit* powerball_entry = nullptr;  // Powerball games only
+signals:
+    // The powerball text is empty for a game without a Powerball.
+    void check_requested(const std::string& main_text, const std::string& powerball_text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -43,7 +42,8 @@ private:
     UiImageCache& images_;
     std::string game_name_;
     GameRules rules_;
-    Submit on_submit_;
+    QLineEdit* main_entry_ = nullptr;
+    QLineEdit* powerball_entry_ = nullptr;  // Powerball games only
 };
 
 }  // namespace bv::shell

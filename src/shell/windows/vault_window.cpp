@@ -14,6 +14,7 @@
 #include "shell/support/dashboard_text.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 #include "vault/tracked_divisions.h"
 
@@ -46,9 +47,8 @@ void reset_column(QWidget* frame) {
 
 }  // namespace
 
-VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
-                         Callbacks callbacks)
-    : QWidget(owner), images_(images), game_name_(game_name), callbacks_(std::move(callbacks)) {
+VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name)
+    : QWidget(owner), images_(images), game_name_(game_name) {
     setObjectName("vaultWindow");
     init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
     close_on_escape(this);
@@ -56,9 +56,9 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
-    summary_label =
+    summary_label_ =
         make_text_label(this, "Loading vault summary...", "vaultSummaryLabel", arial(13), TEXT_PRIMARY, 820);
-    layout->addWidget(summary_label);
+    layout->addWidget(summary_label_);
     build_tabs();
     apply_window_icon();
     show();
@@ -68,70 +68,69 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
 void VaultWindow::build_header() {
     auto* header = make_header_card(this);
     auto* save = make_window_button(header, images_, "Save Current Run", "vaultSaveButton", 40, 14, 14,
-                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, "#16120b", "export.png");
+                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, "export.png");
     auto* refresh = make_window_button(header, images_, "Refresh Vault", "vaultRefreshButton", 40, 14, 14,
-                                       "#24344a", "#314660", TEXT_PRIMARY, "chart.png");
-    title_label = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
-                                  arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
-    fill_logo_header(header, images_, title_label,
+                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, "chart.png");
+    title_label_ = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
+                                   arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
+    fill_logo_header(header, images_, title_label_,
                      "Save your strongest sets and let the app auto-check them against every new "
                      "official result.",
-                     "vaultIntro", {{save, &callbacks_.on_save_run}, {refresh, &callbacks_.on_refresh}});
+                     "vaultIntro", {save, refresh});
+    connect(save, &QPushButton::clicked, this, &VaultWindow::save_run_requested);
+    connect(refresh, &QPushButton::clicked, this, &VaultWindow::refresh_requested);
     column_of(this)->addWidget(header);
 }
 
 void VaultWindow::build_tabs() {
-    tabview = new QTabWidget(this);
-    style_tab_view(tabview, "vaultTabs");
+    tabview_ = new QTabWidget(this);
+    style_tab_view(tabview_, "vaultTabs");
     auto add_tab = [this](const QString& name, const QString& object_name) {
         QWidget* content = nullptr;
-        auto* scroll = make_scroll_list(tabview, object_name, "transparent", {}, &content);
-        tabview->addTab(scroll, name);
+        auto* scroll = make_scroll_list(tabview_, object_name, "transparent", {}, &content);
+        tabview_->addTab(scroll, name);
         return content;
     };
-    saved_lines_frame = add_tab("Saved Lines", "savedLinesFrame");
-    tracker_frame = add_tab("Route Board", "trackerFrame");
-    column_of(this)->addWidget(tabview, 1);
+    saved_lines_frame_ = add_tab("Saved Lines", "savedLinesFrame");
+    tracker_frame_ = add_tab("Route Board", "trackerFrame");
+    column_of(this)->addWidget(tabview_, 1);
 }
 
 void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,
                                  const std::string& summary_text,
                                  const std::vector<TrackedResult>& recent_updates) {
     game_name_ = game_name;
-    title_label->setText(q("My Line Vault: " + game_name));
-    summary_label->setText(q(summary_text));
-    reset_column(saved_lines_frame);
+    title_label_->setText(q("My Line Vault: " + game_name));
+    summary_label_->setText(q(summary_text));
+    reset_column(saved_lines_frame_);
     if (snapshot.saved_lines.empty()) {
         add_to_column(
-            saved_lines_frame,
-            make_text_label(saved_lines_frame,
+            saved_lines_frame_,
+            make_text_label(saved_lines_frame_,
                             "No saved lines yet. Save your current run and the app will auto-check it on "
                             "each live refresh.",
                             "noSavedLinesLabel", arial(13), TEXT_MUTED, 760));
     }
     for (const auto& line : snapshot.saved_lines)
-        add_to_column(saved_lines_frame, build_saved_line_card(line));
+        add_to_column(saved_lines_frame_, build_saved_line_card(line));
     render_route_board(snapshot, recent_updates);
 }
 
 QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
     const SavedLine& line = summary.line;
-    auto* card = make_card(saved_lines_frame, "savedLineCard", CARD_BACKGROUND, 14, "#36465d");
+    auto* card = make_card(saved_lines_frame_, "savedLineCard", CARD_BACKGROUND, 14, CARD_BORDER_ALT);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
     auto* title_row = new QHBoxLayout;
     title_row->addWidget(make_text_label(card, q(line.name), "savedLineTitle", arial(16, true), TEXT_PRIMARY),
                          1);
-    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, "#5a2b2b",
-                                      "#6f3737", TEXT_PRIMARY);
+    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, BUTTON_DANGER,
+                                      BUTTON_DANGER_HOVER, TEXT_PRIMARY);
     remove->setFixedWidth(90);
     const std::string id = line.id;
     remove->setProperty("saved_line_id", q(id));
-    connect(remove, &QPushButton::clicked, this, [this, id] {
-        if (callbacks_.on_delete_line)
-            callbacks_.on_delete_line(id);
-    });
+    connect(remove, &QPushButton::clicked, this, [this, id] { emit delete_line_requested(id); });
     title_row->addWidget(remove);
     layout->addLayout(title_row);
 
@@ -159,7 +158,7 @@ QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
         if (const auto won = tracked_division_text(*summary.best_result); !won.empty())
             lines << q("Best tracked division: " + won);
     }
-    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), "#d8dee8", 760));
+    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), TEXT_SOFT, 760));
     return card;
 }
 
@@ -176,7 +175,7 @@ QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const Q
 
 QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, const QString& accent,
                                        const std::string& icon_name) {
-    auto* card = make_card(parent, "boardCard", "#101827", 16, "#2c3b4d");
+    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, "#2c3b4d");
     card->setProperty("board_title", title);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -199,7 +198,7 @@ QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, co
     body_layout->setContentsMargins(0, 0, 0, 0);
     body_layout->setSpacing(8);
     layout->addWidget(body);
-    if (parent == tracker_frame) {
+    if (parent == tracker_frame_) {
         add_to_column(parent, card);
     } else if (parent->layout()) {
         parent->layout()->addWidget(card);
@@ -223,7 +222,7 @@ QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
         item_layout->setSpacing(2);
         item_layout->addWidget(
             make_text_label(item, q(title), "laneItemTitle", arial(14, true), TEXT_PRIMARY));
-        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), "#d8dee8", 720));
+        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), TEXT_SOFT, 720));
         body->layout()->addWidget(item);
     }
     return body;
@@ -231,8 +230,8 @@ QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
 
 void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
                                      const std::vector<TrackedResult>& recent_updates) {
-    reset_column(tracker_frame);
-    QWidget* body = build_board_card(tracker_frame, "Route Board Snapshot", ACCENT_GOLD, "star.png");
+    reset_column(tracker_frame_);
+    QWidget* body = build_board_card(tracker_frame_, "Route Board Snapshot", ACCENT_GOLD, "star.png");
     auto* pills = new QWidget(body);
     pills->setObjectName("factPills");
     auto* pill_row = new QHBoxLayout(pills);
@@ -241,7 +240,8 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
     add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), "#27341e");
     add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), "#1a3044");
     if (!snapshot.recent_hits.empty()) {
-        add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), "#3a2d16", "#f0cc82");
+        add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), WIN_BACKGROUND,
+                      WIN_TEXT);
     }
     pill_row->addStretch(1);
     body->layout()->addWidget(pills);
@@ -261,7 +261,7 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
                draw_number_text(latest->draw_number) + ".";
     }
     body->layout()->addWidget(
-        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), "#d8dee8", 740));
+        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), TEXT_SOFT, 740));
 
     auto entries = [](const std::vector<TrackedResult>& checks, std::size_t limit, bool with_time) {
         std::vector<LaneEntry> out;
@@ -276,11 +276,11 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
         }
         return out;
     };
-    add_board_lane(tracker_frame, "Live Route Updates", entries(recent_updates, 6, false),
+    add_board_lane(tracker_frame_, "Live Route Updates", entries(recent_updates, 6, false),
                    "New live checks will land here after the next official sync.", ACCENT_CYAN, "chart.png");
-    add_board_lane(tracker_frame, "Hit Watch", entries(snapshot.recent_hits, 8, false),
+    add_board_lane(tracker_frame_, "Hit Watch", entries(snapshot.recent_hits, 8, false),
                    "No 3+ main hits or Powerball highlights have been logged yet.", ACCENT_GOLD, "star.png");
-    add_board_lane(tracker_frame, "Recent Checkpoints", entries(snapshot.tracked_results, 10, true),
+    add_board_lane(tracker_frame_, "Recent Checkpoints", entries(snapshot.tracked_results, 10, true),
                    "Tracked results will appear here once saved lines start cycling through live draws.",
                    ACCENT_GREEN, "results.png");
 }

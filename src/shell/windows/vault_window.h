@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,22 +21,31 @@ class UiImageCache;
 class VaultWindow : public QWidget {
     Q_OBJECT
 public:
-    struct Callbacks {
-        std::function<void()> on_save_run;
-        std::function<void(const std::string& saved_line_id)> on_delete_line;
-        // "Refresh Vault": the owner's open_vault.
-        std::function<void()> on_refresh;
-    };
     // A lane entry: title over detail.
     using LaneEntry = std::pair<std::string, std::string>;
 
-    VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name, Callbacks callbacks);
+    // Its parts: "vaultTitleLabel", "vaultSummaryLabel", the buttons "vaultSaveButton" and
+    // "vaultRefreshButton", and the tabs "vaultTabs" with "savedLinesFrame" (a
+    // "savedLineCard" per line) and "trackerFrame" (the route board's "boardCard"s).
+    VaultWindow(QWidget* owner, UiImageCache& images, const std::string& game_name);
 
     void set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,
                         const std::string& summary_text,
                         const std::vector<TrackedResult>& recent_updates = {});
-    void render_route_board(const VaultSnapshot& snapshot,
-                            const std::vector<TrackedResult>& recent_updates = {});
+    void bring_to_front();
+    void apply_window_icon();
+
+    const std::string& game_name() const { return game_name_; }
+
+signals:
+    // "Save Current Run".
+    void save_run_requested();
+    void delete_line_requested(const std::string& saved_line_id);
+    // "Refresh Vault".
+    void refresh_requested();
+
+private:
+    void render_route_board(const VaultSnapshot& snapshot, const std::vector<TrackedResult>& recent_updates);
     QLabel* add_fact_pill(QWidget* parent, const QString& text, const QString& fill = "#162131",
                           const QString& text_colour = "#d8dee8");
     // The card's body, a column below its title and accent bar.
@@ -46,25 +54,17 @@ public:
     QWidget* add_board_lane(QWidget* parent, const QString& lane_title, const std::vector<LaneEntry>& entries,
                             const QString& empty_text, const QString& accent,
                             const std::string& icon_name = "results.png");
-    void bring_to_front();
-    void apply_window_icon();
-
-    const std::string& game_name() const { return game_name_; }
-
-    QLabel* title_label = nullptr;
-    QLabel* summary_label = nullptr;
-    QTabWidget* tabview = nullptr;
-    QWidget* saved_lines_frame = nullptr;
-    QWidget* tracker_frame = nullptr;
-
-private:
     void build_header();
     void build_tabs();
     QWidget* build_saved_line_card(const SavedLineSummary& summary);
 
     UiImageCache& images_;
     std::string game_name_;
-    Callbacks callbacks_;
+    QLabel* title_label_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QTabWidget* tabview_ = nullptr;
+    QWidget* saved_lines_frame_ = nullptr;
+    QWidget* tracker_frame_ = nullptr;
 };
 
 }  // namespace bv::shell

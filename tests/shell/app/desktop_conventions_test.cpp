@@ -57,22 +57,22 @@ class DesktopConventionsTest : public QObject {
     QWidget* open_window(const QString& which) {
         if (which == "number check") {
             click(named<QPushButton>(app(), "checkNumbersButton"));
-            return app().check_window;
+            return app().check_window();
         }
         if (which == "vault") {
             click(named<QPushButton>(app(), "lineVaultButton"));
-            return app().vault_window;
+            return app().vault_window();
         }
         if (which == "account") {
             click(named<QPushButton>(app(), "accountAccessButton"));
-            return app().account_window;
+            return app().account_window();
         }
         if (which == "draw history") {
             click(named<QPushButton>(app(), "drawHistoryButton"));
-            return app().history_window;
+            return app().history_window();
         }
         click(named<QPushButton>(app(), "helpButton"));
-        return app().help_window;
+        return app().help_window();
     }
 
 private slots:
@@ -169,9 +169,9 @@ private slots:
         QTest::keySequence(&app(), QKeySequence("F5"));
         QTRY_VERIFY(app().official_request_id() > request);
         QTest::keySequence(&app(), QKeySequence("F1"));
-        QTRY_VERIFY(app().help_window && app().help_window->isVisible());
-        app().help_window->close();
-        QTRY_VERIFY(!app().help_window);
+        QTRY_VERIFY(app().help_window() && app().help_window()->isVisible());
+        app().help_window()->close();
+        QTRY_VERIFY(!app().help_window());
         app().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&app()));
         QTest::keySequence(&app(), QKeySequence("Ctrl+Q"));
@@ -195,10 +195,10 @@ private slots:
         h->sign_in_owner();
         h->start();
         click(named<QPushButton>(app(), "accountAccessButton"));
-        QVERIFY(app().account_window);
+        QVERIFY(app().account_window());
         h->dialogs->text_answers = {QString("Casey Lane"), QString("casey@example.com"),
                                     QString("casey-pass")};
-        click(named<QPushButton>(*app().account_window, "addMemberButton"));
+        click(named<QPushButton>(*app().account_window(), "addMemberButton"));
         const auto question = std::find_if(h->dialogs->prompts.begin(), h->dialogs->prompts.end(),
                                            [](const auto& p) { return p.kind == "question"; });
         QVERIFY(question != h->dialogs->prompts.end());
@@ -262,12 +262,12 @@ private slots:
         });
         show_main_window(1340, 820);
         click(named<QPushButton>(app(), "accountAccessButton"));
-        QVERIFY(app().account_window);
+        QVERIFY(app().account_window());
 
         const auto hostile_labels = [this] {
             QList<QLabel*> out;
             for (QWidget* root :
-                 {static_cast<QWidget*>(&app()), static_cast<QWidget*>(app().account_window)}) {
+                 {static_cast<QWidget*>(&app()), static_cast<QWidget*>(app().account_window())}) {
                 for (auto* label : root->findChildren<QLabel*>()) {
                     if (label->text().contains("<a href"))
                         out << label;

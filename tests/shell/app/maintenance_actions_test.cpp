@@ -14,6 +14,7 @@
 
 #include "common/errors.h"
 #include "maintenance/backup_manager.h"
+#include "shell/app/maintenance_controller.h"
 #include "support/local_http_server.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
@@ -122,7 +123,7 @@ class MaintenanceActionsTest : public QObject {
         };
     }
 
-    void wait_for_file_job() { QTRY_VERIFY_WITH_TIMEOUT(!app().file_job_running(), 10000); }
+    void wait_for_file_job() { QTRY_VERIFY_WITH_TIMEOUT(!app().maintenance().file_job_running(), 10000); }
 
 private slots:
     void init() {
@@ -175,7 +176,7 @@ private slots:
         }
         QCOMPARE(safety, 1);
         QVERIFY(app().access().current_account);
-        QVERIFY(!app().access_window);
+        QVERIFY(!app().access_window());
     }
 
     void declining_the_restore_question_writes_nothing() {
@@ -183,25 +184,25 @@ private slots:
         bv::create_workspace_backup(archive, h->workspace.root());
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = false;
-        app().restore_workspace();
+        app().maintenance().restore_workspace();
         QVERIFY(!fs::exists(h->workspace.root() / "backups"));
     }
 
     void a_restore_that_keeps_nobody_signed_in_returns_to_the_gate() {
         app().open_vault();
-        QPointer<QWidget> vault = app().vault_window.data();
+        QPointer<QWidget> vault = app().vault_window();
         const fs::path archive = elsewhere->path() / "signed-out.zip";
         write_zip(archive, {{"account_access.json", R"({\"accounts\": [], \"session\": {}})"}});
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;
-        app().restore_workspace();
+        app().maintenance().restore_workspace();
         wait_for_file_job();
         QVERIFY(h->dialogs->last_text().endsWith(
             "\n\nThis backup does not keep you signed in, so Ballvane will return to the access screen."));
         QVERIFY(!app().access().current_account);
         QVERIFY(!app().isVisible());
-        QVERIFY(app().access_window);
-        QVERIFY(!app().access_window->has_accounts());
+        QVERIFY(app().access_window());
+        QVERIFY(!app().access_window()->has_accounts());
         QTRY_VERIFY(vault.isNull());
         QCOMPARE(named<QLabel>(app(), "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
@@ -211,7 +212,7 @@ private slots:
         const fs::path archive = elsewhere->path() / "hostile.zip";
         write_zip(archive, {{"../escape.json", "{}"}, {"backups/x.zip", "x"}, {"/etc/evil.json", "{}"}});
         h->dialogs->open_answer = QString::fromStdString(archive.string());
-        app().restore_workspace();
+        app().maintenance().restore_workspace();
         QCOMPARE(
             h->dialogs->texts("error"),
             QStringList{"This backup does not contain any Ballvane workspace files that can be restored."});
@@ -224,14 +225,14 @@ private slots:
         const fs::path archive = elsewhere->path() / "notes.zip";
         std::ofstream(archive) << "plain text";
         h->dialogs->open_answer = QString::fromStdString(archive.string());
-        app().restore_workspace();
+        app().maintenance().restore_workspace();
         QVERIFY(h->dialogs->texts("error").at(0).startsWith("Could not read backup archive: "));
     }
 
     void an_unwritable_backup_destination_is_reported() {
         h->dialogs->save_answer =
             QString::fromStdString((h->workspace.root() / "VERSION" / "x.zip").string());
-        app().backup_workspace();
+        app().maintenance().backup_workspace();
         wait_for_file_job();
         QVERIFY(h->dialogs->texts("error").at(0).startsWith("Could not create workspace backup:\n"));
     }
@@ -247,13 +248,13 @@ private slots:
         click(named<QPushButton>(app(), "backupButton"));
         QTRY_VERIFY(gate->entered());
 
-        QVERIFY(app().file_job_running());
+        QVERIFY(app().maintenance().file_job_running());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         QVERIFY(named<QProgressBar>(app(), "waitProgressBar")->isVisible());
         QCOMPARE(app().statusBar()->currentMessage(), QString("Backing up the workspace..."));
         click(named<QPushButton>(app(), "checkNumbersButton"));
-        QVERIFY(app().check_window);
-        app().check_window->close();
+        QVERIFY(app().check_window());
+        app().check_window()->close();
         for (const char* button : {"backupButton", "restoreButton", "exportButton"})
             click(named<QPushButton>(app(), button));
         QCOMPARE(dialogs.file_requests.size(), std::size_t{1});
@@ -279,7 +280,7 @@ private slots:
         auto& dialogs = restart(backup_through(gate));
         QSignalSpy ended(&app(), &bv::shell::App::application_close_requested);
         dialogs.save_answer = QString::fromStdString((elsewhere->path() / "slow.zip").string());
-        app().backup_workspace();
+        app().maintenance().backup_workspace();
         QTRY_VERIFY(gate->entered());
         app().close_application();
         QCOMPARE(ended.count(), 0);
@@ -336,9 +337,9 @@ private slots:
         if (job == "export")
             app().export_run_csv();
         else if (job == "backup")
-            app().backup_workspace();
+            app().maintenance().backup_workspace();
         else
-            app().restore_workspace();
+            app().maintenance().restore_workspace();
         wait_for_file_job();
 
         QCOMPARE(dialogs.boxes.size(), boxes_before + 1);
@@ -363,7 +364,7 @@ private slots:
 
     void update_check_reports_up_to_date() {
         write_feed(h->workspace.root() / "release_feed.json", app().workspace().app_version);
-        app().check_for_updates_action();
+        app().maintenance().check_for_updates();
         QTRY_COMPARE(named<QLabel>(app(), "updateLabel")->text(),
                      QString::fromStdString("Up to date on v" + app().workspace().app_version));
         QVERIFY(h->dialogs->texts("info").at(0).startsWith(QString::fromStdString(
@@ -372,7 +373,7 @@ private slots:
 
     void update_check_without_a_usable_feed_says_unavailable() {
         std::ofstream(h->workspace.root() / "release_feed.json") << "[1, 2]";
-        app().check_for_updates_action();
+        app().maintenance().check_for_updates();
         QTRY_COMPARE(named<QLabel>(app(), "updateLabel")->text(),
                      QString("Update check unavailable right now."));
         QCOMPARE(h->dialogs->texts("error"),
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(named<QLabel>(app(), "updateLabel")->text(), QString("Checking for updates..."));
         // The status bar says it too, in sight at every window height.
         QCOMPARE(app().statusBar()->currentMessage(), QString("Checking for updates..."));
-        QVERIFY(app().update_check_running());
+        QVERIFY(app().maintenance().update_check_running());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
         click(named<QPushButton>(app(), "updatesButton"));
         QTRY_COMPARE_WITH_TIMEOUT(named<QLabel>(app(), "updateLabel")->text(),

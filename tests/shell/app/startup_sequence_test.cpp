@@ -119,7 +119,7 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
             statuses = splash->status_history();
     });
     app.start_authenticated_experience();
-    splash = app.startup_splash;
+    splash = app.startup_splash();
     QVERIFY(splash && splash->isVisible());
     QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -183,7 +183,7 @@ void StartupSequenceTest::a_failed_startup_fetch_never_says_live_data_ready() {
             statuses = splash->status_history();
     });
     app.start_authenticated_experience();
-    splash = app.startup_splash;
+    splash = app.startup_splash();
     QVERIFY(fetch_->wait_for_requests(1));
     fetch_->release_all_with_failure("network is down");
     QVERIFY(data_arrives());
@@ -199,7 +199,7 @@ void StartupSequenceTest::a_failed_startup_fetch_never_says_live_data_ready() {
 void StartupSequenceTest::splash_progress_steps_every_163_ms() {
     App& app = *app_;
     app.start_authenticated_experience();
-    QPointer<SplashScreen> splash = app.startup_splash;
+    QPointer<SplashScreen> splash = app.startup_splash();
     QCOMPARE(splash->step_interval_ms(), 163);
     QCOMPARE(splash->progress(), 0.0);
     timers_->advance(162ms);
@@ -222,7 +222,7 @@ void StartupSequenceTest::splash_progress_steps_every_163_ms() {
 void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
     App& app = *app_;
     app.start_authenticated_experience();
-    QPointer<SplashScreen> splash = app.startup_splash;
+    QPointer<SplashScreen> splash = app.startup_splash();
     QVERIFY(fetch_->wait_for_requests(1));
     for (auto [name, wrap] : {std::pair{"splashMessage", 420}, std::pair{"splashStatus", 400}}) {
         auto* label = splash->findChild<QLabel*>(name);
@@ -268,7 +268,7 @@ void StartupSequenceTest::a_second_sign_in_only_shows_the_window() {
     app.hide();
     app.start_authenticated_experience();
     QVERIFY(app.isVisible());
-    QVERIFY(!app.startup_splash);
+    QVERIFY(!app.startup_splash());
     // No second splash, fetch or opening run was set going.
     QCOMPARE(timers_->pending(), timers);
     QCOMPARE(fetch_->games().size(), requests);

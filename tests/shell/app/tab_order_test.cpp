@@ -122,29 +122,29 @@ class TabOrderTest : public QObject {
         QWidget* window = nullptr;
         if (which == "number check") {
             app().open_number_check();
-            window = app().check_window.data();
+            window = app().check_window();
         } else if (which == "vault") {
             app().open_vault();
-            window = app().vault_window.data();
+            window = app().vault_window();
         } else if (which == "help") {
             app().open_help();
-            window = app().help_window.data();
+            window = app().help_window();
         } else if (which == "account") {
             app().open_account_access();
-            window = app().account_window.data();
+            window = app().account_window();
         } else if (which == "draw history") {
             app().open_draw_history();
-            window = app().history_window.data();
+            window = app().history_window();
         } else if (which == "backtest") {
             app().open_backtest();
-            window = app().backtest_window.data();
+            window = app().backtest_window();
         } else {
             bv::sign_out(h->access_file());
             if (which == "access gate first start")
                 std::filesystem::remove(h->access_file());
             app().refresh_access_ui();
             app().show_access_gate();
-            window = app().access_window.data();
+            window = app().access_window();
         }
         // Walked once its brief stay on top has ended and it was re-created.
         if (!window ||

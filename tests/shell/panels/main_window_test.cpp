@@ -18,6 +18,7 @@
 #include "engine/odds.h"
 #include "maintenance/csv_export.h"
 #include "shell/app/app.h"
+#include "shell/app/maintenance_controller.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
@@ -625,7 +626,7 @@ void MainWindowTest::export_writes_what_the_core_writer_writes() {
     bv::test::write_text_file(target, "old content that must go\n");
     dialogs_->save_answer = QString::fromStdString(target.string());
     QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
-    QTRY_VERIFY(!app.file_job_running());
+    QTRY_VERIFY(!app.maintenance().file_job_running());
 
     QCOMPARE(
         bv::test::read_text_file(target),
@@ -653,7 +654,7 @@ void MainWindowTest::export_without_results_or_cancelled_writes_nothing() {
     const auto unwritable = workspace_->root() / "missing-folder" / "run.csv";
     dialogs_->save_answer = QString::fromStdString(unwritable.string());
     QTest::mouseClick(named<QPushButton>(app, "exportButton"), Qt::LeftButton);
-    QTRY_VERIFY(!app.file_job_running());
+    QTRY_VERIFY(!app.maintenance().file_job_running());
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QVERIFY(!std::filesystem::exists(unwritable));
 }

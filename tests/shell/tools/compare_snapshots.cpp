@@ -73,19 +73,19 @@ int main(int argc, char** argv) {
     save(&app, "main-vault-tracked");
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
-    save(app.vault_window, "vault");
-    app.vault_window->tabview->setCurrentIndex(1);
-    save(app.vault_window, "vault-route-board");
+    save(app.vault_window(), "vault");
+    app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
+    save(app.vault_window(), "vault-route-board");
     app.open_help();
-    for (int tab = 0; tab < app.help_window->tabview()->count(); ++tab) {
-        app.help_window->tabview()->setCurrentIndex(tab);
-        save(app.help_window, "help-tab" + std::to_string(tab));
+    for (int tab = 0; tab < app.help_window()->tabview()->count(); ++tab) {
+        app.help_window()->tabview()->setCurrentIndex(tab);
+        save(app.help_window(), "help-tab" + std::to_string(tab));
     }
     app.open_account_access();
-    save(app.account_window, "account");
+    save(app.account_window(), "account");
     app.open_number_check();
-    QTest::keyClicks(app.check_window->main_entry, "3, 12, 18, 24, 31, 38");
-    save(app.check_window, "number-check");
+    QTest::keyClicks(app.check_window()->findChild<QLineEdit*>("mainNumbersEntry"), "3, 12, 18, 24, 31, 38");
+    save(app.check_window(), "number-check");
     app.close_secondary_windows();
     bv::random_engine().seed(7);
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
@@ -100,12 +100,12 @@ int main(int argc, char** argv) {
     app.refresh_access_ui();
     save(&app, "main-signed-out");
     app.show_access_gate();
-    save(app.access_window, "access-gate");
+    save(app.access_window(), "access-gate");
     std::filesystem::remove(h.access_file());
-    app.access_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    delete app.access_window.data();
+    app.access_window()->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete app.access_window();
     app.show_access_gate();
-    save(app.access_window, "access-gate-first-start");
+    save(app.access_window(), "access-gate-first-start");
     bv::set_clock(nullptr);
     std::cout << "snapshots in " << out.string() << "\n";
     return 0;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include <QSpinBox>
@@ -57,44 +58,44 @@ int main(int argc, char** argv) {
 
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
-    save(app.vault_window, out / "vault.png");
-    app.vault_window->tabview->setCurrentIndex(1);
-    save(app.vault_window, out / "vault-route-board.png");
+    save(app.vault_window(), out / "vault.png");
+    app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
+    save(app.vault_window(), out / "vault-route-board.png");
 
     app.open_help();
-    app.help_window->tabview()->setCurrentIndex(1);
-    save(app.help_window, out / "help.png");
+    app.help_window()->tabview()->setCurrentIndex(1);
+    save(app.help_window(), out / "help.png");
 
     app.open_account_access();
-    save(app.account_window, out / "account.png");
+    save(app.account_window(), out / "account.png");
 
     app.open_number_check();
-    QTest::keyClicks(app.check_window->main_entry, "3, 12, 18, 24, 31, 38");
-    save(app.check_window, out / "number-check.png");
+    QTest::keyClicks(app.check_window()->findChild<QLineEdit*>("mainNumbersEntry"), "3, 12, 18, 24, 31, 38");
+    save(app.check_window(), out / "number-check.png");
     app.close_secondary_windows();
 
     app.open_draw_history();
-    save(app.history_window, out / "draw-history.png");
+    save(app.history_window(), out / "draw-history.png");
     app.close_secondary_windows();
 
     app.open_backtest();
-    app.backtest_window->draws_entry->setValue(300);
-    app.backtest_window->seed_entry->setText("2027");
-    app.backtest_window->start();
-    if (!QTest::qWaitFor([&app] { return !app.backtest_window->running(); }, 120000))
+    app.backtest_window()->findChild<QSpinBox*>("backtestDrawsEntry")->setValue(300);
+    app.backtest_window()->findChild<QLineEdit*>("backtestSeedEntry")->setText("2027");
+    app.backtest_window()->start();
+    if (!QTest::qWaitFor([&app] { return !app.backtest_window()->running(); }, 120000))
         std::cerr << "the backtest did not end in time\n";
-    save(app.backtest_window, out / "backtest.png");
+    save(app.backtest_window(), out / "backtest.png");
     app.close_secondary_windows();
 
     bv::sign_out(h.access_file());
     app.refresh_access_ui();
     app.show_access_gate();
-    save(app.access_window, out / "access-gate.png");
+    save(app.access_window(), out / "access-gate.png");
     std::filesystem::remove(h.access_file());
-    app.access_window->setAttribute(Qt::WA_DeleteOnClose, false);
-    delete app.access_window.data();
+    app.access_window()->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete app.access_window();
     app.show_access_gate();
-    save(app.access_window, out / "access-gate-first-start.png");
+    save(app.access_window(), out / "access-gate-first-start.png");
     std::cout << "snapshots in " << out.string() << "\n";
     return 0;
 }

@@ -31,17 +31,18 @@ class AccessGateTest : public QObject {
     int close_app_calls = 0;
 
     QPointer<AccessWindow> open_gate(bool has_accounts) {
-        return new AccessWindow(
-            nullptr, images, dialogs, access_file, has_accounts,
-            [this](const bv::AccountView& account) { authenticated.push_back(account); },
-            [this] { ++close_app_calls; });
+        auto* gate = new AccessWindow(nullptr, images, dialogs, access_file, has_accounts);
+        connect(gate, &AccessWindow::authenticated, this,
+                [this](const bv::AccountView& account) { authenticated.push_back(account); });
+        connect(gate, &AccessWindow::close_app_requested, this, [this] { ++close_app_calls; });
+        return gate;
     }
 
     void fill_owner_form(AccessWindow* gate, const QString& password, const QString& confirm) {
-        QTest::keyClicks(gate->name_entry, "  Riley Stone  ");
-        QTest::keyClicks(gate->email_entry, " riley@example.com ");
-        QTest::keyClicks(gate->password_entry, password);
-        QTest::keyClicks(gate->confirm_entry, confirm);
+        QTest::keyClicks(named<QLineEdit>(*gate, "nameEntry"), "  Riley Stone  ");
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), " riley@example.com ");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), password);
+        QTest::keyClicks(named<QLineEdit>(*gate, "confirmEntry"), confirm);
     }
 
 private slots:
@@ -66,32 +67,33 @@ private slots:
         QCOMPARE(gate->windowTitle(), QString("Ballvane AI Pro Access"));
         QCOMPARE(gate->size(), QSize(540, 700));
         QCOMPARE(gate->minimumSize(), gate->maximumSize());
-        QVERIFY(gate->name_entry && gate->confirm_entry);
+        QVERIFY(find_named<QLineEdit>(gate, "nameEntry") && find_named<QLineEdit>(gate, "confirmEntry"));
         QCOMPARE(gate->findChildren<QLineEdit*>().size(), 4);
-        QCOMPARE(gate->name_entry->placeholderText(), QString("Your name"));
-        for (QLineEdit* masked : {gate->password_entry, gate->confirm_entry}) {
+        QCOMPARE(named<QLineEdit>(*gate, "nameEntry")->placeholderText(), QString("Your name"));
+        for (QLineEdit* masked :
+             {named<QLineEdit>(*gate, "passwordEntry"), named<QLineEdit>(*gate, "confirmEntry")}) {
             QCOMPARE(masked->echoMode(), QLineEdit::Password);
             QCOMPARE(masked->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, masked),
                      int('*'));
         }
-        QCOMPARE(gate->confirm_entry->placeholderText(), QString("Confirm password"));
+        QCOMPARE(named<QLineEdit>(*gate, "confirmEntry")->placeholderText(), QString("Confirm password"));
         QVERIFY(visible_label_texts(gate).contains("Create The Owner Account"));
-        QCOMPARE(gate->submit_button->text(), QString("Create Owner Account"));
-        QTRY_VERIFY(gate->name_entry->hasFocus());
+        QCOMPARE(named<QPushButton>(*gate, "accessSubmitButton")->text(), QString("Create Owner Account"));
+        QTRY_VERIFY(named<QLineEdit>(*gate, "nameEntry")->hasFocus());
     }
 
     void mismatched_passwords_refuse_before_the_store_and_keep_the_entries() {
         auto gate = open_gate(false);
-        QTest::keyClicks(gate->email_entry, "not-an-email");
-        QTest::keyClicks(gate->password_entry, "short");
-        QTest::keyClicks(gate->confirm_entry, "shorter");
-        click(gate->submit_button);
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "not-an-email");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "short");
+        QTest::keyClicks(named<QLineEdit>(*gate, "confirmEntry"), "shorter");
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QCOMPARE(dialogs.texts("error"), QStringList{"Passwords do not match."});
         QCOMPARE(dialogs.shown.back().title, QString("Ballvane AI Pro"));
         QVERIFY(!std::filesystem::exists(access_file));
         QVERIFY(gate && gate->isVisible());
-        QCOMPARE(gate->email_entry->text(), QString("not-an-email"));
-        QCOMPARE(gate->password_entry->text(), QString("short"));
+        QCOMPARE(named<QLineEdit>(*gate, "emailEntry")->text(), QString("not-an-email"));
+        QCOMPARE(named<QLineEdit>(*gate, "passwordEntry")->text(), QString("short"));
         QVERIFY(authenticated.empty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -99,7 +101,7 @@ private slots:
     void creating_the_owner_signs_it_in_and_closes_the_gate_without_ending_the_app() {
         auto gate = open_gate(false);
         fill_owner_form(gate, "correct-horse", "correct-horse");
-        click(gate->submit_button);
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(authenticated.size(), std::size_t{1});
         QCOMPARE(authenticated[0].display_name, std::string("Riley Stone"));
@@ -114,7 +116,7 @@ private slots:
     void a_refusal_of_the_store_is_shown_unchanged() {
         auto gate = open_gate(false);
         fill_owner_form(gate, "short", "short");
-        click(gate->submit_button);
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QCOMPARE(dialogs.texts("error").size(), 1);
         QCOMPARE(dialogs.texts("error")[0], QString("Password must be at least 8 characters long."));
         QVERIFY(gate && authenticated.empty());
@@ -123,24 +125,24 @@ private slots:
     void sign_in_form_has_email_and_password_only() {
         bv::create_account("Sam", "sam@example.com", "sam-password", access_file, "owner");
         auto gate = open_gate(true);
-        QVERIFY(!gate->name_entry && !gate->confirm_entry);
+        QVERIFY(!find_named<QLineEdit>(gate, "nameEntry") && !find_named<QLineEdit>(gate, "confirmEntry"));
         QCOMPARE(gate->findChildren<QLineEdit*>().size(), 2);
         QVERIFY(visible_label_texts(gate).contains("Sign In To Your Desktop Access"));
-        QCOMPARE(gate->submit_button->text(), QString("Unlock Ballvane"));
-        QTRY_VERIFY(gate->email_entry->hasFocus());
+        QCOMPARE(named<QPushButton>(*gate, "accessSubmitButton")->text(), QString("Unlock Ballvane"));
+        QTRY_VERIFY(named<QLineEdit>(*gate, "emailEntry")->hasFocus());
     }
 
     void wrong_password_keeps_the_gate_and_right_one_lets_in() {
         bv::create_account("Sam", "sam@example.com", "sam-password", access_file, "owner");
         auto gate = open_gate(true);
-        QTest::keyClicks(gate->email_entry, "sam@example.com ");
-        QTest::keyClicks(gate->password_entry, "wrong-password");
-        click(gate->submit_button);
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "sam@example.com ");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "wrong-password");
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QCOMPARE(dialogs.texts("error").size(), 1);
         QVERIFY(gate && authenticated.empty());
-        gate->password_entry->clear();
-        QTest::keyClicks(gate->password_entry, "sam-password");
-        click(gate->submit_button);
+        named<QLineEdit>(*gate, "passwordEntry")->clear();
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "sam-password");
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QCOMPARE(authenticated.size(), std::size_t{1});
         QCOMPARE(authenticated[0].display_name, std::string("Sam"));
         QTRY_VERIFY(gate.isNull());
@@ -149,9 +151,9 @@ private slots:
     void return_in_an_entry_does_not_submit() {
         bv::create_account("Sam", "sam@example.com", "sam-password", access_file, "owner");
         auto gate = open_gate(true);
-        QTest::keyClicks(gate->email_entry, "sam@example.com");
-        QTest::keyClicks(gate->password_entry, "sam-password");
-        QTest::keyClick(gate->password_entry, Qt::Key_Return);
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "sam@example.com");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "sam-password");
+        QTest::keyClick(named<QLineEdit>(*gate, "passwordEntry"), Qt::Key_Return);
         QVERIFY(authenticated.empty());
     }
 
@@ -210,18 +212,18 @@ private slots:
 
     void first_start_opens_the_gate_and_the_owner_lands_in_the_window() {
         auto& app = h->start(true);
-        QVERIFY(app.access_window);
+        QVERIFY(app.access_window());
         QVERIFY(!app.isVisible());
         QVERIFY(!app.startup_state().started);
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("First launch: create the owner account for this desktop workspace."));
-        auto* gate = app.access_window.data();
-        QTest::keyClicks(gate->name_entry, "Riley Stone");
-        QTest::keyClicks(gate->email_entry, "riley@example.com");
-        QTest::keyClicks(gate->password_entry, "riley-password");
-        QTest::keyClicks(gate->confirm_entry, "riley-password");
-        click(gate->submit_button);
-        QVERIFY(!app.access_window);
+        auto* gate = app.access_window();
+        QTest::keyClicks(named<QLineEdit>(*gate, "nameEntry"), "Riley Stone");
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "riley@example.com");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "riley-password");
+        QTest::keyClicks(named<QLineEdit>(*gate, "confirmEntry"), "riley-password");
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
+        QVERIFY(!app.access_window());
         QVERIFY(app.startup_state().started);
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Signed in as Riley Stone.\nriley@example.com\nOwner access | Studio Owner"));
@@ -233,7 +235,7 @@ private slots:
     void a_remembered_session_skips_the_gate() {
         h->sign_in_owner();
         auto& app = h->start(true);
-        QVERIFY(!app.access_window);
+        QVERIFY(!app.access_window());
         QVERIFY(app.startup_state().started);
         QCOMPARE(app.access().current_account->display_name, std::string("Riley Stone"));
     }
@@ -246,28 +248,28 @@ private slots:
         app.open_vault();
         app.open_number_check();
         app.open_account_access();
-        QPointer<QWidget> windows[] = {app.help_window.data(), app.vault_window.data(),
-                                       app.check_window.data(), app.account_window.data()};
+        QPointer<QWidget> windows[] = {app.help_window(), app.vault_window(), app.check_window(),
+                                       app.account_window()};
         h->dialogs->yes_answer = true;
         click(named<QPushButton>(app, "accessSignOutButton"));
         QCOMPARE(h->dialogs->texts("question").back(), QString("Sign out of Ballvane on this desktop now?"));
         for (auto& window : windows)
             QTRY_VERIFY(window.isNull());
-        QVERIFY(!app.help_window && !app.vault_window && !app.check_window && !app.account_window);
+        QVERIFY(!app.help_window() && !app.vault_window() && !app.check_window() && !app.account_window());
         QVERIFY(!app.isVisible());
-        QVERIFY(app.access_window);
-        QVERIFY(app.access_window->has_accounts());
+        QVERIFY(app.access_window());
+        QVERIFY(app.access_window()->has_accounts());
         QVERIFY(!bv::get_current_account(h->access_file()));
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Login required. Sign in to unlock live data, vault tracking, and exports."));
         QVERIFY(!named<QPushButton>(app, "accessSignOutButton")->isEnabled());
 
-        auto* gate = app.access_window.data();
-        QTest::keyClicks(gate->email_entry, "riley@example.com");
-        QTest::keyClicks(gate->password_entry, "riley-password");
-        click(gate->submit_button);
+        auto* gate = app.access_window();
+        QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "riley@example.com");
+        QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "riley-password");
+        click(named<QPushButton>(*gate, "accessSubmitButton"));
         QVERIFY(app.isVisible());
-        QVERIFY(!app.startup_splash);
+        QVERIFY(!app.startup_splash());
         QVERIFY(app.startup_state().finished);
     }
 
@@ -278,7 +280,7 @@ private slots:
         app.sign_out_current_account();
         QVERIFY(app.access().current_account);
         QVERIFY(bv::get_current_account(h->access_file()));
-        QVERIFY(!app.access_window);
+        QVERIFY(!app.access_window());
     }
 
     void closing_the_gate_after_a_sign_out_ends_the_application() {
@@ -286,8 +288,8 @@ private slots:
         auto& app = h->start();
         app.sign_out_current_account();
         QSignalSpy ending(&app, &bv::shell::App::application_close_requested);
-        QVERIFY(app.access_window);
-        app.access_window->close();
+        QVERIFY(app.access_window());
+        app.access_window()->close();
         QCOMPARE(ending.count(), 1);
     }
 };

@@ -15,7 +15,7 @@ class AccountWindowTest : public QObject {
 
     bv::shell::AccountWindow& open_window() {
         h->app->open_account_access();
-        return *h->app->account_window;
+        return *h->app->account_window();
     }
 
 private slots:
@@ -33,8 +33,8 @@ private slots:
         auto& window = open_window();
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro Account Access"));
         QCOMPARE(window.minimumSize(), QSize(820, 660));
-        QVERIFY(window.add_member_button->isEnabled());
-        QCOMPARE(window.summary_label->text(),
+        QVERIFY(named<QPushButton>(window, "addMemberButton")->isEnabled());
+        QCOMPARE(named<QLabel>(window, "accountSummaryLabel")->text(),
                  QString("Workspace: Ballvane Desktop\nCurrent access: Riley Stone (riley@example.com)\n"
                          "Role: Owner | Plan: Studio Owner | Accounts on this desktop: 3"));
         const auto removes = buttons_with_text(&window, "Remove Account");
@@ -52,7 +52,7 @@ private slots:
         bv::sign_in("morgan@example.com", "morgan-password", h->access_file());
         h->start();
         auto& window = open_window();
-        QVERIFY(!window.add_member_button->isEnabled());
+        QVERIFY(!named<QPushButton>(window, "addMemberButton")->isEnabled());
         QVERIFY(buttons_with_text(&window, "Remove Account").isEmpty());
         QCOMPARE(window.findChildren<QWidget*>("accountCard").size(), 2);
         h->app->prompt_add_member_account();
@@ -67,7 +67,7 @@ private slots:
         h->dialogs->text_answers = {QString("Jordan Blake"), QString("jordan@example.com"),
                                     QString("jordan-pass")};
         h->dialogs->yes_answers = {false};
-        click(window.add_member_button);
+        click(named<QPushButton>(window, "addMemberButton"));
         QCOMPARE(h->dialogs->prompts.size(), std::size_t{4});
         QCOMPARE(h->dialogs->prompts[0].text, QString("Member display name:"));
         QCOMPARE(h->dialogs->prompts[1].text, QString("Member email:"));
@@ -105,7 +105,7 @@ private slots:
         auto& window = open_window();
         h->dialogs->text_answers = {QString("Twin"), QString("riley@example.com"), QString("twin-password")};
         h->dialogs->yes_answers = {true};
-        click(window.add_member_button);
+        click(named<QPushButton>(window, "addMemberButton"));
         QTRY_COMPARE(h->dialogs->texts("error"), QStringList{"That email is already in use."});
         QCOMPARE(bv::list_accounts(h->access_file()).size(), std::size_t{1});
     }
@@ -130,7 +130,7 @@ private slots:
         h->start();
         QPointer<bv::shell::AccountWindow> first = &open_window();
         h->app->open_account_access();
-        QCOMPARE(h->app->account_window.data(), first.data());
+        QCOMPARE(h->app->account_window(), first.data());
         QCOMPARE(h->app->findChildren<bv::shell::AccountWindow*>().size(), 1);
     }
 };

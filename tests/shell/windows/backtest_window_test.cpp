@@ -57,32 +57,36 @@ private slots:
     void a_backtest_fills_the_table_and_charts_with_the_cores_report() {
         bv::test::ShellWorkspace workspace;
         bv::shell::BacktestWindow window(nullptr, powerball_choices(), queued_post());
-        QCOMPARE(window.lines_menu->currentText(), QString("4"));
-        QCOMPARE(window.system_size_menu->currentText(), QString("8"));
-        window.seed_entry->setText("31");
-        QTest::mouseClick(window.run_button, Qt::LeftButton);
+        QCOMPARE(named<QComboBox>(window, "backtestLinesMenu")->currentText(), QString("4"));
+        QCOMPARE(named<QComboBox>(window, "backtestSystemSizeMenu")->currentText(), QString("8"));
+        named<QLineEdit>(window, "backtestSeedEntry")->setText("31");
+        QTest::mouseClick(named<QPushButton>(window, "backtestRunButton"), Qt::LeftButton);
         QVERIFY(window.running());
-        QVERIFY(!window.run_button->isEnabled());
+        QVERIFY(!named<QPushButton>(window, "backtestRunButton")->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!window.running(), WAIT_MS);
 
         auto options = powerball_choices();
         options.seed = 31;
         const auto inputs = bv::read_backtest_inputs(bv::current_workspace(), "Powerball");
         const auto report = bv::run_backtest(inputs.history, inputs.learning, options);
-        QCOMPARE(window.divisions_table->rowCount(), 9);
+        QCOMPARE(named<QTableWidget>(window, "backtestTable")->rowCount(), 9);
         for (int row = 0; row < 9; ++row) {
             const auto& division = report.divisions[static_cast<std::size_t>(row)];
-            QCOMPARE(window.divisions_table->item(row, 4)->text(), QString::number(division.picks));
-            QCOMPARE(window.divisions_table->item(row, 5)->text(), QString::number(division.control));
-            QCOMPARE(window.divisions_table->item(row, 6)->text(), QString::fromStdString(division.verdict));
+            QCOMPARE(named<QTableWidget>(window, "backtestTable")->item(row, 4)->text(),
+                     QString::number(division.picks));
+            QCOMPARE(named<QTableWidget>(window, "backtestTable")->item(row, 5)->text(),
+                     QString::number(division.control));
+            QCOMPARE(named<QTableWidget>(window, "backtestTable")->item(row, 6)->text(),
+                     QString::fromStdString(division.verdict));
         }
-        QCOMPARE(window.summary_label->text(), QString::fromStdString(bv::backtest_totals_text(report)));
-        QCOMPARE(window.progress_bar->value(), 100);
-        auto* canvas = window.chart_frame->findChild<bv::shell::FigureCanvas*>();
+        QCOMPARE(named<QLabel>(window, "backtestSummaryLabel")->text(),
+                 QString::fromStdString(bv::backtest_totals_text(report)));
+        QCOMPARE(named<QProgressBar>(window, "backtestProgress")->value(), 100);
+        auto* canvas = named<QWidget>(window, "backtestChartFrame")->findChild<bv::shell::FigureCanvas*>();
         QVERIFY(canvas);
         QCOMPARE(canvas->figure().panels.size(), std::size_t(2));
-        QVERIFY(window.run_button->isEnabled());
-        QVERIFY(!window.cancel_button->isEnabled());
+        QVERIFY(named<QPushButton>(window, "backtestRunButton")->isEnabled());
+        QVERIFY(!named<QPushButton>(window, "backtestCancelButton")->isEnabled());
     }
 
     void cancel_stops_the_backtest_and_shows_the_draws_done() {
@@ -92,12 +96,12 @@ private slots:
         choices.lines = 20;
         choices.systems = 20;
         bv::shell::BacktestWindow window(nullptr, choices, queued_post());
-        QTest::mouseClick(window.run_button, Qt::LeftButton);
-        QTest::mouseClick(window.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(window, "backtestRunButton"), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(window, "backtestCancelButton"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.running(), WAIT_MS);
-        QVERIFY2(window.summary_label->text().contains("Stopped early"),
-                 qPrintable(window.summary_label->text()));
-        QVERIFY(window.progress_bar->value() < 100);
+        QVERIFY2(named<QLabel>(window, "backtestSummaryLabel")->text().contains("Stopped early"),
+                 qPrintable(named<QLabel>(window, "backtestSummaryLabel")->text()));
+        QVERIFY(named<QProgressBar>(window, "backtestProgress")->value() < 100);
     }
 
     void a_refused_choice_shows_its_message_and_starts_nothing() {
@@ -105,15 +109,16 @@ private slots:
         auto choices = powerball_choices();
         choices.system_size = 0;
         bv::shell::BacktestWindow window(nullptr, choices, queued_post());
-        QTest::mouseClick(window.run_button, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(window, "backtestRunButton"), Qt::LeftButton);
         QVERIFY(!window.running());
-        QCOMPARE(window.summary_label->text(),
+        QCOMPARE(named<QLabel>(window, "backtestSummaryLabel")->text(),
                  QString("Choose a system size before generating system games."));
-        window.seed_entry->setText("-4");
-        bv::test::choose_option(window.system_size_menu, "8");
-        QTest::mouseClick(window.run_button, Qt::LeftButton);
+        named<QLineEdit>(window, "backtestSeedEntry")->setText("-4");
+        bv::test::choose_option(named<QComboBox>(window, "backtestSystemSizeMenu"), "8");
+        QTest::mouseClick(named<QPushButton>(window, "backtestRunButton"), Qt::LeftButton);
         QVERIFY(!window.running());
-        QVERIFY(window.summary_label->text().startsWith("The seed is a whole number"));
+        QVERIFY(
+            named<QLabel>(window, "backtestSummaryLabel")->text().startsWith("The seed is a whole number"));
     }
 
     void the_sidebar_opens_one_backtest_window_with_its_choices() {
@@ -121,16 +126,16 @@ private slots:
         bv::shell::App& app = h.start();
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Oz Lotto");
         bv::test::click(named<QPushButton>(app, "backtestButton"));
-        QPointer<bv::shell::BacktestWindow> window = app.backtest_window.data();
+        QPointer<bv::shell::BacktestWindow> window = app.backtest_window();
         QVERIFY(window);
-        QCOMPARE(window->game_menu->currentText(), QString("Oz Lotto"));
-        QCOMPARE(window->system_size_menu->currentText(),
+        QCOMPARE(named<QComboBox>(*window, "backtestGameMenu")->currentText(), QString("Oz Lotto"));
+        QCOMPARE(named<QComboBox>(*window, "backtestSystemSizeMenu")->currentText(),
                  named<QComboBox>(app, "systemsMenu")->currentText());
-        QCOMPARE(window->systems_menu->currentText(), QString("2"));
+        QCOMPARE(named<QComboBox>(*window, "backtestSystemsMenu")->currentText(), QString("2"));
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
         bv::test::click(named<QPushButton>(app, "backtestButton"));
-        QCOMPARE(app.backtest_window.data(), window.data());
-        QCOMPARE(window->game_menu->currentText(), QString("Powerball"));
+        QCOMPARE(app.backtest_window(), window.data());
+        QCOMPARE(named<QComboBox>(*window, "backtestGameMenu")->currentText(), QString("Powerball"));
         QCOMPARE(app.findChildren<bv::shell::BacktestWindow*>().size(), 1);
     }
 };

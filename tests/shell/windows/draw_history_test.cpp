@@ -306,9 +306,15 @@ private slots:
     void the_window_opens_on_ten_thousand_draws_and_filters_as_typed() {
         bv::shell::DrawHistoryWindow window(nullptr, large_history());
         QCoreApplication::processEvents();
-        QCOMPARE(window.title_label->text(), QString("Set for Life Draw History"));
-        QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws."));
-        QCOMPARE(window.draws_view->model()->index(0, DrawHistoryModel::DRAW_COLUMN).data().toString(),
+        QCOMPARE(named<QLabel>(window, "drawHistoryTitleLabel")->text(),
+                 QString("Set for Life Draw History"));
+        QCOMPARE(named<QLabel>(window, "drawHistoryStatusLabel")->text(),
+                 QString("Showing 10000 of 10000 draws."));
+        QCOMPARE(named<QTableView>(window, "drawHistoryTable")
+                     ->model()
+                     ->index(0, DrawHistoryModel::DRAW_COLUMN)
+                     .data()
+                     .toString(),
                  QString("11690"));
 
         int expected = 0;
@@ -319,33 +325,36 @@ private slots:
             expected += has(7) && has(23) ? 1 : 0;
         }
         QVERIFY(expected > 0);
-        QTest::keyClicks(window.numbers_entry, "7 23");
-        QCOMPARE(window.status_label->text(), QString("Showing %1 of 10000 draws.").arg(expected));
-        QCOMPARE(window.draws_view->model()->rowCount(), expected);
-        QTest::keyClicks(window.draw_to_entry, "x");
-        QCOMPARE(window.status_label->text(),
+        QTest::keyClicks(named<QLineEdit>(window, "drawHistoryNumbersEntry"), "7 23");
+        QCOMPARE(named<QLabel>(window, "drawHistoryStatusLabel")->text(),
+                 QString("Showing %1 of 10000 draws.").arg(expected));
+        QCOMPARE(named<QTableView>(window, "drawHistoryTable")->model()->rowCount(), expected);
+        QTest::keyClicks(named<QLineEdit>(window, "drawHistoryDrawToEntry"), "x");
+        QCOMPARE(named<QLabel>(window, "drawHistoryStatusLabel")->text(),
                  QString("Showing %1 of 10000 draws. Draws read as whole numbers.").arg(expected));
-        QCOMPARE(window.summary_view->model()->rowCount(), 44);
+        QCOMPARE(named<QTableView>(window, "numberSummaryTable")->model()->rowCount(), 44);
     }
 
     // A date the filter cannot read is named and its field marked until it reads again.
     void a_bad_date_is_named_in_the_hint_and_its_field_marked() {
         bv::shell::DrawHistoryWindow window(nullptr, large_history());
-        QTest::keyClicks(window.date_from_entry, "2025-13-40");
-        QCOMPARE(window.status_label->text(), QString("Showing 10000 of 10000 draws. \"2025-13-40\" is not a "
-                                                      "date; type it as yyyy-mm-dd, e.g. 2025-03-01."));
-        QVERIFY(window.date_from_entry->property("invalid").toBool());
-        QVERIFY(!window.date_to_entry->property("invalid").toBool());
-        window.date_from_entry->clear();
-        QTest::keyClicks(window.date_from_entry, "2025-03-01");
-        QVERIFY(!window.date_from_entry->property("invalid").toBool());
-        QVERIFY(!window.status_label->text().contains("not a date"));
+        QTest::keyClicks(named<QLineEdit>(window, "drawHistoryDateFromEntry"), "2025-13-40");
+        QCOMPARE(named<QLabel>(window, "drawHistoryStatusLabel")->text(),
+                 QString("Showing 10000 of 10000 draws. \"2025-13-40\" is not a "
+                         "date; type it as yyyy-mm-dd, e.g. 2025-03-01."));
+        QVERIFY(named<QLineEdit>(window, "drawHistoryDateFromEntry")->property("invalid").toBool());
+        QVERIFY(!named<QLineEdit>(window, "drawHistoryDateToEntry")->property("invalid").toBool());
+        named<QLineEdit>(window, "drawHistoryDateFromEntry")->clear();
+        QTest::keyClicks(named<QLineEdit>(window, "drawHistoryDateFromEntry"), "2025-03-01");
+        QVERIFY(!named<QLineEdit>(window, "drawHistoryDateFromEntry")->property("invalid").toBool());
+        QVERIFY(!named<QLabel>(window, "drawHistoryStatusLabel")->text().contains("not a date"));
     }
 
     // Cells stay on one line and end in an ellipsis where the column is too narrow.
     void a_cut_cell_ends_in_an_ellipsis_and_the_summary_says_what_it_covers() {
         bv::shell::DrawHistoryWindow window(nullptr, large_history());
-        for (auto* view : {window.draws_view, window.summary_view}) {
+        for (auto* view : {named<QTableView>(window, "drawHistoryTable"),
+                           named<QTableView>(window, "numberSummaryTable")}) {
             QVERIFY(!view->wordWrap());
             QCOMPARE(view->textElideMode(), Qt::ElideRight);
         }
@@ -399,15 +408,16 @@ private slots:
         bv::test::AppHarness h;
         bv::shell::App& app = h.start();
         bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
-        QPointer<bv::shell::DrawHistoryWindow> window = app.history_window.data();
+        QPointer<bv::shell::DrawHistoryWindow> window = app.history_window();
         QVERIFY(window);
-        QCOMPARE(window->title_label->text(), QString("Saturday Lotto Draw History"));
-        QCOMPARE(window->draws_model->rowCount(), 1552);
+        QCOMPARE(named<QLabel>(*window, "drawHistoryTitleLabel")->text(),
+                 QString("Saturday Lotto Draw History"));
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*window, "drawHistoryModel")->rowCount(), 1552);
         bv::test::choose_option(named<QComboBox>(app, "gameMenu"), "Powerball");
-        QCOMPARE(window->title_label->text(), QString("Powerball Draw History"));
-        QCOMPARE(window->draws_model->rowCount(), 446);
+        QCOMPARE(named<QLabel>(*window, "drawHistoryTitleLabel")->text(), QString("Powerball Draw History"));
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*window, "drawHistoryModel")->rowCount(), 446);
         bv::test::click(named<QPushButton>(app, "drawHistoryButton"));
-        QCOMPARE(app.history_window.data(), window.data());
+        QCOMPARE(app.history_window(), window.data());
         QCOMPARE(app.findChildren<bv::shell::DrawHistoryWindow*>().size(), 1);
     }
 
@@ -427,7 +437,8 @@ private slots:
         bv::test::click(named<QPushButton>(app, "importHistoryButton"));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(),
                  QString("Powerball: 2 added, 0 already present, 0 conflicts, 0 rejected."));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 448);
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*app.history_window(), "drawHistoryModel")->rowCount(),
+                 448);
         QCOMPARE(app.run_session().analytics_context.historical_draws.size(), draws_before + 2);
         QCOMPARE(app.run_session().analytics_context.historical_draws.back(),
                  (bv::Numbers{2, 3, 4, 5, 6, 7, 8}));
@@ -472,7 +483,8 @@ private slots:
                  QString("Powerball: 3 draws added of 3 missing from draws 1144 to 1594 (1 of 1 batch)."));
         QCOMPARE(bv::Json::parse(server.requests(range_path).front().body)["MinDrawNo"].get<int>(), 1590);
         QTRY_VERIFY_WITH_TIMEOUT(!gaps->isVisible(), WAIT_MS);
-        QCOMPARE(app.history_window->draws_model->rowCount(), 446 + 5);
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*app.history_window(), "drawHistoryModel")->rowCount(),
+                 446 + 5);
     }
 
     // The backfill runs off the GUI thread: while the service holds the first batch the
@@ -519,7 +531,8 @@ private slots:
                 "draws 1590 to 1639. Stopped before the next batch; run it again to resume."));
         QCOMPARE(named<QLabel>(app, "statusLabel")->text(), h.dialogs->texts("info").front());
         QCOMPARE(server.requests(range_path).size(), std::size_t(1));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 496);
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*app.history_window(), "drawHistoryModel")->rowCount(),
+                 496);
         QTRY_VERIFY_WITH_TIMEOUT(!app.findChild<QProgressDialog*>("fillMissingDrawsProgress"), WAIT_MS);
 
         bv::test::click(named<QPushButton>(app, "fillMissingDrawsButton"));
@@ -527,7 +540,8 @@ private slots:
         QCOMPARE(
             h.dialogs->texts("info").back(),
             QString("Powerball: 61 draws added of 61 missing from draws 1144 to 1700 (2 of 2 batches)."));
-        QCOMPARE(app.history_window->draws_model->rowCount(), 557);
+        QCOMPARE(named<bv::shell::DrawHistoryModel>(*app.history_window(), "drawHistoryModel")->rowCount(),
+                 557);
         const auto history = bv::load_game_draw_records(bv::current_workspace(), "Powerball").draws;
         QCOMPARE(*history.back().draw_number, std::int64_t(1700));
         QVERIFY(h.dialogs->texts("error").isEmpty());

@@ -95,7 +95,7 @@ private slots:
     void opening_twice_keeps_one_window_on_the_first_tab_with_fresh_texts() {
         h->start();
         click(named<QPushButton>(app(), "helpButton"));
-        QPointer<bv::shell::HelpWindow> window = app().help_window.data();
+        QPointer<bv::shell::HelpWindow> window = app().help_window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("Ballvane AI Pro Help"));
         QCOMPARE(window->tabview()->count(), 9);
@@ -109,7 +109,7 @@ private slots:
         window->tabview()->setCurrentIndex(7);
         app().set_update_summary("Up to date on v9.9.9");
         click(named<QPushButton>(app(), "helpButton"));
-        QCOMPARE(app().help_window.data(), window.data());
+        QCOMPARE(app().help_window(), window.data());
         QCOMPARE(app().findChildren<bv::shell::HelpWindow*>().size(), 1);
         QCOMPARE(window->tabview()->currentIndex(), 0);
         auto* about = qobject_cast<QPlainTextEdit*>(window->tabview()->widget(7));

@@ -20,7 +20,7 @@ class NumberCheckWindowTest : public QObject {
     bv::shell::NumberCheckWindow& open_for(const QString& game) {
         choose_option(named<QComboBox>(app(), "gameMenu"), game);
         click(named<QPushButton>(app(), "checkNumbersButton"));
-        return *app().check_window;
+        return *app().check_window();
     }
 
 private slots:
@@ -42,11 +42,12 @@ private slots:
         QVERIFY(
             texts.contains("Enter 7 main numbers between 1 and 35.\nYou can separate numbers with spaces or "
                            "commas.\nAdd one Powerball number between 1 and 20."));
-        QVERIFY(window.powerball_entry);
-        QCOMPARE(window.powerball_entry->placeholderText(), QString("Example: 15"));
+        QVERIFY(find_named<QLineEdit>(&window, "powerballEntry"));
+        QCOMPARE(named<QLineEdit>(window, "powerballEntry")->placeholderText(), QString("Example: 15"));
         // As many numbers as Powerball draws, not the six of the other games.
-        QCOMPARE(window.main_entry->placeholderText(), QString("Example: 4, 9, 13, 17, 22, 26, 31"));
-        QTRY_VERIFY(window.main_entry->hasFocus());
+        QCOMPARE(named<QLineEdit>(window, "mainNumbersEntry")->placeholderText(),
+                 QString("Example: 4, 9, 13, 17, 22, 26, 31"));
+        QTRY_VERIFY(named<QLineEdit>(window, "mainNumbersEntry")->hasFocus());
     }
 
     // The odds of every division follow the entries, whole: the window grows to hold
@@ -78,7 +79,7 @@ private slots:
             "dividends": [{"division": 3, "winners": 120, "dividend": 6543.1}]})"));
         app().live_data().live_game_cache["Saturday Lotto"] = record;
         auto& window = open_for("Saturday Lotto");
-        QTest::keyClicks(window.main_entry, "3 12 18 24 38 40");
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "3 12 18 24 38 40");
         click(buttons_with_text(&window, "Check Numbers").front());
         QString body;
         for (auto* card : named<QWidget>(app(), "resultsFrame")->findChildren<QWidget*>("insightCard")) {
@@ -92,7 +93,7 @@ private slots:
 
     void a_game_without_powerball_has_one_entry() {
         auto& window = open_for("Oz Lotto");
-        QVERIFY(!window.powerball_entry);
+        QVERIFY(!find_named<QLineEdit>(&window, "powerballEntry"));
         QVERIFY(visible_label_texts(&window).join("\n").contains(
             "Supplementary numbers are drawn by The Lott and do not need to be entered."));
     }
@@ -131,24 +132,24 @@ private slots:
         QFETCH(QString, message);
         auto& window = open_for(game);
         QPointer<bv::shell::NumberCheckWindow> guard(&window);
-        QTest::keyClicks(window.main_entry, main);
-        if (window.powerball_entry)
-            QTest::keyClicks(window.powerball_entry, powerball);
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), main);
+        if (find_named<QLineEdit>(&window, "powerballEntry"))
+            QTest::keyClicks(named<QLineEdit>(window, "powerballEntry"), powerball);
         click(buttons_with_text(&window, "Check Numbers").front());
         QCOMPARE(h->dialogs->texts("error"), QStringList{message});
         QCOMPARE(h->dialogs->shown.back().title, QString("Ballvane AI Pro"));
         QVERIFY(guard && guard->isVisible());
-        QCOMPARE(window.main_entry->text(), main);
+        QCOMPARE(named<QLineEdit>(window, "mainNumbersEntry")->text(), main);
         QVERIFY(app().run_session().last_results.empty());
     }
 
     void return_submits_and_a_passed_check_replaces_the_dashboard() {
         auto& window = open_for("Saturday Lotto");
         QPointer<bv::shell::NumberCheckWindow> guard(&window);
-        QTest::keyClicks(window.main_entry, "3,12 18;24-31 38");
-        QTest::keyClick(window.main_entry, Qt::Key_Return);
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "3,12 18;24-31 38");
+        QTest::keyClick(named<QLineEdit>(window, "mainNumbersEntry"), Qt::Key_Return);
         QTRY_VERIFY(guard.isNull());
-        QVERIFY(!app().check_window);
+        QVERIFY(!app().check_window());
         QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].title, std::string("My Entry"));
         QCOMPARE(app().run_session().last_results[0].type, std::string("Custom Check"));
@@ -166,8 +167,8 @@ private slots:
 
     void return_submits_from_an_entry_and_presses_a_focused_button() {
         auto& window = open_for("Powerball");
-        QTest::keyClicks(window.main_entry, "1 2 3 4 5 6 7");
-        QTest::keyClicks(window.powerball_entry, "9");
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "1 2 3 4 5 6 7");
+        QTest::keyClicks(named<QLineEdit>(window, "powerballEntry"), "9");
         QPointer<QWidget> guard(&window);
         auto* cancel = buttons_with_text(&window, "Cancel").front();
         cancel->setFocus();
@@ -177,9 +178,9 @@ private slots:
         QVERIFY(app().run_session().last_results.empty());
 
         auto& again = open_for("Powerball");
-        QTest::keyClicks(again.main_entry, "1 2 3 4 5 6 7");
-        QTest::keyClicks(again.powerball_entry, "9");
-        QTest::keyClick(again.powerball_entry, Qt::Key_Return);
+        QTest::keyClicks(named<QLineEdit>(again, "mainNumbersEntry"), "1 2 3 4 5 6 7");
+        QTest::keyClicks(named<QLineEdit>(again, "powerballEntry"), "9");
+        QTest::keyClick(named<QLineEdit>(again, "powerballEntry"), Qt::Key_Return);
         QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].bonus_label, std::string("Powerball"));
         QCOMPARE(app().run_session().last_results[0].bonus_numbers, (bv::Numbers{9}));
@@ -188,7 +189,7 @@ private slots:
     void the_window_keeps_the_game_it_was_opened_for() {
         auto& window = open_for("Powerball");
         choose_option(named<QComboBox>(app(), "gameMenu"), "Saturday Lotto");
-        QTest::keyClicks(window.main_entry, "1 2 3 4 5 6");
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "1 2 3 4 5 6");
         click(buttons_with_text(&window, "Check Numbers").front());
         QCOMPARE(h->dialogs->texts("error"),
                  QStringList{"Enter exactly 7 main numbers between 1 and 35 for Powerball."});
@@ -197,13 +198,13 @@ private slots:
     void cancel_closes_and_reopening_makes_a_fresh_window() {
         auto& window = open_for("Saturday Lotto");
         QPointer<bv::shell::NumberCheckWindow> first(&window);
-        QTest::keyClicks(window.main_entry, "1 2");
+        QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "1 2");
         click(named<QPushButton>(app(), "checkNumbersButton"));
         QTRY_VERIFY(first.isNull());
-        QVERIFY(app().check_window);
-        QVERIFY(app().check_window->main_entry->text().isEmpty());
-        click(buttons_with_text(app().check_window, "Cancel").front());
-        QTRY_VERIFY(!app().check_window);
+        QVERIFY(app().check_window());
+        QVERIFY(named<QLineEdit>(*app().check_window(), "mainNumbersEntry")->text().isEmpty());
+        click(buttons_with_text(app().check_window(), "Cancel").front());
+        QTRY_VERIFY(!app().check_window());
         QVERIFY(h->dialogs->shown.empty());
     }
 };

@@ -44,7 +44,7 @@ bv::OfficialGameData record_with_draw(const std::string& game, int draw_number, 
 }
 
 QStringList lane_texts(bv::shell::VaultWindow& window, const QString& lane) {
-    for (auto* card : window.tracker_frame->findChildren<QWidget*>("boardCard")) {
+    for (auto* card : named(window, "trackerFrame")->findChildren<QWidget*>("boardCard")) {
         if (card->property("board_title").toString() == lane)
             return visible_label_texts(card);
     }
@@ -102,7 +102,7 @@ private slots:
 
     void a_save_from_the_vault_window_asks_and_answers_over_it_not_the_main_window() {
         click(named<QPushButton>(app(), "lineVaultButton"));
-        QWidget* vault = app().vault_window;
+        QWidget* vault = app().vault_window();
         app().run_session().last_results = run_of(1);
         h->dialogs->text_answers = {QString("Weekend")};
         click(named<QPushButton>(*vault, "vaultSaveButton"));
@@ -156,15 +156,16 @@ private slots:
         app().save_current_run_to_vault();
         QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         click(named<QPushButton>(app(), "lineVaultButton"));
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         QCOMPARE(window.windowTitle(), QString("Ballvane AI Pro My Line Vault"));
         QCOMPARE(window.size(), QSize(920, 780));
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
-        QCOMPARE(window.tabview->tabText(0), QString("Saved Lines"));
-        QCOMPARE(window.tabview->tabText(1), QString("Route Board"));
-        QCOMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 2);
-        QVERIFY(
-            window.summary_label->text().contains("Latest live sync: nothing tracked yet for this game."));
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Saturday Lotto"));
+        QCOMPARE(named<QTabWidget>(window, "vaultTabs")->tabText(0), QString("Saved Lines"));
+        QCOMPARE(named<QTabWidget>(window, "vaultTabs")->tabText(1), QString("Route Board"));
+        QCOMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 2);
+        QVERIFY(named<QLabel>(window, "vaultSummaryLabel")
+                    ->text()
+                    .contains("Latest live sync: nothing tracked yet for this game."));
         QCOMPARE(lane_texts(window, "Live Route Updates"),
                  (QStringList{"Live Route Updates",
                               "New live checks will land here after the next official sync."}));
@@ -185,7 +186,7 @@ private slots:
         app().save_current_run_to_vault();
         QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         const auto updates = app().process_vault_tracking(
             "Saturday Lotto", record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4}));
         QCOMPARE(updates.size(), std::size_t{1});
@@ -203,14 +204,14 @@ private slots:
 
     void a_tracking_of_another_game_redraws_nothing() {
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         const QString before = named<QLabel>(app(), "vaultSummaryLabel")->text();
         bv::add_saved_lines("Oz Lotto", run_of(1), h->vault_file(), "Oz");
         app().process_vault_tracking("Oz Lotto",
                                      record_with_draw("Oz Lotto", 1600, {1, 10, 20, 30, 35, 40, 2}));
         QCOMPARE(bv::get_game_snapshot("Oz Lotto", h->vault_file()).total_tracked_results, 1);
         QCOMPARE(named<QLabel>(app(), "vaultSummaryLabel")->text(), before);
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Saturday Lotto"));
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Saturday Lotto"));
     }
 
     void an_error_record_tracks_nothing_and_still_refreshes_the_card() {
@@ -225,9 +226,9 @@ private slots:
         bv::add_saved_lines("Powerball", run_of(1), h->vault_file(), "PB set");
         app().open_vault();
         choose_option(named<QComboBox>(app(), "gameMenu"), "Powerball");
-        auto& window = *app().vault_window;
-        QCOMPARE(window.title_label->text(), QString("My Line Vault: Powerball"));
-        QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        auto& window = *app().vault_window();
+        QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Powerball"));
+        QTRY_COMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
     }
 
     void deleting_a_line_removes_its_card_and_checks() {
@@ -235,18 +236,18 @@ private slots:
         app().process_vault_tracking("Saturday Lotto",
                                      record_with_draw("Saturday Lotto", 4500, {1, 2, 3, 4, 5, 6}));
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         h->dialogs->yes_answers = {false, true};
         click(buttons_with_text(&window, "Delete").front());
         QCOMPARE(bv::get_game_snapshot("Saturday Lotto", h->vault_file()).total_saved_lines, 2);
         click(buttons_with_text(&window, "Delete").front());
         QCOMPARE(h->dialogs->texts("question").back(),
                  QString("Remove this saved line and its tracked history?"));
-        QTRY_COMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        QTRY_COMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
         const auto snapshot = bv::get_game_snapshot("Saturday Lotto", h->vault_file());
         QCOMPARE(snapshot.total_saved_lines, 1);
         QCOMPARE(snapshot.total_tracked_results, 1);
-        QCOMPARE(window.saved_lines_frame->findChildren<QWidget*>("savedLineCard").size(), 1);
+        QCOMPARE(named(window, "savedLinesFrame")->findChildren<QWidget*>("savedLineCard").size(), 1);
         QVERIFY(lane_texts(window, "Route Board Snapshot").contains("Checks 1"));
     }
 
@@ -256,7 +257,7 @@ private slots:
     void each_check_shows_its_division_and_prize() {
         bv::add_saved_lines("Saturday Lotto", run_of(2), h->vault_file(), "Pair");
         app().open_vault();
-        auto& window = *app().vault_window;
+        auto& window = *app().vault_window();
         auto record = record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4});
         record.latest_result->dividends = {{6, 40000, 15.5}};
         QCOMPARE(app().process_vault_tracking("Saturday Lotto", record).size(), std::size_t{2});
@@ -267,13 +268,13 @@ private slots:
                      summary.endsWith("\nLatest division: Pair - Line 2 -> No prize division (Draw 4500)"),
                  qPrintable(summary));
         QCOMPARE(summary.count('\n'), 5);
-        QCOMPARE(window.summary_label->text(), summary);
+        QCOMPARE(named<QLabel>(window, "vaultSummaryLabel")->text(), summary);
         QVERIFY(lane_texts(window, "Hit Watch").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
         QVERIFY(
             lane_texts(window, "Live Route Updates").contains("3/6 main on draw 4500\nDivision 6 - $15.50"));
         QVERIFY(
             lane_texts(window, "Live Route Updates").contains("1/6 main on draw 4500\nNo prize division"));
-        const QString details = visible_label_texts(window.saved_lines_frame).join("\n");
+        const QString details = visible_label_texts(named(window, "savedLinesFrame")).join("\n");
         QVERIFY2(
             details.contains("Best tracked hit: 3/6 main on draw 4500\nLatest live division: Division 6 - "
                              "$15.50\nBest tracked division: Division 6 - $15.50"),
@@ -287,9 +288,9 @@ private slots:
 
     void opening_twice_keeps_one_window() {
         app().open_vault();
-        QPointer<bv::shell::VaultWindow> first = app().vault_window.data();
+        QPointer<bv::shell::VaultWindow> first = app().vault_window();
         click(named<QPushButton>(app(), "vaultOpenButton"));
-        QCOMPARE(app().vault_window.data(), first.data());
+        QCOMPARE(app().vault_window(), first.data());
         QCOMPARE(app().findChildren<bv::shell::VaultWindow*>().size(), 1);
         QVERIFY(first->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }

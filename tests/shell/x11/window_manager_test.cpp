@@ -84,8 +84,9 @@ class WindowManagerTest : public QObject {
             if (which == name)
                 click(named<QPushButton>(app(), button));
         }
-        const QList<QWidget*> windows = {app().check_window,   app().vault_window,   app().help_window,
-                                         app().account_window, app().history_window, app().backtest_window};
+        const QList<QWidget*> windows = {app().check_window(),   app().vault_window(),
+                                         app().help_window(),    app().account_window(),
+                                         app().history_window(), app().backtest_window()};
         for (QWidget* window : windows) {
             if (window && window->isVisible())
                 return window;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace bv::shell {
+
+// Hands a call to the GUI thread from any thread; false once nobody will run it.
+using PostToGui = std::function<bool(std::function<void()>)>;
+
+// The shell's one way off the GUI thread. `job` runs on a thread of its own and reaches
+// the GUI thread only through the `post` it is given, as often as it needs (progress,
+// then the outcome). The thread is not joined: a job may outlive its window, whose posts
+// are then dropped. `job` must not throw.
+void run_on_worker(PostToGui post, std::function<void(const PostToGui& post)> job);
+
+// A job with one outcome: `work` on the worker, then `finish` on the GUI thread (never
+// once the window that posts has gone).
+void run_on_worker(PostToGui post, std::function<void()> work, std::function<void()> finish);
+
+}  // namespace bv::shell
