@@ -68,6 +68,26 @@ CREATE TABLE line_summaries(
 CREATE TABLE vault_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
 
+// The number of checks of each game, for the snapshot's total without counting a game's
+// checks each time. Triggers keep it, so that every writer of the file does, an earlier
+// version's too; a vault made before it gets it filled when it is next opened.
+constexpr const char* GAME_TOTALS = R"sql(
+CREATE TABLE game_totals(game TEXT PRIMARY KEY, checks INTEGER NOT NULL);
+CREATE TRIGGER game_totals_added AFTER INSERT ON tracked_results WHEN NEW.game IS NOT NULL BEGIN
+  INSERT INTO game_totals(game, checks) VALUES (NEW.game, 1)
+    ON CONFLICT(game) DO UPDATE SET checks = checks + 1;
+END;
+CREATE TRIGGER game_totals_removed AFTER DELETE ON tracked_results WHEN OLD.game IS NOT NULL BEGIN
+  UPDATE game_totals SET checks = checks - 1 WHERE game = OLD.game;
+END;
+CREATE TRIGGER game_totals_moved AFTER UPDATE OF game ON tracked_results
+  WHEN NEW.game IS NOT OLD.game BEGIN
+  UPDATE game_totals SET checks = checks - 1 WHERE game = OLD.game;
+  INSERT INTO game_totals(game, checks) SELECT NEW.game, 1 WHERE NEW.game IS NOT NULL
+    ON CONFLICT(game) DO UPDATE SET checks = checks + 1;
+END;
+)sql";
+
 // Built after the rows when a document is imported: sorting once is quicker than growing
 // them. The ids' index comes first, as it finds the owners of the checks.
 constexpr const char* INDEXES_BEFORE_OWNERS =
@@ -135,6 +155,7 @@ void checkpoint_when_large(SqliteConnection& connection) {
 void create_schema(SqliteConnection& connection) {
     SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
     connection.exec(SCHEMA);
+    connection.exec(GAME_TOTALS);
     connection.exec(INDEXES);
     connection.exec(
         "INSERT INTO document_keys(key, value) VALUES ('saved_lines', NULL), ('tracked_results', NULL)");
@@ -142,9 +163,27 @@ void create_schema(SqliteConnection& connection) {
     transaction.commit();
 }
 
+bool has_game_totals(const SqliteConnection& connection) {
+    return connection.query_integer(
+               "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'game_totals'") != 0;
+}
+
+void add_game_totals(SqliteConnection& connection) {
+    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
+    if (has_game_totals(connection))
+        return;
+    connection.exec(GAME_TOTALS);
+    connection.exec(
+        "INSERT INTO game_totals(game, checks) SELECT game, count(*) FROM tracked_results "
+        "WHERE game IS NOT NULL GROUP BY game");
+    transaction.commit();
+}
+
 void check_schema(SqliteConnection& connection) {
     if (connection.query_integer("PRAGMA user_version") == 0)
         create_schema(connection);
+    else if (!has_game_totals(connection) && !sqlite3_db_readonly(connection.handle(), "main"))
+        add_game_totals(connection);
 }
 
 // The vault is the user's alone, as every workspace document is; SQLite gives its
@@ -222,6 +261,17 @@ double draw_number_order(const Json& draw_number) {
 int main_hits_of(const Json& tracked_result) {
     auto hits = json_whole_number(json_member(tracked_result, "main_hits"));
     return hits ? static_cast<int>(*hits) : 0;
+}
+
+int checks_of_game(const SqliteConnection& connection, std::string_view game_name) {
+    // A vault read where it may not be changed can lack the totals: its checks are counted.
+    auto total = connection.prepare(has_game_totals(connection)
+                                        ? "SELECT checks FROM game_totals WHERE game = ?"
+                                        : "SELECT count(*) FROM tracked_results WHERE game = ?");
+    total.bind(1, game_name);
+    const int checks = total.step() ? static_cast<int>(total.integer(0)) : 0;
+    total.run();
+    return checks;
 }
 
 Json record_from_text(std::string_view text) {
@@ -428,6 +478,7 @@ ImportOutcome import_document(const fs::path& document, const fs::path& database
     connection.exec("PRAGMA journal_mode = OFF");
     connection.exec("PRAGMA synchronous = OFF");
     connection.exec(SCHEMA);
+    connection.exec(GAME_TOTALS);
     connection.exec("PRAGMA user_version = " + std::to_string(VAULT_SCHEMA_VERSION));
     ProgressBuffer buffer(document, progress);
     if (!buffer.is_open())

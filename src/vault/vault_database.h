@@ -83,6 +83,9 @@ namespace detail {
 double draw_number_order(const Json& draw_number);
 int main_hits_of(const Json& tracked_result);
 
+// The number of checks of the game in the vault.
+int checks_of_game(const SqliteConnection& connection, std::string_view game_name);
+
 // A stored record given back: its compact JSON text read again.
 Json record_from_text(std::string_view text);
 

@@ -500,10 +500,7 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
     if (!best.empty())
         snapshot.best_hit = std::move(best.front());
     snapshot.total_saved_lines = static_cast<int>(snapshot.saved_lines.size());
-    auto total = connection.prepare("SELECT count(*) FROM tracked_results WHERE game = ?");
-    total.bind(1, game_name);
-    snapshot.total_tracked_results = total.step() ? static_cast<int>(total.integer(0)) : 0;
-    total.run();
+    snapshot.total_tracked_results = detail::checks_of_game(connection, game_name);
     return snapshot;
 }
 

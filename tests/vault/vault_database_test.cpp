@@ -233,3 +233,84 @@ TEST(VaultIndexes, ANewVaultAndAMigratedOneHaveTheSameIndexes) {
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+// The snapshot's totals are kept apart from the checks: they must stay what counting the
+// checks gives, through every change and for a vault made before they were kept.
+class GameTotals : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path vault = dir / "line_vault.json";
+
+    void save_and_track(const std::string& game, const std::vector<Numbers>& lines, long long draw) {
+        std::vector<RunResult> run;
+        for (const auto& numbers : lines) {
+            RunResult pick;
+            pick.numbers = numbers;
+            run.push_back(pick);
+        }
+        add_saved_lines(game, run, vault);
+        track_latest_result(
+            game, test::latest_result_of(Json{{"draw_number", draw}, {"main_numbers", {1, 2, 3, 7, 8, 9}}}),
+            vault);
+    }
+
+    std::int64_t counted(const std::string& game) {
+        SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::ReadOnly);
+        auto query = connection.prepare("SELECT count(*) FROM tracked_results WHERE game = ?");
+        query.bind(1, game);
+        return query.step() ? query.integer(0) : -1;
+    }
+
+    void expect_totals_counted() {
+        for (const std::string game : {"Saturday Lotto", "Oz Lotto", "Powerball"})
+            EXPECT_EQ(get_game_snapshot(game, vault).total_tracked_results, counted(game)) << game;
+    }
+};
+
+TEST_F(GameTotals, FollowTrackingDeletingAndMigration) {
+    save_and_track("Saturday Lotto", {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 10, 11, 12}}, 4500);
+    save_and_track("Saturday Lotto", {{20, 21, 22, 23, 24, 25}}, 4501);
+    save_and_track("Oz Lotto", {{1, 2, 3, 4, 5, 6, 7}}, 1600);
+    ASSERT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 5);
+    expect_totals_counted();
+
+    const auto last = get_game_snapshot("Saturday Lotto", vault).saved_lines.back();
+    ASSERT_EQ(last.checks_count, 1);
+    ASSERT_TRUE(delete_saved_line(last.line.id, vault));
+    EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 4)
+        << "a deleted line's checks leave the total";
+    expect_totals_counted();
+
+    // A document whose checks list is given twice: the first list's checks are dropped.
+    const fs::path document = dir / "moved" / "line_vault.json";
+    fs::create_directories(document.parent_path());
+    write_text_file(document, R"({"tracked_results": [{"game": "Oz Lotto", "saved_line_id": "a"}],
+        "saved_lines": [], "tracked_results": [{"game": "Powerball", "saved_line_id": "b"},
+        {"game": "Powerball", "saved_line_id": "c"}, {"saved_line_id": "d"}]})");
+    ASSERT_TRUE(migrate_vault_document(document).migrated);
+    vault = document;
+    EXPECT_EQ(get_game_snapshot("Powerball", vault).total_tracked_results, 2);
+    expect_totals_counted();
+}
+
+TEST_F(GameTotals, AreFilledForAVaultMadeWithoutThem) {
+    save_and_track("Saturday Lotto", {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 10, 11, 12}}, 4500);
+    save_and_track("Oz Lotto", {{1, 2, 3, 4, 5, 6, 7}}, 1600);
+    {
+        SqliteConnection earlier(vault_database_path(vault), SqliteConnection::Access::ReadWriteCreate);
+        earlier.exec("DROP TABLE game_totals");
+        earlier.exec("DROP TRIGGER game_totals_added");
+        earlier.exec("DROP TRIGGER game_totals_removed");
+        earlier.exec("DROP TRIGGER game_totals_moved");
+    }
+    EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 2);
+    save_and_track("Saturday Lotto", {{20, 21, 22, 23, 24, 25}}, 4501);
+    EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 5);
+    expect_totals_counted();
+}
+
+}  // namespace
+}  // namespace bv
