@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/text.h"
+
 namespace bv::detail {
 
 namespace {
@@ -141,24 +143,6 @@ private:
         return code;
     }
 
-    static void append_utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     // A \u escape, with the second half of a surrogate pair when it starts one.
     unsigned read_escaped_code() {
         unsigned code = read_hex4();
@@ -213,7 +197,7 @@ private:
                     out += '\t';
                     break;
                 case 'u':
-                    append_utf8(out, read_escaped_code());
+                    append_utf8(out, static_cast<char32_t>(read_escaped_code()));
                     break;
                 default:
                     throw NotUsual{};
