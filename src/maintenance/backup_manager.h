@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,19 +11,14 @@
 
 namespace bv {
 
-// Workspace documents archived when present, in archive order.
-inline constexpr std::array<const char*, 6> BACKUP_FILES = {
-    "account_access.json", "line_vault.json", "history.json",
-    "learning.json",       "results.json",    "auto_history.json",
+// Workspace documents archived when present, in archive order. The record of wins already
+// told and the desktop settings travel too: a restore without them would tell a win again
+// or lose the tray setting.
+inline constexpr std::array<const char*, 8> BACKUP_FILES = {
+    "account_access.json", "line_vault.json",   "history.json",   "learning.json",
+    "results.json",        "auto_history.json", "told_wins.json", "desktop_settings.json",
 };
 inline constexpr const char* MANIFEST_NAME = "backup_manifest.json";
-
-// An archive is untrusted input: these bound what one restore will inflate (onto the disk,
-// never into memory). One member admits the vault's document of about 2.5 million checks
-// (some 1.1 KiB each in the stored layout), decades of the heaviest use.
-inline constexpr std::size_t MAX_ARCHIVE_MEMBERS = 10000;
-inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{3} << 30;
-inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{4} << 30;
 
 struct BackupSummary {
     std::filesystem::path destination;
@@ -70,6 +64,8 @@ BackupInspection inspect_workspace_backup(const std::filesystem::path& backup_pa
 // under a name no other backup has (an IoError from it propagates unchanged, before
 // anything is replaced), records the swap and moves the staged files into place. A
 // failure during the swap names the safety backup; the next start finishes the swap.
+// A document the archive does not hold (one an older version did not back up) is left
+// as it is.
 RestoreSummary restore_workspace_backup(
     const std::filesystem::path& backup_path, const std::filesystem::path& runtime_root,
     const std::optional<std::string>& version = std::nullopt,

@@ -19,6 +19,7 @@
 #include "common/clock.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "common/zip_archive.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/processes.h"
@@ -535,7 +536,7 @@ TEST_F(BackupTest, LinksTemporariesAndLockFilesAreNeverArchived) {
 
 TEST_F(BackupTest, AWorkspaceARestoreWouldRefuseIsNotBackedUp) {
     fs::create_directories(root() / "data");
-    for (std::size_t i = 0; i < MAX_ARCHIVE_MEMBERS; ++i)
+    for (std::size_t i = 0; i < BACKUP_ZIP_LIMITS.max_entries; ++i)
         write_text_file(root() / "data" / ("f" + std::to_string(i) + ".xlsx"), "");
     try {
         create_workspace_backup(outer_ / "b.zip", root(), "1.0");
