@@ -75,10 +75,9 @@ Opened failed_open(zip_error_t* error) {
 Opened open_source(const std::string& bytes, const fs::path& path, int flags) {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = path.empty()
-                               ? zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)
-                               // libzip takes UTF-8 names on every platform.
-                               : zip_source_file_create(path_text(path).c_str(), 0, -1, &error);
+    zip_source_t* source = path.empty() ? zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)
+                                        // libzip takes UTF-8 names on every platform.
+                                        : zip_source_file_create(path_text(path).c_str(), 0, -1, &error);
     if (!source)
         return failed_open(&error);
     zip_t* archive = zip_open_from_source(source, flags, &error);
@@ -113,7 +112,8 @@ zip_t* open_checked(const std::string& bytes, const fs::path& path, const char* 
         return opened.archive;
     if (opened.code == ZIP_ER_EXISTS)
         refuse_repeated_name(bytes, path, word, opened.text);
-    throw ZipError(opened.text == "Not a zip archive" ? opened.text : "Not a readable zip archive: " + opened.text);
+    throw ZipError(opened.text == "Not a zip archive" ? opened.text
+                                                      : "Not a readable zip archive: " + opened.text);
 }
 
 zip_t* open_owned_copy(const std::string& bytes, zip_source_t** source_out) {
@@ -146,19 +146,16 @@ std::string read_source(zip_source_t* source) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_source_stat(source, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-        throw ZipError("Could not size the rewritten archive: " +
-                            zip_error_text(zip_source_error(source)));
+        throw ZipError("Could not size the rewritten archive: " + zip_error_text(zip_source_error(source)));
     }
     if (zip_source_open(source) != 0) {
-        throw ZipError("Could not read the rewritten archive: " +
-                            zip_error_text(zip_source_error(source)));
+        throw ZipError("Could not read the rewritten archive: " + zip_error_text(zip_source_error(source)));
     }
     std::string out(static_cast<std::size_t>(stat.size), '\0');
     zip_int64_t got = zip_source_read(source, out.data(), out.size());
     zip_source_close(source);
     if (got < 0 || static_cast<std::size_t>(got) != out.size()) {
-        throw ZipError("Could not read the rewritten archive: " +
-                            zip_error_text(zip_source_error(source)));
+        throw ZipError("Could not read the rewritten archive: " + zip_error_text(zip_source_error(source)));
     }
     return out;
 }
@@ -293,9 +290,9 @@ struct ZipArchive::Entry {
     }
     ZipError past_header(std::uint64_t size) const {
         return ZipError(std::string(word) + " " + stored + " inflates to " +
-                        (size > stat.size ? "more than the " + std::to_string(stat.size) + " bytes"
-                                          : std::to_string(size) + " bytes, not the " +
-                                                std::to_string(stat.size)) +
+                        (size > stat.size
+                             ? "more than the " + std::to_string(stat.size) + " bytes"
+                             : std::to_string(size) + " bytes, not the " + std::to_string(stat.size)) +
                         " its header states");
     }
     bool declares_size() const { return (stat.valid & ZIP_STAT_SIZE) != 0; }
@@ -330,8 +327,8 @@ std::string inflate(const ZipArchive::Entry& entry, const Deflated& deflated) {
         throw entry.failure("out of memory");
     std::size_t actual = 0;
     libdeflate_result result =
-        libdeflate_deflate_decompress(decompressor.get(), deflated.compressed.data(), deflated.compressed.size(),
-                                      out.data(), out.size(), &actual);
+        libdeflate_deflate_decompress(decompressor.get(), deflated.compressed.data(),
+                                      deflated.compressed.size(), out.data(), out.size(), &actual);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
         throw entry.failure("it inflates past its declared size");
     if (result != LIBDEFLATE_SUCCESS || actual != out.size())
@@ -361,8 +358,8 @@ std::uint64_t stream(zip_t* archive, const ZipArchive::Entry& entry,
         if (entry.declares_size() && total > entry.stat.size)
             throw entry.past_header(total);
         if (total > entry.cap)
-            throw ZipError(std::string(entry.word) + " " + entry.stored + " inflates past the " + mib(entry.cap) +
-                           " limit");
+            throw ZipError(std::string(entry.word) + " " + entry.stored + " inflates past the " +
+                           mib(entry.cap) + " limit");
         take(chunk, static_cast<std::size_t>(got));
     }
     if (entry.declares_size() && total != entry.stat.size)
@@ -418,7 +415,8 @@ private:
 
 }  // namespace
 
-ZipArchive::ZipArchive(std::string bytes, const ZipLimits& limits) : ZipArchive(std::move(bytes), {}, limits) {}
+ZipArchive::ZipArchive(std::string bytes, const ZipLimits& limits)
+    : ZipArchive(std::move(bytes), {}, limits) {}
 
 ZipArchive ZipArchive::open_file(const fs::path& path, const ZipLimits& limits) {
     return ZipArchive({}, path, limits);
@@ -472,8 +470,9 @@ ZipArchive::Entry ZipArchive::entry(std::string_view name, std::uint64_t max_byt
         throw out.failure(archive_error_text(handle_->archive));
     out.cap = std::min({max_bytes, limits_.max_entry_bytes, limits_.max_total_bytes - total_read_});
     if (out.declares_size() && out.stat.size > out.cap)
-        throw ZipError(std::string(out.word) + " " + out.stored + " is larger than the limit: its header states " +
-                       std::to_string(out.stat.size) + " bytes, past the " + mib(out.cap) + " limit");
+        throw ZipError(std::string(out.word) + " " + out.stored +
+                       " is larger than the limit: its header states " + std::to_string(out.stat.size) +
+                       " bytes, past the " + mib(out.cap) + " limit");
     return out;
 }
 
@@ -490,15 +489,16 @@ std::string ZipArchive::read(std::string_view name, std::uint64_t max_bytes) {
     std::string whole;
     if (found.declares_size())
         whole.reserve(static_cast<std::size_t>(found.stat.size));
-    total_read_ += stream(handle_->archive, found, [&](const char* data, std::size_t size) { whole.append(data, size); });
+    total_read_ += stream(handle_->archive, found,
+                          [&](const char* data, std::size_t size) { whole.append(data, size); });
     return whole;
 }
 
 std::uint64_t ZipArchive::extract(std::string_view name, const fs::path& destination) {
     const Entry found = entry(name, std::numeric_limits<std::uint64_t>::max());
     ExtractedFile file(destination);
-    const std::uint64_t size =
-        stream(handle_->archive, found, [&](const char* data, std::size_t count) { file.write(data, count); });
+    const std::uint64_t size = stream(handle_->archive, found,
+                                      [&](const char* data, std::size_t count) { file.write(data, count); });
     file.finish();
     total_read_ += size;
     return size;

@@ -28,14 +28,14 @@ struct ZipLimits {
 // as spreadsheet programs write one with a few more columns than the draws' four, inflates
 // to some 300 MiB: every such sheet is read, and a part beyond it is taken for a hostile
 // one. The total leaves room for the sheet's shared strings and the rest of its parts.
-inline constexpr ZipLimits WORKBOOK_ZIP_LIMITS = {
-    4096, std::uint64_t{384} << 20, std::uint64_t{640} << 20, "part"};
+inline constexpr ZipLimits WORKBOOK_ZIP_LIMITS = {4096, std::uint64_t{384} << 20, std::uint64_t{640} << 20,
+                                                  "part"};
 
 // A backup is inflated onto the disk, never into memory. One member admits the vault's
 // document of about 2.5 million checks (some 1.1 KiB each in the stored layout), decades
 // of the heaviest use.
-inline constexpr ZipLimits BACKUP_ZIP_LIMITS = {
-    10000, std::uint64_t{3} << 30, std::uint64_t{4} << 30, "member"};
+inline constexpr ZipLimits BACKUP_ZIP_LIMITS = {10000, std::uint64_t{3} << 30, std::uint64_t{4} << 30,
+                                                "member"};
 
 // An archive that cannot be opened, or an entry that cannot be read within the limits;
 // the message names the entry. Each user puts its own failure around it.
@@ -66,7 +66,8 @@ public:
     // (part names are case-insensitive); empty when there is none.
     std::string find_entry(std::string_view name) const;
     // The inflated bytes of an entry, at most `max_bytes` besides the limits.
-    std::string read(std::string_view name, std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
+    std::string read(std::string_view name,
+                     std::uint64_t max_bytes = std::numeric_limits<std::uint64_t>::max());
     // Inflates an entry straight into a new file of the user's alone, flushed to the disk,
     // so that no entry is ever held in memory; gives its size. The caller removes a file
     // left by a failure.

@@ -108,8 +108,9 @@ void check_restorable(const std::vector<fs::path>& files, const std::vector<std:
         throw IoError(path_text(root / path_from_utf8(*twice)) +
                       " differs from another file only in letter case; a restore could not put both back");
     if (total > limits.max_total_bytes)
-        throw IoError("the workspace holds " + std::to_string(total >> 20) + " MiB; a restore accepts at most " +
-                      std::to_string(limits.max_total_bytes >> 20) + " MiB");
+        throw IoError("the workspace holds " + std::to_string(total >> 20) +
+                      " MiB; a restore accepts at most " + std::to_string(limits.max_total_bytes >> 20) +
+                      " MiB");
 }
 
 void refuse_workspace_destination(const fs::path& destination, const fs::path& root) {

@@ -32,6 +32,7 @@ void check_restorable(const std::vector<std::filesystem::path>& files, const std
                       const std::filesystem::path& root);
 
 // A backup written over a live document would destroy what it is meant to keep: IoError.
-void refuse_workspace_destination(const std::filesystem::path& destination, const std::filesystem::path& root);
+void refuse_workspace_destination(const std::filesystem::path& destination,
+                                  const std::filesystem::path& root);
 
 }  // namespace bv

@@ -92,7 +92,8 @@ BackupSummary write_backup(const fs::path& destination, const fs::path& runtime_
                 file = vault.emplace(file, fs::absolute(destination)).path();
         }
         check_restorable(files, relatives, runtime_root);
-        ZipWriter writer(destination, [&](const fs::path& temp) { note_output_temporary(runtime_root, temp); });
+        ZipWriter writer(destination,
+                         [&](const fs::path& temp) { note_output_temporary(runtime_root, temp); });
         for (std::size_t i = 0; i < files.size(); ++i)
             writer.add_file(relatives[i], files[i], modification_time(files[i]));
         for (const auto& name : relatives)

@@ -77,8 +77,8 @@ std::vector<std::string> journal_paths(const fs::path& root) {
             paths.push_back(safe);
     }
     if (auto twice = repeated_path(paths))
-        throw restore_failure("the interrupted restore recorded in " + path_text(root / JOURNAL_NAME) + " names " +
-                              *twice + " twice; it was left as it is");
+        throw restore_failure("the interrupted restore recorded in " + path_text(root / JOURNAL_NAME) +
+                              " names " + *twice + " twice; it was left as it is");
     return paths;
 }
 

@@ -16,7 +16,8 @@ inline constexpr const char* JOURNAL_NAME = ".restore-journal.json";
 // Exclusive locks on the documents of the paths, in sorted order. A lock file that a
 // read-only folder cannot hold guards nothing: no writer can take it either, so no one
 // writes that document meanwhile.
-std::vector<FileLock> lock_documents(const std::filesystem::path& root, const std::vector<std::string>& paths);
+std::vector<FileLock> lock_documents(const std::filesystem::path& root,
+                                     const std::vector<std::string>& paths);
 
 // Records the swap of the staged paths, moves them into place and drops the record. The
 // caller holds the restore lock and the workspace exclusively.
