@@ -17,6 +17,7 @@
 
 #include "common/atomic_file.h"
 #include "common/clock.h"
+#include "common/desktop_settings.h"
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "common/zip_archive.h"
@@ -367,6 +368,37 @@ TEST_F(BackupTest, RestoreBringsBackTheArchivedFilesBehindASafetyBackup) {
     EXPECT_EQ(restore_complete_message(summary),
               "Workspace restore complete.\n\nRestored files: 2\nSafety backup: " +
                   summary.safety_backup_path.string());
+}
+
+// Without them a restore would tell a win again and lose the tray setting.
+TEST_F(BackupTest, TheToldWinsAndTheTraySettingComeBackWithARestore) {
+    const auto told = R"({"told": ["Powerball|1590|aaaaaaaaaaaa"]})";
+    put("told_wins.json", told);
+    save_keep_checking_in_tray(root() / "desktop_settings.json", true);
+    auto backup = create_workspace_backup(outer_ / "b.zip", root(), "1.0");
+    EXPECT_EQ(backup.archived_paths, (std::vector<std::string>{"told_wins.json", "desktop_settings.json"}));
+    put("told_wins.json", R"({"told": []})");
+    save_keep_checking_in_tray(root() / "desktop_settings.json", false);
+
+    restore_workspace_backup(backup.destination, root(), "1.1");
+
+    EXPECT_EQ(get("told_wins.json"), told);
+    EXPECT_TRUE(load_desktop_settings(root() / "desktop_settings.json").keep_checking_in_tray);
+}
+
+// An archive of a version that did not carry them restores what it holds and leaves the
+// record of told wins and the tray setting as the user has them now.
+TEST_F(BackupTest, AnEarlierArchiveWithoutToldWinsOrSettingsLeavesTheCurrentOnes) {
+    const auto told = R"({"told": ["Oz Lotto|1500|bbbbbbbbbbbb"]})";
+    put("told_wins.json", told);
+    save_keep_checking_in_tray(root() / "desktop_settings.json", true);
+
+    auto summary = restore_workspace_backup(
+        test::fixture_path("maintenance/manifest_lists_missing_member.zip"), root(), "1.1");
+
+    EXPECT_EQ(summary.restored_paths, std::vector<std::string>{"line_vault.json"});
+    EXPECT_EQ(get("told_wins.json"), told);
+    EXPECT_TRUE(load_desktop_settings(root() / "desktop_settings.json").keep_checking_in_tray);
 }
 
 // The archives and the restored documents hold the account store's hashes.
