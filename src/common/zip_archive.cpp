@@ -30,8 +30,10 @@ std::string archive_error_text(zip_t* archive) {
     return zip_error_text(zip_get_error(archive));
 }
 
-std::string mib(std::uint64_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
+// A limit as the messages give it: in MiB, or in bytes where a total is nearly spent.
+std::string limit_text(std::uint64_t bytes) {
+    return bytes < (std::uint64_t{1} << 20) ? std::to_string(bytes) + "-byte"
+                                            : std::to_string(bytes >> 20) + " MiB";
 }
 
 struct SourceGuard {
@@ -359,7 +361,7 @@ std::uint64_t stream(zip_t* archive, const ZipArchive::Entry& entry,
             throw entry.past_header(total);
         if (total > entry.cap)
             throw ZipError(std::string(entry.word) + " " + entry.stored + " inflates past the " +
-                           mib(entry.cap) + " limit");
+                           limit_text(entry.cap) + " limit");
         take(chunk, static_cast<std::size_t>(got));
     }
     if (entry.declares_size() && total != entry.stat.size)
@@ -472,7 +474,7 @@ ZipArchive::Entry ZipArchive::entry(std::string_view name, std::uint64_t max_byt
     if (out.declares_size() && out.stat.size > out.cap)
         throw ZipError(std::string(out.word) + " " + out.stored +
                        " is larger than the limit: its header states " + std::to_string(out.stat.size) +
-                       " bytes, past the " + mib(out.cap) + " limit");
+                       " bytes, past the " + limit_text(out.cap) + " limit");
     return out;
 }
 
