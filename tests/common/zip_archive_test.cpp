@@ -89,20 +89,19 @@ TEST_P(ZipLimitsHold, WhicheverWayTheEntryIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ZipLimitsHold,
-    ::testing::Values(
-        LimitCase{"TooManyEntries",
-                  {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}},
-                  {},
-                  "the archive holds more than 3 entries"},
-        LimitCase{"AnEntryPastItsCap",
-                  {{"big", std::string(101, 'x')}},
-                  {"big"},
-                  "member big is larger than the limit: its header states 101 bytes"},
-        LimitCase{"EntriesTogetherPastTheTotal",
-                  {{"a", std::string(100, 'a')}, {"b", std::string(60, 'b')}},
-                  {"a", "b"},
-                  "member b is larger than the limit: its header states 60 bytes"},
-        LimitCase{"AMissingEntry", {{"a", "1"}}, {"b"}, "Missing member b"}),
+    ::testing::Values(LimitCase{"TooManyEntries",
+                                {{"a", ""}, {"b", ""}, {"c", ""}, {"d", ""}},
+                                {},
+                                "the archive holds more than 3 entries"},
+                      LimitCase{"AnEntryPastItsCap",
+                                {{"big", std::string(101, 'x')}},
+                                {"big"},
+                                "member big is larger than the limit: its header states 101 bytes"},
+                      LimitCase{"EntriesTogetherPastTheTotal",
+                                {{"a", std::string(100, 'a')}, {"b", std::string(60, 'b')}},
+                                {"a", "b"},
+                                "member b is larger than the limit: its header states 60 bytes"},
+                      LimitCase{"AMissingEntry", {{"a", "1"}}, {"b"}, "Missing member b"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ZipArchive, AnEmptyFileOrTextIsNoArchive) {
