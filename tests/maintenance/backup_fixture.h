@@ -76,7 +76,8 @@ protected:
     TempDir outer_;
 };
 
-inline void write_archive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+inline void write_archive(const fs::path& path,
+                          const std::vector<std::pair<std::string, std::string>>& members) {
     int code = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     ASSERT_NE(archive, nullptr);

@@ -21,11 +21,11 @@
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "common/zip_archive.h"
+#include "maintenance/backup_fixture.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
-#include "maintenance/backup_fixture.h"
 #include "vault/vault_manager.h"
 
 namespace bv {
