@@ -3,11 +3,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bv {
 
 // What a backup carries and what a restore may take back from one.
+
+// The existing documents of BACKUP_FILES in list order, then the data folder when it exists.
+std::vector<std::filesystem::path> collect_backup_paths(const std::filesystem::path& runtime_root);
 
 // Our own lock files, journals, staging and the temporaries of interrupted saves and
 // probes are no workspace files: never archived, never taken from an archive.
@@ -34,5 +38,12 @@ void check_restorable(const std::vector<std::filesystem::path>& files, const std
 // A backup written over a live document would destroy what it is meant to keep: IoError.
 void refuse_workspace_destination(const std::filesystem::path& destination,
                                   const std::filesystem::path& root);
+
+namespace detail {
+// A member name as a safe relative "/"-separated path, or empty when it is not one.
+std::string normalize_archive_path(std::string_view name);
+// A workspace document of BACKUP_FILES or a file below the data folder, never bookkeeping.
+bool is_restorable_path(std::string_view path);
+}  // namespace detail
 
 }  // namespace bv

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
@@ -47,9 +46,6 @@ struct RestoreSummary {
 std::string default_backup_filename(const std::optional<std::string>& version = std::nullopt,
                                     const std::optional<std::string>& timestamp = std::nullopt);
 
-// The existing documents of BACKUP_FILES in list order, then the data folder when it exists.
-std::vector<std::filesystem::path> collect_backup_paths(const std::filesystem::path& runtime_root);
-
 // Writes the archive (replacing an existing file, never a workspace document), refusing
 // with IoError what a restore would refuse. Links are never followed. Throws IoError with the system's
 // description when a file cannot be read or the archive cannot be written; callers
@@ -82,11 +78,5 @@ inline constexpr const char* BACKUP_FAILED_PREFIX = "Could not create workspace 
 std::string backup_created_message(const BackupSummary& summary);
 std::string restore_question(const BackupInspection& inspection);
 std::string restore_complete_message(const RestoreSummary& summary);
-
-namespace detail {
-// A member name as a safe relative "/"-separated path, or empty when it is not one.
-std::string normalize_archive_path(std::string_view name);
-bool is_restorable_path(std::string_view path);
-}  // namespace detail
 
 }  // namespace bv

@@ -21,6 +21,7 @@
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "common/zip_archive.h"
+#include "maintenance/backup_contents.h"
 #include "maintenance/backup_fixture.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
