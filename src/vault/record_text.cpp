@@ -3,8 +3,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 
