@@ -400,6 +400,8 @@ ImportOutcome import_document(const fs::path& document, const fs::path& database
     keep_private(database);
     connection.exec("PRAGMA journal_mode = OFF");
     connection.exec("PRAGMA synchronous = OFF");
+    connection.exec("PRAGMA cache_size = -16384");
+    connection.exec("PRAGMA temp_store = MEMORY");
     detail::create_import_tables(connection);
     ProgressBuffer buffer(document, progress);
     if (!buffer.is_open())

@@ -38,10 +38,11 @@ TEST_P(StoredLineText, IsReadAsTheGeneralReaderReadsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredLineText,
     testing::Values(
-        TextCase{"the_usual_line",
-                 R"({"id":"0a1b2c3d4e5f","game":"Powerball","name":"Pick","numbers":[1,2,3,4,5,6,7],)"
-                 R"("bonus_label":"Powerball","bonus_numbers":[9],"result_type":"Prediction","score":88,)"
-                 R"("created_at":"2025-03-01T20:00:00","draw_schedule":"Thursday","draw_days":["Thursday"]})"},
+        TextCase{
+            "the_usual_line",
+            R"({"id":"0a1b2c3d4e5f","game":"Powerball","name":"Pick","numbers":[1,2,3,4,5,6,7],)"
+            R"("bonus_label":"Powerball","bonus_numbers":[9],"result_type":"Prediction","score":88,)"
+            R"("created_at":"2025-03-01T20:00:00","draw_schedule":"Thursday","draw_days":["Thursday"]})"},
         TextCase{"keys_in_another_order_and_some_missing", R"({"numbers":[3,1],"id":"x","score":null})"},
         TextCase{"an_unknown_key_is_kept", R"({"id":"x","tags":{"colour":"gold"},"name":"Pick"})"},
         TextCase{"an_escaped_name", R"({"id":"x","name":"Caf\u00e9 \"Lucky\""})"},
@@ -65,21 +66,23 @@ TEST_P(StoredCheckText, IsReadAsTheGeneralReaderReadsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StoredCheckText,
     testing::Values(
-        TextCase{"a_check_with_its_winnings",
-                 R"({"saved_line_id":"0a1b2c3d4e5f","saved_line_name":"Pick","game":"Powerball",)"
-                 R"("draw_number":1500,"draw_date":"2025-03-06T00:00:00","checked_at":"2025-03-06T21:00:00",)"
-                 R"("saved_numbers":[1,2,3,4,5,6,7],"saved_bonus_numbers":[9],"saved_draw_schedule":"Thursday",)"
-                 R"("saved_draw_days":["Thursday"],"draw_weekday":"Thursday","main_hits":3,"hit_numbers":[1,2,3],)"
-                 R"("bonus_hit":true,"latest_main_numbers":[1,2,3,10,11,12,13],"latest_bonus_numbers":[9],)"
-                 R"("match_label":"3/7 main + Powerball","supp_hits":0,"division":7,"prize":18.35,)"
-                 R"("prize_text":"Division 7 - $18.35","dividends":[{"division":1,"winners":0,"dividend":0.0},)"
-                 R"({"division":7,"winners":900,"dividend":18.35},{"division":9,"winners":null,"dividend":null}]})"},
+        TextCase{
+            "a_check_with_its_winnings",
+            R"({"saved_line_id":"0a1b2c3d4e5f","saved_line_name":"Pick","game":"Powerball",)"
+            R"("draw_number":1500,"draw_date":"2025-03-06T00:00:00","checked_at":"2025-03-06T21:00:00",)"
+            R"("saved_numbers":[1,2,3,4,5,6,7],"saved_bonus_numbers":[9],"saved_draw_schedule":"Thursday",)"
+            R"("saved_draw_days":["Thursday"],"draw_weekday":"Thursday","main_hits":3,"hit_numbers":[1,2,3],)"
+            R"("bonus_hit":true,"latest_main_numbers":[1,2,3,10,11,12,13],"latest_bonus_numbers":[9],)"
+            R"("match_label":"3/7 main + Powerball","supp_hits":0,"division":7,"prize":18.35,)"
+            R"("prize_text":"Division 7 - $18.35","dividends":[{"division":1,"winners":0,"dividend":0.0},)"
+            R"({"division":7,"winners":900,"dividend":18.35},{"division":9,"winners":null,"dividend":null}]})"},
         TextCase{"a_system_check",
                  R"({"saved_line_id":"a","game":"Oz Lotto","draw_number":1600,"main_hits":4,"supp_hits":1,)"
                  R"("division":5,"prize":30,"prize_text":"Division 5 x 9","system_divisions":{"5":9,"6":1},)"
                  R"("dividends":[]})"},
-        TextCase{"a_check_before_divisions_were_kept",
-                 R"({"saved_line_id":"a","game":"Oz Lotto","draw_number":"1580","main_hits":4,"bonus_hit":false})"},
+        TextCase{
+            "a_check_before_divisions_were_kept",
+            R"({"saved_line_id":"a","game":"Oz Lotto","draw_number":"1580","main_hits":4,"bonus_hit":false})"},
         TextCase{"winnings_without_a_prize_text", R"({"saved_line_id":"a","supp_hits":2,"division":6})"},
         TextCase{"a_draw_number_too_long_for_a_whole_number",
                  R"({"saved_line_id":"a","draw_number":123456789012345678901234567890})"},

@@ -87,13 +87,14 @@ TEST_F(SchemaOneVault, DeletesTracksAndCountsAfterTheUpgrade) {
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_tracked_results, 2);
     EXPECT_EQ(query("SELECT count(*) FROM tracked_results WHERE saved_line_id = '" + first.line.id + "'"), 0);
     ASSERT_TRUE(delete_saved_line("0a1b2c3d4e5f", vault));
-    EXPECT_EQ(get_game_snapshot("Oz Lotto", vault).total_tracked_results, 0) << "the old line's check went too";
+    EXPECT_EQ(get_game_snapshot("Oz Lotto", vault).total_tracked_results, 0)
+        << "the old line's check went too";
 
-    auto added = track_latest_result("Powerball",
-                                     test::latest_result_of(Json{{"draw_number", 1502},
-                                                                 {"main_numbers", {1, 2, 3, 4, 5, 6, 7}},
-                                                                 {"secondary_numbers", {9}}}),
-                                     vault);
+    auto added = track_latest_result(
+        "Powerball",
+        test::latest_result_of(
+            Json{{"draw_number", 1502}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}, {"secondary_numbers", {9}}}),
+        vault);
     EXPECT_EQ(added.size(), 1u);
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_tracked_results, 3);
 }
