@@ -361,6 +361,7 @@ public:
             " LIMIT 1), (SELECT t.seq " + of_line + " ORDER BY " + detail::BEST_CHECK_FIRST +
             " LIMIT 1) FROM saved_lines");
         connection_.exec("DROP INDEX import_checks_of_line");
+        detail::fill_summary_keys(connection_);
     }
 
     // A list key whose last value is no list, as a reader of the whole document sees it.

@@ -217,29 +217,23 @@ struct StoredLine {
     std::optional<CheckKey> best;
 };
 
-std::optional<CheckKey> key_at(SqliteStatement& row, int column) {
-    if (row.is_null(column))
-        return std::nullopt;
-    return CheckKey{row.integer(column), row.text(column + 1), row.real(column + 2), row.integer(column + 3),
-                    row.integer(column + 4)};
-}
-
 std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_view game_name) {
     auto query = connection.prepare(
-        "SELECT l.seq, l.record, s.checks_count, "
-        "lt.seq, lt.checked_at, lt.draw_order, lt.main_hits, lt.bonus_hit, "
-        "b.seq, b.checked_at, b.draw_order, b.main_hits, b.bonus_hit "
-        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
-        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq LEFT JOIN tracked_results b ON b.seq = "
-        "s.best_seq "
-        "WHERE l.game = ? ORDER BY l.seq");
+        "SELECT l.seq, l.record, s.checks_count, s.latest_seq, s.latest_checked_at, s.latest_draw_order, "
+        "s.best_seq, s.best_main_hits, s.best_bonus_hit, s.best_checked_at, s.best_draw_order "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq WHERE l.game = ? ORDER BY l.seq");
     query.bind(1, game_name);
     std::vector<StoredLine> lines;
     while (query.step()) {
-        std::string record = query.text(1);
-        SavedLine line = saved_line_from_text(record);
-        lines.push_back({query.integer(0), std::move(record), std::move(line), query.integer(2),
-                         key_at(query, 3), key_at(query, 8)});
+        StoredLine stored{query.integer(0), query.text(1), {}, query.integer(2), std::nullopt, std::nullopt};
+        stored.line = saved_line_from_text(stored.record);
+        if (!query.is_null(3))
+            stored.latest = CheckKey{query.integer(3), query.text(4), query.real(5), 0, 0};
+        if (!query.is_null(6)) {
+            stored.best =
+                CheckKey{query.integer(6), query.text(9), query.real(10), query.integer(7), query.integer(8)};
+        }
+        lines.push_back(std::move(stored));
     }
     return lines;
 }
@@ -248,7 +242,9 @@ std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_
 void summarize_new_checks(SqliteConnection& connection, const std::vector<StoredLine>& lines,
                           const std::map<std::string, std::vector<CheckKey>>& added_by_id) {
     auto update = connection.prepare(
-        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, best_seq = ? WHERE seq = ?");
+        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, latest_checked_at = ?, "
+        "latest_draw_order = ?, best_seq = ?, best_main_hits = ?, best_bonus_hit = ?, best_checked_at = ?, "
+        "best_draw_order = ? WHERE seq = ?");
     for (const auto& line : lines) {
         auto added = added_by_id.find(line.line.id);
         if (added == added_by_id.end())
@@ -263,7 +259,9 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
             if (!best || check.better_than(*best))
                 best = check;
         }
-        update.bind(1, count).bind(2, latest->seq).bind(3, best->seq).bind(4, line.seq).run();
+        update.bind(1, count).bind(2, latest->seq).bind(3, latest->checked_at).bind(4, latest->draw_order);
+        update.bind(5, best->seq).bind(6, best->main_hits).bind(7, best->bonus_hit).bind(8, best->checked_at);
+        update.bind(9, best->draw_order).bind(10, line.seq).run();
     }
 }
 

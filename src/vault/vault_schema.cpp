@@ -14,7 +14,8 @@ namespace {
 // sort, group and filter by. Document order is each list's seq. line_summaries holds,
 // per saved line, what the snapshot shows of its checks (those of its game and id):
 // their number and the places of the newest and the best, kept up to date by every
-// tracking, so that neither the snapshot nor the tracking walks the checks of each line.
+// tracking, so that neither the snapshot nor the tracking walks the checks of each line;
+// with what orders those two among the line's checks, so that a tracking reads no check.
 // draws lists every game and draw that has checks: a line's checks are found through it
 // by the index of draws, so that no index keyed by line is scattered over by every
 // tracking.
@@ -35,7 +36,13 @@ CREATE TABLE line_summaries(
   seq INTEGER PRIMARY KEY REFERENCES saved_lines(seq) ON DELETE CASCADE,
   checks_count INTEGER NOT NULL DEFAULT 0,
   latest_seq INTEGER,
-  best_seq INTEGER
+  best_seq INTEGER,
+  latest_checked_at TEXT,
+  latest_draw_order REAL,
+  best_main_hits INTEGER,
+  best_bonus_hit INTEGER,
+  best_checked_at TEXT,
+  best_draw_order REAL
 );
 CREATE TABLE vault_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
 )sql";
@@ -72,6 +79,21 @@ CREATE TRIGGER game_totals_moved AFTER UPDATE OF game ON tracked_results
   INSERT INTO game_totals(game, checks) SELECT NEW.game, 1 WHERE NEW.game IS NOT NULL
     ON CONFLICT(game) DO UPDATE SET checks = checks + 1;
 END;
+)sql";
+
+// Schema 1 kept only the places of a line's newest and best checks.
+constexpr const char* SUMMARY_KEY_COLUMNS[] = {"latest_checked_at TEXT", "latest_draw_order REAL",
+                                               "best_main_hits INTEGER", "best_bonus_hit INTEGER",
+                                               "best_checked_at TEXT",   "best_draw_order REAL"};
+
+constexpr const char* FILL_SUMMARY_KEYS = R"sql(
+UPDATE line_summaries SET
+  latest_checked_at = (SELECT checked_at FROM tracked_results WHERE seq = latest_seq),
+  latest_draw_order = (SELECT draw_order FROM tracked_results WHERE seq = latest_seq),
+  best_main_hits = (SELECT main_hits FROM tracked_results WHERE seq = best_seq),
+  best_bonus_hit = (SELECT bonus_hit FROM tracked_results WHERE seq = best_seq),
+  best_checked_at = (SELECT checked_at FROM tracked_results WHERE seq = best_seq),
+  best_draw_order = (SELECT draw_order FROM tracked_results WHERE seq = best_seq)
 )sql";
 
 constexpr const char* COUNT_GAME_TOTALS =
@@ -139,6 +161,9 @@ void upgrade_from_schema_1(SqliteConnection& connection) {
         "WHERE game IS NOT NULL");
     connection.exec(INDEXES);
     connection.exec(LINE_REMOVAL);
+    for (const char* column : SUMMARY_KEY_COLUMNS)
+        connection.exec(std::string("ALTER TABLE line_summaries ADD COLUMN ") + column);
+    fill_summary_keys(connection);
     set_schema_version(connection);
     transaction.commit();
 }
@@ -163,6 +188,10 @@ void upgrade_quickly(SqliteConnection& connection) {
 }
 
 }  // namespace
+
+void fill_summary_keys(SqliteConnection& connection) {
+    connection.exec(FILL_SUMMARY_KEYS);
+}
 
 bool has_game_totals(const SqliteConnection& connection) {
     return connection.query_integer(

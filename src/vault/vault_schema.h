@@ -19,4 +19,7 @@ void bring_schema_up_to_date(SqliteConnection& connection);
 
 bool has_game_totals(const SqliteConnection& connection);
 
+// Copies into every line summary what orders its newest and best checks, from the checks.
+void fill_summary_keys(SqliteConnection& connection);
+
 }  // namespace bv::detail

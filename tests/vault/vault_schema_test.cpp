@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
+#include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
 #include "vault/sqlite_connection.h"
@@ -75,6 +78,23 @@ TEST_F(SchemaOneVault, AnswersAsTheSameVaultMigratedAfreshFromItsDocument) {
     ASSERT_TRUE(migrate_vault_document(again).migrated);
     for (const std::string game : {"Powerball", "Oz Lotto"})
         EXPECT_EQ(snapshot_text(game, vault), snapshot_text(game, again)) << game;
+
+    // Later checks are weighed against the newest and best the upgrade kept of each line.
+    test::FakeClock clock(std::chrono::sys_days{std::chrono::year{2028} / 1 / 6});
+    for (const auto& [number, main] : std::vector<std::pair<int, Numbers>>{
+             {1502, {1, 2, 3, 4, 20, 21, 22}}, {1503, {8, 9, 20, 21, 22, 23, 24}}}) {
+        const auto draw = test::latest_result_of(
+            Json{{"draw_number", number}, {"main_numbers", main}, {"secondary_numbers", {3}}});
+        ASSERT_EQ(track_latest_result("Powerball", draw, vault).size(), 2u);
+        track_latest_result("Powerball", draw, again);
+        EXPECT_EQ(snapshot_text("Powerball", vault), snapshot_text("Powerball", again)) << number;
+    }
+    const fs::path afresh = dir / "afresh" / "line_vault.json";
+    fs::create_directories(afresh.parent_path());
+    export_vault_document(vault, afresh);
+    ASSERT_TRUE(migrate_vault_document(afresh).migrated);
+    EXPECT_EQ(snapshot_text("Powerball", vault), snapshot_text("Powerball", afresh))
+        << "as the summaries of all the checks at once have it";
 }
 
 TEST_F(SchemaOneVault, DeletesTracksAndCountsAfterTheUpgrade) {
