@@ -217,11 +217,64 @@ std::int64_t RecordInserter::tracked_result(const Json& result) {
                      dump_json_compact(result));
 }
 
-std::int64_t RecordInserter::tracked_result(const TrackedResult& result) {
-    CheckColumns columns{draw_number_text(result.draw_number), result.checked_at,
-                         static_cast<double>(result.draw_number.value().value_or(0)), result.main_hits,
-                         result.bonus_hit};
-    return add_check(result.saved_line_id, result.game, columns, record_text(result));
+std::vector<std::int64_t> RecordInserter::tracked_results(const std::vector<TrackedResult>& results) {
+    std::vector<std::int64_t> seqs;
+    for (std::size_t start = 0; start < results.size(); start += CHECKS_PER_STATEMENT) {
+        const std::size_t count = std::min(CHECKS_PER_STATEMENT, results.size() - start);
+        SqliteStatement& statement = checks_statement(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TrackedResult& result = results[start + i];
+            const int first = static_cast<int>(i) * CHECK_COLUMNS;
+            statement.bind(first + 1, result.saved_line_id)
+                .bind(first + 2, result.game)
+                .bind(first + 3, draw_number_text(result.draw_number))
+                .bind(first + 4, result.checked_at)
+                .bind(first + 5, static_cast<double>(result.draw_number.value().value_or(0)))
+                .bind(first + 6, std::int64_t{result.main_hits})
+                .bind(first + 7, std::int64_t{result.bonus_hit})
+                .bind(first + 8, record_text(result));
+        }
+        statement.run();
+        // Rows added by one statement take the places after the last one, in order.
+        const std::int64_t last = connection_.last_insert_rowid();
+        for (std::size_t i = 0; i < count; ++i) {
+            seqs.push_back(last - static_cast<std::int64_t>(count - 1 - i));
+            note_draw(results[start + i].game, draw_number_text(results[start + i].draw_number));
+        }
+    }
+    return seqs;
+}
+
+// One statement adds many checks: it journals each page it changes once for all of them,
+// where a statement per check journals the pages again for every row (the totals'
+// trigger makes every insert keep such a journal).
+SqliteStatement& RecordInserter::checks_statement(std::size_t count) {
+    auto prepared = [&] {
+        std::string sql =
+            "INSERT INTO tracked_results(saved_line_id, game, draw_key, checked_at, draw_order, main_hits, "
+            "bonus_hit, record) VALUES ";
+        for (std::size_t i = 0; i < count; ++i)
+            sql += i ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+        return connection_.prepare(sql);
+    };
+    if (count == CHECKS_PER_STATEMENT) {
+        if (!full_batch_)
+            full_batch_.emplace(prepared());
+        return *full_batch_;
+    }
+    if (!last_batch_ || last_batch_rows_ != count) {
+        last_batch_.reset();
+        last_batch_.emplace(prepared());
+        last_batch_rows_ = count;
+    }
+    return *last_batch_;
+}
+
+void RecordInserter::note_draw(const std::string& game, const std::string& draw_key) {
+    if (last_draw_ == std::pair(game, draw_key))
+        return;
+    draw_.bind(1, game).bind(2, draw_key).run();
+    last_draw_.emplace(game, draw_key);
 }
 
 std::int64_t RecordInserter::add_check(const std::optional<std::string>& saved_line_id,
@@ -243,11 +296,8 @@ std::int64_t RecordInserter::add_check(const std::optional<std::string>& saved_l
         .bind(8, record);
     check_.run();
     const std::int64_t seq = connection_.last_insert_rowid();
-    // The checks of one tracking, or of a document, come draw after draw.
-    if (game && last_draw_ != std::pair(*game, columns.draw_key)) {
-        draw_.bind(1, *game).bind(2, columns.draw_key).run();
-        last_draw_.emplace(*game, columns.draw_key);
-    }
+    if (game)
+        note_draw(*game, columns.draw_key);
     return seq;
 }
 

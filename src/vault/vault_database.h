@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/file_lock.h"
 #include "common/json_document.h"
@@ -106,7 +107,8 @@ public:
     std::int64_t saved_line(const Json& line);
     std::int64_t saved_line(const SavedLine& line);
     std::int64_t tracked_result(const Json& result);
-    std::int64_t tracked_result(const TrackedResult& result);
+    // Gives the places of the new checks, in their order.
+    std::vector<std::int64_t> tracked_results(const std::vector<TrackedResult>& results);
 
 private:
     struct CheckColumns {
@@ -116,7 +118,13 @@ private:
         int main_hits = 0;
         bool bonus_hit = false;
     };
+    static constexpr std::size_t CHECKS_PER_STATEMENT = 100;
+    static constexpr int CHECK_COLUMNS = 8;
+
     std::int64_t add_line(const std::string& created_at, const std::string& record);
+    SqliteStatement& checks_statement(std::size_t count);
+    // The checks of one tracking, or of a document, come draw after draw.
+    void note_draw(const std::string& game, const std::string& draw_key);
     std::int64_t add_check(const std::optional<std::string>& saved_line_id,
                            const std::optional<std::string>& game, const CheckColumns& columns,
                            const std::string& record);
@@ -126,6 +134,9 @@ private:
     SqliteStatement summary_;
     SqliteStatement check_;
     SqliteStatement draw_;
+    std::optional<SqliteStatement> full_batch_;
+    std::optional<SqliteStatement> last_batch_;
+    std::size_t last_batch_rows_ = 0;
     std::optional<std::pair<std::string, std::string>> last_draw_;
 };
 }  // namespace detail

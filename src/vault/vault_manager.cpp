@@ -398,11 +398,11 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     }
     detail::RecordInserter inserter(connection);
     std::map<std::string, std::vector<CheckKey>> added_by_id;
-    for (auto& result : added) {
+    for (auto& result : added)
         add_division_fields(result, latest_result);
-        const auto seq = inserter.tracked_result(result);
-        added_by_id[result.saved_line_id].push_back(key_of(seq, result));
-    }
+    const auto seqs = inserter.tracked_results(added);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        added_by_id[added[i].saved_line_id].push_back(key_of(seqs[i], added[i]));
     summarize_new_checks(connection, lines, added_by_id);
     if (!added.empty() || lines_filled)
         tracking.commit();

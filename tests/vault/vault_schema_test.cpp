@@ -162,3 +162,33 @@ TEST(VaultDeletion, TakesTheChecksOfTheIdWithItsLastLine) {
 
 }  // namespace
 }  // namespace bv
+
+namespace bv {
+namespace {
+
+// A tracking of more lines than one statement adds gives each its own check: the
+// summaries point where a migration of all the checks at once points.
+TEST(VaultSummaries, OfMoreLinesThanOneStatementAddsAgreeWithThoseComputedAfresh) {
+    test::TempDir dir;
+    const fs::path vault = dir / "first" / "line_vault.json";
+    std::vector<RunResult> run;
+    for (int i = 0; i < 250; ++i) {
+        RunResult pick;
+        pick.numbers = {1 + i % 40, 41, 42, 43, 44, 45};
+        run.push_back(pick);
+    }
+    add_saved_lines("Saturday Lotto", run, vault, "Many");
+    for (long long number : {4500, 4502}) {
+        const auto draw = test::latest_result_of(
+            Json{{"draw_number", number}, {"main_numbers", {1, 2, 3, 4, 41, static_cast<int>(number % 40)}}});
+        ASSERT_EQ(track_latest_result("Saturday Lotto", draw, vault).size(), run.size());
+    }
+    const fs::path again = dir / "second" / "line_vault.json";
+    fs::create_directories(again.parent_path());
+    export_vault_document(vault, again);
+    ASSERT_TRUE(migrate_vault_document(again).migrated);
+    EXPECT_EQ(snapshot_text("Saturday Lotto", vault), snapshot_text("Saturday Lotto", again));
+}
+
+}  // namespace
+}  // namespace bv
