@@ -27,6 +27,7 @@
 #include "support/official_records.h"
 #include "support/processes.h"
 #include "support/temp_dir.h"
+#include "support/vault_document.h"
 #include "vault/vault_manager.h"
 
 namespace bv {
@@ -516,7 +517,7 @@ TEST_F(BackupTest, TheVaultTravelsAsTheDocumentEarlierVersionsReadAndComesBack) 
         "Powerball",
         test::latest_result_of(Json{{"draw_number", 1500}, {"main_numbers", {1, 2, 3, 10, 11, 12, 13}}}),
         vault);
-    const Json before = load_vault(vault);
+    const Json before = test::exported_vault(vault);
 
     auto backup = create_workspace_backup(outer_ / "b.zip", root(), "2.0");
 
@@ -538,7 +539,7 @@ TEST_F(BackupTest, TheVaultTravelsAsTheDocumentEarlierVersionsReadAndComesBack) 
     ASSERT_EQ(snapshot.total_saved_lines, 1);
     EXPECT_EQ(snapshot.saved_lines[0].line.id, kept[0].id);
     EXPECT_EQ(snapshot.total_tracked_results, 1);
-    EXPECT_EQ(load_vault(vault), before);
+    EXPECT_EQ(test::exported_vault(vault), before);
     const Json safety = parse_json_text(member_text(summary.safety_backup_path, "line_vault.json")).value();
     EXPECT_EQ(safety["saved_lines"].size(), 2u) << "the safety backup holds the vault before the restore";
 }
