@@ -9,7 +9,7 @@
 #include "common/json_document.h"
 #include "common/workspace.h"
 #include "engine/game_rules.h"
-#include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 #include "insights/division_check.h"
 #include "insights/number_checker.h"

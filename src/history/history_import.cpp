@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "history/draw_ledger.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 #include "history/workbook_sync.h"
 

@@ -94,7 +94,8 @@ TEST_F(Appender, APowerballResultUnderATextDateGetsTheRowsOwnStyle) {
     EXPECT_EQ(cells[2], Json::parse(R"(["3,12,19,24,28,33,40", "s", "General", false, null])"));
     EXPECT_EQ(cells[3], Json::parse(R"([7, "n", "General", false, null])"));
     EXPECT_EQ(cells[4], Json::parse(R"([null, "n", "General", false, "00FFEE00"])"));
-    EXPECT_EQ(load_structured_draws(file).back(), (Numbers{1500, 3, 12, 19, 24, 28, 33, 40, 7}));
+    EXPECT_EQ(read_workbook_rows(file, "Powerball").back().draw,
+              (DrawRecord{1500, "2024-01-06", {3, 12, 19, 24, 28, 33, 40}, {7}}));
 }
 
 TEST_F(Appender, UnderADateCellTheDateIsADateTimeInTheSameFormat) {
@@ -332,7 +333,7 @@ TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     std::thread reader([&] {
         while (!done) {
             try {
-                load_structured_draws(file);
+                read_workbook_rows(file, "Powerball");
             } catch (const std::exception&) {
                 ++failed_reads;
             }
@@ -358,11 +359,11 @@ TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     reader.join();
     EXPECT_EQ(appended, 8);
     EXPECT_EQ(failed_reads, 0);
-    Draws draws = load_structured_draws(file);
-    ASSERT_EQ(draws.size(), 10u);
-    std::set<int> numbers;
-    for (std::size_t i = 2; i < draws.size(); ++i)
-        numbers.insert(draws[i].front());
+    const auto rows = read_workbook_rows(file, "Powerball");
+    ASSERT_EQ(rows.size(), 10u);
+    std::set<std::int64_t> numbers;
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        numbers.insert(*rows[i].draw.draw_number);
     EXPECT_EQ(numbers.size(), 8u);
     EXPECT_EQ(*numbers.begin(), 2000);
 }
