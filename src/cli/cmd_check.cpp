@@ -125,7 +125,7 @@ LatestDraw latest_draw(const std::string& game, bool offline, std::ostream& err)
     return newest_stored_draw(game);
 }
 
-int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& draw, std::ostream& out,
+int run_line_check(const CheckArgs& parsed, const std::optional<DrawRecord>& draw, std::ostream& out,
                    std::ostream& err) {
     NumberEntry entry;
     try {
@@ -159,7 +159,7 @@ int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& dr
     return EXIT_OK;
 }
 
-int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, std::ostream& out,
+int run_system_check(const CheckArgs& parsed, std::optional<DrawRecord> draw, std::ostream& out,
                      std::ostream& err) {
     NumberEntry entry;
     try {
@@ -183,7 +183,7 @@ int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, s
 
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CheckArgs parsed = read_args(args);
-    std::optional<DrawNumbers> draw;
+    std::optional<DrawRecord> draw;
     if (parsed.draw) {
         try {
             draw = validate_draw_entry(parsed.game, *parsed.draw, parsed.draw_bonus);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ Json to_json(const DrawNumber& draw_number);
 // A draw number as text: the number in decimal, a text as it is, "" when absent. Two draw
 // numbers are the same draw when these texts are equal.
 std::string draw_number_text(const DrawNumber& draw_number);
+
+// One draw: its main numbers and its supplementaries or Powerball, and its draw number
+// and date where they are known (a workbook row, an imported row), not for a draw typed
+// by the user or split from a number list.
+struct DrawRecord {
+    std::optional<std::int64_t> draw_number{};
+    std::string date{};   // "yyyy-mm-dd"; empty when unknown
+    Numbers main{};       // in the order given
+    Numbers secondary{};  // the supplementaries, or the Powerball
+
+    bool operator==(const DrawRecord&) const = default;
+};
 
 // One division of a draw's dividends, in the service's order.
 struct Dividend {

@@ -14,16 +14,6 @@
 
 namespace bv {
 
-// One draw with everything a workbook row or an imported row can say about it.
-struct DrawRecord {
-    std::optional<std::int64_t> draw_number;
-    std::string date;   // "yyyy-mm-dd"; empty when unknown
-    Numbers main;       // in the order given
-    Numbers secondary;  // the supplementaries, or the Powerball
-
-    bool operator==(const DrawRecord&) const = default;
-};
-
 // A row as read from a file, before it is checked against a game: `line` is the row's
 // number in its file (1-based, the header included), `problem` the first cell that could
 // not be read (empty when every cell read) and `sheet` the index of its worksheet in
