@@ -103,13 +103,8 @@ LatestDraw newest_stored_draw(const std::string& game) {
     }
     if (!newest)
         return latest;
-    latest.numbers = newest->main;
-    latest.numbers.insert(latest.numbers.end(), newest->secondary.begin(), newest->secondary.end());
-    latest.result.draw_number.number = *newest->draw_number;
-    latest.result.draw_date = newest->date;
-    latest.result.main_numbers = newest->main;
-    latest.result.secondary_numbers = newest->secondary;
-    latest.result.all_numbers = latest.numbers;
+    latest.result = as_latest_result(*newest);
+    latest.numbers = latest.result.all_numbers;
     return latest;
 }
 

@@ -73,6 +73,10 @@ struct LatestResult {
     bool operator==(const LatestResult&) const = default;
 };
 
+// A stored draw as the latest result of its game, without dividends: what the workbook
+// writer takes, and what a check against a stored draw judges by.
+LatestResult as_latest_result(const DrawRecord& draw);
+
 // The official record of one game. The error form stands for a fetch that failed as a
 // whole and prints fewer keys; a reader takes what it lacks as empty.
 struct OfficialGameData {
