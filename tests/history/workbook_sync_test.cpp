@@ -278,6 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
                       R"((None, (2024, 1, 6), "3,12,19,24,28,33,40", 8))", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The writer reads a stored row's numbers as the workbook reader does: the same draw,
+// stored with a no-break space after a comma, is already stored, not a conflict.
+TEST_F(Appender, StoredNumbersAreReadAsTheReaderReadsThem) {
+    auto file = build(R"([(1500, (2024, 1, 6), "3,\u00a012,19,24,28,33,40", 7)])");
+    const auto outcomes = write_results_to_workbook(file, {powerball_result()});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].fate, DrawFate::AlreadyStored) << outcomes[0].reason;
+}
+
 struct NothingToDoCase {
     const char* name;
     const char* result;
