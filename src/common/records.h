@@ -10,6 +10,7 @@
 namespace bv {
 
 using Numbers = std::vector<int>;
+// A history as the engine works on it: the main numbers of each DrawRecord, oldest first.
 using Draws = std::vector<Numbers>;
 
 // A draw number as a record holds it: the service sends a whole number; a hand edit or
