@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/file_lock.h"
+#include "common/zip_archive.h"
 #include "engine/game_rules.h"
 #include "history/history_sync.h"
 #include "history/workbook_fixtures.h"
 #include "history/workbook_sync.h"
 #include "support/temp_dir.h"
 #include "xlsx/xlsx_fixtures.h"
-#include "xlsx/xlsx_zip.h"
 
 namespace bv {
 namespace {
@@ -219,7 +219,7 @@ void write_hostile(const std::string& kind, const fs::path& file) {
         bv::test::write_zip(file, good_parts());
         std::string bytes = bv::test::read_text_file(file);
         bv::test::patch_zip_entry(bytes, "xl/worksheets/sheet1.xml", bv::test::ZipHeaderField::Size,
-                                  static_cast<std::uint32_t>(xlsx::MAX_WORKBOOK_PART_BYTES + 1));
+                                  static_cast<std::uint32_t>(bv::WORKBOOK_ZIP_LIMITS.max_entry_bytes + 1));
         bv::test::write_text_file(file, bytes);
     } else if (kind == "PartInflatingPastItsDeclaredSize") {
         auto parts = good_parts();
