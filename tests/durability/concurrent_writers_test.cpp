@@ -18,7 +18,7 @@
 #include "common/http.h"
 #include "common/json_document.h"
 #include "engine/autonomous.h"
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "history/history_import.h"
 #include "history/workbook_sync.h"
 #include "maintenance/backup_manager.h"
