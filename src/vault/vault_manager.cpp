@@ -168,19 +168,17 @@ namespace {
 constexpr const char* NEWEST_FIRST = "checked_at DESC, draw_order DESC, seq";
 constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq";
 
-std::vector<TrackedResult> checks_of(SqliteStatement& statement) {
-    std::vector<TrackedResult> checks;
-    while (statement.step())
-        checks.push_back(tracked_result_from_text(statement.text_view(0)));
-    return checks;
-}
-
 std::vector<TrackedResult> game_checks(SqliteConnection& connection, std::string_view game_name,
                                        const char* filter, const char* order, int limit) {
-    auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
-                                    filter + " ORDER BY " + order + " LIMIT ?");
+    auto query = connection.prepare(
+        "SELECT " + detail::DrawDividends::columns(connection, "tracked_results") +
+        " FROM tracked_results WHERE game = ?" + filter + " ORDER BY " + order + " LIMIT ?");
     query.bind(1, game_name).bind(2, std::int64_t{limit});
-    return checks_of(query);
+    detail::DrawDividends dividends(connection);
+    std::vector<TrackedResult> checks;
+    while (query.step())
+        checks.push_back(tracked_result_from_text(dividends.record_of(query, 0)));
+    return checks;
 }
 
 // What orders a check among the others of its line: newest by (checked_at, draw order),
@@ -266,17 +264,20 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
 }
 
 // A line of the snapshot: its record with the number of its checks, the newest and the
-// best (the newest is often the best too: it is read once then).
-SavedLineSummary summary_of(SqliteStatement& row) {
+// best (the newest is often the best too: it is read once then), each of those two in the
+// four columns DrawDividends reads.
+SavedLineSummary summary_of(SqliteStatement& row, detail::DrawDividends& dividends) {
+    constexpr int LATEST = 3;
+    constexpr int BEST = 7;
     SavedLineSummary summary;
     summary.line = saved_line_from_text(row.text_view(0));
     summary.checks_count = static_cast<int>(row.integer(1));
-    if (!row.is_null(3))
-        summary.latest_result = tracked_result_from_text(row.text_view(3));
+    if (!row.is_null(LATEST))
+        summary.latest_result = tracked_result_from_text(dividends.record_of(row, LATEST));
     if (row.integer(2))
         summary.best_result = summary.latest_result;
-    else if (!row.is_null(4))
-        summary.best_result = tracked_result_from_text(row.text_view(4));
+    else if (!row.is_null(BEST))
+        summary.best_result = tracked_result_from_text(dividends.record_of(row, BEST));
     return summary;
 }
 
@@ -417,14 +418,17 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
     auto& connection = vault->connection();
     SqliteTransaction reading(connection, SqliteTransaction::Kind::Read);
     auto lines = connection.prepare(
-        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, lt.record, b.record "
-        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, " +
+        detail::DrawDividends::columns(connection, "lt") + ", " +
+        detail::DrawDividends::columns(connection, "b") +
+        " FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
         "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq "
         "LEFT JOIN tracked_results b ON b.seq = s.best_seq AND s.best_seq IS NOT s.latest_seq "
         "WHERE l.game = ? ORDER BY l.created_at DESC, l.seq");
     lines.bind(1, game_name);
+    detail::DrawDividends dividends(connection);
     while (lines.step())
-        snapshot.saved_lines.push_back(summary_of(lines));
+        snapshot.saved_lines.push_back(summary_of(lines, dividends));
 
     const int limit = std::max(recent_limit, 0);
     snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);
