@@ -26,6 +26,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/keyboard_shortcuts.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_window.h"
@@ -52,6 +53,8 @@ App::App(AppServices services)
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
     setMinimumSize(APP_MIN_WIDTH, APP_MIN_HEIGHT);
+    // On a small or scaled screen the window stays whole on it and its content scrolls.
+    keep_on_screen(this);
     setStyleSheet(QString("QMainWindow#mainWindow { background: %1; }").arg(APP_BACKGROUND));
     auto_maximize_window = should_auto_maximize_main_window();
     if (!services.create_backup) {
@@ -94,7 +97,7 @@ void App::build_panels() {
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    setCentralWidget(central);
+    setCentralWidget(make_body_scroll(this, central));
     sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
     row->addWidget(sidebar_);
 

@@ -17,6 +17,9 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // As wide as the window leaves it at its least size: on a smaller screen the window
+    // scrolls sideways rather than cut the cards.
+    setMinimumWidth(360);
     setStyleSheet(QString("QScrollArea#resultsScroll { background: %1; border: 1px solid #272c35; }")
                       .arg(PANEL_BACKGROUND));
     results_frame_ = make_scroll_body(this, "resultsFrame");

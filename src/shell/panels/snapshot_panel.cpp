@@ -1,6 +1,10 @@
 #include "shell/panels/snapshot_panel.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <QBoxLayout>
+#include <QEvent>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +27,20 @@
 
 namespace bv::shell {
 namespace {
+
+// The panel as one column; the header's cards within it, the panel's and the header
+// card's margins, the scroll bar and the body's own margins taken off.
+constexpr int COLUMN_WIDTH = 470;
+constexpr int PANEL_MARGIN = 12;
+constexpr int COLUMN_CONTENT_WIDTH = COLUMN_WIDTH - 2 * PANEL_MARGIN - 10 - 10 - 16;
+constexpr int COLUMN_SPACING = 10;
+// Two columns of cards side by side.
+constexpr int WIDE_WIDTH = COLUMN_WIDTH + COLUMN_SPACING + COLUMN_CONTENT_WIDTH;
+// The panel widens only where the results keep this much beside it.
+constexpr int WIDE_RESULTS_MIN_WIDTH = 560;
+constexpr int CHART_MIN_HEIGHT = 360;
+constexpr int HEADER_MIN_HEIGHT = 240;
+constexpr int HEADER_CARD_MARGINS = 16;
 
 std::string join_lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -88,6 +106,17 @@ std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::str
     return join_lines(lines);
 }
 
+// One column of the header: as wide as the panel's own column, its cards stacked.
+QWidget* column(QWidget* parent, const char* name) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setFixedWidth(COLUMN_CONTENT_WIDTH);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    return widget;
+}
+
 }  // namespace
 
 SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const AnalyticsContext& analytics_context,
@@ -96,13 +125,62 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
     : QFrame(parent) {
     setObjectName("sidePanel");
     setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, "#272c35"));
-    setFixedWidth(470);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    layout->addWidget(build_header(images, game_name, vault_summary, analytics_snapshot));
+    setFixedWidth(COLUMN_WIDTH);
+    // The header and the charts are placed by hand (place_parts): a layout would let the
+    // header's height raise the panel's own, which would then leave the header that height.
+    header_card_ = build_header(images, game_name, vault_summary, analytics_snapshot);
     chart_tabs_ = new ChartTabs(this, analytics_context);
-    layout->addWidget(chart_tabs_, 1);
+    // The content beside the panel tells how wide it may be; the header's own content
+    // tells how tall.
+    if (parent)
+        parent->installEventFilter(this);
+    header_body_->installEventFilter(this);
+}
+
+QSize SnapshotPanel::minimumSizeHint() const {
+    return {width(), 3 * PANEL_MARGIN + HEADER_CARD_MARGINS + HEADER_MIN_HEIGHT + CHART_MIN_HEIGHT};
+}
+
+QSize SnapshotPanel::sizeHint() const {
+    return minimumSizeHint();
+}
+
+bool SnapshotPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        set_wide(parentWidget()->width() - WIDE_WIDTH - PANEL_MARGIN >= WIDE_RESULTS_MIN_WIDTH);
+    } else if (watched == header_body_ && event->type() == QEvent::LayoutRequest) {
+        place_parts();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnapshotPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    place_parts();
+}
+
+void SnapshotPanel::set_wide(bool wide) {
+    if (wide == wide_)
+        return;
+    wide_ = wide;
+    header_columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    setFixedWidth(wide ? WIDE_WIDTH : COLUMN_WIDTH);
+    place_parts();
+}
+
+// The header shows its whole content when the charts keep their least height under it;
+// the charts take the rest.
+void SnapshotPanel::place_parts() {
+    const QRect inner = rect().marginsRemoved({PANEL_MARGIN, PANEL_MARGIN, PANEL_MARGIN, PANEL_MARGIN});
+    const int width = header_scroll_->viewport()->width();
+    const int content = header_body_->hasHeightForWidth() ? header_body_->heightForWidth(width)
+                                                          : header_body_->sizeHint().height();
+    const int room = inner.height() - PANEL_MARGIN - HEADER_CARD_MARGINS - CHART_MIN_HEIGHT;
+    const int header =
+        HEADER_CARD_MARGINS + std::clamp(content, HEADER_MIN_HEIGHT, std::max(HEADER_MIN_HEIGHT, room));
+    header_card_->setGeometry(inner.x(), inner.y(), inner.width(), header);
+    const int charts_top = inner.y() + header + PANEL_MARGIN;
+    chart_tabs_->setGeometry(inner.x(), charts_top, inner.width(), inner.bottom() + 1 - charts_top);
 }
 
 QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& game_name,
@@ -110,24 +188,27 @@ QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& ga
                                      const std::string& analytics_snapshot) {
     auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, "#4b4f57");
     auto* header_layout = new QVBoxLayout(header);
-    header_layout->setContentsMargins(6, 8, 4, 8);
-    auto* scroll = make_panel_scroll(header, "snapshotScroll", "transparent", {});
-    scroll->setFixedHeight(370);
-    auto* body = make_scroll_body(scroll, "snapshotBody");
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(8, 4, 8, 8);
-    layout->setSpacing(10);
-    layout->addWidget(
-        make_icon_label(body, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
-    snapshot_meta_label_ = make_panel_text(body, "Pulling the latest official public pages...",
+    header_layout->setContentsMargins(6, HEADER_CARD_MARGINS / 2, 4, HEADER_CARD_MARGINS / 2);
+    header_scroll_ = make_panel_scroll(header, "snapshotScroll", "transparent", {});
+    header_body_ = make_scroll_body(header_scroll_, "snapshotBody");
+    header_columns_ = new QBoxLayout(QBoxLayout::TopToBottom, header_body_);
+    header_columns_->setContentsMargins(8, 4, 8, 8);
+    header_columns_->setSpacing(COLUMN_SPACING);
+    auto* official = column(header_body_, "officialColumn");
+    official->layout()->addWidget(
+        make_icon_label(official, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
+    snapshot_meta_label_ = make_panel_text(official, "Pulling the latest official public pages...",
                                            "snapshotMetaLabel", arial(12), TEXT_MUTED, 352);
-    layout->addWidget(snapshot_meta_label_);
-    layout->addWidget(build_hero_card(body, images, game_name));
-    layout->addWidget(build_link_row(body, images));
-    vault_card_ = new VaultCard(body, images, vault_summary);
-    layout->addWidget(vault_card_);
-    layout->addWidget(build_analytics_card(body, images, analytics_snapshot));
-    header_layout->addWidget(scroll);
+    official->layout()->addWidget(snapshot_meta_label_);
+    official->layout()->addWidget(build_hero_card(official, images, game_name));
+    official->layout()->addWidget(build_link_row(official, images));
+    auto* cards = column(header_body_, "cardsColumn");
+    vault_card_ = new VaultCard(cards, images, vault_summary);
+    cards->layout()->addWidget(vault_card_);
+    cards->layout()->addWidget(build_analytics_card(cards, images, analytics_snapshot));
+    header_columns_->addWidget(official, 0, Qt::AlignTop);
+    header_columns_->addWidget(cards, 0, Qt::AlignTop);
+    header_layout->addWidget(header_scroll_);
     return header;
 }
 

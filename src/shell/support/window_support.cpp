@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include "maintenance/release_info.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/timers.h"
 #include "shell/support/ui_images.h"
@@ -55,6 +56,7 @@ void init_secondary_window(QWidget* window, const QString& title, int width, int
     } else {
         window->setFixedSize(width, height);
     }
+    keep_on_screen(window);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/dialog_provider.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -43,7 +44,7 @@ AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider&
 }
 
 void AccessWindow::build_content() {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(make_window_body(this));
     outer->setContentsMargins(18, 18, 18, 18);
     auto* frame = make_card(this, "accessFrame", "#161c27", 18, "#314055");
     auto* layout = new QVBoxLayout(frame);

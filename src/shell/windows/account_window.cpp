@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/support/dashboard_text.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -50,7 +51,8 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
     setObjectName("accountWindow");
     init_secondary_window(this, app_title() + " Account Access", 900, 760, 820, 660, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
@@ -81,7 +83,7 @@ void AccountWindow::build_header() {
     connect(add_member_button_, &QPushButton::clicked, this, &AccountWindow::add_member_requested);
     connect(refresh, &QPushButton::clicked, this, &AccountWindow::refresh_requested);
     connect(sign_out, &QPushButton::clicked, this, &AccountWindow::sign_out_requested);
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(header);
 }
 
 void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {

@@ -19,6 +19,7 @@
 #include "engine/game_rules.h"
 #include "engine/odds.h"
 #include "official/sources.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -80,7 +81,8 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     setObjectName("backtestWindow");
     init_secondary_window(this, app_title() + " Backtest", 1000, 900, 760, 600, true);
     setStyleSheet(QString("QWidget#backtestWindow { background: %1; }").arg(APP_BACKGROUND) + CONTROL_CSS);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
 
@@ -189,7 +191,7 @@ void BacktestWindow::build_controls(QWidget* parent) {
     grid->addWidget(dividends_box_, 1, column++);
     grid->addWidget(run_button_, 1, column++);
     grid->addWidget(cancel_button_, 1, column);
-    static_cast<QVBoxLayout*>(layout())->addWidget(controls);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(controls);
 
     connect(game_menu_, &QComboBox::currentTextChanged, this, [this] { configure_system_sizes(); });
     connect(run_button_, &QPushButton::clicked, this, [this] { start(); });

@@ -18,6 +18,7 @@
 #include "shell/models/draw_filter_proxy.h"
 #include "shell/models/draw_history_model.h"
 #include "shell/models/number_summary_model.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -129,7 +130,8 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
     close_on_escape(this);
     setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
 
@@ -213,7 +215,7 @@ void DrawHistoryWindow::build_filters(QWidget* parent) {
         connect(entry, &QLineEdit::textEdited, this, [this] { apply_filters(); });
         connect(entry, &QLineEdit::returnPressed, this, [this] { apply_filters(); });
     }
-    static_cast<QVBoxLayout*>(layout())->addWidget(filters);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(filters);
 }
 
 void DrawHistoryWindow::set_history(GameHistory history) {

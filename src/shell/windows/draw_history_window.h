@@ -38,6 +38,8 @@ signals:
     void fill_gaps_requested();
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_filters(QWidget* parent);
     void apply_filters();
     void show_counts();

@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "shell/support/keyboard_shortcuts.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -248,7 +249,8 @@ HelpWindow::HelpWindow(QWidget* owner, UiImageCache& images, const std::vector<H
     setObjectName("helpWindow");
     init_secondary_window(this, app_title() + " Help", 840, 780, 760, 700, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
@@ -281,7 +283,7 @@ void HelpWindow::build_header() {
     row->addWidget(
         make_text_label(subtitle, "Help & Draw Guide", "helpSubtitleLabel", arial(17, true), TEXT_SOFT));
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(header);
 }
 
 void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {

@@ -66,6 +66,8 @@ public:
     QTabWidget* tabview() const { return tabview_; }
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_header();
 
     UiImageCache& images_;

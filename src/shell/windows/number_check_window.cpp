@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "engine/odds.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/window_support.h"
@@ -34,10 +35,11 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     setObjectName("numberCheckWindow");
     init_secondary_window(this, app_title() + " Number Check", 520, 430, 520, 430, false);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(6);
-    build_header(this);
+    build_header(body_);
     main_entry_ = add_entry("Main Numbers", "mainNumbersEntry", example_numbers(rules_));
     if (rules_.has_powerball())
         powerball_entry_ = add_entry("Powerball", "powerballEntry", "Example: 15");
@@ -46,7 +48,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     layout->addStretch(1);
     build_buttons();
     // The odds of every division follow the entries; the window grows to show them whole.
-    setFixedHeight(std::max(430, sizeHint().height()));
+    setFixedHeight(std::max(430, body_->sizeHint().height()));
     apply_window_icon();
     show();
     bring_to_front();
@@ -78,14 +80,15 @@ void NumberCheckWindow::build_header(QWidget* parent) {
 
 QLineEdit* NumberCheckWindow::add_entry(const QString& label, const QString& object_name,
                                         const QString& placeholder) {
-    layout()->addWidget(make_text_label(this, label, object_name + "Label", arial(14, true), TEXT_PRIMARY));
+    body_->layout()->addWidget(
+        make_text_label(this, label, object_name + "Label", arial(14, true), TEXT_PRIMARY));
     auto* entry = new QLineEdit(this);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
     entry->setAccessibleName(label);
     entry->setFixedHeight(38);
     entry->setFont(arial(13));
-    layout()->addWidget(entry);
+    body_->layout()->addWidget(entry);
     return entry;
 }
 
@@ -100,7 +103,7 @@ void NumberCheckWindow::build_buttons() {
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(check, 1);
     row->addWidget(cancel, 1);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    static_cast<QVBoxLayout*>(body_->layout())->addLayout(row);
 }
 
 void NumberCheckWindow::submit() {

@@ -12,6 +12,7 @@
 
 #include "engine/game_rules.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -52,7 +53,8 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
     setObjectName("vaultWindow");
     init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
@@ -79,7 +81,7 @@ void VaultWindow::build_header() {
                      "vaultIntro", {save, refresh});
     connect(save, &QPushButton::clicked, this, &VaultWindow::save_run_requested);
     connect(refresh, &QPushButton::clicked, this, &VaultWindow::refresh_requested);
-    column_of(this)->addWidget(header);
+    column_of(body_)->addWidget(header);
 }
 
 void VaultWindow::build_tabs() {
@@ -93,7 +95,7 @@ void VaultWindow::build_tabs() {
     };
     saved_lines_frame_ = add_tab("Saved Lines", "savedLinesFrame");
     tracker_frame_ = add_tab("Route Board", "trackerFrame");
-    column_of(this)->addWidget(tabview_, 1);
+    column_of(body_)->addWidget(tabview_, 1);
 }
 
 void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,

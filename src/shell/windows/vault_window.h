@@ -45,6 +45,8 @@ signals:
     void refresh_requested();
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void render_route_board(const VaultSnapshot& snapshot, const std::vector<TrackedResult>& recent_updates);
     QLabel* add_fact_pill(QWidget* parent, const QString& text, const QString& fill = "#162131",
                           const QString& text_colour = "#d8dee8");
