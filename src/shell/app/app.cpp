@@ -338,8 +338,12 @@ void App::open_external_link(const std::string& address) {
         return;
     }
     const QString error = dialogs().open_url(QString::fromStdString(address));
-    if (!error.isEmpty())
-        dialogs().show_error(this, title, "Could not open link:\n" + error);
+    if (error.isEmpty())
+        return;
+    // Said where the eye is as well as in the box, which the user may close unread.
+    statusBar()->showMessage(
+        QString("Could not open %1 in a web browser.").arg(QString::fromStdString(address)), 30000);
+    dialogs().show_error(this, title, "Could not open link:\n" + error);
 }
 
 }  // namespace bv::shell

@@ -66,10 +66,12 @@ class WindowFitTest : public QObject {
     }
 
     QWidget* open_window(const QString& which) {
-        const std::pair<const char*, const char*> buttons[] = {
-            {"number check", "checkNumbersButton"}, {"vault", "lineVaultButton"},
-            {"help", "helpButton"},                 {"account", "accountAccessButton"},
-            {"draw history", "drawHistoryButton"},  {"backtest", "backtestButton"}};
+        const std::pair<const char*, const char*> buttons[] = {{"number check", "checkNumbersButton"},
+                                                               {"vault", "lineVaultButton"},
+                                                               {"help", "helpButton"},
+                                                               {"account", "accountAccessButton"},
+                                                               {"draw history", "drawHistoryButton"},
+                                                               {"backtest", "backtestButton"}};
         for (const auto& [name, button] : buttons) {
             if (which == name)
                 click(named<QPushButton>(app(), button));
@@ -124,8 +126,11 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY2(screen_area(*window).contains(window->frameGeometry()),
-                 qPrintable(QString("%1,%2 %3x%4").arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
-                                .arg(window->frameGeometry().width()).arg(window->frameGeometry().height())));
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())));
         // What the window shows is there to scroll to, never cut off at its edge.
         auto* body = named<QWidget>(*window, "windowBody");
         QVERIFY(body->width() >= body->minimumSizeHint().width());

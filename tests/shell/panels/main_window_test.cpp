@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -613,6 +614,8 @@ void MainWindowTest::link_buttons_open_the_official_pages() {
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QCOMPARE(dialogs_->shown.back().text, QString("Could not open link:\nno browser"));
     QCOMPARE(dialogs_->shown.back().title, QString("Ballvane AI Pro"));
+    QCOMPARE(app.statusBar()->currentMessage(),
+             QString("Could not open https://example.invalid/rules in a web browser."));
 }
 
 void MainWindowTest::export_writes_what_the_core_writer_writes() {

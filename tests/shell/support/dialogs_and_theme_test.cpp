@@ -148,6 +148,15 @@ private slots:
         QVERIFY(inspected);
     }
 
+    // The offscreen platform has no browser to hand an address to: the real refusal.
+    void an_address_no_browser_takes_comes_back_as_the_reason() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support .*openUrl"));
+        const QString reason = dialogs.open_url("https://example.invalid/results?<b>draw</b>");
+        QCOMPARE(reason, QString("No web browser accepted https://example.invalid/results?<b>draw</b>"));
+        QCOMPARE(dialogs.open_url("http://exa mple.invalid:x/"),
+                 QString("Invalid address: http://exa mple.invalid:x/"));
+    }
+
     void theme_pairs_are_legible_data() {
         QTest::addColumn<QColor>("foreground");
         QTest::addColumn<QColor>("background");
