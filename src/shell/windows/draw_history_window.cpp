@@ -1,5 +1,7 @@
 #include "shell/windows/draw_history_window.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +10,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -127,7 +131,7 @@ std::string date_bound(QLineEdit* entry, QString& problem) {
 
 DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWidget(owner) {
     setObjectName("drawHistoryWindow");
-    init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
+    init_secondary_window(this, app_title() + " Draw History", 1280, 720, 760, 520, true);
     close_on_escape(this);
     setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
     body_ = make_window_body(this);
@@ -172,17 +176,23 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
                                       "The number summary on the right covers every draw of the game; the "
                                       "filters choose the draws listed.",
                                       "numberSummaryScopeLabel", arial(12), TEXT_MUTED));
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    draws_view_ = make_table(splitter, "drawHistoryTable", draws_proxy_);
-    summary_view_ = make_table(splitter, "numberSummaryTable", summary_proxy);
-    // One row a number, so measuring is cheap: the short columns leave the dates more room.
-    for (int section = 0; section + 1 < summary_proxy->columnCount(); ++section)
-        summary_view_->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
-    splitter->addWidget(draws_view_);
-    splitter->addWidget(summary_view_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter, 1);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    draws_view_ = make_table(splitter_, "drawHistoryTable", draws_proxy_);
+    summary_view_ = make_table(splitter_, "numberSummaryTable", summary_proxy);
+    // One row a number, so measuring is cheap. The short columns keep their width; the
+    // last-seen draw takes what is left, ending in an ellipsis (its tooltip whole) where
+    // the pane is narrower than it.
+    QHeaderView* summary_header = summary_view_->horizontalHeader();
+    summary_header->setStretchLastSection(false);
+    for (int section = 0; section < summary_proxy->columnCount(); ++section)
+        summary_header->setSectionResizeMode(section, section == NumberSummaryModel::LAST_SEEN_COLUMN
+                                                          ? QHeaderView::Stretch
+                                                          : QHeaderView::ResizeToContents);
+    splitter_->addWidget(draws_view_);
+    splitter_->addWidget(summary_view_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    layout->addWidget(splitter_, 1);
 
     set_history(std::move(history));
     set_window_icon(this);
@@ -226,8 +236,36 @@ void DrawHistoryWindow::set_history(GameHistory history) {
     summary_view_->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
     draws_view_->resizeColumnsToContents();
     summary_view_->resizeColumnsToContents();
+    share_width();
     show_gaps();
     apply_filters();
+}
+
+// The summary pane gets the width its columns need, as long as the draws keep theirs.
+void DrawHistoryWindow::share_width() {
+    const int total = splitter_->width() - splitter_->handleWidth();
+    const auto wanted = [](const QTableView* table) {
+        // The cells' measure is public on the item view, not on the table.
+        const QAbstractItemView* view = table;
+        int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            width +=
+                std::max(table->horizontalHeader()->sectionSizeHint(column), view->sizeHintForColumn(column));
+        return width;
+    };
+    const int summary =
+        std::clamp(wanted(summary_view_), total / 3, std::max(total / 3, total - wanted(draws_view_)));
+    splitter_->setSizes({total - summary, summary});
+}
+
+void DrawHistoryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splitter has its width only once the window is laid out; later the user's
+    // division stands.
+    if (!width_shared_) {
+        width_shared_ = true;
+        share_width();
+    }
 }
 
 void DrawHistoryWindow::show_gaps() {
