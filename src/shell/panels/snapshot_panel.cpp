@@ -1,7 +1,6 @@
 #include "shell/panels/snapshot_panel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -13,7 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "common/clock.h"
 #include "engine/game_rules.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/panels/vault_card.h"
@@ -53,8 +51,9 @@ std::string meta_text(const OfficialSnapshot& snapshot, const FetchState& fetch)
     std::vector<std::string> meta;
     if (!snapshot.current_snapshot_game.empty())
         meta.push_back("Updated for " + snapshot.current_snapshot_game);
+    // Every time of the card in one clock: the site's own time too.
     if (!snapshot.current_site_time.empty())
-        meta.push_back("Site time: " + snapshot.current_site_time);
+        meta.push_back("Site time: " + format_timestamp(snapshot.current_site_time));
     // The numbers on show are older than the failed refresh: say how old.
     if (fetch.showing_last_good && !fetch.in_progress)
         meta.push_back("as of " + format_timestamp(fetch.last_success_at) +
@@ -67,17 +66,6 @@ std::string meta_text(const OfficialSnapshot& snapshot, const FetchState& fetch)
     return text;
 }
 
-// "02:43:05 PM" of a stored local timestamp: the seconds tell one failed attempt from the next.
-std::string clock_time(const std::string& iso) {
-    LocalDateTime when;
-    if (!parse_iso_datetime(iso, when))
-        return iso;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (when.hour + 11) % 12 + 1, when.minute, when.second,
-                  when.hour < 12 ? "AM" : "PM");
-    return text;
-}
-
 std::string fetch_status_text(const FetchState& fetch, const std::string& game) {
     if (fetch.in_progress)
         return "Fetching the latest official data for " + game + "...";
@@ -86,10 +74,11 @@ std::string fetch_status_text(const FetchState& fetch, const std::string& game) 
             ? std::string("Last successful fetch: none since Ballvane opened.")
             : "Last successful fetch: " + format_timestamp(fetch.last_success_at) + ".";
     if (fetch.outcome == FetchState::Outcome::Failed)
-        return "Fetch failed at " + clock_time(fetch.last_attempt_at) + ". " + success;
+        return "Fetch failed at " + format_clock_time(fetch.last_attempt_at) + ". " + success;
     if (fetch.outcome == FetchState::Outcome::Ok)
-        return "Fetched at " + clock_time(fetch.last_attempt_at) + "; the history is not up to date yet.";
-    return "Some official pages did not load at " + clock_time(fetch.last_attempt_at) + ".";
+        return "Fetched at " + format_clock_time(fetch.last_attempt_at) +
+               "; the history is not up to date yet.";
+    return "Some official pages did not load at " + format_clock_time(fetch.last_attempt_at) + ".";
 }
 
 std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::string& analytics_snapshot,

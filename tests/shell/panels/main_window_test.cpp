@@ -588,7 +588,7 @@ void MainWindowTest::snapshot_panel_follows_the_state_fields() {
     app.run_session().current_analytics_snapshot = "Game: Oz Lotto";
     app.render_snapshot();
     QCOMPARE(named<QLabel>(app, "snapshotMetaLabel")->text(),
-             QString("Updated for Oz Lotto | Site time: 2026-03-10 08:30:00"));
+             QString("Updated for Oz Lotto | Site time: 10 Mar 2026 08:30 AM"));
     QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
     QCOMPARE(named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $30 Million"));
