@@ -36,7 +36,7 @@ constexpr int COLUMN_SPACING = 10;
 constexpr int WIDE_WIDTH = COLUMN_WIDTH + COLUMN_SPACING + COLUMN_CONTENT_WIDTH;
 // The panel widens only where the results keep this much beside it.
 constexpr int WIDE_RESULTS_MIN_WIDTH = 560;
-constexpr int CHART_MIN_HEIGHT = 360;
+constexpr int CHART_MIN_HEIGHT = 300;
 constexpr int HEADER_MIN_HEIGHT = 240;
 constexpr int HEADER_CARD_MARGINS = 16;
 
