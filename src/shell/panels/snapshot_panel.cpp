@@ -39,6 +39,8 @@ constexpr int WIDE_RESULTS_MIN_WIDTH = 560;
 constexpr int CHART_MIN_HEIGHT = 300;
 constexpr int HEADER_MIN_HEIGHT = 240;
 constexpr int HEADER_CARD_MARGINS = 16;
+// What the header card adds around its scroll area: its margins and its 1-pixel border.
+constexpr int HEADER_CARD_FRAME = HEADER_CARD_MARGINS + 2;
 
 std::string join_lines(const std::vector<std::string>& lines) {
     std::string text;
@@ -127,7 +129,7 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
 }
 
 QSize SnapshotPanel::minimumSizeHint() const {
-    return {width(), 3 * PANEL_MARGIN + HEADER_CARD_MARGINS + HEADER_MIN_HEIGHT + CHART_MIN_HEIGHT};
+    return {width(), 3 * PANEL_MARGIN + HEADER_CARD_FRAME + HEADER_MIN_HEIGHT + CHART_MIN_HEIGHT};
 }
 
 QSize SnapshotPanel::sizeHint() const {
@@ -164,9 +166,9 @@ void SnapshotPanel::place_parts() {
     const int width = header_scroll_->viewport()->width();
     const int content = header_body_->hasHeightForWidth() ? header_body_->heightForWidth(width)
                                                           : header_body_->sizeHint().height();
-    const int room = inner.height() - PANEL_MARGIN - HEADER_CARD_MARGINS - CHART_MIN_HEIGHT;
+    const int room = inner.height() - PANEL_MARGIN - HEADER_CARD_FRAME - CHART_MIN_HEIGHT;
     const int header =
-        HEADER_CARD_MARGINS + std::clamp(content, HEADER_MIN_HEIGHT, std::max(HEADER_MIN_HEIGHT, room));
+        HEADER_CARD_FRAME + std::clamp(content, HEADER_MIN_HEIGHT, std::max(HEADER_MIN_HEIGHT, room));
     header_card_->setGeometry(inner.x(), inner.y(), inner.width(), header);
     const int charts_top = inner.y() + header + PANEL_MARGIN;
     chart_tabs_->setGeometry(inner.x(), charts_top, inner.width(), inner.bottom() + 1 - charts_top);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -129,6 +130,7 @@ private slots:
     void validation_messages_leave_the_empty_state();
     void empty_state_fits_the_results_column_at_the_minimum_size();
     void messages_and_every_action_are_in_sight_at_the_minimum_size();
+    void the_side_panel_puts_its_cards_beside_the_official_card_only_beside_wide_results();
     void results_after_a_game_switch_are_marked_and_saved_under_their_game();
     void hero_numbers_split_main_and_bonus_data();
     void hero_numbers_split_main_and_bonus();
@@ -491,6 +493,30 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QVERIFY(app.run_session().last_results.empty());
     const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
     QCOMPARE(log->size(), std::size_t{1});
+}
+
+void MainWindowTest::the_side_panel_puts_its_cards_beside_the_official_card_only_beside_wide_results() {
+    App& app = *app_;
+    auto* panel = named<QWidget>(app, "sidePanel");
+    auto* official = named<QWidget>(app, "officialColumn");
+    auto* cards = named<QWidget>(app, "cardsColumn");
+    app.resize(1340, 820);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE(panel->width(), 470);
+    QVERIFY(cards->y() > official->y());
+    app.resize(1900, 1000);
+    QTRY_VERIFY(panel->width() > 800);
+    QCOMPARE(cards->y(), official->y());
+    QVERIFY(cards->x() >= official->x() + official->width());
+    QVERIFY(named<QWidget>(app, "resultsScroll")->width() >= 560);
+    // Whole, with the charts below keeping their room.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* scroll = named<QScrollArea>(app, "snapshotScroll");
+    auto* body = named<QWidget>(app, "snapshotBody");
+    QTRY_VERIFY(scroll->viewport()->height() >= body->heightForWidth(body->width()));
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(named<QWidget>(app, "chartTabs")->height() >= 300);
 }
 
 void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
