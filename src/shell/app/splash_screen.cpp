@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "maintenance/release_info.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/timers.h"
 #include "shell/support/ui_images.h"
@@ -47,10 +46,12 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet("#startupSplash { background: #0c1622; }");
     setFixedSize(SPLASH_SIZE, SPLASH_SIZE);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = screen->size();
-        move((size.width() - SPLASH_SIZE) / 2, (size.height() - SPLASH_SIZE) / 2);
-    }
+    // Smaller on a screen that cannot hold it (its stretch gives way), centred on the
+    // part of the screen the panels leave.
+    keep_on_screen(this);
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available_area(this).center());
+    move(frame.topLeft());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);

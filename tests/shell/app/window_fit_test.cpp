@@ -2,6 +2,7 @@
 // reach: run on a 1920x1080 screen, once as it is and once scaled by 2 (QT_SCALE_FACTOR),
 // where the same screen holds only 960x540 of the application's pixels.
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,9 +22,11 @@ QRect screen_area(const QWidget& window) {
     return window.screen()->availableGeometry();
 }
 
-// The part of `widget` that the scroll areas around it leave in sight, in its own pixels.
+// The part of `widget` that its window and the scroll areas around it leave in sight, in
+// its own pixels.
 QRect shown_part(const QWidget* widget) {
-    QRect shown = widget->rect();
+    const QPoint corner = widget->mapTo(widget->window(), QPoint());
+    QRect shown = widget->rect() & widget->window()->rect().translated(-corner);
     for (const QWidget* outer = widget->parentWidget(); outer && !outer->isWindow();
          outer = outer->parentWidget()) {
         if (const auto* scroll = qobject_cast<const QAbstractScrollArea*>(outer)) {
@@ -102,6 +105,19 @@ private slots:
         QVERIFY(screen_area(app()).contains(QRect(status->mapToGlobal(QPoint()), status->size())));
         QVERIFY(app().minimumWidth() <= screen_area(app()).width());
         QVERIFY(app().minimumHeight() <= screen_area(app()).height());
+    }
+
+    void the_splash_opens_whole_in_the_middle_of_the_screen() {
+        h->sign_in_owner();
+        h->start(true);
+        QPointer<QWidget> splash = app().startup_splash();
+        QVERIFY(splash);
+        QVERIFY(QTest::qWaitForWindowExposed(splash));
+        const QRect area = screen_area(*splash);
+        QVERIFY(area.contains(splash->frameGeometry()));
+        QVERIFY((splash->frameGeometry().center() - area.center()).manhattanLength() <= 2);
+        QVERIFY(wholly_in_sight(named<QWidget>(*splash, "splashStatus")));
+        QTRY_VERIFY_WITH_TIMEOUT(app().startup_state().finished, 15000);
     }
 
     void a_window_sized_for_a_larger_screen_shrinks_onto_this_one() {
