@@ -91,8 +91,8 @@ void fit_to_screen(QWidget* window) {
         return;
     if (window->width() > room.width() || window->height() > room.height())
         window->resize(window->size().boundedTo(room));
-    // A window not yet placed is left to the window manager, which places it inside.
-    if (!window->isVisible() && !window->testAttribute(Qt::WA_Moved))
+    // A window the application never placed is the window manager's to place, inside.
+    if (!window->testAttribute(Qt::WA_Moved))
         return;
     const QSize outer = window->size().grownBy(frame);
     const QPoint corner = window->pos();
