@@ -17,13 +17,13 @@ QRect available_area(const QWidget* window);
 QMargins frame_margins(const QWidget* window);
 
 // Makes a window, frame included, fit the available area: its minimum (and for a fixed
-// window its fixed) size never asks for more than the area, a larger size shrinks to it
-// and a frame reaching past the area moves in. A maximised or full-screen window keeps
-// its size and place, which are the window manager's.
+// window its fixed) size never asks for more than the area, a larger size shrinks to it,
+// and a window the application placed moves in where its frame reaches past the area.
+// A maximised or full-screen window keeps its size and place, the window manager's.
 void fit_to_screen(QWidget* window);
 
-// Fits the window now and again whenever it is shown or moved: a window manager frames
-// a window only after it is mapped, and the user may drag it to another screen.
+// Fits the window now, whenever it is shown or moves to another screen, and once the
+// window manager has framed it (which it does only after the window is mapped).
 void keep_on_screen(QWidget* window);
 
 // A frameless scroll area that shows `body` at the area's full size, and scrolls it where
