@@ -4,13 +4,17 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include "common/clock.h"
 #include "common/random.h"
 #include "shell/support/theme.h"
+#include "shell/windows/backtest_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "support/official_records.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
@@ -90,6 +94,25 @@ int main(int argc, char** argv) {
     bv::random_engine().seed(7);
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
     save(&app, "main-number-check");
+    app.open_draw_history();
+    save(app.history_window(), "draw-history");
+    app.close_secondary_windows();
+    app.open_backtest();
+    app.backtest_window()->findChild<QSpinBox*>("backtestDrawsEntry")->setValue(300);
+    app.backtest_window()->findChild<QLineEdit*>("backtestSeedEntry")->setText("2027");
+    app.backtest_window()->start();
+    if (!QTest::qWaitFor([&app] { return !app.backtest_window()->running(); }, 120000))
+        std::cerr << "the backtest did not end in time\n";
+    save(app.backtest_window(), "backtest");
+    app.close_secondary_windows();
+
+    // A failed fetch of another game while the run's results stay on show.
+    const bv::OfficialGameData offline = bv::test::offline_official_record(
+        "Powerball", "play page failed: Could not resolve host: www.thelott.com");
+    app.live_data().live_game_cache["Powerball"] = offline;
+    app.live_data().record_background_answer("Powerball", offline, bv::local_iso_timestamp());
+    bv::test::choose_option(app.findChild<QComboBox*>("gameMenu"), "Powerball");
+    save(&app, "main-offline-switched");
 
     bv::shell::SplashScreen splash(&app, app.ui_images, 1800);
     splash.set_status("Live data ready. Opening dashboard...");
