@@ -45,7 +45,7 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     setObjectName("startupSplash");
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet("#startupSplash { background: #0c1622; }");
+    setStyleSheet(themed("#startupSplash { background: @SPLASH_BACKGROUND; }"));
     setFixedSize(SPLASH_SIZE, SPLASH_SIZE);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
@@ -56,7 +56,7 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     outer->setContentsMargins(16, 16, 16, 16);
     auto* card = new QFrame(this);
     card->setObjectName("splashCard");
-    card->setStyleSheet(frame_css("splashCard", "#111c2a", 20, "#2a3f59"));
+    card->setStyleSheet(frame_css("splashCard", SPLASH_CARD_BACKGROUND, 20, SPLASH_CARD_BORDER));
     outer->addWidget(card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 18, 24, 22);
@@ -84,8 +84,8 @@ SplashScreen::SplashScreen(QWidget* owner, UiImageCache& images, int minimum_ms)
     // Qt draws no rounding at all for a radius above half the height, so the bar's
     // corner radius of 8 is drawn as the 7 that 14 pixels can show.
     progress_bar_->setStyleSheet(
-        "QProgressBar { background: #1c2a3a; border: none; border-radius: 7px; }"
-        "QProgressBar::chunk { background: #1f6aa5; border-radius: 7px; }");
+        themed("QProgressBar { background: @SPLASH_PROGRESS_TRACK; border: none; border-radius: 7px; }"
+               "QProgressBar::chunk { background: @SELECTION_BACKGROUND; border-radius: 7px; }"));
     layout->addWidget(progress_bar_, 0, Qt::AlignHCenter);
     layout->addWidget(centred_label(card, "Powered by AI Analytics", "splashPowered", arial(19, true), {}, 0),
                       0, Qt::AlignHCenter);

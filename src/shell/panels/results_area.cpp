@@ -17,8 +17,8 @@ ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(pa
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QString("QScrollArea#resultsScroll { background: %1; border: 1px solid #272c35; }")
-                      .arg(PANEL_BACKGROUND));
+    setStyleSheet(themed(
+        "QScrollArea#resultsScroll { background: @PANEL_BACKGROUND; border: 1px solid @PANEL_BORDER; }"));
     results_frame_ = make_scroll_body(this, "resultsFrame");
     results_frame_->setStyleSheet(results_frame_->styleSheet() + ResultCard::style_sheet());
     results_layout_ = new QVBoxLayout(results_frame_);
@@ -118,7 +118,7 @@ void ResultsArea::show_empty_state() {
                         "emptyStateLine", arial(14), TEXT_MUTED, 680));
     layout->addWidget(make_panel_text(
         card, "1. Pick a game\n2. Generate or check a line\n3. Review heat, overdue, and trend tabs",
-        "emptyStateSteps", arial(13), "#d3dae4"));
+        "emptyStateSteps", arial(13), TEXT_STEPS));
     append(card);
 }
 
@@ -174,7 +174,8 @@ void ResultsArea::set_results_game(const std::string& results_game, const std::s
                     "exporting still use %1.")
                 .arg(game, QString::fromStdString(selected_game)));
         if (restyle)
-            results_game_label_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 10, 13, true, "8px 12px"));
+            results_game_label_->setStyleSheet(
+                label_css(NOTICE_BACKGROUND, ACCENT_GOLD, 10, 13, true, "8px 12px"));
     } else {
         results_game_label_->setText("Results for " + game);
         if (restyle)

@@ -88,7 +88,7 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     : QFrame(parent) {
     setObjectName("sidebar");
     setFixedWidth(292);
-    setStyleSheet(frame_css("sidebar", PANEL_BACKGROUND, 0, "#272c35"));
+    setStyleSheet(frame_css("sidebar", PANEL_BACKGROUND, 0, PANEL_BORDER));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
@@ -132,7 +132,7 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
 QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
     auto* card = new QFrame(parent);
     card->setObjectName("brandCard");
-    card->setStyleSheet(frame_css("brandCard", CARD_BACKGROUND, 16, "#504124"));
+    card->setStyleSheet(frame_css("brandCard", CARD_BACKGROUND, 16, BRAND_CARD_BORDER));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
@@ -222,20 +222,26 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
          Action::Generate},
         {"Check My &Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
          Action::CheckNumbers},
-        {"&Save Current Run", "export.png", "#36506a", "#49627d", "saveRunButton", Action::SaveRun},
-        {"My Line &Vault", "results.png", "#2f4057", "#40526b", "lineVaultButton", Action::OpenVault},
-        {"&Account Access", "match.png", "#31445d", "#425773", "accountAccessButton", Action::AccountAccess},
-        {"&Export Run CSV", "export.png", "#2f3c51", "#415168", "exportButton", Action::ExportCsv},
-        {"Check for &Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
+        {"&Save Current Run", "export.png", BUTTON_SAVE, BUTTON_SAVE_HOVER, "saveRunButton", Action::SaveRun},
+        {"My Line &Vault", "results.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "lineVaultButton",
+         Action::OpenVault},
+        {"&Account Access", "match.png", BUTTON_ACCOUNT, BUTTON_ACCOUNT_HOVER, "accountAccessButton",
+         Action::AccountAccess},
+        {"&Export Run CSV", "export.png", BUTTON_EXPORT, BUTTON_EXPORT_HOVER, "exportButton",
+         Action::ExportCsv},
+        {"Check for &Updates", "chart.png", BUTTON_ONLINE, BUTTON_ONLINE_HOVER, "updatesButton",
+         Action::CheckUpdates},
         {"&Backup Workspace", "export.png", BUTTON_CANCEL, BUTTON_CANCEL_HOVER, "backupButton",
          Action::Backup},
-        {"&Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
-        {"Draw &History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"&Restore Backup", "export.png", BUTTON_RESTORE, BUTTON_RESTORE_HOVER, "restoreButton",
+         Action::Restore},
+        {"Draw &History", "results.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "drawHistoryButton",
+         Action::DrawHistory},
         {"&Import History...", "export.png", BUTTON_CANCEL, BUTTON_CANCEL_HOVER, "importHistoryButton",
          Action::ImportHistory},
-        {"Fill &Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+        {"Fill &Missing Draws", "chart.png", BUTTON_ONLINE, BUTTON_ONLINE_HOVER, "fillMissingDrawsButton",
          Action::FillMissingDraws},
-        {"Backtest", "chart.png", "#2f4057", "#40526b", "backtestButton", Action::Backtest},
+        {"Backtest", "chart.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "backtestButton", Action::Backtest},
     };
     for (const auto& look : looks) {
         const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
@@ -257,8 +263,10 @@ QWidget* Sidebar::build_pinned_row(UiImageCache& images) {
     row_layout->setSpacing(8);
     const std::pair<const char*, const char*> icons[] = {{"refreshButton", "chart.png"},
                                                          {"helpButton", "results.png"}};
-    auto* refresh = make_rounded_button(row, "Re&fresh", icons[0].first, 40, 14, "#263241", "#364557");
-    auto* help = make_rounded_button(row, "He&lp", icons[1].first, 40, 14, "#263241", "#364557");
+    auto* refresh =
+        make_rounded_button(row, "Re&fresh", icons[0].first, 40, 14, BUTTON_PINNED, BUTTON_PINNED_HOVER);
+    auto* help =
+        make_rounded_button(row, "He&lp", icons[1].first, 40, 14, BUTTON_PINNED, BUTTON_PINNED_HOVER);
     for (auto [button, icon] : {std::pair{refresh, icons[0].second}, std::pair{help, icons[1].second}}) {
         if (auto pixmap = images.load_ui_image(icon, QSize(18, 18))) {
             button->setIcon(QIcon(*pixmap));

@@ -95,7 +95,7 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
                              const std::string& analytics_snapshot)
     : QFrame(parent) {
     setObjectName("sidePanel");
-    setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, "#272c35"));
+    setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, PANEL_BORDER));
     setFixedWidth(470);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -108,7 +108,7 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
 QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& game_name,
                                      const std::string& vault_summary,
                                      const std::string& analytics_snapshot) {
-    auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, "#4b4f57");
+    auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, HEADER_PANEL_BORDER);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(6, 8, 4, 8);
     auto* scroll = make_panel_scroll(header, "snapshotScroll", "transparent", {});
@@ -132,7 +132,7 @@ QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& ga
 }
 
 QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, const std::string& game_name) {
-    auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, "#574522");
+    auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, HERO_CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(10);
@@ -140,7 +140,8 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_live_badge_ = new QLabel("LIVE OFFICIAL SNAPSHOT", card);
     hero_live_badge_->setTextFormat(Qt::PlainText);
     hero_live_badge_->setObjectName("heroLiveBadge");
-    hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
+    hero_live_badge_->setStyleSheet(
+        label_css(LIVE_BADGE_BACKGROUND, LIVE_BADGE_TEXT, 11, 11, true, "4px 10px"));
     hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
                                        arial(13, true), ACCENT_GOLD);
     hero_game_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -156,7 +157,7 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_offer_label_->setTextFormat(Qt::PlainText);
     hero_offer_label_->setObjectName("heroOfferLabel");
     hero_offer_label_->setMaximumWidth(336);
-    hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+    hero_offer_label_->setStyleSheet(label_css(OFFER_BACKGROUND, ACCENT_GOLD, 12, 12, true, "5px 10px"));
     layout->addWidget(hero_offer_label_, 0, Qt::AlignLeft);
     hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
                                            arial(13), TEXT_MUTED, 336);
@@ -169,7 +170,7 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
         make_panel_text(card,
                         "The latest result could not be fetched from the results service, so "
                         "the vault was not checked against it.",
-                        "latestResultNoteLabel", arial(12), "#ffb4b4", 336);
+                        "latestResultNoteLabel", arial(12), ERROR_TEXT, 336);
     latest_result_note_->hide();
     layout->addWidget(latest_result_note_);
     hero_numbers_frame_ = new QWidget(card);
@@ -191,7 +192,8 @@ QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images)
     layout->setSpacing(6);
     fetch_status_label_ = make_panel_text(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, 336);
     layout->addWidget(fetch_status_label_);
-    fetch_failure_label_ = make_panel_text(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), "#ffb4b4");
+    fetch_failure_label_ =
+        make_panel_text(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), ERROR_TEXT);
     fetch_failure_label_->setFixedWidth(336);
     layout->addWidget(fetch_failure_label_);
     fetch_progress_ = new QProgressBar(fetch_frame_);
@@ -266,10 +268,11 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const Fetc
                                         : menu_game + " official headline loading..."));
     if (!snapshot.current_offer_label.empty()) {
         hero_offer_label_->setText(QString::fromStdString(snapshot.current_offer_label));
-        hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+        hero_offer_label_->setStyleSheet(label_css(OFFER_BACKGROUND, ACCENT_GOLD, 12, 12, true, "5px 10px"));
     } else {
         hero_offer_label_->setText("Official offer not exposed in public page markup");
-        hero_offer_label_->setStyleSheet(label_css("#303641", TEXT_MUTED, 12, 12, true, "5px 10px"));
+        hero_offer_label_->setStyleSheet(
+            label_css(OFFER_MISSING_BACKGROUND, TEXT_MUTED, 12, 12, true, "5px 10px"));
     }
     // "Refreshing" only while a fetch runs: after a failure nothing is on its way.
     hero_schedule_label_->setText(QString::fromStdString(
@@ -290,18 +293,18 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const Fetc
 // A fetch on its way, a failed or partial one, or data on show: the badge says which.
 void SnapshotPanel::render_badge(const std::string& site_time, const FetchState& fetch) {
     QString text = "REFRESHING LIVE DATA";
-    QString face = "#41331f";
+    QString face = NOTICE_BACKGROUND;
     QString colour = ACCENT_GOLD;
     if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Failed) {
         text = "FETCH FAILED";
-        face = "#4a2327";
-        colour = "#ffb4b4";
+        face = ERROR_BACKGROUND;
+        colour = ERROR_TEXT;
     } else if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Partial) {
         text = "PARTIAL LIVE DATA";
     } else if (!fetch.in_progress && (!site_time.empty() || fetch.outcome == FetchState::Outcome::Ok)) {
         text = "LIVE OFFICIAL SNAPSHOT";
-        face = "#203650";
-        colour = "#86dcff";
+        face = LIVE_BADGE_BACKGROUND;
+        colour = LIVE_BADGE_TEXT;
     }
     hero_live_badge_->setText(text);
     hero_live_badge_->setStyleSheet(label_css(face, colour, 11, 11, true, "4px 10px"));
@@ -345,7 +348,7 @@ void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::strin
         rules ? std::min<std::size_t>(static_cast<std::size_t>(rules->main), numbers.size()) : numbers.size();
     const Numbers main(numbers.begin(), numbers.begin() + static_cast<long>(main_count));
     const Numbers rest(numbers.begin() + static_cast<long>(main_count), numbers.end());
-    render_hero_number_group("Latest Numbers", main, "#236a9f");
+    render_hero_number_group("Latest Numbers", main, LATEST_BALL_FACE);
     if (!rest.empty())
         render_hero_number_group(rules && rules->has_powerball() ? "Powerball" : "Supp", rest,
                                  BONUS_BALL_FACE);

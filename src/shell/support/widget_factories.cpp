@@ -80,7 +80,7 @@ QPushButton* make_action_button(QWidget* parent, UiImageCache& images, const QSt
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);
     button->setStyleSheet(button_css(
-        face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString("#4a5668") : hover,
+        face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString(ACCENT_MUTED_HOVER) : hover,
         text_colour.isEmpty() ? QString(TEXT_PRIMARY) : text_colour, 14, 14, true));
     put_icon(images, button, icon_file, 20);
     connect_action(button, std::move(action));

@@ -170,7 +170,7 @@ QFrame* make_card(QWidget* parent, const QString& object_name, const QString& fa
 }
 
 QFrame* make_header_card(QWidget* parent) {
-    return make_card(parent, "headerCard", "#1b2532", 16, "#2c3b4d");
+    return make_card(parent, "headerCard", WINDOW_HEADER_BACKGROUND, 16, WINDOW_CARD_BORDER);
 }
 
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
@@ -273,17 +273,18 @@ void style_tab_view(QTabWidget* tabs, const QString& object_name) {
     tabs->setObjectName(object_name);
     tabs->setDocumentMode(false);
     tabs->tabBar()->setExpanding(false);
-    tabs->setStyleSheet(QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
-                                " border-radius: 10px; top: -1px; }"
-                                "QTabWidget#%1::tab-bar { alignment: left; }"
-                                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
-                                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
-                                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
-                                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
-                                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; color: %6; }"
-                                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
-                            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD,
-                                 ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
+    tabs->setStyleSheet(
+        themed(
+            "QTabWidget#%1::pane { background: @TAB_PANE_BACKGROUND; border: 1px solid @TAB_BAR_BACKGROUND;"
+            " border-radius: 10px; top: -1px; }"
+            "QTabWidget#%1::tab-bar { alignment: left; }"
+            "QTabWidget#%1 > QTabBar { background: @TAB_BAR_BACKGROUND; border-radius: 8px; }"
+            "QTabWidget#%1 > QTabBar::tab { background: @TAB_FACE; color: @TEXT_PRIMARY; font: %2;"
+            " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
+            "QTabWidget#%1 > QTabBar::tab:hover { background: @TAB_HOVER; }"
+            "QTabWidget#%1 > QTabBar::tab:selected { background: @ACCENT_GOLD; color: @TEXT_ON_ACCENT; }"
+            "QTabWidget#%1 > QTabBar::tab:selected:hover { background: @ACCENT_GOLD_HOVER; }")
+            .arg(object_name, arial_css(13, true)));
 }
 
 }  // namespace bv::shell

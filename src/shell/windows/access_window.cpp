@@ -45,7 +45,7 @@ AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider&
 void AccessWindow::build_content() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 18, 18, 18);
-    auto* frame = make_card(this, "accessFrame", "#161c27", 18, "#314055");
+    auto* frame = make_card(this, "accessFrame", ACCESS_FRAME_BACKGROUND, 18, ACCESS_FRAME_BORDER);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(26, 18, 26, 18);
     layout->setSpacing(8);
@@ -75,7 +75,7 @@ void AccessWindow::build_content() {
         make_text_label(
             frame,
             "Desktop access is local in this release, so you can ship now and grow into full SaaS later.",
-            "accessNote", arial(12), "#c5cfda", 380, Qt::AlignHCenter),
+            "accessNote", arial(12), TEXT_NOTE, 380, Qt::AlignHCenter),
         0, Qt::AlignHCenter);
     layout->addStretch(1);
     outer->addWidget(frame);

@@ -57,7 +57,8 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
     summary_label_ = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
                                      TEXT_PRIMARY, 760);
     layout->addWidget(summary_label_);
-    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", ENTRY_BORDER, &accounts_frame_), 1);
+    layout->addWidget(
+        make_scroll_list(this, "accountsFrame", LIST_BACKGROUND, ENTRY_BORDER, &accounts_frame_), 1);
     accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame_->layout());
     apply_window_icon();
     show();

@@ -31,11 +31,14 @@ namespace bv::shell {
 namespace {
 
 const char* const TABLE_CSS =
-    "QTableWidget { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
-    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px; }"
-    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+    "QTableWidget { background: @ENTRY_BACKGROUND; alternate-background-color: @TABLE_ROW_ALT;"
+    " color: @TEXT_PRIMARY; gridline-color: @TABLE_GRID; border: 1px solid @ENTRY_BORDER; border-radius: "
+    "8px; }"
+    "QHeaderView::section { background: @TABLE_HEADER_BACKGROUND; color: @TEXT_SOFT; border: none;"
+    " padding: 4px 6px; }";
 const char* const CONTROL_CSS =
-    "QLineEdit, QSpinBox { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054;"
+    "QLineEdit, QSpinBox { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY; border: 1px solid "
+    "@ENTRY_BORDER;"
     " border-radius: 6px; padding: 4px 6px; }";
 constexpr int MAX_DRAWS = 5000;
 const QStringList COLUMNS = {"Division", "Needs", "Expected", "95% range", "Picks", "Control", "Verdict"};
@@ -79,7 +82,7 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     : QWidget(owner), post_(std::move(post)) {
     setObjectName("backtestWindow");
     init_secondary_window(this, app_title() + " Backtest", 1000, 900, 760, 600, true);
-    setStyleSheet(QString("QWidget#backtestWindow { background: %1; }").arg(APP_BACKGROUND) + CONTROL_CSS);
+    setStyleSheet(themed("QWidget#backtestWindow { background: @APP_BACKGROUND; }") + themed(CONTROL_CSS));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
@@ -117,7 +120,7 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     auto* splitter = new QSplitter(Qt::Vertical, this);
     divisions_table_ = new QTableWidget(0, static_cast<int>(COLUMNS.size()), splitter);
     divisions_table_->setObjectName("backtestTable");
-    divisions_table_->setStyleSheet(TABLE_CSS);
+    divisions_table_->setStyleSheet(themed(TABLE_CSS));
     divisions_table_->setHorizontalHeaderLabels(COLUMNS);
     divisions_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     divisions_table_->setAlternatingRowColors(true);

@@ -27,14 +27,15 @@ namespace bv::shell {
 namespace {
 
 const char* const TABLE_CSS =
-    "QTableView { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
-    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px;"
-    " selection-background-color: #2f4057; }"
-    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+    "QTableView { background: @ENTRY_BACKGROUND; alternate-background-color: @TABLE_ROW_ALT;"
+    " color: @TEXT_PRIMARY; gridline-color: @TABLE_GRID; border: 1px solid @ENTRY_BORDER; border-radius: 8px;"
+    " selection-background-color: @TABLE_SELECTION; }"
+    "QHeaderView::section { background: @TABLE_HEADER_BACKGROUND; color: @TEXT_SOFT; border: none;"
+    " padding: 4px 6px; }";
 const char* const ENTRY_CSS =
-    "QLineEdit { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054; border-radius: 6px;"
-    " padding: 4px 6px; }"
-    "QLineEdit[invalid=\"true\"] { border: 2px solid #e0605a; }";
+    "QLineEdit { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY; border: 1px solid @ENTRY_BORDER;"
+    " border-radius: 6px; padding: 4px 6px; }"
+    "QLineEdit[invalid=\"true\"] { border: 2px solid @INVALID_ENTRY_BORDER; }";
 
 // The header maps an ascending sort to the style's "down" arrow; users read an up
 // arrow as smallest first, so the two are drawn the other way round.
@@ -61,7 +62,7 @@ public:
 QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
     view->setObjectName(object_name);
-    view->setStyleSheet(TABLE_CSS);
+    view->setStyleSheet(themed(TABLE_CSS));
     view->setModel(model);
     view->setSortingEnabled(true);
     view->setAlternatingRowColors(true);
@@ -85,7 +86,7 @@ QLineEdit* make_entry(QWidget* parent, const QString& object_name, const QString
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
-    entry->setStyleSheet(ENTRY_CSS);
+    entry->setStyleSheet(themed(ENTRY_CSS));
     entry->setClearButtonEnabled(true);
     return entry;
 }

@@ -298,8 +298,8 @@ void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
         text->setObjectName("helpText");
         text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         text->setStyleSheet(
-            "QPlainTextEdit#helpText { background: #0f1724; color: #f4f2ee;"
-            " border: 1px solid #2f4054; border-radius: 8px; padding: 8px; }");
+            themed("QPlainTextEdit#helpText { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY;"
+                   " border: 1px solid @ENTRY_BORDER; border-radius: 8px; padding: 8px; }"));
         text->setFont(arial(14));
         text->setPlainText(QString::fromStdString(section.body).trimmed());
         text->setReadOnly(true);

@@ -94,8 +94,8 @@ void NumberCheckWindow::build_buttons() {
     row->setSpacing(10);
     auto* check = make_window_button(this, images_, "Check Numbers", "checkNumbersSubmit", 40, 14, 14,
                                      ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_ON_ACCENT, "match.png");
-    auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14, "#425466",
-                                      "#516578", TEXT_PRIMARY);
+    auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14,
+                                      BUTTON_DISMISS, BUTTON_DISMISS_HOVER, TEXT_PRIMARY);
     connect(check, &QPushButton::clicked, this, [this] { submit(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(check, 1);

@@ -175,7 +175,7 @@ QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const Q
 
 QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, const QString& accent,
                                        const std::string& icon_name) {
-    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, "#2c3b4d");
+    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, WINDOW_CARD_BORDER);
     card->setProperty("board_title", title);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -216,7 +216,7 @@ QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
         return body;
     }
     for (const auto& [title, detail] : entries) {
-        auto* item = make_card(body, "laneItem", "#152234", 14, "#24384d");
+        auto* item = make_card(body, "laneItem", LANE_ITEM_BACKGROUND, 14, LANE_ITEM_BORDER);
         auto* item_layout = new QVBoxLayout(item);
         item_layout->setContentsMargins(12, 8, 12, 8);
         item_layout->setSpacing(2);
@@ -237,8 +237,10 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
     auto* pill_row = new QHBoxLayout(pills);
     pill_row->setContentsMargins(0, 0, 0, 0);
     pill_row->setSpacing(8);
-    add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), "#27341e");
-    add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), "#1a3044");
+    add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), PILL_SAVED_BACKGROUND,
+                  TEXT_SOFT);
+    add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), PILL_CHECKS_BACKGROUND,
+                  TEXT_SOFT);
     if (!snapshot.recent_hits.empty()) {
         add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), WIN_BACKGROUND,
                       WIN_TEXT);
