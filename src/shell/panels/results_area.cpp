@@ -14,12 +14,8 @@ namespace bv::shell {
 
 ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(parent), images_(images) {
     setObjectName("resultsScroll");
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(themed(
-        "QScrollArea#resultsScroll { background: @PANEL_BACKGROUND; border: 1px solid @PANEL_BORDER; }"));
-    results_frame_ = make_scroll_body(this, "resultsFrame");
+    results_frame_ =
+        set_up_scroll_area(this, "resultsFrame", {.face = PANEL_BACKGROUND, .border = PANEL_BORDER});
     results_frame_->setStyleSheet(results_frame_->styleSheet() + ResultCard::style_sheet());
     results_layout_ = new QVBoxLayout(results_frame_);
     results_layout_->setContentsMargins(18, 18, 18, 18);
@@ -114,11 +110,11 @@ void ResultsArea::show_empty_state() {
     title->findChild<QLabel*>("iconText")->setWordWrap(true);
     layout->addWidget(title);
     layout->addWidget(
-        make_panel_text(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
-                        "emptyStateLine", arial(14), TEXT_MUTED, 680));
-    layout->addWidget(make_panel_text(
+        make_text_label(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
+                        "emptyStateLine", arial(14), TEXT_MUTED, PANEL_PARAGRAPH));
+    layout->addWidget(make_text_label(
         card, "1. Pick a game\n2. Generate or check a line\n3. Review heat, overdue, and trend tabs",
-        "emptyStateSteps", arial(13), TEXT_STEPS));
+        "emptyStateSteps", arial(13), TEXT_STEPS, PANEL_LINE));
     append(card);
 }
 
@@ -199,8 +195,8 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
     layout->setSpacing(8);
     layout->addWidget(make_icon_label(card, images_, QString::fromStdString(title), icon_file, 22,
                                       arial(16, true), TEXT_PRIMARY));
-    layout->addWidget(
-        make_panel_text(card, QString::fromStdString(body), "insightBody", arial(13), TEXT_SOFT, 760));
+    layout->addWidget(make_text_label(card, QString::fromStdString(body), "insightBody", arial(13), TEXT_SOFT,
+                                      PANEL_PARAGRAPH));
     append(card);
 }
 

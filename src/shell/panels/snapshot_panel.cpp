@@ -111,16 +111,16 @@ QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& ga
     auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, HEADER_PANEL_BORDER);
     auto* header_layout = new QVBoxLayout(header);
     header_layout->setContentsMargins(6, 8, 4, 8);
-    auto* scroll = make_panel_scroll(header, "snapshotScroll", "transparent", {});
+    auto* scroll = make_scroll_area(header, "snapshotScroll", "snapshotBody");
     scroll->setFixedHeight(370);
-    auto* body = make_scroll_body(scroll, "snapshotBody");
+    QWidget* body = scroll->widget();
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(8, 4, 8, 8);
     layout->setSpacing(10);
     layout->addWidget(
         make_icon_label(body, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
-    snapshot_meta_label_ = make_panel_text(body, "Pulling the latest official public pages...",
-                                           "snapshotMetaLabel", arial(12), TEXT_MUTED, 352);
+    snapshot_meta_label_ = make_text_label(body, "Pulling the latest official public pages...",
+                                           "snapshotMetaLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(snapshot_meta_label_);
     layout->addWidget(build_hero_card(body, images, game_name));
     layout->addWidget(build_link_row(body, images));
@@ -142,16 +142,17 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_live_badge_->setObjectName("heroLiveBadge");
     hero_live_badge_->setStyleSheet(
         label_css(LIVE_BADGE_BACKGROUND, LIVE_BADGE_TEXT, 11, 11, true, "4px 10px"));
-    hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
-                                       arial(13, true), ACCENT_GOLD);
+    hero_game_label_ = make_text_label(card, QString::fromStdString(game_name), "heroGameLabel",
+                                       arial(13, true), ACCENT_GOLD, PANEL_LINE);
     hero_game_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(hero_live_badge_);
     top->addStretch(1);
     top->addWidget(hero_game_label_);
     layout->addLayout(top);
     layout->addWidget(build_fetch_frame(card, images));
-    hero_headline_label_ = make_panel_text(card, "Refreshing official jackpot and draw details...",
-                                           "heroHeadlineLabel", arial(23, true), TEXT_PRIMARY, 336);
+    hero_headline_label_ =
+        make_text_label(card, "Refreshing official jackpot and draw details...", "heroHeadlineLabel",
+                        arial(23, true), TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(hero_headline_label_);
     hero_offer_label_ = new QLabel("Offer details loading", card);
     hero_offer_label_->setTextFormat(Qt::PlainText);
@@ -159,18 +160,19 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_offer_label_->setMaximumWidth(336);
     hero_offer_label_->setStyleSheet(label_css(OFFER_BACKGROUND, ACCENT_GOLD, 12, 12, true, "5px 10px"));
     layout->addWidget(hero_offer_label_, 0, Qt::AlignLeft);
-    hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
-                                           arial(13), TEXT_MUTED, 336);
+    hero_schedule_label_ = make_text_label(card, "Schedule details will appear here.", "heroScheduleLabel",
+                                           arial(13), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(hero_schedule_label_);
-    next_draw_label_ = make_panel_text(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, 336);
+    next_draw_label_ =
+        make_text_label(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(next_draw_label_);
-    other_draws_label_ = make_panel_text(card, "", "otherDrawsLabel", arial(12), TEXT_MUTED, 336);
+    other_draws_label_ = make_text_label(card, "", "otherDrawsLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(other_draws_label_);
     latest_result_note_ =
-        make_panel_text(card,
+        make_text_label(card,
                         "The latest result could not be fetched from the results service, so "
                         "the vault was not checked against it.",
-                        "latestResultNoteLabel", arial(12), ERROR_TEXT, 336);
+                        "latestResultNoteLabel", arial(12), ERROR_TEXT, PANEL_PARAGRAPH);
     latest_result_note_->hide();
     layout->addWidget(latest_result_note_);
     hero_numbers_frame_ = new QWidget(card);
@@ -190,10 +192,11 @@ QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images)
     auto* layout = new QVBoxLayout(fetch_frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    fetch_status_label_ = make_panel_text(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, 336);
+    fetch_status_label_ =
+        make_text_label(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(fetch_status_label_);
     fetch_failure_label_ =
-        make_panel_text(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), ERROR_TEXT);
+        make_text_label(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), ERROR_TEXT, PANEL_LINE);
     fetch_failure_label_->setFixedWidth(336);
     layout->addWidget(fetch_failure_label_);
     fetch_progress_ = new QProgressBar(fetch_frame_);
@@ -203,9 +206,9 @@ QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images)
     fetch_progress_->setFixedHeight(6);
     fetch_progress_->setAccessibleName("Fetching official data");
     layout->addWidget(fetch_progress_);
-    retry_button_ = make_panel_button(
-        fetch_frame_, images, "Retry", [this] { emit retry_clicked(); }, "chart.png");
-    retry_button_->setObjectName("retryFetchButton");
+    retry_button_ = make_button(fetch_frame_, "Retry", "retryFetchButton");
+    set_button_icon(retry_button_, images, "chart.png");
+    connect(retry_button_, &QPushButton::clicked, this, &SnapshotPanel::retry_clicked);
     layout->addWidget(retry_button_, 0, Qt::AlignLeft);
     fetch_frame_->hide();
     return fetch_frame_;
@@ -217,20 +220,20 @@ QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const auto link = [this](std::string SnapshotPanel::*address) {
-        return [this, address] { emit link_clicked(QString::fromStdString(this->*address)); };
-    };
-    open_play_button_ =
-        make_panel_button(row, images, "Open Play", link(&SnapshotPanel::play_url_), "game.png");
-    open_rules_button_ =
-        make_panel_button(row, images, "Open Rules", link(&SnapshotPanel::how_to_play_url_), "results.png");
-    open_results_button_ =
-        make_panel_button(row, images, "Open Results", link(&SnapshotPanel::results_url_), "chart.png");
-    open_play_button_->setObjectName("openPlayButton");
-    open_rules_button_->setObjectName("openRulesButton");
-    open_results_button_->setObjectName("openResultsButton");
-    for (auto* button : {open_play_button_, open_rules_button_, open_results_button_})
+    const auto link_button = [&](const QString& text, const QString& name, const std::string& icon,
+                                 std::string SnapshotPanel::*address) {
+        auto* button = make_button(row, text, name);
+        set_button_icon(button, images, icon);
+        connect(button, &QPushButton::clicked, this,
+                [this, address] { emit link_clicked(QString::fromStdString(this->*address)); });
         layout->addWidget(button, 1);
+        return button;
+    };
+    open_play_button_ = link_button("Open Play", "openPlayButton", "game.png", &SnapshotPanel::play_url_);
+    open_rules_button_ =
+        link_button("Open Rules", "openRulesButton", "results.png", &SnapshotPanel::how_to_play_url_);
+    open_results_button_ =
+        link_button("Open Results", "openResultsButton", "chart.png", &SnapshotPanel::results_url_);
     return row;
 }
 
@@ -242,11 +245,12 @@ QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& imag
     layout->setSpacing(8);
     layout->addWidget(
         make_icon_label(card, images, "Analytics Snapshot", "score.png", 22, arial(16, true), TEXT_PRIMARY));
-    layout->addWidget(make_panel_text(card,
+    layout->addWidget(make_text_label(card,
                                       "Balance, frequency, heat, overdue movement, and current-run signals.",
-                                      "analyticsNote", arial(12), TEXT_MUTED, 356));
-    analytics_summary_label_ = make_panel_text(card, QString::fromStdString(analytics_snapshot),
-                                               "analyticsSummaryLabel", arial(13), TEXT_PRIMARY, 356);
+                                      "analyticsNote", arial(12), TEXT_MUTED, PANEL_PARAGRAPH));
+    analytics_summary_label_ =
+        make_text_label(card, QString::fromStdString(analytics_snapshot), "analyticsSummaryLabel", arial(13),
+                        TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(analytics_summary_label_);
     return card;
 }
@@ -337,9 +341,9 @@ void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::strin
     const GameRules* rules = is_known_game(game) ? &game_rules(game) : nullptr;
     if (numbers.empty()) {
         auto* empty =
-            make_panel_text(hero_numbers_frame_,
+            make_text_label(hero_numbers_frame_,
                             "Latest result numbers will appear here when the official page exposes them.",
-                            "heroNumbersEmpty", arial(12), TEXT_MUTED, 380);
+                            "heroNumbersEmpty", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
         add_shown(hero_numbers_frame_, empty);
         invalidate_upwards(hero_numbers_frame_);
         return;
@@ -363,7 +367,8 @@ void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(make_panel_text(group, label, "heroGroupLabel", arial(12, true), TEXT_MUTED));
+    layout->addWidget(
+        make_text_label(group, label, "heroGroupLabel", arial(12, true), TEXT_MUTED, PANEL_LINE));
     // At most eight chips: they always fit one row of the hero card, so the row needs
     // no height-for-width (which Qt would not pass up through the snapshot panel).
     auto* chips = new ChipRow(group, numbers, 30, QColor(chip_colour));

@@ -21,7 +21,6 @@ inline constexpr const char* ACCENT_GOLD_HOVER = "#efb85c";
 inline constexpr const char* ACCENT_CYAN = "#2ea8df";
 inline constexpr const char* ACCENT_CYAN_HOVER = "#46b9f1";
 inline constexpr const char* ACCENT_GREEN = "#23b26d";
-inline constexpr const char* ACCENT_MUTED = "#3b4658";
 inline constexpr const char* TEXT_PRIMARY = "#f4f2ee";
 inline constexpr const char* TEXT_MUTED = "#9da8b8";
 // Text on the gold, cyan and green faces: white on them is too faint to read.
@@ -66,7 +65,6 @@ inline constexpr const char* TEXT_ON_SELECTION = "#ffffff";
 inline constexpr const char* SCROLL_HANDLE = "#2b3440";
 inline constexpr const char* SCROLL_HANDLE_HOVER = "#3d4756";
 inline constexpr const char* BUTTON_DISABLED = "#1e2632";
-inline constexpr const char* ACCENT_MUTED_HOVER = "#4a5668";
 
 // The edge between the main window's sidebar, snapshot panel, results and status bar.
 inline constexpr const char* PANEL_BORDER = "#272c35";

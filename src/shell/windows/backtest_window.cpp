@@ -21,6 +21,7 @@
 #include "official/sources.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 #include "shell/widgets/chart_canvas.h"
 #include "shell/widgets/option_menu.h"
@@ -57,15 +58,6 @@ void choose(QComboBox* menu, int value) {
     menu->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-QPushButton* make_button(QWidget* parent, const QString& text, const char* name, const QString& face,
-                         const QString& hover, const QString& text_colour) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(36);
-    button->setStyleSheet(button_css(face, hover, text_colour, 10, 14, false));
-    return button;
-}
-
 QTableWidgetItem* cell(const std::string& text, bool number) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
@@ -96,7 +88,7 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
         header,
         "Each past draw is played with a run made only from the draws before it, beside as many uniformly "
         "random lines. Hits far outside the 95% range would mean the picks beat or trail chance.",
-        "backtestIntroLabel", arial(13), TEXT_MUTED, 900));
+        "backtestIntroLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 900}));
     layout->addWidget(header);
 
     build_controls(this);
@@ -113,7 +105,7 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     progress_bar_->setValue(0);
     layout->addWidget(progress_bar_);
     summary_label_ = make_text_label(this, "Choose the game and the lines, then run the backtest.",
-                                     "backtestSummaryLabel", arial(13), TEXT_PRIMARY, 940);
+                                     "backtestSummaryLabel", arial(13), TEXT_PRIMARY, {Wrap::AtMost, 940});
     summary_label_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_label_);
 
@@ -172,10 +164,15 @@ void BacktestWindow::build_controls(QWidget* parent) {
     dividends_box_ = new QCheckBox("Fetch dividends", controls);
     dividends_box_->setObjectName("backtestDividendsBox");
     dividends_box_->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
-    run_button_ = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
-                              TEXT_ON_ACCENT);
-    cancel_button_ = make_button(controls, "Cancel", "backtestCancelButton", BUTTON_CANCEL,
-                                 BUTTON_CANCEL_HOVER, TEXT_PRIMARY);
+    run_button_ = make_button(controls, "Run Backtest", "backtestRunButton",
+                              {.face = ACCENT_GOLD,
+                               .hover = ACCENT_GOLD_HOVER,
+                               .text_colour = TEXT_ON_ACCENT,
+                               .radius = 10,
+                               .font_size = 14});
+    cancel_button_ =
+        make_button(controls, "Cancel", "backtestCancelButton",
+                    {.face = BUTTON_CANCEL, .hover = BUTTON_CANCEL_HOVER, .radius = 10, .font_size = 14});
     cancel_button_->setEnabled(false);
 
     const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu_},

@@ -20,6 +20,7 @@
 #include "shell/models/number_summary_model.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -140,15 +141,18 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     title_label_ =
         make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
     header_layout->addWidget(title_label_);
-    status_label_ = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
+    status_label_ =
+        make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 900});
     header_layout->addWidget(status_label_);
     auto* gaps_row = new QHBoxLayout();
-    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
-    fill_gaps_button_ = new QPushButton("Fill Missing Draws", header);
-    fill_gaps_button_->setObjectName("drawHistoryFillGapsButton");
-    fill_gaps_button_->setStyleSheet(
-        button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 10, 13, false));
-    fill_gaps_button_->setMinimumHeight(34);
+    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD,
+                                  {Wrap::AtMost, 700});
+    fill_gaps_button_ = make_button(header, "Fill Missing Draws", "drawHistoryFillGapsButton",
+                                    {.face = ACCENT_GOLD,
+                                     .hover = ACCENT_GOLD_HOVER,
+                                     .text_colour = TEXT_ON_ACCENT,
+                                     .height = 34,
+                                     .radius = 10});
     connect(fill_gaps_button_, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
     gaps_row->addWidget(gaps_label_, 1);
     gaps_row->addWidget(fill_gaps_button_);

@@ -270,8 +270,8 @@ void HelpWindow::build_header() {
     layout->setSpacing(4);
     if (auto* logo = make_image_label(header, images_, "logo.png", 138))
         layout->addWidget(logo, 0, Qt::AlignHCenter);
-    layout->addWidget(make_text_label(header, app_title(), "helpTitleLabel", arial(22, true), TEXT_PRIMARY, 0,
-                                      Qt::AlignHCenter));
+    layout->addWidget(make_text_label(header, app_title(), "helpTitleLabel", arial(22, true), TEXT_PRIMARY,
+                                      {Wrap::None, 0, Qt::AlignCenter}));
     auto* subtitle = new QWidget(header);
     auto* row = new QHBoxLayout(subtitle);
     row->setContentsMargins(0, 0, 0, 0);

@@ -201,7 +201,6 @@ private slots:
         text_on("selection", palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight));
         text_on("primary on panel", QColor(TEXT_PRIMARY), QColor(PANEL_BACKGROUND));
         text_on("primary on card", QColor(TEXT_PRIMARY), QColor(CARD_BACKGROUND));
-        text_on("primary on muted button", QColor(TEXT_PRIMARY), QColor(ACCENT_MUTED));
         text_on("muted on app", QColor(TEXT_MUTED), QColor(APP_BACKGROUND));
         text_on("muted on header", QColor(TEXT_MUTED), QColor(HEADER_PANEL_BACKGROUND));
         text_on("gold on panel", QColor(ACCENT_GOLD), QColor(PANEL_BACKGROUND));
