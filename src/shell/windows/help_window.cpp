@@ -252,11 +252,7 @@ HelpWindow::HelpWindow(QWidget* owner, UiImageCache& images, const std::vector<H
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
-    content_frame_ = new QWidget(this);
-    content_frame_->setObjectName("helpContentFrame");
-    auto* content_layout = new QVBoxLayout(content_frame_);
-    content_layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content_frame_, 1);
+    build_tabs();
     set_help_sections(sections);
     apply_window_icon();
     show();
@@ -284,15 +280,22 @@ void HelpWindow::build_header() {
     static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
 }
 
-void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
-    auto* layout = static_cast<QVBoxLayout*>(content_frame_->layout());
-    clear_layout(layout);
-    tabview_ = new QTabWidget(content_frame_);
+void HelpWindow::build_tabs() {
+    tabview_ = new QTabWidget(this);
     style_tab_view(tabview_, "helpTabs");
     // Every tab stays in sight: behind scroll arrows "About" and "Notes" went unseen, so
     // the window keeps the width the nine tabs need.
     tabview_->tabBar()->setUsesScrollButtons(false);
     tabview_->tabBar()->setElideMode(Qt::ElideNone);
+    static_cast<QVBoxLayout*>(layout())->addWidget(tabview_, 1);
+}
+
+void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
+    while (tabview_->count() > 0) {
+        QWidget* page = tabview_->widget(0);
+        tabview_->removeTab(0);
+        delete page;
+    }
     for (const auto& section : sections) {
         auto* text = new QPlainTextEdit(tabview_);
         text->setObjectName("helpText");
@@ -306,7 +309,6 @@ void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
         tabview_->addTab(text, QString::fromStdString(section.title));
     }
     tabview_->setCurrentIndex(0);
-    layout->addWidget(tabview_);
 }
 
 void HelpWindow::bring_to_front() {

@@ -63,13 +63,11 @@ public:
     void bring_to_front();
     void apply_window_icon();
 
-    QTabWidget* tabview() const { return tabview_; }
-
 private:
     void build_header();
+    void build_tabs();
 
     UiImageCache& images_;
-    QWidget* content_frame_ = nullptr;
     QTabWidget* tabview_ = nullptr;
 };
 

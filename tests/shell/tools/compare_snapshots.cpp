@@ -33,6 +33,12 @@ void save(QWidget* window, const std::string& name) {
     window->grab().save(QString::fromStdString((out / (name + ".png")).string()));
 }
 
+// The whole of a scrolled column, the part below the fold too.
+void save_whole(QWidget* window, const char* body_name, const std::string& name) {
+    auto* body = window->findChild<QWidget*>(body_name);
+    body->grab().save(QString::fromStdString((out / (name + ".png")).string()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +68,9 @@ int main(int argc, char** argv) {
         save(&app, "main-run-tab" + std::to_string(tab));
     }
     tabs->setCurrentIndex(0);
+    save_whole(&app, "sidebarBody", "main-run-sidebar");
+    save_whole(&app, "snapshotBody", "main-run-snapshot");
+    save_whole(&app, "resultsFrame", "main-run-results");
 
     record.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", 4551},
                                                                {"draw_date", "2025-03-01"},
@@ -75,14 +84,16 @@ int main(int argc, char** argv) {
                         {"Saturday"});
     const auto updates = app.process_vault_tracking("Saturday Lotto", record);
     save(&app, "main-vault-tracked");
+    save_whole(&app, "resultsFrame", "main-vault-tracked-results");
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
     save(app.vault_window(), "vault");
     app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
     save(app.vault_window(), "vault-route-board");
     app.open_help();
-    for (int tab = 0; tab < app.help_window()->tabview()->count(); ++tab) {
-        app.help_window()->tabview()->setCurrentIndex(tab);
+    auto* help_tabs = app.help_window()->findChild<QTabWidget*>("helpTabs");
+    for (int tab = 0; tab < help_tabs->count(); ++tab) {
+        help_tabs->setCurrentIndex(tab);
         save(app.help_window(), "help-tab" + std::to_string(tab));
     }
     app.open_account_access();
