@@ -10,7 +10,8 @@ class QApplication;
 
 namespace bv::shell {
 
-// The named colours every window of the application draws with.
+// The named colours every window of the application draws with, each named for what it
+// colours. No other file of the shell writes a colour out.
 inline constexpr const char* APP_BACKGROUND = "#121418";
 inline constexpr const char* PANEL_BACKGROUND = "#1a1d23";
 inline constexpr const char* HEADER_PANEL_BACKGROUND = "#2b2f36";
