@@ -129,9 +129,9 @@ void App::build_status_bar() {
     auto* bar = new QStatusBar(this);
     bar->setObjectName("statusBar");
     bar->setSizeGripEnabled(false);
-    bar->setStyleSheet(QString("QStatusBar#statusBar { background: %1; border-top: 1px solid #272c35; }"
-                               "QStatusBar#statusBar::item { border: none; }")
-                           .arg(PANEL_BACKGROUND));
+    bar->setStyleSheet(
+        themed("QStatusBar#statusBar { background: @PANEL_BACKGROUND; border-top: 1px solid @PANEL_BORDER; }"
+               "QStatusBar#statusBar::item { border: none; }"));
     status_label_ = new QLabel(bar);
     status_label_->setObjectName("statusLabel");
     status_label_->setTextFormat(Qt::PlainText);

@@ -25,6 +25,7 @@
 #include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -32,14 +33,15 @@ namespace bv::shell {
 namespace {
 
 const char* const TABLE_CSS =
-    "QTableView { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
-    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px;"
-    " selection-background-color: #2f4057; }"
-    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+    "QTableView { background: @ENTRY_BACKGROUND; alternate-background-color: @TABLE_ROW_ALT;"
+    " color: @TEXT_PRIMARY; gridline-color: @TABLE_GRID; border: 1px solid @ENTRY_BORDER; border-radius: 8px;"
+    " selection-background-color: @TABLE_SELECTION; }"
+    "QHeaderView::section { background: @TABLE_HEADER_BACKGROUND; color: @TEXT_SOFT; border: none;"
+    " padding: 4px 6px; }";
 const char* const ENTRY_CSS =
-    "QLineEdit { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054; border-radius: 6px;"
-    " padding: 4px 6px; }"
-    "QLineEdit[invalid=\"true\"] { border: 2px solid #e0605a; }";
+    "QLineEdit { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY; border: 1px solid @ENTRY_BORDER;"
+    " border-radius: 6px; padding: 4px 6px; }"
+    "QLineEdit[invalid=\"true\"] { border: 2px solid @INVALID_ENTRY_BORDER; }";
 
 // The header maps an ascending sort to the style's "down" arrow; users read an up
 // arrow as smallest first, so the two are drawn the other way round.
@@ -66,7 +68,7 @@ public:
 QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
     view->setObjectName(object_name);
-    view->setStyleSheet(TABLE_CSS);
+    view->setStyleSheet(themed(TABLE_CSS));
     view->setModel(model);
     view->setSortingEnabled(true);
     view->setAlternatingRowColors(true);
@@ -90,7 +92,7 @@ QLineEdit* make_entry(QWidget* parent, const QString& object_name, const QString
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
-    entry->setStyleSheet(ENTRY_CSS);
+    entry->setStyleSheet(themed(ENTRY_CSS));
     entry->setClearButtonEnabled(true);
     return entry;
 }
@@ -145,15 +147,18 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     title_label_ =
         make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
     header_layout->addWidget(title_label_);
-    status_label_ = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
+    status_label_ =
+        make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 900});
     header_layout->addWidget(status_label_);
     auto* gaps_row = new QHBoxLayout();
-    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
-    fill_gaps_button_ = new QPushButton("Fill Missing Draws", header);
-    fill_gaps_button_->setObjectName("drawHistoryFillGapsButton");
-    fill_gaps_button_->setStyleSheet(
-        button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 10, 13, false));
-    fill_gaps_button_->setMinimumHeight(34);
+    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD,
+                                  {Wrap::AtMost, 700});
+    fill_gaps_button_ = make_button(header, "Fill Missing Draws", "drawHistoryFillGapsButton",
+                                    {.face = ACCENT_GOLD,
+                                     .hover = ACCENT_GOLD_HOVER,
+                                     .text_colour = TEXT_ON_ACCENT,
+                                     .height = 34,
+                                     .radius = 10});
     connect(fill_gaps_button_, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
     gaps_row->addWidget(gaps_label_, 1);
     gaps_row->addWidget(fill_gaps_button_);

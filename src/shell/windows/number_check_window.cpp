@@ -13,6 +13,7 @@
 #include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -44,7 +45,7 @@ NumberCheckWindow::NumberCheckWindow(QWidget* owner, UiImageCache& images, const
     if (rules_.has_powerball())
         powerball_entry_ = add_entry("Powerball", "powerballEntry", "Example: 15");
     layout->addWidget(make_text_label(this, QString::fromStdString(line_odds_text(game_name_)),
-                                      "checkOddsLabel", arial(11), TEXT_MUTED, 488));
+                                      "checkOddsLabel", arial(11), TEXT_MUTED, {Wrap::AtMost, 488}));
     layout->addStretch(1);
     build_buttons();
     // The odds of every division follow the entries; the window grows to show them whole.
@@ -63,7 +64,8 @@ void NumberCheckWindow::build_header(QWidget* parent) {
     if (auto* image = make_image_label(header, images_, "match.png", 74))
         layout->addWidget(image, 0, Qt::AlignHCenter);
     layout->addWidget(make_text_label(header, QString::fromStdString("Check My Numbers: " + game_name_),
-                                      "checkTitleLabel", arial(20, true), TEXT_PRIMARY, 0, Qt::AlignHCenter));
+                                      "checkTitleLabel", arial(20, true), TEXT_PRIMARY,
+                                      {Wrap::None, 0, Qt::AlignCenter}));
     QStringList lines;
     lines << QString("Enter %1 main numbers between 1 and %2.").arg(rules_.main).arg(rules_.range);
     lines << "You can separate numbers with spaces or commas.";
@@ -72,8 +74,8 @@ void NumberCheckWindow::build_header(QWidget* parent) {
     } else {
         lines << "Supplementary numbers are drawn by The Lott and do not need to be entered.";
     }
-    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), TEXT_DIM, 420,
-                                      Qt::AlignHCenter),
+    layout->addWidget(make_text_label(header, lines.join("\n"), "checkInstructions", arial(12), TEXT_DIM,
+                                      {Wrap::Exactly, 420, Qt::AlignCenter}),
                       0, Qt::AlignHCenter);
     parent->layout()->addWidget(header);
 }
@@ -95,10 +97,17 @@ QLineEdit* NumberCheckWindow::add_entry(const QString& label, const QString& obj
 void NumberCheckWindow::build_buttons() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    auto* check = make_window_button(this, images_, "Check Numbers", "checkNumbersSubmit", 40, 14, 14,
-                                     ACCENT_CYAN, ACCENT_CYAN_HOVER, TEXT_ON_ACCENT, "match.png");
-    auto* cancel = make_window_button(this, images_, "Cancel", "checkCancelButton", 40, 14, 14, "#425466",
-                                      "#516578", TEXT_PRIMARY);
+    auto* check = make_button(this, "Check Numbers", "checkNumbersSubmit",
+                              {.face = ACCENT_CYAN,
+                               .hover = ACCENT_CYAN_HOVER,
+                               .text_colour = TEXT_ON_ACCENT,
+                               .height = 40,
+                               .radius = 14,
+                               .font_size = 14});
+    set_button_icon(check, images_, "match.png");
+    auto* cancel = make_button(
+        this, "Cancel", "checkCancelButton",
+        {.face = BUTTON_DISMISS, .hover = BUTTON_DISMISS_HOVER, .height = 40, .radius = 14, .font_size = 14});
     connect(check, &QPushButton::clicked, this, [this] { submit(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(check, 1);
