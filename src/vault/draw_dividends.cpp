@@ -127,8 +127,8 @@ DrawDividends::DrawDividends(const SqliteConnection& connection) {
 
 std::string DrawDividends::columns(const SqliteConnection& connection, std::string_view table) {
     const std::string prefix = std::string(table) + ".";
-    return prefix + "record, " + (keeps_draw_dividends(connection) ? prefix + "dividends_at" : "NULL") + ", " +
-           prefix + "game, " + prefix + "draw_key";
+    return prefix + "record, " + (keeps_draw_dividends(connection) ? prefix + "dividends_at" : "NULL") +
+           ", " + prefix + "game, " + prefix + "draw_key";
 }
 
 std::string DrawDividends::record_of(const SqliteStatement& row, int first) {

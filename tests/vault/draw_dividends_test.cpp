@@ -41,12 +41,13 @@ TEST_P(DividendsInRecord, FindsOnlyTheRecordsOwnList) {
 INSTANTIATE_TEST_SUITE_P(
     Records, DividendsInRecord,
     testing::Values(
-        SpanCase{"as_the_writer_puts_it",
-                 R"({"game":"Powerball","prize_text":"x","dividends":[{"division":1,"winners":0,"dividend":0.0}]})",
-                 R"([{"division":1,"winners":0,"dividend":0.0}])"},
+        SpanCase{
+            "as_the_writer_puts_it",
+            R"({"game":"Powerball","prize_text":"x","dividends":[{"division":1,"winners":0,"dividend":0.0}]})",
+            R"([{"division":1,"winners":0,"dividend":0.0}])"},
         SpanCase{"first_with_blanks", R"({ "dividends" : [ 1 , [2] ] , "a" : {"b":[]} })", "[ 1 , [2] ]"},
-        SpanCase{"after_strings_with_quotes_and_brackets",
-                 R"({"a\"]}":"\\","b":[{"c":"]"}],"dividends":[]})", "[]"},
+        SpanCase{"after_strings_with_quotes_and_brackets", R"({"a\"]}":"\\","b":[{"c":"]"}],"dividends":[]})",
+                 "[]"},
         SpanCase{"only_nested", R"({"extra":{"dividends":[{"division":1}]},"list":[{"dividends":[]}]})",
                  nullptr},
         SpanCase{"only_inside_a_string", R"({"note":"\"dividends\":[1]"})", nullptr},
@@ -67,7 +68,10 @@ Json document_with_shared_dividends() {
     Json edited = shared;
     edited[1]["dividend"] = 25000.0;
     auto check = [](const std::string& id, int draw, const Json& dividends) {
-        Json made = {{"saved_line_id", id}, {"game", "Oz Lotto"}, {"draw_number", draw}, {"main_hits", 2},
+        Json made = {{"saved_line_id", id},
+                     {"game", "Oz Lotto"},
+                     {"draw_number", draw},
+                     {"main_hits", 2},
                      {"prize_text", "No prize division"}};
         if (!dividends.is_null())
             made["dividends"] = dividends;
@@ -76,10 +80,10 @@ Json document_with_shared_dividends() {
     };
     return Json{{"saved_lines", Json::array({Json{{"id", "aaaaaaaaaaaa"}, {"game", "Oz Lotto"}},
                                              Json{{"id", "bbbbbbbbbbbb"}, {"game", "Oz Lotto"}}})},
-                {"tracked_results", Json::array({check("aaaaaaaaaaaa", 1500, shared),
-                                                 check("bbbbbbbbbbbb", 1500, edited),
-                                                 check("bbbbbbbbbbbb", 1500, shared), check("aaaaaaaaaaaa", 1501, {}),
-                                                 Json{{"draw_number", 1500}, {"dividends", shared}}})}};
+                {"tracked_results",
+                 Json::array({check("aaaaaaaaaaaa", 1500, shared), check("bbbbbbbbbbbb", 1500, edited),
+                              check("bbbbbbbbbbbb", 1500, shared), check("aaaaaaaaaaaa", 1501, {}),
+                              Json{{"draw_number", 1500}, {"dividends", shared}}})}};
 }
 
 TEST(SharedDividends, AreStoredOnceAndExportedAsTheDocumentHadThem) {
@@ -91,8 +95,9 @@ TEST(SharedDividends, AreStoredOnceAndExportedAsTheDocumentHadThem) {
 
     EXPECT_EQ(query(vault, "SELECT count(*) FROM tracked_results WHERE dividends_at IS NOT NULL"), 3)
         << "the first and third checks share their draw's, the one of no game its own draw's";
-    EXPECT_EQ(query(vault, "SELECT count(*) FROM tracked_results WHERE seq = 2 AND dividends_at IS NULL AND "
-                           "record LIKE '%25000.0%'"),
+    EXPECT_EQ(query(vault,
+                    "SELECT count(*) FROM tracked_results WHERE seq = 2 AND dividends_at IS NULL AND "
+                    "record LIKE '%25000.0%'"),
               1)
         << "the edited check keeps its own";
     EXPECT_EQ(query(vault, "SELECT count(*) FROM draws WHERE dividends LIKE '%25012.5%'"), 2);
@@ -106,8 +111,8 @@ TEST(SharedDividends, AreStoredOnceAndExportedAsTheDocumentHadThem) {
         const auto& dividends = check.winnings->dividends;
         ++by_second_dividend[dividends.size() > 1 ? dividends[1].dividend : std::nullopt];
     }
-    EXPECT_EQ(by_second_dividend, (std::map<std::optional<double>, int>{
-                                      {std::nullopt, 1}, {25000.0, 1}, {25012.5, 2}}));
+    EXPECT_EQ(by_second_dividend,
+              (std::map<std::optional<double>, int>{{std::nullopt, 1}, {25000.0, 1}, {25012.5, 2}}));
 }
 
 // Tracking a draw stores its dividends with the draw and in no check; a later tracking of
@@ -125,10 +130,12 @@ TEST(SharedDividends, OfATrackedDrawAreKeptWithTheDraw) {
                       {"division": 8, "winners": 20000, "dividend": 15.45}]})"));
     ASSERT_EQ(track_latest_result("Powerball", draw, vault).size(), 3u);
 
-    EXPECT_EQ(query(vault, "SELECT count(*) FROM tracked_results WHERE dividends_at IS NULL OR "
-                           "record LIKE '%winners%'"),
+    EXPECT_EQ(query(vault,
+                    "SELECT count(*) FROM tracked_results WHERE dividends_at IS NULL OR "
+                    "record LIKE '%winners%'"),
               0);
-    EXPECT_EQ(query(vault, "SELECT count(*) FROM draws WHERE draw_key = '1600' AND dividends LIKE '%15.45%'"), 1);
+    EXPECT_EQ(query(vault, "SELECT count(*) FROM draws WHERE draw_key = '1600' AND dividends LIKE '%15.45%'"),
+              1);
     const auto snapshot = get_game_snapshot("Powerball", vault);
     ASSERT_EQ(snapshot.tracked_results.size(), 3u);
     for (const auto& check : snapshot.tracked_results) {
