@@ -90,37 +90,32 @@ std::string line_name(const RunResult& result, const std::string& batch_name, st
     return batch_size > 1 ? batch_name + " - " + title : batch_name;
 }
 
-struct Draw {
-    DrawNumber number;
-    std::string date;
-    Numbers main;
-    Numbers secondary;
-    std::string weekday;
-};
-
-TrackedResult check_line(std::string_view game_name, const SavedLine& line, const Draw& draw,
-                         const std::string& schedule, const std::vector<std::string>& days) {
-    std::set<int> drawn(draw.main.begin(), draw.main.end());
+// The line checked against the draw, which falls on `weekday`.
+TrackedResult check_line(std::string_view game_name, const SavedLine& line, const LatestResult& draw,
+                         const std::string& weekday, const std::string& schedule,
+                         const std::vector<std::string>& days) {
+    std::set<int> drawn(draw.main_numbers.begin(), draw.main_numbers.end());
     std::set<int> held(line.numbers.begin(), line.numbers.end());
     TrackedResult result;
     std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(),
                           std::back_inserter(result.hit_numbers));
     result.bonus_hit = game_rules(game_name).has_powerball() && !line.bonus_numbers.empty() &&
-                       !draw.secondary.empty() && line.bonus_numbers.front() == draw.secondary.front();
+                       !draw.secondary_numbers.empty() &&
+                       line.bonus_numbers.front() == draw.secondary_numbers.front();
     result.main_hits = static_cast<int>(result.hit_numbers.size());
     result.saved_line_id = line.id;
     result.saved_line_name = line.name;
     result.game = game_name;
-    result.draw_number = draw.number;
-    result.draw_date = draw.date;
+    result.draw_number = draw.draw_number;
+    result.draw_date = draw.draw_date;
     result.checked_at = local_iso_timestamp();
     result.saved_numbers = line.numbers;
     result.saved_bonus_numbers = line.bonus_numbers;
     result.saved_draw_schedule = schedule;
     result.saved_draw_days = days;
-    result.draw_weekday = draw.weekday;
-    result.latest_main_numbers = draw.main;
-    result.latest_bonus_numbers = draw.secondary;
+    result.draw_weekday = weekday;
+    result.latest_main_numbers = draw.main_numbers;
+    result.latest_bonus_numbers = draw.secondary_numbers;
     result.match_label = detail::build_match_label(game_name, result.main_hits, result.bonus_hit);
     return result;
 }
@@ -351,15 +346,10 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                const fs::path& file_path,
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
-    Draw draw;
-    draw.number = latest_result.draw_number;
-    draw.main = latest_result.main_numbers;
-    if (draw.number.empty() || draw.main.empty())
+    if (latest_result.draw_number.empty() || latest_result.main_numbers.empty())
         return {};
-    draw.date = latest_result.draw_date;
-    draw.secondary = latest_result.secondary_numbers;
-    draw.weekday = detail::get_draw_weekday_name(latest_result);
-    const std::string draw_key = draw_number_text(draw.number);
+    const std::string weekday = detail::get_draw_weekday_name(latest_result);
+    const std::string draw_key = draw_number_text(latest_result.draw_number);
 
     const std::string fallback_schedule = trim(default_draw_schedule);
     const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
@@ -391,11 +381,11 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                 .run();
             lines_filled = true;
         }
-        bool plays_that_day = days.empty() || draw.weekday.empty() ||
-                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
+        bool plays_that_day =
+            days.empty() || weekday.empty() || std::find(days.begin(), days.end(), weekday) != days.end();
         if (!plays_that_day || checked.count(saved.id))
             continue;
-        added.push_back(check_line(game_name, saved, draw, schedule, days));
+        added.push_back(check_line(game_name, saved, latest_result, weekday, schedule, days));
     }
     detail::RecordInserter inserter(connection);
     std::map<std::string, std::vector<CheckKey>> added_by_id;
