@@ -134,146 +134,226 @@ private:
     std::string error_;
 };
 
-// The events of a whole document: the root object's members are built one at a time,
-// and the items of a streamed list one at a time, so only one of them is held at once.
-class MemberStreamer {
+// Reads a document through its own buffer and copies out the text of one value at a
+// time, so that each root member and each streamed list item is parsed by itself with
+// the quick reader, never through a tree of the whole document.
+class ValueSpanReader {
 public:
-    // NOLINTBEGIN(readability-identifier-naming)
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
-    // NOLINTEND(readability-identifier-naming)
+    explicit ValueSpanReader(std::streambuf& in) : in_(in) {}
 
-    MemberStreamer(const std::vector<std::string>& streamed, JsonDocumentEvents& events)
-        : streamed_(streamed), events_(events) {}
-
-    bool null() {
-        return scalar([&](auto& b) { return b.null(); });
+    // The next byte, or -1 at the end.
+    int peek() {
+        if (pos_ == end_ && !fill())
+            return -1;
+        return static_cast<unsigned char>(buffer_[pos_]);
     }
-    bool boolean(bool value) {
-        return scalar([&](auto& b) { return b.boolean(value); });
-    }
-    bool number_integer(number_integer_t value) {
-        return scalar([&](auto& b) { return b.number_integer(value); });
-    }
-    bool number_unsigned(number_unsigned_t value) {
-        return scalar([&](auto& b) { return b.number_unsigned(value); });
-    }
-    bool number_float(number_float_t value, const string_t& token) {
-        return scalar([&](auto& b) { return b.number_float(value, token); });
-    }
-    bool string(string_t& value) {
-        return scalar([&](auto& b) { return b.string(value); });
-    }
-    bool binary(binary_t& value) {
-        return scalar([&](auto& b) { return b.binary(value); });
-    }
-    bool key(string_t& key) {
-        if (depth_ == 1) {
-            key_ = key;
-            return true;
-        }
-        return builder_->key(key);
-    }
-    bool start_object(std::size_t size) {
-        if (depth_ == 0) {
-            depth_ = 1;
-            return true;
-        }
-        return open([&](auto& b) { return b.start_object(size); });
-    }
-    bool start_array(std::size_t size) {
-        if (depth_ == 0) {
-            error_ = "the document is not a JSON object";
-            return false;
-        }
-        if (depth_ == 1 && is_streamed(key_)) {
-            events_.list_opened(key_);
-            list_open_ = true;
-            ++depth_;
-            return true;
-        }
-        return open([&](auto& b) { return b.start_array(size); });
-    }
-    bool end_object() {
-        return close([&](auto& b) { return b.end_object(); });
-    }
-    bool end_array() {
-        return close([&](auto& b) { return b.end_array(); });
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
-        error_ = plain_reason(error.what());
-        return false;
+    void advance() {
+        if (pos_ < end_)
+            ++pos_;
     }
 
-    const std::string& error() const { return error_; }
+    int next_significant() {
+        for (int c = peek(); c != -1; c = peek()) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return c;
+            advance();
+        }
+        return -1;
+    }
+
+    // The text of the value that starts here; an empty error on success. Containers
+    // may open at most `max_depth` levels, as the reader of the value counts them.
+    std::string take_value(std::string& text, std::size_t max_depth) {
+        text.clear();
+        capture_ = &text;
+        mark_ = pos_;
+        std::string error = skip_value(max_depth);
+        text.append(buffer_.data() + mark_, pos_ - mark_);
+        capture_ = nullptr;
+        return error;
+    }
 
 private:
+    bool fill() {
+        if (capture_)
+            capture_->append(buffer_.data() + mark_, pos_ - mark_);
+        mark_ = 0;
+        pos_ = 0;
+        end_ =
+            static_cast<std::size_t>(in_.sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size())));
+        return end_ > 0;
+    }
+
+    // Past the closing quote; the text inside is for the value's reader to judge.
+    std::string skip_string() {
+        advance();
+        for (int c = peek(); c != -1; c = peek()) {
+            advance();
+            if (c == '"')
+                return {};
+            if (c == '\\') {
+                if (peek() == -1)
+                    break;
+                advance();
+            }
+        }
+        return "the text ends inside a string";
+    }
+
+    std::string skip_value(std::size_t max_depth) {
+        int c = peek();
+        if (c == '"')
+            return skip_string();
+        if (c != '[' && c != '{') {
+            // A scalar runs to the next delimiter; its reader refuses a malformed one.
+            while (c != -1 && c != ',' && c != ']' && c != '}' && c != ' ' && c != '\t' && c != '\n' &&
+                   c != '\r') {
+                advance();
+                c = peek();
+            }
+            return {};
+        }
+        std::size_t depth = 0;
+        while (c != -1) {
+            if (c == '"') {
+                if (auto error = skip_string(); !error.empty())
+                    return error;
+            } else {
+                advance();
+                if (c == '[' || c == '{') {
+                    if (++depth > max_depth)
+                        return depth_message();
+                } else if ((c == ']' || c == '}') && --depth == 0) {
+                    return {};
+                }
+            }
+            c = peek();
+        }
+        return "the text ends inside a list or an object";
+    }
+
+    std::streambuf& in_;
+    std::vector<char> buffer_ = std::vector<char>(std::size_t{1} << 16);
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::string* capture_ = nullptr;
+    std::size_t mark_ = 0;
+};
+
+// The root object's members handed over one at a time, and the items of a streamed list
+// one at a time, so only one of them is held at once.
+class MemberStreamer {
+public:
+    MemberStreamer(std::streambuf& in, const std::vector<std::string>& streamed, JsonDocumentEvents& events)
+        : reader_(in), streamed_(streamed), events_(events) {}
+
+    std::string run() {
+        skip_byte_order_mark();
+        if (reader_.next_significant() != '{')
+            return "the document is not a JSON object";
+        reader_.advance();
+        if (reader_.next_significant() == '}') {
+            reader_.advance();
+            return end_of_document();
+        }
+        while (true) {
+            std::string key;
+            if (auto error = read_key(key); !error.empty())
+                return error;
+            if (reader_.next_significant() != ':')
+                return "a member's name is not followed by ':'";
+            reader_.advance();
+            const bool list = reader_.next_significant() == '[';
+            std::string error = list && is_streamed(key) ? read_list(key) : read_member(key);
+            if (!error.empty())
+                return error;
+            const int c = reader_.next_significant();
+            reader_.advance();
+            if (c == '}')
+                return end_of_document();
+            if (c != ',')
+                return "the members of the document are not separated by ','";
+        }
+    }
+
+private:
+    void skip_byte_order_mark() {
+        // The general reader skips one too.
+        static constexpr unsigned char MARK[] = {0xef, 0xbb, 0xbf};
+        if (reader_.peek() != MARK[0])
+            return;
+        for (unsigned char byte : MARK) {
+            if (reader_.peek() != byte)
+                return;
+            reader_.advance();
+        }
+    }
+
+    std::string end_of_document() {
+        return reader_.next_significant() == -1 ? std::string() : "text follows the document's end";
+    }
+
     bool is_streamed(const std::string& key) const {
         return std::find(streamed_.begin(), streamed_.end(), key) != streamed_.end();
     }
 
-    // The depth at which a value is whole: a root member, or an item of a streamed list.
-    std::size_t value_depth() const { return list_open_ ? 2 : 1; }
+    std::string read_key(std::string& key) {
+        if (reader_.next_significant() != '"')
+            return "a member of the document has no name in quotes";
+        if (auto error = reader_.take_value(text_, 0); !error.empty())
+            return error;
+        auto parsed = parse_untrusted_json(text_);
+        if (!parsed.value || !parsed.value->is_string())
+            return parsed.error.empty() ? std::string("a member's name is not valid") : parsed.error;
+        key = std::move(parsed.value->get_ref<std::string&>());
+        return {};
+    }
 
-    template <class Event>
-    bool scalar(Event event) {
-        if (depth_ == 0) {
-            error_ = "the document is not a JSON object";
-            return false;
+    // The value that sits `depth` levels deep, read whole.
+    std::string read_value(std::size_t depth, Json& value) {
+        if (auto error = reader_.take_value(text_, MAX_JSON_DEPTH - depth); !error.empty())
+            return error;
+        auto parsed = parse_untrusted_json(text_);
+        if (!parsed.value)
+            return parsed.error;
+        value = std::move(*parsed.value);
+        return {};
+    }
+
+    std::string read_member(const std::string& key) {
+        Json value;
+        if (auto error = read_value(1, value); !error.empty())
+            return error;
+        events_.member(key, std::move(value));
+        return {};
+    }
+
+    std::string read_list(const std::string& key) {
+        reader_.advance();
+        events_.list_opened(key);
+        if (reader_.next_significant() == ']') {
+            reader_.advance();
+            return {};
         }
-        if (depth_ > value_depth())
-            return event(*builder_);
-        BoundedDomBuilder single;
-        event(single);
-        deliver(single.take_root());
-        return true;
-    }
-
-    template <class Event>
-    bool open(Event event) {
-        if (depth_ == value_depth())
-            builder_.emplace(MAX_JSON_DEPTH - depth_);
-        ++depth_;
-        if (event(*builder_))
-            return true;
-        error_ = builder_->error();
-        return false;
-    }
-
-    template <class Event>
-    bool close(Event event) {
-        --depth_;
-        if (depth_ == 0)
-            return true;
-        if (list_open_ && depth_ == 1) {
-            list_open_ = false;
-            return true;
+        while (true) {
+            reader_.next_significant();
+            Json item;
+            if (auto error = read_value(2, item); !error.empty())
+                return error;
+            events_.list_item(key, std::move(item));
+            const int c = reader_.next_significant();
+            reader_.advance();
+            if (c == ']')
+                return {};
+            if (c != ',')
+                return "the items of a list are not separated by ','";
         }
-        event(*builder_);
-        if (depth_ == value_depth()) {
-            deliver(builder_->take_root());
-            builder_.reset();
-        }
-        return true;
     }
 
-    void deliver(Json value) {
-        if (list_open_)
-            events_.list_item(key_, std::move(value));
-        else
-            events_.member(key_, std::move(value));
-    }
-
+    ValueSpanReader reader_;
     const std::vector<std::string>& streamed_;
     JsonDocumentEvents& events_;
-    std::size_t depth_ = 0;
-    bool list_open_ = false;
-    string_t key_;
-    std::optional<BoundedDomBuilder> builder_;
-    std::string error_;
+    std::string text_;
 };
 
 void append_scalar(std::string& out, const Json& value) {
@@ -417,16 +497,9 @@ std::string dump_json_compact(const Json& value) {
 
 std::string stream_json_document(std::istream& in, const std::vector<std::string>& streamed,
                                  JsonDocumentEvents& events) {
-    MemberStreamer streamer(streamed, events);
-    try {
-        if (Json::sax_parse(in, &streamer))
-            return {};
-    } catch (const Error&) {
-        throw;
-    } catch (const std::exception& error) {
-        return plain_reason(error.what());
-    }
-    return streamer.error().empty() ? std::string("not valid JSON") : streamer.error();
+    if (in.rdbuf() == nullptr)
+        return "not valid JSON";
+    return MemberStreamer(*in.rdbuf(), streamed, events).run();
 }
 
 std::optional<Json> read_json_document(const std::filesystem::path& path) {

@@ -104,6 +104,17 @@ TEST(StreamedDocument, HandsOverMembersWholeAndStreamedListsItemByItem) {
                                         "member lines2 5", "open lines2", "member other [6]"}));
 }
 
+TEST(StreamedDocument, KeepsItemsWholeAcrossBracketsInTextAndLongerThanOneRead) {
+    const std::string long_text(200000, 'z');
+    std::istringstream in("\xef\xbb\xbf{\"lines\": [\"a]\\\"}\", {\"b\": \"}{[\"}, \"" + long_text +
+                          "\"],\r\n\t\"k\\u0041\": []}");
+    Recorder recorder;
+    EXPECT_EQ(stream_json_document(in, {"lines"}, recorder), "");
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"open lines", R"(item lines "a]\"}")", R"(item lines {"b":"}{["})",
+                                        "item lines \"" + long_text + "\"", "member kA []"}));
+}
+
 struct BrokenStream {
     const char* name;
     std::string text;
@@ -122,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, BrokenStreamedDocument,
                                            BrokenStream{"a_number_at_the_root", "5"},
                                            BrokenStream{"cut_short_in_a_list", R"({"lines": [1, 2)"},
                                            BrokenStream{"text_after_the_root", "{} {}"},
+                                           BrokenStream{"a_trailing_comma_in_a_list", R"({"lines": [1,]})"},
+                                           BrokenStream{"items_without_a_comma", R"({"lines": [1 2]})"},
+                                           BrokenStream{"a_member_without_a_colon", R"({"a" 1})"},
+                                           BrokenStream{"a_name_without_quotes", R"({a: 1})"},
+                                           BrokenStream{"cut_short_in_a_string", R"({"lines": ["ab)"},
+                                           BrokenStream{"a_malformed_item", R"({"lines": [tru]})"},
                                            BrokenStream{"nesting_past_the_limit_in_an_item",
                                                         "{\"lines\": [" + std::string(MAX_JSON_DEPTH, '[') +
                                                             std::string(MAX_JSON_DEPTH, ']') + "]}"}),
