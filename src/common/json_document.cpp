@@ -309,22 +309,13 @@ private:
         return {};
     }
 
-    // The value that sits `depth` levels deep, read whole.
-    std::string read_value(std::size_t depth, Json& value) {
-        if (auto error = reader_.take_value(text_, MAX_JSON_DEPTH - depth); !error.empty())
+    std::string read_member(const std::string& key) {
+        if (auto error = reader_.take_value(text_, MAX_JSON_DEPTH - 1); !error.empty())
             return error;
         auto parsed = parse_untrusted_json(text_);
         if (!parsed.value)
             return parsed.error;
-        value = std::move(*parsed.value);
-        return {};
-    }
-
-    std::string read_member(const std::string& key) {
-        Json value;
-        if (auto error = read_value(1, value); !error.empty())
-            return error;
-        events_.member(key, std::move(value));
+        events_.member(key, std::move(*parsed.value));
         return {};
     }
 
@@ -337,10 +328,14 @@ private:
         }
         while (true) {
             reader_.next_significant();
-            Json item;
-            if (auto error = read_value(2, item); !error.empty())
+            if (auto error = reader_.take_value(text_, MAX_JSON_DEPTH - 2); !error.empty())
                 return error;
-            events_.list_item(key, std::move(item));
+            if (!events_.list_item_text(key, text_)) {
+                auto parsed = parse_untrusted_json(text_);
+                if (!parsed.value)
+                    return parsed.error;
+                events_.list_item(key, std::move(*parsed.value));
+            }
             const int c = reader_.next_significant();
             reader_.advance();
             if (c == ']')

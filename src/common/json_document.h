@@ -69,6 +69,10 @@ public:
     // A root member named among the streamed keys holds a list: its items follow.
     virtual void list_opened(const std::string& key) = 0;
     virtual void list_item(const std::string& key, Json item) = 0;
+    // An item's text before it is read: true when the events took it as it is, for items
+    // they read faster than a tree; the item is then not handed over again. The streamer
+    // has checked only where the item ends, so the events take only text they fully read.
+    virtual bool list_item_text(const std::string& /*key*/, std::string_view /*text*/) { return false; }
     // Any other root member, whole (a streamed key whose value is no list too).
     virtual void member(const std::string& key, Json value) = 0;
 };

@@ -596,6 +596,59 @@ SavedLine saved_line_from_text(std::string_view text) {
     return saved_line_from_json(detail::record_from_text(text));
 }
 
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool is_punctuation(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':';
+}
+
+// Blanks next to punctuation or at either end mean nothing; any others (between two
+// values, which no valid text has) are kept so that the text stays what it was.
+std::string without_blanks_at_punctuation(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            out += c;
+            if (c == '\\' && i + 1 < text.size())
+                out += text[++i];
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (!is_blank(c)) {
+            in_string = c == '"';
+            out += c;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && is_blank(text[end]))
+            ++end;
+        const bool meaningless =
+            out.empty() || end == text.size() || is_punctuation(out.back()) || is_punctuation(text[end]);
+        if (!meaningless)
+            out.append(text.substr(i, end - i));
+        i = end - 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<UsualCheck> usual_check_text(std::string_view text) {
+    std::string record = without_blanks_at_punctuation(text);
+    auto result = scan_tracked_result(record);
+    if (!result || record_text(*result) != record)
+        return std::nullopt;
+    return UsualCheck{std::move(*result), std::move(record)};
+}
+
 TrackedResult tracked_result_from_text(std::string_view text) {
     if (auto result = scan_tracked_result(text))
         return std::move(*result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,14 @@ std::string record_text(const TrackedResult& result);
 // not JSON throws IoError, as a stored record that cannot be read does.
 SavedLine saved_line_from_text(std::string_view text);
 TrackedResult tracked_result_from_text(std::string_view text);
+
+// A check given in any layout (an item of an indented document) whose text, without the
+// blanks around its punctuation, is the very text record_text writes for it: what the
+// general path would store, read without a tree. nullopt for anything else, valid or not.
+struct UsualCheck {
+    TrackedResult result;
+    std::string record;
+};
+std::optional<UsualCheck> usual_check_text(std::string_view text);
 
 }  // namespace bv

@@ -220,6 +220,13 @@ std::int64_t RecordInserter::tracked_result(const Json& result) {
                      dump_json_compact(result));
 }
 
+std::int64_t RecordInserter::tracked_result(const TrackedResult& result, std::string record) {
+    CheckColumns columns{draw_number_text(result.draw_number), result.checked_at,
+                         static_cast<double>(result.draw_number.value().value_or(0)), result.main_hits,
+                         result.bonus_hit};
+    return add_check(result.saved_line_id, result.game, columns, std::move(record));
+}
+
 std::vector<std::int64_t> RecordInserter::tracked_results(const std::vector<TrackedResult>& results) {
     std::vector<std::int64_t> seqs;
     for (std::size_t start = 0; start < results.size(); start += CHECKS_PER_STATEMENT) {
@@ -397,6 +404,18 @@ public:
             inserter_.tracked_result(item);
             ++checks_;
         }
+    }
+
+    // The usual check goes straight from its text into the database, as the tree of it would.
+    bool list_item_text(const std::string& key, std::string_view text) override {
+        if (key != TRACKED_RESULTS)
+            return false;
+        auto check = usual_check_text(text);
+        if (!check)
+            return false;
+        inserter_.tracked_result(check->result, std::move(check->record));
+        ++checks_;
+        return true;
     }
 
     void member(const std::string& key, Json value) override {

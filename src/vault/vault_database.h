@@ -110,6 +110,8 @@ public:
     std::int64_t saved_line(const Json& line);
     std::int64_t saved_line(const SavedLine& line);
     std::int64_t tracked_result(const Json& result);
+    // A check whose stored text is known already (usual_check_text).
+    std::int64_t tracked_result(const TrackedResult& result, std::string record);
     // Gives the places of the new checks, in their order.
     std::vector<std::int64_t> tracked_results(const std::vector<TrackedResult>& results);
 

@@ -98,6 +98,62 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"an_unknown_key_after_the_winnings", R"({"match_label":"1/6 main","note":"Caf\u00e9"})"}),
     case_name);
 
+// A check as the document of an earlier version holds it: indented, two levels deep.
+struct DocumentCheckCase {
+    const char* name;
+    std::string text;
+    bool usual;
+};
+
+class DocumentCheckText : public testing::TestWithParam<DocumentCheckCase> {};
+
+TEST_P(DocumentCheckText, IsTakenAsItsStoredFormOnlyWhenItIsThatForm) {
+    const auto check = usual_check_text(GetParam().text);
+    ASSERT_EQ(check.has_value(), GetParam().usual);
+    if (check) {
+        const std::string stored = dump_json_compact(parse_untrusted_json(GetParam().text).value.value());
+        EXPECT_EQ(check->record, stored);
+        EXPECT_EQ(dump_json_compact(to_json(check->result)), stored);
+    }
+}
+
+const std::string FULL_CHECK =
+    R"({"saved_line_id":"0a1b","saved_line_name":"Pick","game":"Powerball","draw_number":1500,)"
+    R"("draw_date":"2025-03-06T00:00:00","checked_at":"2025-03-06T21:00:00","saved_numbers":[1,2,3,4,5,6,7],)"
+    R"("saved_bonus_numbers":[9],"saved_draw_schedule":"Thursday","saved_draw_days":["Thursday"],)"
+    R"("draw_weekday":"Thursday","main_hits":3,"hit_numbers":[1,2,3],"bonus_hit":true,)"
+    R"("latest_main_numbers":[1,2,3,10,11,12,13],"latest_bonus_numbers":[9],"match_label":"3/7 main",)"
+    R"("supp_hits":0,"division":7,"prize":18.35,"prize_text":"Division 7 - $18.35",)"
+    R"("dividends":[{"division":7,"winners":900,"dividend":18.35}]})";
+
+std::string indented(const std::string& compact) {
+    return dump_json_document_at(parse_untrusted_json(compact).value.value(), 2);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DocumentCheckText,
+    testing::Values(DocumentCheckCase{"indented", indented(FULL_CHECK), true},
+                    DocumentCheckCase{"compact", FULL_CHECK, true},
+                    DocumentCheckCase{"a_prize_not_in_its_shortest_form",
+                                      replaced(FULL_CHECK, "\"prize\":18.35", "\"prize\":18.350"), false},
+                    DocumentCheckCase{"two_keys_swapped",
+                                      replaced(FULL_CHECK, R"("saved_line_name":"Pick","game":"Powerball")",
+                                               R"("game":"Powerball","saved_line_name":"Pick")"),
+                                      false},
+                    DocumentCheckCase{"blanks_between_two_values",
+                                      replaced(FULL_CHECK, "\"main_hits\":3", "\"main_hits\":3 3"), false},
+                    DocumentCheckCase{"a_line_break_inside_a_name",
+                                      replaced(FULL_CHECK, "\"Pick\"", "\"Pi\nck\""), false},
+                    DocumentCheckCase{
+                        "a_repeated_key",
+                        replaced(FULL_CHECK, "\"main_hits\":3", "\"main_hits\":3,\"main_hits\":4"), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StoredRecordText, ThatIsNoJsonIsRefusedAsTheGeneralReaderRefusesIt) {
     EXPECT_THROW(saved_line_from_text(R"({"id":"x")"), IoError);
     EXPECT_THROW(tracked_result_from_text(R"({"main_hits":03})"), IoError);
