@@ -226,7 +226,10 @@ struct DataColumns {
     int draw = 0, date = 0, winning = 0, supplementary = 0;
 };
 
-DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
+// Draw numbers asked about, ascending: only their stored rows' numbers are compared.
+using AskedNumbers = std::vector<std::int64_t>;
+
+DataRow read_data_row(const DataColumns& columns, const AskedNumbers& asked, const xlsx::SheetRow& row) {
     DataRow out;
     out.index = row.index;
     if (const auto* draw = find_cell(row, columns.draw)) {
@@ -241,15 +244,17 @@ DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
         out.date_sample = {true, date->type == "d"};
     const xlsx::Cell* winning = find_cell(row, columns.winning);
     const xlsx::Cell* supplementary = find_cell(row, columns.supplementary);
-    out.draw.main = numbers_of(winning);
-    out.draw.secondary = numbers_of(supplementary);
-    if (!out.number)
+    if (!out.number) {
         out.signature = signature_key(signature_part(winning), signature_part(supplementary));
+    } else if (std::binary_search(asked.begin(), asked.end(), out.number)) {
+        out.draw.main = numbers_of(winning);
+        out.draw.secondary = numbers_of(supplementary);
+    }
     return out;
 }
 
 // Whether the sheet's first row holds the four headers; if so, the target is filled in.
-bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
+bool scan_sheet(const xlsx::Workbook& workbook, const AskedNumbers& asked, TargetSheet& target) {
     bool qualified = false;
     DataColumns columns;
     auto visit = [&](const xlsx::SheetRow& row) {
@@ -266,7 +271,7 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
             return true;
         target.max_row = std::max(target.max_row, row.index);
         if (row.index >= 2)
-            target.rows.push_back(read_data_row(columns, row));
+            target.rows.push_back(read_data_row(columns, asked, row));
         return true;
     };
     workbook.for_each_row(target.sheet, visit);
@@ -282,10 +287,10 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
 }
 
 // The first worksheet, in workbook order, whose first row holds the four headers.
-std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook) {
+std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook, const AskedNumbers& asked) {
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
         auto target = std::make_unique<TargetSheet>(workbook, i);
-        if (scan_sheet(workbook, *target))
+        if (scan_sheet(workbook, asked, *target))
             return target;
     }
     throw WorkbookError("Could not find a workbook sheet with the expected draw columns.");
@@ -413,7 +418,11 @@ std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Req
         throw WorkbookError(error.what());
     }
     xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
-    std::unique_ptr<TargetSheet> found = find_target_sheet(workbook);
+    AskedNumbers asked;
+    for (const Request& request : requests)
+        asked.push_back(request.draw_number);
+    std::sort(asked.begin(), asked.end());
+    std::unique_ptr<TargetSheet> found = find_target_sheet(workbook, asked);
     TargetSheet& target = *found;
 
     std::map<std::int64_t, DrawRecord> by_number;
