@@ -274,6 +274,7 @@ bool scan_sheet(const xlsx::Workbook& workbook, const AskedNumbers& asked, Targe
             target.rows.push_back(read_data_row(columns, asked, row));
         return true;
     };
+    target.rows.reserve(target.sheet.rows().size());
     workbook.for_each_row(target.sheet, visit);
     // The sheet's records are sorted by row number; a repeated number takes its last record.
     const auto& records = target.sheet.rows();
@@ -464,9 +465,10 @@ std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Req
     }
     if (insertions.empty())
         return outcomes;
-    std::string xml = xlsx::with_rows_inserted(target.sheet, std::move(insertions));
-    std::string entry = workbook.package().entry_name(target.sheet.part());
-    write_file_atomic(file_path, workbook.package().archive().rewritten({{entry, xml}}));
+    std::map<std::string, std::string> replaced;
+    replaced.emplace(workbook.package().entry_name(target.sheet.part()),
+                     xlsx::with_rows_inserted(target.sheet, std::move(insertions)));
+    write_file_atomic(file_path, workbook.package().archive().rewritten(replaced));
     return outcomes;
 }
 
