@@ -113,6 +113,7 @@ READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is we
             "cell and parses every number list")
 APPEND_GAP = ("deflating the whole sheet anew (libdeflate's fastest level), scanning every row for the checks, "
               "and the two fsyncs of the atomic save")
+APPEND_FSYNC_GAP = "the two fsyncs of the atomic save alone: without them the target is met"
 
 
 def main():
@@ -187,8 +188,10 @@ def main():
           f"openpyxl / ours without fsyncs {peer / unsynced:6.1f}x")
     ok = peer / append >= APPEND_VS_OPENPYXL_MIN
     missed += not ok
+    # The fsyncs wait on the disk's journal, which other writers on the machine can hold up for milliseconds.
+    gap = APPEND_FSYNC_GAP if peer / unsynced >= APPEND_VS_OPENPYXL_MIN else APPEND_GAP
     print(f"  openpyxl / ours  {peer / append:6.1f}x   target >= {APPEND_VS_OPENPYXL_MIN:.0f}x   "
-          f"{verdict(ok, APPEND_GAP)}")
+          f"{verdict(ok, gap)}")
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if missed else 0
