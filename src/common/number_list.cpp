@@ -14,9 +14,10 @@ std::size_t unicode_blank_length(std::string_view text, std::size_t pos) {
     return code_point && is_unicode_space(*code_point) ? length : 0;
 }
 
-std::optional<int> unicode_digit_at(std::string_view text, std::size_t pos, std::size_t& length) {
+int unicode_digit_at(std::string_view text, std::size_t pos, std::size_t& length) {
     auto code_point = decode_utf8_at(text, pos, length);
-    return code_point ? decimal_digit_value(*code_point) : std::nullopt;
+    auto digit = code_point ? decimal_digit_value(*code_point) : std::nullopt;
+    return digit.value_or(NO_DIGIT);
 }
 
 }  // namespace detail
@@ -32,11 +33,10 @@ std::optional<int> list_number_value(std::string_view digits) {
 std::optional<std::vector<int>> read_number_list(std::string_view text, ListSeparators separators) {
     std::vector<int> numbers;
     bool in_range = true;
-    const bool read = visit_number_list(text, separators, [&](std::string_view digits) {
-        auto value = list_number_value(digits);
-        in_range = in_range && value;
-        if (value)
-            numbers.push_back(*value);
+    const bool read = visit_number_list(text, separators, [&](const ListedNumber& number) {
+        in_range = in_range && number.value;
+        if (number.value)
+            numbers.push_back(*number.value);
     });
     if (!read || !in_range)
         return std::nullopt;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,26 +29,35 @@ namespace detail {
 
 // Length of the white space past ASCII at pos, 0 when there is none.
 std::size_t unicode_blank_length(std::string_view text, std::size_t pos);
-// The value of a decimal digit past ASCII at pos, with its length in bytes.
-std::optional<int> unicode_digit_at(std::string_view text, std::size_t pos, std::size_t& length);
+// The digits below are ints, -1 for none: an optional here costs the usual cell a
+// stalled load on every number.
+constexpr int NO_DIGIT = -1;
 
-[[gnu::always_inline]] inline std::optional<int> list_digit_at(std::string_view text, std::size_t pos,
-                                                               std::size_t& length) {
+// The value of a decimal digit past ASCII at pos, with its length in bytes.
+int unicode_digit_at(std::string_view text, std::size_t pos, std::size_t& length);
+
+[[gnu::always_inline]] inline int list_digit_at(std::string_view text, std::size_t pos, std::size_t& length) {
     const auto c = static_cast<unsigned char>(text[pos]);
     length = 1;
     if (c - unsigned{'0'} <= 9)
-        return static_cast<int>(c - '0');
+        return c - '0';
     if (c < 0x80)
-        return std::nullopt;
+        return NO_DIGIT;
     return unicode_digit_at(text, pos, length);
 }
 
 }  // namespace detail
 
+// One number of a typed list.
+struct ListedNumber {
+    std::string_view digits;   // in ASCII without leading zeros ("0" for zeros)
+    std::optional<int> value;  // nullopt past an int's range
+};
+
 // The one reading of a typed list of whole numbers. Each maximal run of decimal digits
 // of any script (full-width U+FF17, Arabic-Indic U+0663) is one number; `on_number`
-// gets its digits in ASCII without leading zeros ("0" for zeros), valid until it
-// returns, so that numbers of any length compare exactly. False when the text is no
+// gets it as a ListedNumber, whose digits stay valid until it returns and compare
+// exactly however long the number. False when the text is no
 // list under `separators`, after `on_number` may have seen some of its numbers.
 // A text of blanks only is an empty list.
 template <class OnNumber>
@@ -57,8 +68,8 @@ bool visit_number_list(std::string_view text, ListSeparators separators, OnNumbe
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t length = 1;
-        auto digit = detail::list_digit_at(text, pos, length);
-        if (!digit) {
+        int digit = detail::list_digit_at(text, pos, length);
+        if (digit == detail::NO_DIGIT) {
             const auto c = static_cast<unsigned char>(text[pos]);
             if (any_separates) {
                 pos += length;
@@ -76,21 +87,33 @@ bool visit_number_list(std::string_view text, ListSeparators separators, OnNumbe
             continue;
         }
         const std::size_t start = pos;
+        std::int64_t value = 0;
         bool ascii = true;
-        while (digit) {
-            if (length > 1 && ascii) {
+        for (;;) {
+            // ASCII digits, nearly every number's, are summed without decoding.
+            for (unsigned d = 0; pos < text.size() && (d = static_cast<unsigned char>(text[pos]) - '0') <= 9;
+                 ++pos) {
+                value = value <= INT_MAX ? value * 10 + d : value;
+                if (!ascii)
+                    other_script += text[pos];
+            }
+            if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80 ||
+                (digit = detail::unicode_digit_at(text, pos, length)) == detail::NO_DIGIT) {
+                break;
+            }
+            if (ascii) {
                 other_script.assign(text.substr(start, pos - start));
                 ascii = false;
             }
-            if (!ascii)
-                other_script += static_cast<char>('0' + *digit);
+            other_script += static_cast<char>('0' + digit);
+            value = value <= INT_MAX ? value * 10 + digit : value;
             pos += length;
-            digit = pos < text.size() ? detail::list_digit_at(text, pos, length) : std::nullopt;
         }
         std::string_view digits = ascii ? text.substr(start, pos - start) : std::string_view(other_script);
-        const std::size_t first = digits.find_first_not_of('0');
-        digits.remove_prefix(first == std::string_view::npos ? digits.size() - 1 : first);
-        on_number(digits);
+        while (digits.size() > 1 && digits.front() == '0')
+            digits.remove_prefix(1);
+        on_number(ListedNumber{
+            digits, value <= INT_MAX ? std::optional<int>(static_cast<int>(value)) : std::nullopt});
         any = true;
         after_comma = false;
     }

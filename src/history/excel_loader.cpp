@@ -27,11 +27,12 @@ void append_whole(Numbers& out, std::int64_t value) {
 // Whole numbers separated by commas or blanks; false (appending none) for any other text.
 [[gnu::noinline]] bool append_number_list(Numbers& out, std::string_view text) {
     const std::size_t kept = out.size();
-    const bool read = visit_number_list(text, ListSeparators::CommasAndBlanks, [&](std::string_view digits) {
-        // Numbers that do not fit an int lie outside every game's range; they are dropped.
-        if (auto value = list_number_value(digits))
-            out.push_back(*value);
-    });
+    const bool read =
+        visit_number_list(text, ListSeparators::CommasAndBlanks, [&](const ListedNumber& number) {
+            // Numbers that do not fit an int lie outside every game's range; they are dropped.
+            if (number.value)
+                out.push_back(*number.value);
+        });
     if (!read)
         out.resize(kept);
     return read;

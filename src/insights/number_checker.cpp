@@ -25,7 +25,7 @@ using DigitRun = std::string;
 std::vector<DigitRun> entry_digit_runs(std::string_view text) {
     std::vector<DigitRun> runs;
     visit_number_list(text, ListSeparators::AnyNonDigit,
-                      [&](std::string_view digits) { runs.emplace_back(digits); });
+                      [&](const ListedNumber& number) { runs.emplace_back(number.digits); });
     return runs;
 }
 
@@ -88,9 +88,8 @@ int count_held(const Numbers& entry, const Numbers& draw) {
 Numbers parse_number_tokens(std::string_view text) {
     constexpr int CAP = std::numeric_limits<int>::max();
     Numbers numbers;
-    visit_number_list(text, ListSeparators::AnyNonDigit, [&](std::string_view digits) {
-        numbers.push_back(list_number_value(digits).value_or(CAP));
-    });
+    visit_number_list(text, ListSeparators::AnyNonDigit,
+                      [&](const ListedNumber& number) { numbers.push_back(number.value.value_or(CAP)); });
     return numbers;
 }
 

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::vector<std::string> digits_of(std::string_view text, ListSeparators separators) {
     std::vector<std::string> runs;
-    EXPECT_TRUE(visit_number_list(text, separators, [&](std::string_view digits) { runs.emplace_back(digits); }));
+    EXPECT_TRUE(visit_number_list(text, separators,
+                                  [&](const ListedNumber& number) { runs.emplace_back(number.digits); }));
     return runs;
 }
 
