@@ -54,22 +54,25 @@ struct ListedNumber {
     std::optional<int> value;  // nullopt past an int's range
 };
 
-// The one reading of a typed list of whole numbers. Each maximal run of decimal digits
-// of any script (full-width U+FF17, Arabic-Indic U+0663) is one number; `on_number`
-// gets it as a ListedNumber, whose digits stay valid until it returns and compare
-// exactly however long the number. False when the text is no
-// list under `separators`, after `on_number` may have seen some of its numbers.
-// A text of blanks only is an empty list.
+namespace detail {
+
+[[gnu::always_inline]] inline ListedNumber listed_number(std::string_view digits, std::int64_t value) {
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    return {digits, value <= INT_MAX ? std::optional<int>(static_cast<int>(value)) : std::nullopt};
+}
+
+// The reading from pos on, of any script, after what came before it left `any` (a
+// number read) and `after_comma` (a comma last).
 template <class OnNumber>
-bool visit_number_list(std::string_view text, ListSeparators separators, OnNumber&& on_number) {
+bool visit_number_list_from(std::string_view text, std::size_t pos, ListSeparators separators, bool any,
+                            bool after_comma, OnNumber& on_number) {
     const bool any_separates = separators == ListSeparators::AnyNonDigit;
     std::string other_script;  // a number written partly in digits past ASCII, as ASCII
-    bool any = false, after_comma = false;
-    std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t length = 1;
-        int digit = detail::list_digit_at(text, pos, length);
-        if (digit == detail::NO_DIGIT) {
+        int digit = list_digit_at(text, pos, length);
+        if (digit == NO_DIGIT) {
             const auto c = static_cast<unsigned char>(text[pos]);
             if (any_separates) {
                 pos += length;
@@ -79,8 +82,7 @@ bool visit_number_list(std::string_view text, ListSeparators separators, OnNumbe
                 if (!any || after_comma)
                     return false;
                 after_comma = true;
-            } else if (c < 0x80 ? !detail::is_ascii_list_blank(c)
-                                : (length = detail::unicode_blank_length(text, pos)) == 0) {
+            } else if (c < 0x80 ? !is_ascii_list_blank(c) : (length = unicode_blank_length(text, pos)) == 0) {
                 return false;
             }
             pos += length;
@@ -98,26 +100,71 @@ bool visit_number_list(std::string_view text, ListSeparators separators, OnNumbe
                     other_script += text[pos];
             }
             if (pos == text.size() || static_cast<unsigned char>(text[pos]) < 0x80 ||
-                (digit = detail::unicode_digit_at(text, pos, length)) == detail::NO_DIGIT) {
+                (digit = unicode_digit_at(text, pos, length)) == NO_DIGIT) {
                 break;
             }
             if (ascii) {
-                other_script.assign(text.substr(start, pos - start));
+                other_script.assign(std::string_view(text.data() + start, pos - start));
                 ascii = false;
             }
             other_script += static_cast<char>('0' + digit);
             value = value <= INT_MAX ? value * 10 + digit : value;
             pos += length;
         }
-        std::string_view digits = ascii ? text.substr(start, pos - start) : std::string_view(other_script);
-        while (digits.size() > 1 && digits.front() == '0')
-            digits.remove_prefix(1);
-        on_number(ListedNumber{
-            digits, value <= INT_MAX ? std::optional<int>(static_cast<int>(value)) : std::nullopt});
+        on_number(listed_number(
+            ascii ? std::string_view(text.data() + start, pos - start) : std::string_view(other_script),
+            value));
         any = true;
         after_comma = false;
     }
     return !after_comma;
+}
+
+}  // namespace detail
+
+// The one reading of a typed list of whole numbers. Each maximal run of decimal digits
+// of any script (full-width U+FF17, Arabic-Indic U+0663) is one number; `on_number`
+// gets it as a ListedNumber, whose digits stay valid until it returns and compare
+// exactly however long the number. False when the text is no list under `separators`,
+// after `on_number` may have seen some of its numbers. A text of blanks only is an
+// empty list.
+template <class OnNumber>
+bool visit_number_list(std::string_view text, ListSeparators separators, OnNumber&& on_number) {
+    bool any = false, after_comma = false;
+    std::size_t pos = 0;
+    // Nearly every cell is ASCII: read here byte by byte until a byte past ASCII, which
+    // may be a blank or a digit of another script, hands the rest to the general reading.
+    while (separators == ListSeparators::CommasAndBlanks && pos < text.size()) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c - unsigned{'0'} <= 9) {
+            const std::size_t start = pos;
+            std::int64_t value = c - '0';
+            unsigned d = 0;
+            while (++pos < text.size() && (d = static_cast<unsigned char>(text[pos]) - '0') <= 9)
+                value = value <= INT_MAX ? value * 10 + d : value;
+            if (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
+                pos = start;
+                break;
+            }
+            on_number(detail::listed_number(std::string_view(text.data() + start, pos - start), value));
+            any = true;
+            after_comma = false;
+        } else if (c == ',') {
+            if (!any || after_comma)
+                return false;
+            after_comma = true;
+            ++pos;
+        } else if (detail::is_ascii_list_blank(c)) {
+            ++pos;
+        } else if (c < 0x80) {
+            return false;
+        } else {
+            break;
+        }
+    }
+    if (pos == text.size())
+        return !after_comma;
+    return detail::visit_number_list_from(text, pos, separators, any, after_comma, on_number);
 }
 
 // The value of digits as visit_number_list gives them, nullopt past an int's range.

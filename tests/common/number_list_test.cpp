@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"a_leading_comma", ",1", std::nullopt},
                       ListCase{"two_commas_in_a_row", "1, ,2", std::nullopt},
                       ListCase{"a_trailing_comma_before_a_blank", "1,2,\u00a0", std::nullopt},
+                      ListCase{"two_commas_around_a_no_break_space", "1,\u00a0,2", std::nullopt},
                       ListCase{"a_comma_alone", ",", std::nullopt},
                       ListCase{"a_superscript_is_no_digit", "2\u00b2", std::nullopt},
                       ListCase{"an_ill_formed_byte", "1 \xff", std::nullopt},
