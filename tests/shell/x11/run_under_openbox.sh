@@ -16,7 +16,7 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
@@ -28,7 +28,7 @@ export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!
 # openbox manages the screen once it names itself on the root window.
-for _ in $(seq 1 100); do
+for _ in $(seq 1 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
