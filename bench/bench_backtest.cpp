@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "workflows/backtest.h"
 
 namespace {

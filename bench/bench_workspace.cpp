@@ -22,6 +22,7 @@
 #include "engine/autonomous.h"
 #include "history/workbook_sync.h"
 #include "vault/vault_database.h"
+#include "vault/vault_export.h"
 #include "vault/vault_manager.h"
 
 namespace {
@@ -75,7 +76,9 @@ const fs::path& workspace() {
             auto saved = bv::add_saved_lines("Powerball", lines, vault, "Bench");
             // One real check as the template of the others, so every record has its real shape.
             bv::track_latest_result("Powerball", latest(FIRST_DRAW), vault);
-            bv::Json document = bv::load_vault(vault);
+            bv::export_vault_document(vault, folder / "exported.json");
+            bv::Json document = bv::read_json_document(folder / "exported.json").value();
+            fs::remove(folder / "exported.json");
             const bv::Json sample = document["tracked_results"].at(0);
             document["tracked_results"] = bv::Json::array();
             for (int d = 0; d < CHECKED_DRAWS; ++d) {

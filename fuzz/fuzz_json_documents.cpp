@@ -93,7 +93,7 @@ void check_migration(const fs::path& path, std::string_view text) {
 }
 
 void exercise_vault(const fs::path& path) {
-    static_cast<void>(bv::load_vault(path));
+    bv::export_vault_document(path, bv::fuzz::scratch_dir() / "exported.json");
     static_cast<void>(bv::to_json(bv::get_game_snapshot("Saturday Lotto", path)));
     static_cast<void>(
         bv::track_latest_result("Saturday Lotto", sample_draw(), path, "Draws close Saturday", {}));

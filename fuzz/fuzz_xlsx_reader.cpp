@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = bv::fuzz::write_scratch_file("workbook.xlsx", bv::fuzz::as_text(data, size));
     try {
-        static_cast<void>(bv::load_structured_draws(path));
+        static_cast<void>(bv::read_workbook_rows(path, "Powerball"));
     } catch (const std::exception&) {
         // An unreadable workbook is the "Could not read" status of the caller.
     }

@@ -143,6 +143,18 @@ def time_zone_seeds():
     write("fuzz_time_zone", "hostile-counts-past-the-end", b"TZif2" + bytes(15) + b"\xff" * 24)
 
 
+def vault_record_seeds():
+    # Records as the database stores them: compact, one per row.
+    for fixture in ("unknown_keys_and_odd_values.json", "checks_before_divisions.json"):
+        document = json.loads((FIXTURES / "vault" / fixture).read_text())
+        for key in ("saved_lines", "tracked_results"):
+            for index, record in enumerate(document.get(key, [])):
+                name = "seed-%s-%s-%d" % (fixture.split(".")[0], key, index)
+                write("fuzz_vault_records", name, json.dumps(record, separators=(",", ":")))
+    write("fuzz_vault_records", "hostile-repeated-key", '{"id":"x","name":"a","name":"b"}')
+    write("fuzz_vault_records", "hostile-minus-zero", '{"prize_text":"x","dividends":[{"division":1,"dividend":-0}]}')
+
+
 if __name__ == "__main__":
     page_seeds()
     latest_results_seeds()
@@ -152,3 +164,4 @@ if __name__ == "__main__":
     document_seeds()
     number_check_seeds()
     time_zone_seeds()
+    vault_record_seeds()

@@ -9,7 +9,7 @@
 #include "common/json_document.h"
 #include "common/workspace.h"
 #include "engine/game_rules.h"
-#include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 #include "insights/division_check.h"
 #include "insights/number_checker.h"
@@ -103,13 +103,8 @@ LatestDraw newest_stored_draw(const std::string& game) {
     }
     if (!newest)
         return latest;
-    latest.numbers = newest->main;
-    latest.numbers.insert(latest.numbers.end(), newest->secondary.begin(), newest->secondary.end());
-    latest.result.draw_number.number = *newest->draw_number;
-    latest.result.draw_date = newest->date;
-    latest.result.main_numbers = newest->main;
-    latest.result.secondary_numbers = newest->secondary;
-    latest.result.all_numbers = latest.numbers;
+    latest.result = as_latest_result(*newest);
+    latest.numbers = latest.result.all_numbers;
     return latest;
 }
 
@@ -125,7 +120,7 @@ LatestDraw latest_draw(const std::string& game, bool offline, std::ostream& err)
     return newest_stored_draw(game);
 }
 
-int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& draw, std::ostream& out,
+int run_line_check(const CheckArgs& parsed, const std::optional<DrawRecord>& draw, std::ostream& out,
                    std::ostream& err) {
     NumberEntry entry;
     try {
@@ -159,7 +154,7 @@ int run_line_check(const CheckArgs& parsed, const std::optional<DrawNumbers>& dr
     return EXIT_OK;
 }
 
-int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, std::ostream& out,
+int run_system_check(const CheckArgs& parsed, std::optional<DrawRecord> draw, std::ostream& out,
                      std::ostream& err) {
     NumberEntry entry;
     try {
@@ -183,7 +178,7 @@ int run_system_check(const CheckArgs& parsed, std::optional<DrawNumbers> draw, s
 
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const CheckArgs parsed = read_args(args);
-    std::optional<DrawNumbers> draw;
+    std::optional<DrawRecord> draw;
     if (parsed.draw) {
         try {
             draw = validate_draw_entry(parsed.game, *parsed.draw, parsed.draw_bonus);

@@ -8,7 +8,7 @@
 #include "common/json_document.h"
 #include "engine/game_rules.h"
 #include "history/draw_ledger.h"
-#include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 
 namespace bv::cli {

@@ -300,6 +300,18 @@ void append_scalar(std::string& out, const Json& value) {
         out += "null";
         return;
     }
+    // So are plain strings, which the library would write as they are.
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        const bool plain = std::all_of(
+            text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+        if (plain) {
+            out += '"';
+            out += text;
+            out += '"';
+            return;
+        }
+    }
     // A scalar is written by the library without recursion.
     out += value.dump(-1, ' ', true, Json::error_handler_t::replace);
 }

@@ -115,6 +115,17 @@ Json to_json(const Dividends& dividends) {
     return list;
 }
 
+LatestResult as_latest_result(const DrawRecord& draw) {
+    LatestResult result;
+    result.draw_number.number = draw.draw_number;
+    result.draw_date = draw.date;
+    result.main_numbers = draw.main;
+    result.secondary_numbers = draw.secondary;
+    result.all_numbers = draw.main;
+    result.all_numbers.insert(result.all_numbers.end(), draw.secondary.begin(), draw.secondary.end());
+    return result;
+}
+
 Json to_json(const LatestResult& result) {
     Json object = Json::object();
     object["draw_number"] = to_json(result.draw_number);

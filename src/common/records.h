@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace bv {
 
 using Numbers = std::vector<int>;
+// A history as the engine works on it: the main numbers of each DrawRecord, oldest first.
 using Draws = std::vector<Numbers>;
 
 // A draw number as a record holds it: the service sends a whole number; a hand edit or
@@ -32,6 +34,18 @@ Json to_json(const DrawNumber& draw_number);
 // A draw number as text: the number in decimal, a text as it is, "" when absent. Two draw
 // numbers are the same draw when these texts are equal.
 std::string draw_number_text(const DrawNumber& draw_number);
+
+// One draw: its main numbers and its supplementaries or Powerball, and its draw number
+// and date where they are known (a workbook row, an imported row), not for a draw typed
+// by the user or split from a number list.
+struct DrawRecord {
+    std::optional<std::int64_t> draw_number{};
+    std::string date{};   // "yyyy-mm-dd"; empty when unknown
+    Numbers main{};       // in the order given
+    Numbers secondary{};  // the supplementaries, or the Powerball
+
+    bool operator==(const DrawRecord&) const = default;
+};
 
 // One division of a draw's dividends, in the service's order.
 struct Dividend {
@@ -59,6 +73,10 @@ struct LatestResult {
 
     bool operator==(const LatestResult&) const = default;
 };
+
+// A stored draw as the latest result of its game, without dividends: what the workbook
+// writer takes, and what a check against a stored draw judges by.
+LatestResult as_latest_result(const DrawRecord& draw);
 
 // The official record of one game. The error form stands for a fetch that failed as a
 // whole and prints fewer keys; a reader takes what it lacks as empty.

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <exception>
 #include <map>
 #include <set>
 
 #include "common/date_text.h"
-#include "common/text.h"
-#include "history/game_history.h"
-#include "xlsx/xlsx_workbook.h"
 
 namespace bv {
 
@@ -24,64 +19,6 @@ std::optional<int> small_number(std::string_view text) {
     if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
         return {};
     return value;
-}
-
-enum class ColumnRole { Numbers, DrawNumber, Date, Ignored };
-
-ColumnRole role_of_header(std::string_view header) {
-    std::string name = to_lower_ascii(trim(header));
-    auto has = [&](std::string_view word) { return name.find(word) != std::string::npos; };
-    if (has("date") || name == "day")
-        return has("date") ? ColumnRole::Date : ColumnRole::Ignored;
-    if (has("draw") && (has("#") || has("no") || has("num") || name == "draw"))
-        return ColumnRole::DrawNumber;
-    if (has("dividend") || has("winner") || has("prize") || has("division") || has("year") || has("total") ||
-        has("product") || has("jackpot")) {
-        return ColumnRole::Ignored;
-    }
-    return ColumnRole::Numbers;
-}
-
-std::string cell_as_text(const xlsx::CellView& value) {
-    switch (value.kind) {
-        case xlsx::CellKind::Integer:
-            return std::to_string(value.integer);
-        case xlsx::CellKind::Real:
-            return format_real_shortest(value.real);
-        case xlsx::CellKind::Text:
-            return std::string(value.text);
-        default:
-            return {};
-    }
-}
-
-// The numbers of one cell, or false when it holds something that is not a number.
-bool append_cell_numbers(const xlsx::CellView& value, Numbers& out) {
-    switch (value.kind) {
-        case xlsx::CellKind::Empty:
-            return true;
-        case xlsx::CellKind::Integer:
-            if (value.integer < 0 || value.integer > 1000000)
-                return false;
-            out.push_back(static_cast<int>(value.integer));
-            return true;
-        case xlsx::CellKind::Real:
-            if (!std::isfinite(value.real) || value.real != std::trunc(value.real) || value.real < 0 ||
-                value.real > 1000000) {
-                return false;
-            }
-            out.push_back(static_cast<int>(value.real));
-            return true;
-        case xlsx::CellKind::Text: {
-            auto numbers = parse_number_list(trim(value.text));
-            if (!numbers)
-                return false;
-            out.insert(out.end(), numbers->begin(), numbers->end());
-            return true;
-        }
-        default:
-            return false;
-    }
 }
 
 std::string describe_count(int count, const char* one, const char* many) {
@@ -185,102 +122,6 @@ std::string draw_problem(std::string_view game_name, const DrawRecord& draw) {
                std::to_string(era.first_draw) + " on " + era.first_date;
     }
     return {};
-}
-
-std::vector<SourceRow> read_workbook_rows(const fs::path& file_path, std::string_view game_name) {
-    const int main_count = game_rules(game_name).main;
-    xlsx::Workbook workbook = xlsx::Workbook::open(file_path);
-    std::vector<SourceRow> rows;
-    for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
-        xlsx::Worksheet sheet = workbook.read_worksheet(i);
-        std::map<int, ColumnRole> roles;
-        workbook.for_each_row(sheet, [&](const xlsx::SheetRow& row) {
-            if (row.index == 1) {
-                for (const auto& cell : row) {
-                    if (cell.value.kind == xlsx::CellKind::Text)
-                        roles[cell.column] = role_of_header(cell.value.text);
-                }
-                return;
-            }
-            SourceRow out;
-            out.line = static_cast<std::size_t>(row.index);
-            Numbers numbers;
-            for (const auto& cell : row) {
-                auto role = roles.find(cell.column);
-                ColumnRole kind = role == roles.end() ? ColumnRole::Numbers : role->second;
-                if (kind == ColumnRole::Numbers && cell.value.kind == xlsx::CellKind::DateTime)
-                    kind = ColumnRole::Date;
-                if (kind == ColumnRole::Ignored || cell.value.kind == xlsx::CellKind::Empty)
-                    continue;
-                if (kind == ColumnRole::DrawNumber) {
-                    auto number = small_number(trim(cell_as_text(cell.value)));
-                    if (number && *number > 0)
-                        out.draw.draw_number = *number;
-                    else if (out.problem.empty())
-                        out.problem =
-                            "the draw number " + cell_as_text(cell.value) + " is not a whole number";
-                } else if (kind == ColumnRole::Date) {
-                    if (cell.value.kind == xlsx::CellKind::DateTime) {
-                        const auto& d = cell.value.date_time;
-                        out.draw.date = iso_date_text({d.year, d.month, d.day});
-                    } else if (auto date = parse_draw_date(cell_as_text(cell.value))) {
-                        out.draw.date = *date;
-                    } else if (out.problem.empty()) {
-                        out.problem = "the date " + cell_as_text(cell.value) + " is not a date";
-                    }
-                } else if (!append_cell_numbers(cell.value, numbers) && out.problem.empty()) {
-                    out.problem = "the cell " + xlsx::column_letters(cell.column) +
-                                  std::to_string(row.index) + " holds " + cell_as_text(cell.value) +
-                                  ", not numbers";
-                }
-            }
-            if (numbers.empty() && !out.draw.draw_number && out.problem.empty())
-                return;
-            const auto split_at = std::min(numbers.size(), static_cast<std::size_t>(main_count));
-            out.draw.main.assign(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(split_at));
-            out.draw.secondary.assign(numbers.begin() + static_cast<std::ptrdiff_t>(split_at), numbers.end());
-            rows.push_back(std::move(out));
-        });
-    }
-    return rows;
-}
-
-GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name) {
-    try {
-        return load_game_draw_records(resolve_game_data_file(workspace, game_name), game_name);
-    } catch (const std::exception& failure) {
-        GameHistory history;
-        history.game = std::string(game_name);
-        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
-        return history;
-    }
-}
-
-GameHistory load_game_draw_records(const fs::path& file, std::string_view game_name) {
-    GameHistory history;
-    history.game = std::string(game_name);
-    try {
-        std::error_code error;
-        if (!fs::exists(file, error)) {
-            history.status = "No data file found for " + history.game + ".";
-            return history;
-        }
-        // The same draws the run reads: main numbers of the game's count and range.
-        const GameRules& rules = game_rules(game_name);
-        for (auto& row : read_workbook_rows(file, game_name)) {
-            const auto& main = row.draw.main;
-            if (row.problem.empty() && static_cast<int>(main.size()) == rules.main &&
-                std::all_of(main.begin(), main.end(), [&](int n) { return n >= 1 && n <= rules.range; })) {
-                history.draws.push_back(std::move(row.draw));
-            }
-        }
-        if (history.draws.empty())
-            history.status = no_usable_draws_notice(game_name);
-    } catch (const std::exception& failure) {
-        history.draws.clear();
-        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
-    }
-    return history;
 }
 
 }  // namespace bv

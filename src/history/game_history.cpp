@@ -1,6 +1,9 @@
 #include "history/game_history.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
+#include <vector>
 
 #include "common/app_paths.h"
 #include "common/text.h"
@@ -23,30 +26,46 @@ Numbers full_range(int range) {
     return out;
 }
 
-void read_history(const fs::path& file, const GameRules& rules, HistoryTriple& out) {
-    // A row's numbers are kept in place as it is read: those in range, up to the game's count.
-    // The rules are copied, so that the stores into the row need not reload them.
-    const auto count = static_cast<std::size_t>(rules.main);
-    const int range = rules.range;
-    out.draws = load_structured_draws(file, [count, range](Numbers& draw) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < draw.size() && kept < count; ++i) {
-            if (draw[i] >= 1 && draw[i] <= range)
-                draw[kept++] = draw[i];
-        }
-        if (kept != count)
-            return false;
-        draw.resize(kept);
-        return true;
-    });
+bool is_game_draw(const Numbers& main, const GameRules& rules) {
+    return static_cast<int>(main.size()) == rules.main &&
+           std::all_of(main.begin(), main.end(), [&](int n) { return n >= 1 && n <= rules.range; });
+}
+
+// Collects what `take` makes of each row that holds a draw of the game; a sheet read again
+// drops what its first reading gave.
+template <typename Draw, typename Take>
+std::vector<Draw> game_draws(const fs::path& file, std::string_view game_name, Take&& take) {
+    const GameRules& rules = game_rules(game_name);
+    std::vector<Draw> draws;
+    std::size_t sheet = 0, sheet_begins = 0;
+    visit_workbook_rows(
+        file, game_name,
+        [&](const SourceRow& row) {
+            if (row.sheet != sheet) {
+                sheet = row.sheet;
+                sheet_begins = draws.size();
+            }
+            if (is_game_draw(row.draw.main, rules))
+                draws.push_back(take(row.draw));
+        },
+        [&] { draws.resize(sheet_begins); });
+    return draws;
+}
+
+void read_history(const fs::path& file, std::string_view game_name, HistoryTriple& out) {
+    const GameRules& rules = game_rules(game_name);
+    out.draws = game_draws<Numbers>(file, game_name, [](const DrawRecord& draw) { return draw.main; });
     out.history_numbers.reserve(out.draws.size() * static_cast<std::size_t>(rules.main));
     for (const Numbers& draw : out.draws)
         out.history_numbers.insert(out.history_numbers.end(), draw.begin(), draw.end());
     if (!out.history_numbers.empty())
         return;
-    for (int number : load_excel_data(file)) {
-        if (number >= 1 && number <= rules.range)
-            out.history_numbers.push_back(number);
+    // No draw at all: every number the rows hold that the game could have drawn.
+    for (const SourceRow& row : read_workbook_rows(file, game_name)) {
+        for (const Numbers* part : {&row.draw.main, &row.draw.secondary}) {
+            std::copy_if(part->begin(), part->end(), std::back_inserter(out.history_numbers),
+                         [&](int n) { return n >= 1 && n <= rules.range; });
+        }
     }
 }
 
@@ -76,7 +95,7 @@ HistoryTriple load_game_history(const Workspace& workspace, std::string_view gam
     std::error_code error;
     if (fs::exists(file, error)) {
         try {
-            read_history(file, rules, out);
+            read_history(file, game_name, out);
             if (out.draws.empty())
                 out.status = no_usable_draws_notice(game_name);
         } catch (const std::exception& failure) {
@@ -106,6 +125,36 @@ RuntimeHistory load_runtime_history(const Workspace& workspace, std::string_view
     if (out.merged)
         out.status = trim(out.status + " Latest official result added to session history.");
     return out;
+}
+
+GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name) {
+    try {
+        return load_game_draw_records(resolve_game_data_file(workspace, game_name), game_name);
+    } catch (const std::exception& failure) {
+        GameHistory history;
+        history.game = std::string(game_name);
+        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
+        return history;
+    }
+}
+
+GameHistory load_game_draw_records(const fs::path& file, std::string_view game_name) {
+    GameHistory history;
+    history.game = std::string(game_name);
+    try {
+        std::error_code error;
+        if (!fs::exists(file, error)) {
+            history.status = "No data file found for " + history.game + ".";
+            return history;
+        }
+        history.draws = game_draws<DrawRecord>(file, game_name, [](const DrawRecord& draw) { return draw; });
+        if (history.draws.empty())
+            history.status = no_usable_draws_notice(game_name);
+    } catch (const std::exception& failure) {
+        history.draws.clear();
+        history.status = std::string("Could not read the ") + history.game + " workbook: " + failure.what();
+    }
+    return history;
 }
 
 }  // namespace bv

@@ -3,13 +3,20 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/records.h"
 #include "common/workspace.h"
+#include "history/draw_records.h"
 
 namespace bv {
 
-// A game's history as the engine uses it; `status` is empty when all went well.
+// Both forms of a game's history are views of the one workbook reader's rows
+// (history/excel_loader.h): the rows whose main numbers are a draw of the game, that is
+// `main` numbers each in 1..range, in workbook order.
+
+// A game's history as the engine uses it (the main numbers of each draw, and all of them
+// in one list); `status` is empty when all went well.
 struct HistoryTriple {
     Numbers history_numbers;
     Draws draws;
@@ -41,8 +48,24 @@ std::filesystem::path existing_game_data_file(const Workspace& workspace, std::s
 
 // Rereads the game's workbook. Never throws for an unreadable or missing workbook: the
 // status then says so and the fallback history (1..range) is returned. A workbook read
-// without one usable draw gives no_usable_draws_notice as its status.
+// without one usable draw gives no_usable_draws_notice as its status, and every number
+// of its rows that lies in 1..range as its history numbers.
 HistoryTriple load_game_history(const Workspace& workspace, std::string_view game_name);
+
+// The loaded history of one game with its draws as records, oldest first, and the
+// status of the read (empty when all went well).
+struct GameHistory {
+    std::string game;
+    std::vector<DrawRecord> draws;
+    std::string status;
+};
+
+// The game's working workbook as records: the same draws load_game_history gives, with
+// their draw numbers, dates and secondary numbers. Never throws: the status says what
+// went wrong.
+GameHistory load_game_draw_records(const Workspace& workspace, std::string_view game_name);
+// The same from a given workbook file, which is only read.
+GameHistory load_game_draw_records(const std::filesystem::path& file, std::string_view game_name);
 
 // load_game_history plus the session merge of the cached latest official numbers
 // (empty when the cache holds none for the game).

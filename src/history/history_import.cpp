@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "history/draw_ledger.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 #include "history/workbook_sync.h"
 
@@ -159,17 +160,6 @@ std::string conflict_text(const DrawRecord& stored, const DrawRecord& row) {
     std::string which = row.draw_number && stored.draw_number ? "draw " + std::to_string(*row.draw_number)
                                                               : "the draw of " + row.date;
     return which + ": the workbook holds " + numbers_text(stored) + ", the file " + numbers_text(row);
-}
-
-LatestResult as_result(const DrawRecord& draw) {
-    LatestResult result;
-    result.draw_number.number = *draw.draw_number;
-    result.draw_date = draw.date;
-    result.main_numbers = draw.main;
-    result.secondary_numbers = draw.secondary;
-    result.all_numbers = draw.main;
-    result.all_numbers.insert(result.all_numbers.end(), draw.secondary.begin(), draw.secondary.end());
-    return result;
 }
 
 // The stored draws, for matching rows without a draw number by date and numbers.
@@ -349,7 +339,7 @@ ImportSummary merge_rows_into_workbook(const fs::path& workbook_path, std::strin
     std::vector<LatestResult> results;
     for (const auto& [number, row] : in_file) {
         if (!contradicted.count(number))
-            results.push_back(as_result(row->draw));
+            results.push_back(as_latest_result(row->draw));
     }
     for (const DrawOutcome& outcome :
          write_results_to_workbook(workbook_path, results, ledger_admission(game_name))) {

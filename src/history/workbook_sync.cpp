@@ -17,6 +17,7 @@
 #include "common/file_lock.h"
 #include "common/text.h"
 #include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "xlsx/sheet_edit.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -193,8 +194,9 @@ std::string signature_part(const xlsx::Cell* cell) {
     return std::string(trim_view(cell_text(cell->value)));
 }
 
-Numbers numbers_of(const std::string& text) {
-    return parse_number_list(text).value_or(Numbers{});
+// A stored cell's numbers as the workbook reader reads them; none when it holds no list.
+Numbers numbers_of(const xlsx::Cell* cell) {
+    return cell ? detail::extract_numbers(cell->value).value_or(Numbers{}) : Numbers{};
 }
 
 std::string stored_date(const xlsx::Cell* cell) {
@@ -224,11 +226,11 @@ DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
     out.draw.date = stored_date(date);
     if (date && date->value.kind == xlsx::CellKind::DateTime)
         out.date_sample = {true, date->type == "d"};
-    std::string winning = signature_part(find_cell(row, columns.winning));
-    std::string supplementary = signature_part(find_cell(row, columns.supplementary));
+    const xlsx::Cell* winning = find_cell(row, columns.winning);
+    const xlsx::Cell* supplementary = find_cell(row, columns.supplementary);
     out.draw.main = numbers_of(winning);
     out.draw.secondary = numbers_of(supplementary);
-    out.signature = signature_key(winning, supplementary);
+    out.signature = signature_key(signature_part(winning), signature_part(supplementary));
     for (const auto& cell : row) {
         if (!cell.style.empty() && cell.style != "0")
             out.styles[cell.column] = std::string(cell.style);

@@ -63,10 +63,10 @@ std::string lines_text(std::uint64_t lines) {
     return std::to_string(lines) + (lines == 1 ? " winning line" : " winning lines");
 }
 
-std::string draw_text(const DrawNumbers& draw, const GameRules& rules) {
-    std::string text = format_numbers(draw.main_numbers);
-    if (!draw.bonus_numbers.empty())
-        text += (rules.has_powerball() ? " + Powerball " : " + Supp ") + format_numbers(draw.bonus_numbers);
+std::string draw_text(const DrawRecord& draw, const GameRules& rules) {
+    std::string text = format_numbers(draw.main);
+    if (!draw.secondary.empty())
+        text += (rules.has_powerball() ? " + Powerball " : " + Supp ") + format_numbers(draw.secondary);
     return text;
 }
 
@@ -103,42 +103,41 @@ NumberEntry validate_system_entry(const std::string& game_name, std::string_view
     return entry;
 }
 
-DrawNumbers validate_draw_entry(const std::string& game_name, std::string_view main_text,
-                                std::string_view bonus_text) {
+DrawRecord validate_draw_entry(const std::string& game_name, std::string_view main_text,
+                               std::string_view bonus_text) {
     const GameRules& rules = game_rules(game_name);
-    DrawNumbers draw;
-    draw.main_numbers = parse_number_tokens(main_text);
-    std::sort(draw.main_numbers.begin(), draw.main_numbers.end());
-    if (static_cast<int>(draw.main_numbers.size()) != rules.main) {
+    DrawRecord draw;
+    draw.main = parse_number_tokens(main_text);
+    std::sort(draw.main.begin(), draw.main.end());
+    if (static_cast<int>(draw.main.size()) != rules.main) {
         throw ValueError("Enter exactly " + std::to_string(rules.main) + " drawn numbers between 1 and " +
                          std::to_string(rules.range) + " for " + game_name + ".");
     }
-    if (has_repeats(draw.main_numbers))
+    if (has_repeats(draw.main))
         throw ValueError("Use unique drawn numbers only.");
-    if (!all_in_range(draw.main_numbers, rules.range))
+    if (!all_in_range(draw.main, rules.range))
         throw ValueError("Drawn numbers must stay between 1 and " + std::to_string(rules.range) + ".");
-    draw.bonus_numbers = drawn_bonus(bonus_text, draw.main_numbers, rules);
+    draw.secondary = drawn_bonus(bonus_text, draw.main, rules);
     return draw;
 }
 
-DrawNumbers split_latest_numbers(const GameRules& rules, const Numbers& latest_numbers) {
-    DrawNumbers draw;
+DrawRecord split_latest_numbers(const GameRules& rules, const Numbers& latest_numbers) {
+    DrawRecord draw;
     const auto main = static_cast<std::size_t>(rules.main);
     for (std::size_t i = 0; i < std::min(main, latest_numbers.size()); ++i) {
         if (latest_numbers[i] >= 1 && latest_numbers[i] <= rules.range)
-            draw.main_numbers.push_back(latest_numbers[i]);
+            draw.main.push_back(latest_numbers[i]);
     }
-    std::sort(draw.main_numbers.begin(), draw.main_numbers.end());
+    std::sort(draw.main.begin(), draw.main.end());
     const std::size_t bonus = rules.has_powerball() ? 1 : static_cast<std::size_t>(rules.supp.value_or(0));
     for (std::size_t i = main; i < std::min(main + bonus, latest_numbers.size()); ++i)
-        draw.bonus_numbers.push_back(latest_numbers[i]);
+        draw.secondary.push_back(latest_numbers[i]);
     return draw;
 }
 
 LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
-                        const DrawNumbers& draw, const LatestResult& record, std::string_view unknown_prize) {
-    const LineHits hits =
-        line_hits(game_rules(game_name), line, powerball, draw.main_numbers, draw.bonus_numbers);
+                        const DrawRecord& draw, const LatestResult& record, std::string_view unknown_prize) {
+    const LineHits hits = line_hits(game_rules(game_name), line, powerball, draw.main, draw.secondary);
     LineDivision judged;
     judged.outcome = division_for(game_name, record.draw_number.value(), hits.main_hits, hits.supp_hits,
                                   hits.powerball_hit);
@@ -162,7 +161,7 @@ std::string division_summary_line(const LineDivision& judged) {
 }
 
 SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& entry,
-                               const std::optional<DrawNumbers>& draw, const LatestResult& record,
+                               const std::optional<DrawRecord>& draw, const LatestResult& record,
                                std::string_view unknown_prize) {
     SystemCheck check;
     check.game = game_name;
@@ -176,7 +175,7 @@ SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& 
     if (!draw)
         return check;
     check.won = count_system_divisions(game_name, record.draw_number.value(), entry.main_numbers,
-                                       entry.powerball, draw->main_numbers, draw->bonus_numbers);
+                                       entry.powerball, draw->main, draw->secondary);
     const Dividends& dividends = record.dividends;
     check.best_division = best_system_division(check.won);
     check.prize_total = system_prize_total(check.won, dividends);
@@ -216,8 +215,8 @@ Json system_check_json(const SystemCheck& check) {
     document["lines"] = check.lines;
     document["numbers"] = check.entry.main_numbers;
     document["powerball"] = check.entry.powerball;
-    document["draw_main_numbers"] = check.draw ? Json(check.draw->main_numbers) : Json();
-    document["draw_bonus_numbers"] = check.draw ? Json(check.draw->bonus_numbers) : Json();
+    document["draw_main_numbers"] = check.draw ? Json(check.draw->main) : Json();
+    document["draw_bonus_numbers"] = check.draw ? Json(check.draw->secondary) : Json();
     document["division"] = optional_json(check.best_division);
     document["prize"] = check.prize_total ? Json(*check.prize_total) : Json();
     document["prize_text"] = check.draw ? Json(check.prize_text) : Json();

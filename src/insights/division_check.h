@@ -14,14 +14,6 @@
 
 namespace bv {
 
-// One draw's numbers: its main numbers and its supplementaries, or its Powerball.
-struct DrawNumbers {
-    Numbers main_numbers;
-    Numbers bonus_numbers;
-
-    bool operator==(const DrawNumbers&) const = default;
-};
-
 // A system entry: from the game's smallest system size (7 for Oz Lotto, 8 for the
 // others) up to SYSTEM_SIZE_LIMIT distinct numbers in 1..range, ascending, with at most
 // one Powerball for Powerball. Throws ValueError with the message to show.
@@ -31,12 +23,12 @@ NumberEntry validate_system_entry(const std::string& game_name, std::string_view
 
 // A draw typed by the user: exactly `main` distinct numbers in 1..range and, when given,
 // the game's supplementaries (none of them a main number) or its one Powerball.
-DrawNumbers validate_draw_entry(const std::string& game_name, std::string_view main_text,
-                                std::string_view bonus_text = {});
+DrawRecord validate_draw_entry(const std::string& game_name, std::string_view main_text,
+                               std::string_view bonus_text = {});
 
 // The latest number list split as the number check reads it: the first `main` entries that
 // lie in 1..range, then the next `supp` entries, or the one Powerball after the main ones.
-DrawNumbers split_latest_numbers(const GameRules& rules, const Numbers& latest_numbers);
+DrawRecord split_latest_numbers(const GameRules& rules, const Numbers& latest_numbers);
 
 // A line judged against a draw, with the dividend of its division when the record has it.
 struct LineDivision {
@@ -50,7 +42,7 @@ struct LineDivision {
 // its dividends the prize), or an empty one for a draw known by its numbers alone.
 // `unknown_prize` stands for a won division's prize that the record does not give.
 LineDivision judge_line(std::string_view game_name, const Numbers& line, const Numbers& powerball,
-                        const DrawNumbers& draw, const LatestResult& record,
+                        const DrawRecord& draw, const LatestResult& record,
                         std::string_view unknown_prize = PRIZE_NOT_PUBLISHED);
 
 // The number check summary's line: "Division: 3 - $6,543.10", "Division: 3 - prize not
@@ -63,7 +55,7 @@ struct SystemCheck {
     std::string game;
     NumberEntry entry;
     std::uint64_t lines = 0;
-    std::optional<DrawNumbers> draw;  // none: no draw to check against
+    std::optional<DrawRecord> draw;  // none: no draw to check against
     SystemDivisions won;
     std::optional<int> best_division;
     std::optional<double> prize_total;
@@ -72,7 +64,7 @@ struct SystemCheck {
 };
 
 SystemCheck check_system_entry(const std::string& game_name, const NumberEntry& entry,
-                               const std::optional<DrawNumbers>& draw, const LatestResult& record,
+                               const std::optional<DrawRecord>& draw, const LatestResult& record,
                                std::string_view unknown_prize = PRIZE_NOT_PUBLISHED);
 // "System 10 (Saturday Lotto): 210 lines", the numbers, the draw, one line per winning
 // division, the prize text and the odds line.

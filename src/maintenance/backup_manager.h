@@ -1,30 +1,23 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
 
 namespace bv {
 
-// Workspace documents archived when present, in archive order.
-inline constexpr std::array<const char*, 6> BACKUP_FILES = {
-    "account_access.json", "line_vault.json", "history.json",
-    "learning.json",       "results.json",    "auto_history.json",
+// Workspace documents archived when present, in archive order. The record of wins already
+// told and the desktop settings travel too: a restore without them would tell a win again
+// or lose the tray setting.
+inline constexpr std::array<const char*, 8> BACKUP_FILES = {
+    "account_access.json", "line_vault.json",   "history.json",   "learning.json",
+    "results.json",        "auto_history.json", "told_wins.json", "desktop_settings.json",
 };
 inline constexpr const char* MANIFEST_NAME = "backup_manifest.json";
-
-// An archive is untrusted input: these bound what one restore will inflate (onto the disk,
-// never into memory). One member admits the vault's document of about 2.5 million checks
-// (some 1.1 KiB each in the stored layout), decades of the heaviest use.
-inline constexpr std::size_t MAX_ARCHIVE_MEMBERS = 10000;
-inline constexpr std::uint64_t MAX_MEMBER_BYTES = std::uint64_t{3} << 30;
-inline constexpr std::uint64_t MAX_RESTORE_BYTES = std::uint64_t{4} << 30;
 
 struct BackupSummary {
     std::filesystem::path destination;
@@ -53,9 +46,6 @@ struct RestoreSummary {
 std::string default_backup_filename(const std::optional<std::string>& version = std::nullopt,
                                     const std::optional<std::string>& timestamp = std::nullopt);
 
-// The existing documents of BACKUP_FILES in list order, then the data folder when it exists.
-std::vector<std::filesystem::path> collect_backup_paths(const std::filesystem::path& runtime_root);
-
 // Writes the archive (replacing an existing file, never a workspace document), refusing
 // with IoError what a restore would refuse. Links are never followed. Throws IoError with the system's
 // description when a file cannot be read or the archive cannot be written; callers
@@ -70,6 +60,8 @@ BackupInspection inspect_workspace_backup(const std::filesystem::path& backup_pa
 // under a name no other backup has (an IoError from it propagates unchanged, before
 // anything is replaced), records the swap and moves the staged files into place. A
 // failure during the swap names the safety backup; the next start finishes the swap.
+// A document the archive does not hold (one an older version did not back up) is left
+// as it is.
 RestoreSummary restore_workspace_backup(
     const std::filesystem::path& backup_path, const std::filesystem::path& runtime_root,
     const std::optional<std::string>& version = std::nullopt,
@@ -86,11 +78,5 @@ inline constexpr const char* BACKUP_FAILED_PREFIX = "Could not create workspace 
 std::string backup_created_message(const BackupSummary& summary);
 std::string restore_question(const BackupInspection& inspection);
 std::string restore_complete_message(const RestoreSummary& summary);
-
-namespace detail {
-// A member name as a safe relative "/"-separated path, or empty when it is not one.
-std::string normalize_archive_path(std::string_view name);
-bool is_restorable_path(std::string_view path);
-}  // namespace detail
 
 }  // namespace bv

@@ -16,6 +16,8 @@
 #include "common/random.h"
 #include "common/records.h"
 #include "common/text.h"
+#include "vault/record_text.h"
+#include "vault/vault_schema.h"
 
 namespace bv {
 
@@ -26,83 +28,6 @@ namespace {
 constexpr const char* SAVED_LINES = "saved_lines";
 constexpr std::uintmax_t WAL_CHECKPOINT_BYTES = std::uintmax_t{4} << 20;
 constexpr const char* TRACKED_RESULTS = "tracked_results";
-
-// Every record keeps its whole JSON text; the columns beside it are what the queries
-// sort, group and filter by. Document order is each list's seq. A check belongs to the
-// first line of its id (line_seq), so deleting the line deletes it; checks whose id no
-// line has are found by their own small index. line_summaries holds, per saved line,
-// what the snapshot shows of its checks (those of its game and id): their number and
-// the places of the newest and the best, kept up to date by every tracking, so that
-// neither the snapshot nor the tracking walks the checks of each line.
-constexpr const char* SCHEMA = R"sql(
-CREATE TABLE document_keys(
-  position INTEGER PRIMARY KEY,
-  key TEXT NOT NULL UNIQUE,
-  value TEXT
-);
-CREATE TABLE saved_lines(
-  seq INTEGER PRIMARY KEY,
-  id TEXT,
-  game TEXT,
-  created_at TEXT NOT NULL DEFAULT '',
-  record TEXT NOT NULL
-);
-CREATE TABLE tracked_results(
-  seq INTEGER PRIMARY KEY,
-  line_seq INTEGER REFERENCES saved_lines(seq) ON DELETE CASCADE,
-  saved_line_id TEXT,
-  game TEXT,
-  draw_key TEXT NOT NULL DEFAULT '',
-  checked_at TEXT NOT NULL DEFAULT '',
-  draw_order REAL NOT NULL DEFAULT 0,
-  main_hits INTEGER NOT NULL DEFAULT 0,
-  bonus_hit INTEGER NOT NULL DEFAULT 0,
-  record TEXT NOT NULL
-);
-CREATE TABLE line_summaries(
-  seq INTEGER PRIMARY KEY REFERENCES saved_lines(seq) ON DELETE CASCADE,
-  checks_count INTEGER NOT NULL DEFAULT 0,
-  latest_seq INTEGER,
-  best_seq INTEGER
-);
-CREATE TABLE vault_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-)sql";
-
-// The number of checks of each game, for the snapshot's total without counting a game's
-// checks each time. Triggers keep it, so that every writer of the file does, an earlier
-// version's too; a vault made before it gets it filled when it is next opened.
-constexpr const char* GAME_TOTALS = R"sql(
-CREATE TABLE game_totals(game TEXT PRIMARY KEY, checks INTEGER NOT NULL);
-CREATE TRIGGER game_totals_added AFTER INSERT ON tracked_results WHEN NEW.game IS NOT NULL BEGIN
-  INSERT INTO game_totals(game, checks) VALUES (NEW.game, 1)
-    ON CONFLICT(game) DO UPDATE SET checks = checks + 1;
-END;
-CREATE TRIGGER game_totals_removed AFTER DELETE ON tracked_results WHEN OLD.game IS NOT NULL BEGIN
-  UPDATE game_totals SET checks = checks - 1 WHERE game = OLD.game;
-END;
-CREATE TRIGGER game_totals_moved AFTER UPDATE OF game ON tracked_results
-  WHEN NEW.game IS NOT OLD.game BEGIN
-  UPDATE game_totals SET checks = checks - 1 WHERE game = OLD.game;
-  INSERT INTO game_totals(game, checks) SELECT NEW.game, 1 WHERE NEW.game IS NOT NULL
-    ON CONFLICT(game) DO UPDATE SET checks = checks + 1;
-END;
-)sql";
-
-// Built after the rows when a document is imported: sorting once is quicker than growing
-// them. The ids' index comes first, as it finds the owners of the checks.
-constexpr const char* INDEXES_BEFORE_OWNERS =
-    "CREATE INDEX IF NOT EXISTS saved_lines_by_id ON saved_lines(id)";
-constexpr const char* INDEXES = R"sql(
-CREATE INDEX IF NOT EXISTS saved_lines_by_game ON saved_lines(game, created_at DESC, seq);
-CREATE INDEX IF NOT EXISTS saved_lines_by_id ON saved_lines(id);
-CREATE INDEX IF NOT EXISTS checks_newest ON tracked_results(game, checked_at DESC, draw_order DESC, seq);
-CREATE INDEX IF NOT EXISTS checks_best ON tracked_results(game, main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq);
-CREATE INDEX IF NOT EXISTS checks_highlights ON tracked_results(game, checked_at DESC, draw_order DESC, seq)
-  WHERE main_hits >= 3 OR bonus_hit;
-CREATE INDEX IF NOT EXISTS checks_of_draw ON tracked_results(game, draw_key, saved_line_id);
-CREATE INDEX IF NOT EXISTS checks_of_line ON tracked_results(line_seq);
-CREATE INDEX IF NOT EXISTS checks_without_line ON tracked_results(saved_line_id) WHERE line_seq IS NULL;
-)sql";
 
 std::string path_text(const fs::path& path) {
     auto text = path.u8string();
@@ -138,6 +63,9 @@ void configure(SqliteConnection& connection) {
     // A commit is on disk when it returns, as every other save of the workspace is.
     connection.exec("PRAGMA synchronous = NORMAL");
     connection.exec("PRAGMA cache_size = -16384");
+    // Each insert of a check journals the pages it changes, for its trigger: in memory,
+    // not in a temporary file written over and over.
+    connection.exec("PRAGMA temp_store = MEMORY");
     sqlite3_db_config(connection.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
@@ -150,40 +78,6 @@ void checkpoint_when_large(SqliteConnection& connection) {
     auto size = fs::file_size(journal, error);
     if (!error && size > WAL_CHECKPOINT_BYTES)
         sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-}
-
-void create_schema(SqliteConnection& connection) {
-    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
-    connection.exec(SCHEMA);
-    connection.exec(GAME_TOTALS);
-    connection.exec(INDEXES);
-    connection.exec(
-        "INSERT INTO document_keys(key, value) VALUES ('saved_lines', NULL), ('tracked_results', NULL)");
-    connection.exec("PRAGMA user_version = " + std::to_string(VAULT_SCHEMA_VERSION));
-    transaction.commit();
-}
-
-bool has_game_totals(const SqliteConnection& connection) {
-    return connection.query_integer(
-               "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'game_totals'") != 0;
-}
-
-void add_game_totals(SqliteConnection& connection) {
-    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
-    if (has_game_totals(connection))
-        return;
-    connection.exec(GAME_TOTALS);
-    connection.exec(
-        "INSERT INTO game_totals(game, checks) SELECT game, count(*) FROM tracked_results "
-        "WHERE game IS NOT NULL GROUP BY game");
-    transaction.commit();
-}
-
-void check_schema(SqliteConnection& connection) {
-    if (connection.query_integer("PRAGMA user_version") == 0)
-        create_schema(connection);
-    else if (!has_game_totals(connection) && !sqlite3_db_readonly(connection.handle(), "main"))
-        add_game_totals(connection);
 }
 
 // The vault is the user's alone, as every workspace document is; SQLite gives its
@@ -265,7 +159,7 @@ int main_hits_of(const Json& tracked_result) {
 
 int checks_of_game(const SqliteConnection& connection, std::string_view game_name) {
     // A vault read where it may not be changed can lack the totals: its checks are counted.
-    auto total = connection.prepare(has_game_totals(connection)
+    auto total = connection.prepare(detail::has_game_totals(connection)
                                         ? "SELECT checks FROM game_totals WHERE game = ?"
                                         : "SELECT count(*) FROM tracked_results WHERE game = ?");
     total.bind(1, game_name);
@@ -286,8 +180,9 @@ RecordInserter::RecordInserter(SqliteConnection& connection)
       line_(connection.prepare("INSERT INTO saved_lines(id, game, created_at, record) VALUES (?, ?, ?, ?)")),
       summary_(connection.prepare("INSERT INTO line_summaries(seq) VALUES (?)")),
       check_(connection.prepare(
-          "INSERT INTO tracked_results(line_seq, saved_line_id, game, draw_key, checked_at, draw_order, "
-          "main_hits, bonus_hit, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
+          "INSERT INTO tracked_results(saved_line_id, game, draw_key, checked_at, draw_order, main_hits, "
+          "bonus_hit, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
+      draw_(connection.prepare("INSERT OR IGNORE INTO draws(game, draw_key) VALUES (?, ?)")) {}
 
 std::int64_t RecordInserter::saved_line(const Json& line) {
     if (line.is_object()) {
@@ -295,32 +190,115 @@ std::int64_t RecordInserter::saved_line(const Json& line) {
     } else {
         line_.bind_null(1).bind_null(2);
     }
-    line_.bind(3, json_string(line, "created_at")).bind(4, dump_json_compact(line));
+    return add_line(json_string(line, "created_at"), dump_json_compact(line));
+}
+
+std::int64_t RecordInserter::saved_line(const SavedLine& line) {
+    line_.bind(1, line.id).bind(2, line.game);
+    return add_line(line.created_at, record_text(line));
+}
+
+std::int64_t RecordInserter::add_line(const std::string& created_at, const std::string& record) {
+    line_.bind(3, created_at).bind(4, record);
     line_.run();
     const std::int64_t seq = connection_.last_insert_rowid();
     summary_.bind(1, seq).run();
     return seq;
 }
 
-std::int64_t RecordInserter::tracked_result(const Json& result, std::optional<std::int64_t> line_seq) {
-    if (line_seq)
-        check_.bind(1, *line_seq);
+std::int64_t RecordInserter::tracked_result(const Json& result) {
+    const Json& draw_number = json_member(result, "draw_number");
+    CheckColumns columns{draw_number_text(draw_number_from_json(draw_number)),
+                         json_string(result, "checked_at"), draw_number_order(draw_number),
+                         main_hits_of(result), json_bool(result, "bonus_hit")};
+    if (!result.is_object())
+        return add_check(std::nullopt, std::nullopt, columns, dump_json_compact(result));
+    return add_check(json_string(result, "saved_line_id"), json_string(result, "game"), columns,
+                     dump_json_compact(result));
+}
+
+std::vector<std::int64_t> RecordInserter::tracked_results(const std::vector<TrackedResult>& results) {
+    std::vector<std::int64_t> seqs;
+    for (std::size_t start = 0; start < results.size(); start += CHECKS_PER_STATEMENT) {
+        const std::size_t count = std::min(CHECKS_PER_STATEMENT, results.size() - start);
+        SqliteStatement& statement = checks_statement(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const TrackedResult& result = results[start + i];
+            const int first = static_cast<int>(i) * CHECK_COLUMNS;
+            statement.bind(first + 1, result.saved_line_id)
+                .bind(first + 2, result.game)
+                .bind(first + 3, draw_number_text(result.draw_number))
+                .bind(first + 4, result.checked_at)
+                .bind(first + 5, static_cast<double>(result.draw_number.value().value_or(0)))
+                .bind(first + 6, std::int64_t{result.main_hits})
+                .bind(first + 7, std::int64_t{result.bonus_hit})
+                .bind(first + 8, record_text(result));
+        }
+        statement.run();
+        // Rows added by one statement take the places after the last one, in order.
+        const std::int64_t last = connection_.last_insert_rowid();
+        for (std::size_t i = 0; i < count; ++i) {
+            seqs.push_back(last - static_cast<std::int64_t>(count - 1 - i));
+            note_draw(results[start + i].game, draw_number_text(results[start + i].draw_number));
+        }
+    }
+    return seqs;
+}
+
+// One statement adds many checks: it journals each page it changes once for all of them,
+// where a statement per check journals the pages again for every row (the totals'
+// trigger makes every insert keep such a journal).
+SqliteStatement& RecordInserter::checks_statement(std::size_t count) {
+    auto prepared = [&] {
+        std::string sql =
+            "INSERT INTO tracked_results(saved_line_id, game, draw_key, checked_at, draw_order, main_hits, "
+            "bonus_hit, record) VALUES ";
+        for (std::size_t i = 0; i < count; ++i)
+            sql += i ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+        return connection_.prepare(sql);
+    };
+    if (count == CHECKS_PER_STATEMENT) {
+        if (!full_batch_)
+            full_batch_.emplace(prepared());
+        return *full_batch_;
+    }
+    if (!last_batch_ || last_batch_rows_ != count) {
+        last_batch_.reset();
+        last_batch_.emplace(prepared());
+        last_batch_rows_ = count;
+    }
+    return *last_batch_;
+}
+
+void RecordInserter::note_draw(const std::string& game, const std::string& draw_key) {
+    if (last_draw_ == std::pair(game, draw_key))
+        return;
+    draw_.bind(1, game).bind(2, draw_key).run();
+    last_draw_.emplace(game, draw_key);
+}
+
+std::int64_t RecordInserter::add_check(const std::optional<std::string>& saved_line_id,
+                                       const std::optional<std::string>& game, const CheckColumns& columns,
+                                       const std::string& record) {
+    if (saved_line_id)
+        check_.bind(1, *saved_line_id);
     else
         check_.bind_null(1);
-    if (result.is_object()) {
-        check_.bind(2, json_string(result, "saved_line_id")).bind(3, json_string(result, "game"));
-    } else {
-        check_.bind_null(2).bind_null(3);
-    }
-    const Json& draw_number = json_member(result, "draw_number");
-    check_.bind(4, draw_number_text(draw_number_from_json(draw_number)))
-        .bind(5, json_string(result, "checked_at"))
-        .bind(6, draw_number_order(draw_number))
-        .bind(7, std::int64_t{main_hits_of(result)})
-        .bind(8, std::int64_t{json_bool(result, "bonus_hit")})
-        .bind(9, dump_json_compact(result));
+    if (game)
+        check_.bind(2, *game);
+    else
+        check_.bind_null(2);
+    check_.bind(3, columns.draw_key)
+        .bind(4, columns.checked_at)
+        .bind(5, columns.draw_order)
+        .bind(6, std::int64_t{columns.main_hits})
+        .bind(7, std::int64_t{columns.bonus_hit})
+        .bind(8, record);
     check_.run();
-    return connection_.last_insert_rowid();
+    const std::int64_t seq = connection_.last_insert_rowid();
+    if (game)
+        note_draw(*game, columns.draw_key);
+    return seq;
 }
 
 }  // namespace detail
@@ -393,7 +371,7 @@ public:
             inserter_.saved_line(item);
             ++lines_;
         } else {
-            inserter_.tracked_result(item, std::nullopt);
+            inserter_.tracked_result(item);
             ++checks_;
         }
     }
@@ -412,12 +390,7 @@ public:
             if (!seen_.count(key))
                 add_key_.bind(1, key).bind_null(2).run();
         }
-        // Each check belongs to the first line of its id, found by the index of ids.
-        connection_.exec(INDEXES_BEFORE_OWNERS);
-        connection_.exec(
-            "UPDATE tracked_results SET line_seq = "
-            "(SELECT min(seq) FROM saved_lines WHERE saved_lines.id = tracked_results.saved_line_id)");
-        connection_.exec(INDEXES);
+        detail::finish_import_schema(connection_);
         summarize_lines();
         check_count(SAVED_LINES, lines_);
         check_count(TRACKED_RESULTS, checks_);
@@ -438,6 +411,7 @@ public:
             " LIMIT 1), (SELECT t.seq " + of_line + " ORDER BY " + detail::BEST_CHECK_FIRST +
             " LIMIT 1) FROM saved_lines");
         connection_.exec("DROP INDEX import_checks_of_line");
+        detail::fill_summary_keys(connection_);
     }
 
     // A list key whose last value is no list, as a reader of the whole document sees it.
@@ -477,9 +451,9 @@ ImportOutcome import_document(const fs::path& document, const fs::path& database
     keep_private(database);
     connection.exec("PRAGMA journal_mode = OFF");
     connection.exec("PRAGMA synchronous = OFF");
-    connection.exec(SCHEMA);
-    connection.exec(GAME_TOTALS);
-    connection.exec("PRAGMA user_version = " + std::to_string(VAULT_SCHEMA_VERSION));
+    connection.exec("PRAGMA cache_size = -16384");
+    connection.exec("PRAGMA temp_store = MEMORY");
+    detail::create_import_tables(connection);
     ProgressBuffer buffer(document, progress);
     if (!buffer.is_open())
         throw IoError("Could not open " + path_text(document));
@@ -601,7 +575,7 @@ std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& docume
         return std::nullopt;
     SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     configure(connection);
-    check_schema(connection);
+    detail::bring_schema_up_to_date(connection);
     finish_migration(connection, document_path);
     return VaultDatabase(std::move(lock), std::move(connection));
 }
@@ -613,7 +587,7 @@ std::optional<VaultDatabase> VaultDatabase::open_for_backup(const fs::path& docu
         return std::nullopt;
     SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     configure(connection);
-    check_schema(connection);
+    detail::bring_schema_up_to_date(connection);
     VaultDatabase vault(std::nullopt, std::move(connection));
     vault.backup_lock_.emplace(std::move(lock));
     return vault;
@@ -642,7 +616,7 @@ VaultDatabase VaultDatabase::open_or_create(const fs::path& document_path) {
     if (created)
         keep_private(database);
     configure(connection);
-    check_schema(connection);
+    detail::bring_schema_up_to_date(connection);
     finish_migration(connection, document_path);
     return VaultDatabase(std::move(lock), std::move(connection));
 }

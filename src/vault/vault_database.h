@@ -5,16 +5,19 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/file_lock.h"
 #include "common/json_document.h"
 #include "vault/sqlite_connection.h"
+#include "vault/vault_records.h"
 
 namespace bv {
 
 inline constexpr const char* VAULT_DATABASE_NAME = "line_vault.sqlite3";
 // The schema this version reads and writes, kept in PRAGMA user_version.
-inline constexpr int VAULT_SCHEMA_VERSION = 1;
+inline constexpr int VAULT_SCHEMA_VERSION = 2;
 // How long a connection waits for another process's transaction before it gives up.
 inline constexpr int VAULT_BUSY_TIMEOUT_MS = 10000;
 
@@ -99,17 +102,42 @@ inline constexpr const char* BEST_CHECK_FIRST =
 class RecordInserter {
 public:
     explicit RecordInserter(SqliteConnection& connection);
-    // Gives the new line's place in the list.
+    // Each gives the new record's place in its list. A check's line summary is the
+    // caller's to bring up to date.
     std::int64_t saved_line(const Json& line);
-    // line_seq: the saved line the check belongs to, when there is one. Gives the check's
-    // place; the summaries of its lines are the caller's to bring up to date.
-    std::int64_t tracked_result(const Json& result, std::optional<std::int64_t> line_seq);
+    std::int64_t saved_line(const SavedLine& line);
+    std::int64_t tracked_result(const Json& result);
+    // Gives the places of the new checks, in their order.
+    std::vector<std::int64_t> tracked_results(const std::vector<TrackedResult>& results);
 
 private:
+    struct CheckColumns {
+        std::string draw_key;
+        std::string checked_at;
+        double draw_order = 0;
+        int main_hits = 0;
+        bool bonus_hit = false;
+    };
+    static constexpr std::size_t CHECKS_PER_STATEMENT = 100;
+    static constexpr int CHECK_COLUMNS = 8;
+
+    std::int64_t add_line(const std::string& created_at, const std::string& record);
+    SqliteStatement& checks_statement(std::size_t count);
+    // The checks of one tracking, or of a document, come draw after draw.
+    void note_draw(const std::string& game, const std::string& draw_key);
+    std::int64_t add_check(const std::optional<std::string>& saved_line_id,
+                           const std::optional<std::string>& game, const CheckColumns& columns,
+                           const std::string& record);
+
     SqliteConnection& connection_;
     SqliteStatement line_;
     SqliteStatement summary_;
     SqliteStatement check_;
+    SqliteStatement draw_;
+    std::optional<SqliteStatement> full_batch_;
+    std::optional<SqliteStatement> last_batch_;
+    std::size_t last_batch_rows_ = 0;
+    std::optional<std::pair<std::string, std::string>> last_draw_;
 };
 }  // namespace detail
 

@@ -9,10 +9,11 @@
 #include <utility>
 
 #include "common/clock.h"
+#include "common/date_text.h"
 #include "common/random.h"
-#include "common/regex.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
+#include "vault/record_text.h"
 #include "vault/schedule_days.h"
 #include "vault/sqlite_connection.h"
 #include "vault/tracked_divisions.h"
@@ -36,65 +37,29 @@ std::string title_case(std::string_view text) {
     return out;
 }
 
-std::string weekday_of(int year, int month, int day) {
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month))
-        return {};
-    LocalDateTime date;
-    date.year = year;
-    date.month = month;
-    date.day = day;
-    return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(date.weekday())]);
+std::string weekday_of(const CalendarDate& date) {
+    LocalDateTime day;
+    day.year = date.year;
+    day.month = date.month;
+    day.day = date.day;
+    return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(day.weekday())]);
 }
 
-// The four plain date layouts tried on the first 10 characters, with the field
-// order of each; day and month take one or two digits, the year four.
-std::string weekday_from_plain_date(std::string_view cut) {
-    static const std::string day_digits = "(3[01]|[12]\\d|0[1-9]|[1-9]| [1-9])";
-    static const std::string month_digits = "(1[0-2]|0[1-9]|[1-9])";
-    static const std::string year_digits = "(\\d{4})";
-    struct Layout {
-        Regex pattern;
-        int year, month, day;
-    };
-    static const std::vector<Layout> layouts = [] {
-        std::vector<Layout> list;
-        // Anchored at both ends: the whole cut text must be the date.
-        auto whole = [](const std::string& pattern) { return Regex("^" + pattern + "\\z"); };
-        list.push_back({whole(year_digits + "-" + month_digits + "-" + day_digits), 1, 2, 3});
-        list.push_back({whole(day_digits + "/" + month_digits + "/" + year_digits), 3, 2, 1});
-        list.push_back({whole(day_digits + "-" + month_digits + "-" + year_digits), 3, 2, 1});
-        list.push_back({whole(year_digits + "/" + month_digits + "/" + day_digits), 1, 2, 3});
-        return list;
-    }();
-    for (const auto& layout : layouts) {
-        auto match = layout.pattern.search(cut);
-        if (!match)
-            continue;
-        auto field = [&](int index) {
-            return std::stoi(trim(match->group(static_cast<std::size_t>(index))));
-        };
-        auto name = weekday_of(field(layout.year), field(layout.month), field(layout.day));
-        if (!name.empty())
-            return name;
-    }
-    return {};
-}
-
+// The date as written (a "Z" read as a zero offset), else its part before a "T" or a
+// blank, else its first ten characters.
 std::string weekday_from_date(const std::string& date_text) {
-    std::string date = trim(date_text);
+    const std::string date = trim(date_text);
     if (date.empty())
         return {};
     std::string zulu = date;
-    for (std::size_t pos = 0; (pos = zulu.find('Z', pos)) != std::string::npos; pos += 6) {
+    for (std::size_t pos = 0; (pos = zulu.find('Z', pos)) != std::string::npos; pos += 6)
         zulu.replace(pos, 1, "+00:00");
+    for (const auto& candidate : {zulu, date.substr(0, date.find('T')), date.substr(0, date.find(' ')),
+                                  date.substr(0, std::min<std::size_t>(10, date.size()))}) {
+        if (auto day = read_date_text(candidate))
+            return weekday_of(*day);
     }
-    for (const auto& candidate : {zulu, date.substr(0, date.find('T')), date.substr(0, date.find(' '))}) {
-        LocalDateTime parsed;
-        if (parse_iso_datetime(candidate, parsed)) {
-            return std::string(WEEKDAY_NAMES[static_cast<std::size_t>(parsed.weekday())]);
-        }
-    }
-    return weekday_from_plain_date(std::string_view(date).substr(0, std::min<std::size_t>(10, date.size())));
+    return {};
 }
 
 SavedLine run_result_to_saved_line(const RunResult& result, std::string_view game_name,
@@ -206,28 +171,8 @@ constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at D
 std::vector<TrackedResult> checks_of(SqliteStatement& statement) {
     std::vector<TrackedResult> checks;
     while (statement.step())
-        checks.push_back(tracked_result_from_json(detail::record_from_text(statement.text_view(0))));
+        checks.push_back(tracked_result_from_text(statement.text_view(0)));
     return checks;
-}
-
-Json list_from(SqliteConnection& connection, const char* table) {
-    Json list = Json::array();
-    auto rows = connection.prepare(std::string("SELECT record FROM ") + table + " ORDER BY seq");
-    while (rows.step())
-        list.push_back(detail::record_from_text(rows.text_view(0)));
-    return list;
-}
-
-Json document_from(SqliteConnection& connection) {
-    Json document = Json::object();
-    auto keys = connection.prepare("SELECT key, value FROM document_keys ORDER BY position");
-    while (keys.step()) {
-        std::string key = keys.text(0);
-        document[key] = keys.is_null(1)
-                            ? list_from(connection, key == "saved_lines" ? "saved_lines" : "tracked_results")
-                            : detail::record_from_text(keys.text_view(1));
-    }
-    return document;
 }
 
 std::vector<TrackedResult> game_checks(SqliteConnection& connection, std::string_view game_name,
@@ -265,33 +210,30 @@ CheckKey key_of(std::int64_t seq, const TrackedResult& result) {
 // A saved line of the game being tracked, with its summary.
 struct StoredLine {
     std::int64_t seq;
-    Json record;
+    std::string record;
+    SavedLine line;
     std::int64_t checks_count;
     std::optional<CheckKey> latest;
     std::optional<CheckKey> best;
 };
 
-std::optional<CheckKey> key_at(SqliteStatement& row, int column) {
-    if (row.is_null(column))
-        return std::nullopt;
-    return CheckKey{row.integer(column), row.text(column + 1), row.real(column + 2), row.integer(column + 3),
-                    row.integer(column + 4)};
-}
-
 std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_view game_name) {
     auto query = connection.prepare(
-        "SELECT l.seq, l.record, s.checks_count, "
-        "lt.seq, lt.checked_at, lt.draw_order, lt.main_hits, lt.bonus_hit, "
-        "b.seq, b.checked_at, b.draw_order, b.main_hits, b.bonus_hit "
-        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
-        "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq LEFT JOIN tracked_results b ON b.seq = "
-        "s.best_seq "
-        "WHERE l.game = ? ORDER BY l.seq");
+        "SELECT l.seq, l.record, s.checks_count, s.latest_seq, s.latest_checked_at, s.latest_draw_order, "
+        "s.best_seq, s.best_main_hits, s.best_bonus_hit, s.best_checked_at, s.best_draw_order "
+        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq WHERE l.game = ? ORDER BY l.seq");
     query.bind(1, game_name);
     std::vector<StoredLine> lines;
     while (query.step()) {
-        lines.push_back({query.integer(0), detail::record_from_text(query.text_view(1)), query.integer(2),
-                         key_at(query, 3), key_at(query, 8)});
+        StoredLine stored{query.integer(0), query.text(1), {}, query.integer(2), std::nullopt, std::nullopt};
+        stored.line = saved_line_from_text(stored.record);
+        if (!query.is_null(3))
+            stored.latest = CheckKey{query.integer(3), query.text(4), query.real(5), 0, 0};
+        if (!query.is_null(6)) {
+            stored.best =
+                CheckKey{query.integer(6), query.text(9), query.real(10), query.integer(7), query.integer(8)};
+        }
+        lines.push_back(std::move(stored));
     }
     return lines;
 }
@@ -300,9 +242,11 @@ std::vector<StoredLine> lines_of_game(SqliteConnection& connection, std::string_
 void summarize_new_checks(SqliteConnection& connection, const std::vector<StoredLine>& lines,
                           const std::map<std::string, std::vector<CheckKey>>& added_by_id) {
     auto update = connection.prepare(
-        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, best_seq = ? WHERE seq = ?");
+        "UPDATE line_summaries SET checks_count = ?, latest_seq = ?, latest_checked_at = ?, "
+        "latest_draw_order = ?, best_seq = ?, best_main_hits = ?, best_bonus_hit = ?, best_checked_at = ?, "
+        "best_draw_order = ? WHERE seq = ?");
     for (const auto& line : lines) {
-        auto added = added_by_id.find(json_string(line.record, "id"));
+        auto added = added_by_id.find(line.line.id);
         if (added == added_by_id.end())
             continue;
         std::int64_t count = line.checks_count;
@@ -315,7 +259,9 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
             if (!best || check.better_than(*best))
                 best = check;
         }
-        update.bind(1, count).bind(2, latest->seq).bind(3, best->seq).bind(4, line.seq).run();
+        update.bind(1, count).bind(2, latest->seq).bind(3, latest->checked_at).bind(4, latest->draw_order);
+        update.bind(5, best->seq).bind(6, best->main_hits).bind(7, best->bonus_hit).bind(8, best->checked_at);
+        update.bind(9, best->draw_order).bind(10, line.seq).run();
     }
 }
 
@@ -323,15 +269,27 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
 // best (the newest is often the best too: it is read once then).
 SavedLineSummary summary_of(SqliteStatement& row) {
     SavedLineSummary summary;
-    summary.line = saved_line_from_json(detail::record_from_text(row.text_view(0)));
+    summary.line = saved_line_from_text(row.text_view(0));
     summary.checks_count = static_cast<int>(row.integer(1));
     if (!row.is_null(3))
-        summary.latest_result = tracked_result_from_json(detail::record_from_text(row.text_view(3)));
+        summary.latest_result = tracked_result_from_text(row.text_view(3));
     if (row.integer(2))
         summary.best_result = summary.latest_result;
     else if (!row.is_null(4))
-        summary.best_result = tracked_result_from_json(detail::record_from_text(row.text_view(4)));
+        summary.best_result = tracked_result_from_text(row.text_view(4));
     return summary;
+}
+
+// A line's stored record with the default schedule or days written into it: read whole,
+// so that its other keys stay as they were, in their order.
+std::string filled_record(const std::string& record, const std::string* schedule,
+                          const std::vector<std::string>* days) {
+    Json line = detail::record_from_text(record);
+    if (schedule)
+        line["draw_schedule"] = *schedule;
+    if (days)
+        line["draw_days"] = *days;
+    return dump_json_compact(line);
 }
 
 std::set<std::string> lines_checked_against(SqliteConnection& connection, std::string_view game_name,
@@ -346,18 +304,6 @@ std::set<std::string> lines_checked_against(SqliteConnection& connection, std::s
 }
 
 }  // namespace
-
-Json load_vault(const fs::path& file_path) {
-    auto vault = VaultDatabase::open_existing(file_path);
-    if (!vault) {
-        Json payload = Json::object();
-        payload["saved_lines"] = Json::array();
-        payload["tracked_results"] = Json::array();
-        return payload;
-    }
-    SqliteTransaction reading(vault->connection(), SqliteTransaction::Kind::Read);
-    return document_from(vault->connection());
-}
 
 std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
                                        const fs::path& file_path, std::string_view batch_name,
@@ -380,7 +326,7 @@ std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::ve
     SqliteTransaction saving(vault.connection(), SqliteTransaction::Kind::Write);
     detail::RecordInserter inserter(vault.connection());
     for (const auto& line : added)
-        inserter.saved_line(to_json(line));
+        inserter.saved_line(line);
     saving.commit();
     return added;
 }
@@ -392,16 +338,10 @@ bool delete_saved_line(std::string_view saved_line_id, const fs::path& file_path
     vault->require_writable();
     auto& connection = vault->connection();
     SqliteTransaction deleting(connection, SqliteTransaction::Kind::Write);
-    auto lines = connection.prepare("SELECT count(*) FROM saved_lines WHERE id = ?");
-    lines.bind(1, saved_line_id);
-    if (!lines.step() || lines.integer(0) == 0)
-        return false;
-    lines.run();
-    // The line's checks and summary go with it; checks of the id that no line held, too.
-    connection.prepare("DELETE FROM tracked_results WHERE saved_line_id = ? AND line_seq IS NULL")
-        .bind(1, saved_line_id)
-        .run();
+    // The last line of the id takes every check of the id with it, and each its summary.
     connection.prepare("DELETE FROM saved_lines WHERE id = ?").bind(1, saved_line_id).run();
+    if (connection.query_integer("SELECT changes()") == 0)
+        return false;
     deleting.commit();
     return true;
 }
@@ -432,25 +372,22 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
     auto fill = connection.prepare("UPDATE saved_lines SET record = ? WHERE seq = ?");
     bool lines_filled = false;
     std::vector<TrackedResult> added;
-    std::vector<std::int64_t> added_for;
     auto lines = lines_of_game(connection, game_name);
     for (auto& stored : lines) {
-        Json& line = stored.record;
-        const SavedLine saved = saved_line_from_json(line);
+        const SavedLine& saved = stored.line;
         std::string schedule = trim(saved.draw_schedule);
-        auto days = detail::normalize_draw_days(schedule, json_member(line, "draw_days"));
-        bool filled = false;
-        if (schedule.empty() && !fallback_schedule.empty()) {
-            line["draw_schedule"] = schedule = fallback_schedule;
-            filled = true;
-        }
-        if (days.empty() && !fallback_days.empty()) {
+        auto days = detail::normalize_draw_days(schedule, Json(saved.draw_days));
+        const bool fill_schedule = schedule.empty() && !fallback_schedule.empty();
+        const bool fill_days = days.empty() && !fallback_days.empty();
+        if (fill_schedule)
+            schedule = fallback_schedule;
+        if (fill_days)
             days = fallback_days;
-            line["draw_days"] = days;
-            filled = true;
-        }
-        if (filled) {
-            fill.bind(1, dump_json_compact(line)).bind(2, stored.seq).run();
+        if (fill_schedule || fill_days) {
+            fill.bind(1, filled_record(stored.record, fill_schedule ? &schedule : nullptr,
+                                       fill_days ? &days : nullptr))
+                .bind(2, stored.seq)
+                .run();
             lines_filled = true;
         }
         bool plays_that_day = days.empty() || draw.weekday.empty() ||
@@ -458,15 +395,14 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
         if (!plays_that_day || checked.count(saved.id))
             continue;
         added.push_back(check_line(game_name, saved, draw, schedule, days));
-        added_for.push_back(stored.seq);
     }
     detail::RecordInserter inserter(connection);
     std::map<std::string, std::vector<CheckKey>> added_by_id;
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        add_division_fields(added[i], latest_result);
-        const auto seq = inserter.tracked_result(to_json(added[i]), added_for[i]);
-        added_by_id[added[i].saved_line_id].push_back(key_of(seq, added[i]));
-    }
+    for (auto& result : added)
+        add_division_fields(result, latest_result);
+    const auto seqs = inserter.tracked_results(added);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        added_by_id[added[i].saved_line_id].push_back(key_of(seqs[i], added[i]));
     summarize_new_checks(connection, lines, added_by_id);
     if (!added.empty() || lines_filled)
         tracking.commit();

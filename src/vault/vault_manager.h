@@ -18,10 +18,6 @@ inline constexpr int DEFAULT_RECENT_LIMIT = 10;
 inline constexpr int HIT_WATCH_MAIN_HITS = 3;
 }  // namespace vault_manager
 
-// The whole stored document, missing lists filled in: the store's own form, for a
-// backup or a test.
-Json load_vault(const std::filesystem::path& file_path);
-
 // Saves the lines of one run in one batch and gives the new records in result order.
 std::vector<SavedLine> add_saved_lines(std::string_view game_name, const std::vector<RunResult>& results,
                                        const std::filesystem::path& file_path,

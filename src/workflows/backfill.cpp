@@ -7,7 +7,7 @@
 
 #include "common/errors.h"
 #include "history/draw_ledger.h"
-#include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "history/game_history.h"
 #include "history/workbook_sync.h"
 #include "official/latest_results.h"

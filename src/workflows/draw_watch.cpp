@@ -5,7 +5,7 @@
 
 #include "common/document_update.h"
 #include "engine/game_rules.h"
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "workflows/vault_tracking.h"
 
 namespace bv {

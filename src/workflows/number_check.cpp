@@ -72,9 +72,9 @@ std::string check_status(const CheckInputs& in, const NumberCheckAnalysis& analy
                 " historical draws " + latest_status + ". " + in.history.status);
 }
 
-Numbers latest_list(const DrawNumbers& draw) {
-    Numbers numbers = draw.main_numbers;
-    numbers.insert(numbers.end(), draw.bonus_numbers.begin(), draw.bonus_numbers.end());
+Numbers latest_list(const DrawRecord& draw) {
+    Numbers numbers = draw.main;
+    numbers.insert(numbers.end(), draw.secondary.begin(), draw.secondary.end());
     return numbers;
 }
 
@@ -83,7 +83,7 @@ void judge_division(NumberCheck& check, const std::string& game_name, const Numb
                     const Numbers& latest_numbers, const CheckDraw& draw, const GameRules& rules) {
     if (check.analysis.latest_main_numbers.empty())
         return;
-    const DrawNumbers judged_draw = split_latest_numbers(rules, latest_numbers);
+    const DrawRecord judged_draw = split_latest_numbers(rules, latest_numbers);
     const LatestResult record = draw.given_draw ? LatestResult{} : draw.latest_result;
     check.division = judge_line(game_name, entry.main_numbers, entry.powerball, judged_draw, record,
                                 draw.given_draw ? PRIZE_OF_TYPED_DRAW : PRIZE_NOT_PUBLISHED);

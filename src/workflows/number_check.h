@@ -38,7 +38,7 @@ struct CheckDraw {
     LatestResult latest_result;
     // A draw typed by the user, checked in place of the latest one; it is not merged into
     // the session history, since it need not be a real or a new draw.
-    std::optional<DrawNumbers> given_draw;
+    std::optional<DrawRecord> given_draw;
 };
 
 NumberCheck perform_number_check(const Workspace& workspace, const std::string& game_name,

@@ -91,7 +91,11 @@ Package Package::open_file(const std::filesystem::path& path) {
 }
 
 Package Package::from_bytes(std::string bytes) {
-    return Package(ZipArchive(std::move(bytes)));
+    try {
+        return Package(ZipArchive(std::move(bytes), WORKBOOK_ZIP_LIMITS));
+    } catch (const ZipError& error) {
+        throw WorkbookError(error.what());
+    }
 }
 
 std::string Package::entry_name(std::string_view part_name) const {
@@ -103,7 +107,11 @@ bool Package::has_part(std::string_view part_name) const {
 }
 
 std::string Package::read_part(std::string_view part_name) {
-    return archive_.read(strip_leading_slash(part_name));
+    try {
+        return archive_.read(strip_leading_slash(part_name));
+    } catch (const ZipError& error) {
+        throw WorkbookError(error.what());
+    }
 }
 
 void Package::load_content_types() {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xlsx/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 namespace bv::xlsx {
 

@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include "common/errors.h"
 #include "common/text.h"
-#include "xlsx/xlsx_zip.h"
 #include "xlsx/xml_match.h"
 
 namespace bv::xlsx {

@@ -18,13 +18,14 @@
 #include "common/http.h"
 #include "common/json_document.h"
 #include "engine/autonomous.h"
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "history/history_import.h"
 #include "history/workbook_sync.h"
 #include "maintenance/backup_manager.h"
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
+#include "support/vault_document.h"
 #include "vault/vault_manager.h"
 #include "workflows/backfill.h"
 #include "workflows/history_catch_up.h"
@@ -101,7 +102,7 @@ TEST_F(ConcurrentWriters, NoSavedVaultLineIsLost) {
                         }),
             0);
     }
-    const Json saved_lines = load_vault(vault)["saved_lines"];
+    const Json saved_lines = test::exported_vault(vault)["saved_lines"];
     std::set<std::string> names;
     for (const auto& saved : saved_lines) {
         std::string name = json_string(saved, "name");
@@ -192,7 +193,7 @@ TEST_F(ConcurrentWriters, AnAppendNeverUndoesARestoredWorkbook) {
 // The names of the vault's saved lines without their " - title" part.
 std::set<std::string> batch_names(const fs::path& vault) {
     std::set<std::string> names;
-    const Json stored = load_vault(vault);
+    const Json stored = test::exported_vault(vault);
     for (const auto& saved : stored["saved_lines"]) {
         std::string name = json_string(saved, "name");
         names.insert(name.substr(0, name.find(" - ")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/excel_loader.h"
 #include "history/history_import.h"
 #include "history/workbook_fixtures.h"
 #include "official/draw_range.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/file_lock.h"
+#include "common/zip_archive.h"
 #include "engine/game_rules.h"
 #include "history/history_sync.h"
 #include "history/workbook_fixtures.h"
 #include "history/workbook_sync.h"
 #include "support/temp_dir.h"
 #include "xlsx/xlsx_fixtures.h"
-#include "xlsx/xlsx_zip.h"
 
 namespace bv {
 namespace {
@@ -81,10 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                     cells::number("D2", "5") + cells::number("E2", "10") + cells::number("F2", "20") +
                     cells::number("G2", "30") + cells::number("H2", "40") + cells::text("I2", "7,8"),
                 {{1, 5, 10, 20, 30, 40}}},
-        RowCase{"ADrawNumberInsideTheRangeCountsAsAMainNumber",
+        RowCase{"ADrawNumberInsideTheRangeIsNoMainNumber",
                 "Saturday Lotto",
                 cells::number("A2", "12") + cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8"),
-                {{12, 1, 5, 10, 20, 30}}},
+                {{1, 5, 10, 20, 30, 40}}},
         RowCase{"FiveWinningNumbersBorrowTheFirstSupplementary",
                 "Saturday Lotto",
                 cells::number("A2", "4530") + cells::text("C2", "1,5,10,20,30") + cells::text("D2", "7,8"),
@@ -96,20 +96,63 @@ INSTANTIATE_TEST_SUITE_P(
             {{3, 12, 19, 24, 28, 33, 35}}},
         RowCase{"RealCellsWithoutFractionsCountAndOthersDoNot",
                 "Saturday Lotto",
-                cells::number("A2", "7.0") + cells::number("B2", "7.5") + cells::text("C2", "1,5,10,20,30") +
-                    cells::text("D2", "7.0") + cells::boolean("E2", true),
-                {{7, 1, 5, 10, 20, 30}}}),
+                cells::number("A2", "4530") + cells::text("C2", "1,5,10,20,30") + cells::text("D2", "7.0") +
+                    cells::number("E2", "7.5") + cells::boolean("F2", true) + cells::number("G2", "7.0"),
+                {{1, 5, 10, 20, 30, 7}}},
+        RowCase{"AnUnreadableDateOrNoteLeavesTheDraw",
+                "Saturday Lotto",
+                cells::number("A2", "4530") + cells::text("B2", "TBD") +
+                    cells::text("C2", "1,5,10,20,30,40") + cells::text("E2", "jackpot rolled over"),
+                {{1, 5, 10, 20, 30, 40}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The draw number 5 is no drawn number, in a draw or in the flat history.
 TEST(GameHistory, RowsOfTooFewNumbersStillGiveTheirInRangeNumbersAsHistory) {
     SeedWorkspace workspace;
     bv::test::write_zip(workspace.working("Saturday.xlsx"),
                         minimal_workbook(cells::header_row() + data_row(2, cells::text("C2", "3,3,99,4")) +
-                                         data_row(3, cells::number("A3", "5"))));
+                                         data_row(3, cells::number("A3", "5") + cells::text("D3", "6,7"))));
     HistoryTriple history = load_game_history(current_workspace(), "Saturday Lotto");
     EXPECT_TRUE(history.draws.empty());
-    EXPECT_EQ(history.history_numbers, (Numbers{3, 3, 4, 5}));
+    EXPECT_EQ(history.history_numbers, (Numbers{3, 3, 4, 6, 7}));
     EXPECT_EQ(history.status, no_usable_draws_notice("Saturday Lotto"));
+}
+
+// A row with a main number out of range is no draw: it does not borrow the Powerball.
+TEST(GameHistory, AnOutOfRangeMainNumberMakesNoDraw) {
+    SeedWorkspace workspace;
+    bv::test::write_zip(
+        workspace.working("Powerball.xlsx"),
+        minimal_workbook(cells::header_row() +
+                         data_row(2, cells::number("A2", "1500") + cells::text("C2", "3,12,19,24,28,33,36") +
+                                         cells::number("D2", "7")) +
+                         data_row(3, cells::number("A3", "1501") + cells::text("C3", "3,12,19,24,28,33,35") +
+                                         cells::number("D3", "7"))));
+    EXPECT_EQ(load_game_history(current_workspace(), "Powerball").draws,
+              (Draws{{3, 12, 19, 24, 28, 33, 35}}));
+}
+
+// The window's records and the run's draws are one reading of the workbook.
+TEST(GameHistory, TheRecordsHoldTheRunsDraws) {
+    SeedWorkspace workspace;
+    bv::test::write_zip(
+        workspace.working("Saturday.xlsx"),
+        minimal_workbook(cells::header_row() +
+                         data_row(2, cells::number("A2", "4530") + cells::date("B2", 45297) +
+                                         cells::text("C2", "1,5,10,20,30,40") + cells::text("D2", "7,8")) +
+                         data_row(3, cells::number("A3", "4532") + cells::text("B3", "TBD") +
+                                         cells::text("C3", "2,6,11,21,31,41") + cells::text("D3", "x")) +
+                         data_row(4, cells::number("A4", "4534") + cells::text("C4", "1,5,10,20,30,46")) +
+                         data_row(5, cells::text("C5", "3 8 13 23 33 43") + cells::text("D5", "9,12"))));
+    const HistoryTriple run = load_game_history(current_workspace(), "Saturday Lotto");
+    const GameHistory records = load_game_draw_records(current_workspace(), "Saturday Lotto");
+    EXPECT_EQ(run.draws, (Draws{{1, 5, 10, 20, 30, 40}, {2, 6, 11, 21, 31, 41}, {3, 8, 13, 23, 33, 43}}));
+    ASSERT_EQ(records.draws.size(), run.draws.size());
+    for (std::size_t i = 0; i < run.draws.size(); ++i)
+        EXPECT_EQ(records.draws[i].main, run.draws[i]) << "draw " << i;
+    EXPECT_EQ(records.draws[0], (DrawRecord{4530, "2024-01-06", {1, 5, 10, 20, 30, 40}, {7, 8}}));
+    EXPECT_EQ(records.draws[1], (DrawRecord{4532, "", {2, 6, 11, 21, 31, 41}, {}}));
+    EXPECT_EQ(records.draws[2], (DrawRecord{{}, "", {3, 8, 13, 23, 33, 43}, {9, 12}}));
 }
 
 TEST(GameHistory, AWorkbookWithoutNumbersFallsBackAndSaysSo) {
@@ -176,7 +219,7 @@ void write_hostile(const std::string& kind, const fs::path& file) {
         bv::test::write_zip(file, good_parts());
         std::string bytes = bv::test::read_text_file(file);
         bv::test::patch_zip_entry(bytes, "xl/worksheets/sheet1.xml", bv::test::ZipHeaderField::Size,
-                                  static_cast<std::uint32_t>(xlsx::MAX_WORKBOOK_PART_BYTES + 1));
+                                  static_cast<std::uint32_t>(bv::WORKBOOK_ZIP_LIMITS.max_entry_bytes + 1));
         bv::test::write_text_file(file, bytes);
     } else if (kind == "PartInflatingPastItsDeclaredSize") {
         auto parts = good_parts();

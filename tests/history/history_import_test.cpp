@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/atomic_file.h"
-#include "history/draw_records.h"
+#include "history/excel_loader.h"
 #include "history/workbook_fixtures.h"
 #include "history/workbook_sync.h"
 #include "support/official_records.h"

@@ -94,7 +94,8 @@ TEST_F(Appender, APowerballResultUnderATextDateGetsTheRowsOwnStyle) {
     EXPECT_EQ(cells[2], Json::parse(R"(["3,12,19,24,28,33,40", "s", "General", false, null])"));
     EXPECT_EQ(cells[3], Json::parse(R"([7, "n", "General", false, null])"));
     EXPECT_EQ(cells[4], Json::parse(R"([null, "n", "General", false, "00FFEE00"])"));
-    EXPECT_EQ(load_structured_draws(file).back(), (Numbers{1500, 3, 12, 19, 24, 28, 33, 40, 7}));
+    EXPECT_EQ(read_workbook_rows(file, "Powerball").back().draw,
+              (DrawRecord{1500, "2024-01-06", {3, 12, 19, 24, 28, 33, 40}, {7}}));
 }
 
 TEST_F(Appender, UnderADateCellTheDateIsADateTimeInTheSameFormat) {
@@ -277,6 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
                       R"((None, (2024, 1, 6), "3,12,19,24,28,33,40", 8))", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The writer reads a stored row's numbers as the workbook reader does: the same draw,
+// stored with a no-break space after a comma, is already stored, not a conflict.
+TEST_F(Appender, StoredNumbersAreReadAsTheReaderReadsThem) {
+    auto file = build(R"([(1500, (2024, 1, 6), "3,\u00a012,19,24,28,33,40", 7)])");
+    const auto outcomes = write_results_to_workbook(file, {powerball_result()});
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].fate, DrawFate::AlreadyStored) << outcomes[0].reason;
+}
+
 struct NothingToDoCase {
     const char* name;
     const char* result;
@@ -332,7 +342,7 @@ TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     std::thread reader([&] {
         while (!done) {
             try {
-                load_structured_draws(file);
+                read_workbook_rows(file, "Powerball");
             } catch (const std::exception&) {
                 ++failed_reads;
             }
@@ -358,11 +368,11 @@ TEST_F(Appender, ConcurrentAppendsAreSerialisedAndReadersNeverSeeAPartialFile) {
     reader.join();
     EXPECT_EQ(appended, 8);
     EXPECT_EQ(failed_reads, 0);
-    Draws draws = load_structured_draws(file);
-    ASSERT_EQ(draws.size(), 10u);
-    std::set<int> numbers;
-    for (std::size_t i = 2; i < draws.size(); ++i)
-        numbers.insert(draws[i].front());
+    const auto rows = read_workbook_rows(file, "Powerball");
+    ASSERT_EQ(rows.size(), 10u);
+    std::set<std::int64_t> numbers;
+    for (std::size_t i = 2; i < rows.size(); ++i)
+        numbers.insert(*rows[i].draw.draw_number);
     EXPECT_EQ(numbers.size(), 8u);
     EXPECT_EQ(*numbers.begin(), 2000);
 }

@@ -82,22 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LatestNumberSplit, TakesTheMainNumbersThenTheSuppsOrThePowerball) {
     EXPECT_EQ(split_latest_numbers(game_rules("Oz Lotto"), {9, 1, 2, 3, 4, 5, 6, 40, 41, 42}),
-              (DrawNumbers{{1, 2, 3, 4, 5, 6, 9}, {40, 41, 42}}));
+              (DrawRecord{.main = {1, 2, 3, 4, 5, 6, 9}, .secondary = {40, 41, 42}}));
     EXPECT_EQ(split_latest_numbers(game_rules("Powerball"), {1, 2, 3, 4, 5, 6, 7, 7}),
-              (DrawNumbers{{1, 2, 3, 4, 5, 6, 7}, {7}}));
+              (DrawRecord{.main = {1, 2, 3, 4, 5, 6, 7}, .secondary = {7}}));
     EXPECT_EQ(split_latest_numbers(game_rules("Saturday Lotto"), {1, 2, 3, 4, 5, 6}),
-              (DrawNumbers{{1, 2, 3, 4, 5, 6}, {}}));
+              (DrawRecord{.main = {1, 2, 3, 4, 5, 6}, .secondary = {}}));
 }
 
 TEST(JudgedLine, TakesTheRulesOfTheRecordsDraw) {
-    const DrawNumbers draw{{1, 2, 3, 4, 5, 6}, {40, 41}};
+    const DrawRecord draw{.main = {1, 2, 3, 4, 5, 6}, .secondary = {40, 41}};
     const LatestResult old_saturday = test::latest_result_of(Json::parse(R"({"draw_number": 4000})"));
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, old_saturday).prize_text,
               "No prize division");
     EXPECT_EQ(judge_line("Saturday Lotto", {1, 2, 3, 10, 11, 12}, {}, draw, LatestResult{}).prize_text,
               "Division 6 - prize not published");
-    const LineDivision older = judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, {{1, 2, 3, 4, 5, 6, 7}, {}},
-                                          test::latest_result_of(Json::parse(R"({"draw_number": 1200})")));
+    const LineDivision older =
+        judge_line("Oz Lotto", {1, 2, 3, 4, 5, 6, 7}, {}, DrawRecord{.main = {1, 2, 3, 4, 5, 6, 7}},
+                   test::latest_result_of(Json::parse(R"({"draw_number": 1200})")));
     EXPECT_TRUE(older.outcome.older_format);
     EXPECT_EQ(division_summary_line(older), "No division (older game format)");
 }
@@ -107,8 +108,8 @@ TEST(SystemEntryCheck, ListsTheWinningLinesPerDivisionWithThePrize) {
     const LatestResult record = test::latest_result_of(Json::parse(R"({"draw_number": 4500, "dividends": [
         {"division": 4, "winners": 100, "dividend": 50.0}, {"division": 5, "dividend": 20.0},
         {"division": 6, "dividend": 10.0}]})"));
-    const SystemCheck check =
-        check_system_entry("Saturday Lotto", entry, DrawNumbers{{2, 5, 6, 11, 19, 30}, {33, 44}}, record);
+    const SystemCheck check = check_system_entry(
+        "Saturday Lotto", entry, DrawRecord{.main = {2, 5, 6, 11, 19, 30}, .secondary = {33, 44}}, record);
     EXPECT_EQ(check.lines, 210u);
     EXPECT_EQ(check.best_division, 4);
     EXPECT_EQ(check.prize_total, 15 * 50.0 + 64 * 20.0 + 16 * 10.0);

@@ -7,8 +7,8 @@
 
 #include "common/clock.h"
 #include "engine/game_rules.h"
-#include "history/draw_records.h"
 #include "history/excel_loader.h"
+#include "history/game_history.h"
 #include "official/draw_range.h"
 #include "official/official_record.h"
 #include "official_site.h"
@@ -186,7 +186,7 @@ TEST_F(FetchAndPersist, ARecordWithoutLatestResultIsNotAppended) {
 // Such draws were once appended and then read back as real history, for good.
 TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
     use_seed_workbook();
-    const Numbers before = load_structured_draws(workbook).back();
+    const DrawRecord before = read_workbook_rows(workbook, "Powerball").back().draw;
     site.server.answer("POST", test::API_PATH, json_answer(R"({"Success": true, "DrawResults": [{
         "DrawNumber": -7, "DrawDate": "2031-05-01T00:00:00", "PrimaryNumbers": [0, 99, -3, 1, 1, 1, 1],
         "SecondaryNumbers": [20]}]})"));
@@ -195,7 +195,7 @@ TEST_F(FetchAndPersist, ADrawThatBreaksTheGameRulesNeverReachesTheWorkbook) {
     EXPECT_EQ(record["workbook_synced"], false);
     EXPECT_FALSE(record.contains("latest_result"));
     EXPECT_EQ(record["notes"], "latest result rejected: main number 0 is outside 1 to 35");
-    EXPECT_EQ(load_structured_draws(workbook).back(), before);
+    EXPECT_EQ(read_workbook_rows(workbook, "Powerball").back().draw, before);
 }
 
 TEST_F(FetchAndPersist, AFailedAppendBecomesANoteAndLeavesTheStatus) {

@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
+#include "support/vault_document.h"
 #include "vault/vault_manager.h"
 
 namespace bv {
@@ -67,7 +68,7 @@ TEST_F(TrackedDivisions, ChecksCarryTheDivisionAndThePrizeOfTheRecord) {
     EXPECT_FALSE(system.prize.has_value());
     EXPECT_EQ(system.dividends, latest.dividends);
 
-    const Json stored = load_vault(vault())["tracked_results"];
+    const Json stored = test::exported_vault(vault())["tracked_results"];
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0], to_json(checks[0]));
     const VaultSnapshot snapshot = get_game_snapshot("Saturday Lotto", vault());
@@ -108,13 +109,13 @@ TEST_F(TrackedDivisions, AChecksStoredBeforeDivisionsStayReadableAndGetTheirDivi
               "Latest division: Old line -> Division 6 - prize not published (Draw 1580)");
 
     // A new draw adds a check with the fields and leaves the old one as it was.
-    const Json before = load_vault(vault())["tracked_results"][0];
+    const Json before = test::exported_vault(vault())["tracked_results"][0];
     track_latest_result(
         "Oz Lotto",
         test::latest_result_of(Json::parse(R"({"draw_number": 1581, "main_numbers": [1, 2, 3, 30, 31, 32, 33],
                                                     "secondary_numbers": [10, 40, 41]})")),
         vault());
-    const Json after = load_vault(vault())["tracked_results"];
+    const Json after = test::exported_vault(vault())["tracked_results"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0], before);
     EXPECT_EQ(after[1]["prize_text"], "Division 7 - prize not published");

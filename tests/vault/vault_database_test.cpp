@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,17 @@ TEST_F(VaultDatabaseTest, TheExportIsReadByTheEarlierRulesAsTheVaultItHolds) {
     export_vault_document(vault, dir / "exported.json");
     const auto earlier = read_json_document(dir / "exported.json");
     ASSERT_TRUE(earlier && earlier->is_object());
-    EXPECT_EQ(*earlier, load_vault(vault));
     ASSERT_EQ((*earlier)["saved_lines"].size(), 2u);
     ASSERT_EQ((*earlier)["tracked_results"].size(), 2u);
+    // The same records the vault gives its own readers.
+    const VaultSnapshot held = get_game_snapshot("Powerball", vault);
+    std::multiset<std::string> exported_checks, held_checks;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ((*earlier)["saved_lines"][i], to_json(held.saved_lines.at(i).line));
+        exported_checks.insert(dump_json_compact((*earlier)["tracked_results"][i]));
+        held_checks.insert(dump_json_compact(to_json(held.tracked_results.at(i))));
+    }
+    EXPECT_EQ(exported_checks, held_checks);
     EXPECT_EQ((*earlier)["tracked_results"][0]["match_label"], "3/7 main + Powerball");
     EXPECT_EQ(read_text_file(dir / "exported.json"), dump_json_document(*earlier)) << "in the stored layout";
 }

@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
+#include "support/vault_document.h"
 #include "vault/vault_database.h"
 #include "vault/vault_export.h"
 
@@ -109,7 +110,7 @@ TEST_F(VaultStore, ASavedLineKeepsTheRunResultAndTheBatchShareOneTimestamp) {
     EXPECT_EQ(first.draw_schedule, "Draws every Thursday night");
     EXPECT_EQ(first.draw_days, std::vector<std::string>{"Thursday"});
 
-    Json stored = load_vault(vault);
+    Json stored = test::exported_vault(vault);
     EXPECT_EQ(stored["saved_lines"].size(), 2u);
     std::vector<std::string> keys;
     for (const auto& item : stored["saved_lines"][0].items())
@@ -133,7 +134,7 @@ TEST_F(VaultStore, TrackingChecksEachLineOncePerDrawNumberWhateverItsKind) {
     add_saved_lines("Saturday Lotto", {line("Best Pick", {1, 2, 3, 4, 5, 6})}, vault);
     auto first = track_latest_result("Saturday Lotto", draw(4500, {6, 5, 30, 31, 32, 33}, {1, 2}), vault);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_TRUE(load_vault(vault)["tracked_results"][0]["draw_number"].is_number_integer())
+    EXPECT_TRUE(test::exported_vault(vault)["tracked_results"][0]["draw_number"].is_number_integer())
         << "stored as received";
 
     clock.advance(std::chrono::minutes(5));
@@ -160,7 +161,7 @@ TEST_F(VaultStore, ATrackedResultRecordsTheHitsOfTheMainNumbersOnly) {
     EXPECT_EQ(result.draw_date, "2025-03-01T00:00:00");
     EXPECT_EQ(result.latest_main_numbers, (Numbers{30, 6, 31, 2, 32, 33})) << "in the order received";
     EXPECT_EQ(result.checked_at, "2025-03-01T20:00:00");
-    const Json stored = load_vault(vault)["tracked_results"][0];
+    const Json stored = test::exported_vault(vault)["tracked_results"][0];
     std::vector<std::string> keys;
     for (const auto& item : stored.items())
         keys.push_back(item.key());
@@ -302,13 +303,13 @@ TEST_F(VaultStore, ALineSavedWithoutScheduleTakesTheOfficialOneEvenWhenSkipped) 
         track_latest_result("Weekday Windfall", draw(900, {1, 2, 3, 7, 8, 9}, {}, "", "2025-03-04"), vault,
                             " Drawn Monday, Wednesday and Friday ", {});
     EXPECT_TRUE(results.empty()) << "4 March 2025 was a Tuesday";
-    auto stored = load_vault(vault)["saved_lines"][0];
+    auto stored = test::exported_vault(vault)["saved_lines"][0];
     EXPECT_EQ(stored["draw_schedule"], "Drawn Monday, Wednesday and Friday");
     EXPECT_EQ(stored["draw_days"], Json::array({"Monday", "Wednesday", "Friday"}));
 
     track_latest_result("Weekday Windfall", draw(901, {1, 2, 3, 7, 8, 9}, {}, "", "2025-03-05"), vault,
                         "Drawn daily", {});
-    stored = load_vault(vault)["saved_lines"][0];
+    stored = test::exported_vault(vault)["saved_lines"][0];
     EXPECT_EQ(stored["draw_schedule"], "Drawn Monday, Wednesday and Friday") << "filled once, then kept";
 }
 
@@ -469,7 +470,7 @@ TEST_F(VaultStore, AHandEditedDocumentWithValuesOfTheWrongKindNeverFails) {
     EXPECT_EQ(results[0].saved_numbers, (Numbers{1, 3, 4, 6}));
     EXPECT_EQ(results[0].main_hits, 3);
 
-    Json stored = load_vault(vault);
+    Json stored = test::exported_vault(vault);
     EXPECT_EQ(stored["saved_lines"][0], "a line typed by hand");
     EXPECT_EQ(stored["saved_lines"][1], 42);
     EXPECT_EQ(stored["tracked_results"][0], nullptr);
@@ -494,7 +495,7 @@ TEST_P(UnusableDocument, ReadsAsEmptyAndIsKeptAsideWhenReplaced) {
 
     add_saved_lines("Powerball", {line("Pick", {1, 2, 3, 4, 5, 6, 7}, {3})}, vault);
     EXPECT_EQ(get_game_snapshot("Powerball", vault).total_saved_lines, 1);
-    Json stored = load_vault(vault);
+    Json stored = test::exported_vault(vault);
     EXPECT_TRUE(stored["tracked_results"].is_array());
     add_saved_lines("Powerball", {line("Second", {1, 2, 3, 4, 5, 6, 8}, {3})}, vault);
 

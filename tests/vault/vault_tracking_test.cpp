@@ -7,6 +7,7 @@
 #include "support/fake_clock.h"
 #include "support/official_records.h"
 #include "support/temp_dir.h"
+#include "support/vault_document.h"
 
 namespace bv {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(VaultTracking, ARecordWithALatestResultChecksTheLinesAndFillsTheirSchedul
     ASSERT_EQ(outcome.updates.size(), 1u);
     EXPECT_EQ(outcome.updates[0].match_label, "3/7 main + Powerball");
     EXPECT_EQ(outcome.updates[0].saved_draw_days, std::vector<std::string>{"Thursday"});
-    EXPECT_EQ(load_vault(vault)["saved_lines"][0]["draw_schedule"], "Draws every Thursday night");
+    EXPECT_EQ(test::exported_vault(vault)["saved_lines"][0]["draw_schedule"], "Draws every Thursday night");
 }
 
 TEST_F(VaultTracking, ARecordWithoutLatestResultChecksNothing) {

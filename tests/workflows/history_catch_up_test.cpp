@@ -58,7 +58,7 @@ TEST_F(CatchUp, SeedsTheWorkingCopyAndWritesIntoItLeavingTheSeed) {
     EXPECT_TRUE(outcome.latest_added) << outcome.note;
     EXPECT_EQ(outcome.added, 1u);
     EXPECT_EQ(test::read_text_file(workspace.seed("Powerball.xlsx")), seed_before);
-    EXPECT_EQ(load_structured_draws(workspace.working("Powerball.xlsx")).size(), 2u);
+    EXPECT_EQ(read_workbook_rows(workspace.working("Powerball.xlsx"), "Powerball").size(), 2u);
 }
 
 }  // namespace

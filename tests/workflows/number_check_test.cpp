@@ -166,7 +166,7 @@ TEST_F(NumberCheckTest, WithoutDividendsOrAWinTheSummarySaysThePrizeIsNotPublish
 TEST_F(NumberCheckTest, AGivenDrawIsJudgedButNeverMergedIntoTheHistory) {
     const NumberEntry entry = validate_number_entry("Powerball", "1 2 3 4 10 11 12", "7");
     CheckDraw draw;
-    draw.given_draw = DrawNumbers{{1, 2, 3, 4, 5, 6, 30}, {7}};
+    draw.given_draw = DrawRecord{.main = {1, 2, 3, 4, 5, 6, 30}, .secondary = {7}};
     // A cached record of another draw lends the given draw neither its dividends nor its rules.
     draw.latest_result = test::latest_result_of(
         Json::parse(R"({"draw_number": 1, "dividends": [{"division": 6, "dividend": 55.0}]})"));

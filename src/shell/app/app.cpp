@@ -10,7 +10,7 @@
 
 #include "common/workspace.h"
 #include "engine/game_rules.h"
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "maintenance/release_info.h"
 #include "official/draw_clock.h"
 #include "shell/app/maintenance_controller.h"

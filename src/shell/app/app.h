@@ -234,6 +234,8 @@ private:
     std::optional<std::int64_t> newest_draw_day(const std::string& game_name) const;
     void schedule_draw_check();
     void install_tray();
+    // The tray setting as the workspace holds it, at start and after a restore.
+    void load_tray_setting();
     void report_fetch_end(const std::string& game_name);
     // After a restore: the window follows the restored documents, back to the gate when
     // nobody is signed in any more.

@@ -406,6 +406,7 @@ void App::closeEvent(QCloseEvent* event) {
 
 void App::finish_restore(const RestoreSummary& summary) {
     access_.current_account = get_current_account(access_.access_file);
+    load_tray_setting();
     refresh_access_ui();
     refresh_vault_ui(selected_game());
     if (run_.last_results.empty())

@@ -117,10 +117,16 @@ void App::set_keep_checking_in_tray(bool keep) {
 
 void App::install_tray() {
     notifier_ = new DesktopNotifier(this);
-    settings_ = load_desktop_settings(current_workspace().desktop_settings());
+    load_tray_setting();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return;
     attach_tray(new TrayIcon(this, windowIcon(), settings_.keep_checking_in_tray));
+}
+
+void App::load_tray_setting() {
+    settings_ = load_desktop_settings(current_workspace().desktop_settings());
+    if (tray_icon_)
+        tray_icon_->set_keep_checking(settings_.keep_checking_in_tray);
 }
 
 void App::attach_tray(TrayIcon* tray) {

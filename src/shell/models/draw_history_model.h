@@ -5,7 +5,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
-#include "history/draw_records.h"
+#include "history/game_history.h"
 
 namespace bv::shell {
 

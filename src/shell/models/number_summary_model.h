@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 
-#include "history/draw_records.h"
+#include "history/game_history.h"
 #include "shell/models/draw_history_model.h"
 
 namespace bv::shell {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "history/draw_records.h"
+#include "history/game_history.h"
 
 class QLabel;
 class QPushButton;

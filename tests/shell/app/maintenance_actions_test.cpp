@@ -179,6 +179,22 @@ private slots:
         QVERIFY(!app().access_window());
     }
 
+    void a_restore_brings_the_tray_setting_back_into_the_running_window() {
+        app().set_keep_checking_in_tray(true);
+        const fs::path archive = elsewhere->path() / "workspace.zip";
+        h->dialogs->save_answer = QString::fromStdString(archive.string());
+        click(named<QPushButton>(app(), "backupButton"));
+        wait_for_file_job();
+        app().set_keep_checking_in_tray(false);
+
+        h->dialogs->open_answer = QString::fromStdString(archive.string());
+        h->dialogs->yes_answer = true;
+        click(named<QPushButton>(app(), "restoreButton"));
+        wait_for_file_job();
+        QVERIFY(h->dialogs->last_text().startsWith("Workspace restore complete."));
+        QVERIFY(app().keep_checking_in_tray());
+    }
+
     void declining_the_restore_question_writes_nothing() {
         const fs::path archive = elsewhere->path() / "workspace.zip";
         bv::create_workspace_backup(archive, h->workspace.root());

@@ -1,4 +1,4 @@
-#include "maintenance/archive_writer.h"
+#include "common/zip_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ namespace bv {
 
 namespace fs = std::filesystem;
 
-struct ArchiveWriter::Output {
+struct ZipWriter::Output {
     fs::path destination;
     std::function<void(const fs::path&)> announce;
     fs::path temp;
@@ -32,7 +32,7 @@ namespace {
     throw IoError("Could not write the archive: " + text);
 }
 
-zip_int64_t system_failure(ArchiveWriter::Output& out, int code) {
+zip_int64_t system_failure(ZipWriter::Output& out, int code) {
     zip_error_set(&out.error, code, errno);
     return -1;
 }
@@ -46,7 +46,7 @@ void sync_folder(const fs::path& folder) {
 }
 
 // A new archive is the owner's alone; one it replaces keeps its own bits.
-zip_int64_t begin_write(ArchiveWriter::Output& out) {
+zip_int64_t begin_write(ZipWriter::Output& out) {
     fs::path folder = out.destination.has_parent_path() ? out.destination.parent_path() : fs::path(".");
     out.temp =
         folder / ("." + out.destination.filename().string() + ".tmp-" + hex_encode(secure_random_bytes(6)));
@@ -63,7 +63,7 @@ zip_int64_t begin_write(ArchiveWriter::Output& out) {
     return 0;
 }
 
-zip_int64_t write_at(ArchiveWriter::Output& out, const void* data, zip_uint64_t length) {
+zip_int64_t write_at(ZipWriter::Output& out, const void* data, zip_uint64_t length) {
     const char* bytes = static_cast<const char*>(data);
     zip_uint64_t left = length;
     while (left > 0) {
@@ -79,7 +79,7 @@ zip_int64_t write_at(ArchiveWriter::Output& out, const void* data, zip_uint64_t 
     return static_cast<zip_int64_t>(length);
 }
 
-zip_int64_t seek_write(ArchiveWriter::Output& out, void* data, zip_uint64_t length) {
+zip_int64_t seek_write(ZipWriter::Output& out, void* data, zip_uint64_t length) {
     auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &out.error);
     if (!args)
         return -1;
@@ -97,7 +97,7 @@ zip_int64_t seek_write(ArchiveWriter::Output& out, void* data, zip_uint64_t leng
     return 0;
 }
 
-zip_int64_t commit_write(ArchiveWriter::Output& out) {
+zip_int64_t commit_write(ZipWriter::Output& out) {
     if (::fsync(out.fd) != 0 || ::close(out.fd) != 0) {
         out.fd = -1;
         return system_failure(out, ZIP_ER_WRITE);
@@ -110,7 +110,7 @@ zip_int64_t commit_write(ArchiveWriter::Output& out) {
     return 0;
 }
 
-void rollback_write(ArchiveWriter::Output& out) {
+void rollback_write(ZipWriter::Output& out) {
     if (out.fd >= 0)
         ::close(out.fd);
     out.fd = -1;
@@ -122,7 +122,7 @@ void rollback_write(ArchiveWriter::Output& out) {
 // The archive's own file for libzip: an empty archive to start from, written through
 // one temporary file that this writer names and moves into place itself.
 zip_int64_t archive_source(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto& out = *static_cast<ArchiveWriter::Output*>(state);
+    auto& out = *static_cast<ZipWriter::Output*>(state);
     switch (command) {
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(
@@ -162,7 +162,7 @@ zip_int64_t archive_source(void* state, void* data, zip_uint64_t length, zip_sou
 
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(const fs::path& destination, std::function<void(const fs::path& temp)> announce)
+ZipWriter::ZipWriter(const fs::path& destination, std::function<void(const fs::path& temp)> announce)
     : output_(std::make_unique<Output>()) {
     output_->destination = destination;
     output_->announce = std::move(announce);
@@ -186,14 +186,14 @@ ArchiveWriter::ArchiveWriter(const fs::path& destination, std::function<void(con
     zip_error_fini(&error);
 }
 
-ArchiveWriter::~ArchiveWriter() {
+ZipWriter::~ZipWriter() {
     if (archive_)
         zip_discard(archive_);
     rollback_write(*output_);
     zip_error_fini(&output_->error);
 }
 
-void ArchiveWriter::added(long long index, std::optional<std::time_t> mtime) {
+void ZipWriter::added(long long index, std::optional<std::time_t> mtime) {
     auto entry = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(archive_, entry, ZIP_CM_DEFLATE, 0) != 0)
         fail(zip_strerror(archive_));
@@ -201,8 +201,7 @@ void ArchiveWriter::added(long long index, std::optional<std::time_t> mtime) {
         fail(zip_strerror(archive_));
 }
 
-void ArchiveWriter::add_file(const std::string& name, const fs::path& file,
-                             std::optional<std::time_t> mtime) {
+void ZipWriter::add_file(const std::string& name, const fs::path& file, std::optional<std::time_t> mtime) {
     zip_source_t* source = zip_source_file(archive_, file.c_str(), 0, -1);
     if (!source)
         fail(file.string() + ": " + zip_strerror(archive_));
@@ -214,7 +213,7 @@ void ArchiveWriter::add_file(const std::string& name, const fs::path& file,
     added(index, mtime);
 }
 
-void ArchiveWriter::add_bytes(const std::string& name, std::string bytes) {
+void ZipWriter::add_bytes(const std::string& name, std::string bytes) {
     // libzip reads the buffers only when the archive is closed.
     const std::string& held = contents_.emplace_back(std::move(bytes));
     zip_source_t* source = zip_source_buffer(archive_, held.data(), held.size(), 0);
@@ -228,7 +227,7 @@ void ArchiveWriter::add_bytes(const std::string& name, std::string bytes) {
     added(index, std::nullopt);
 }
 
-void ArchiveWriter::finish() {
+void ZipWriter::finish() {
     if (zip_close(archive_) != 0)
         fail(zip_strerror(archive_));
     archive_ = nullptr;

@@ -16,15 +16,15 @@ namespace bv {
 // the destination and renames it over the destination once it is whole and on disk, so
 // no member and no archive is ever held in memory. Files are read when finish() runs:
 // the caller keeps them unchanged until then. Failures are IoError.
-class ArchiveWriter {
+class ZipWriter {
 public:
     // `announce` hears the temporary file's path before it is created, so that a backup
     // outside the workspace can be recorded and its temporary removed after a crash.
-    ArchiveWriter(const std::filesystem::path& destination,
-                  std::function<void(const std::filesystem::path& temp)> announce);
-    ArchiveWriter(const ArchiveWriter&) = delete;
-    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
-    ~ArchiveWriter();
+    ZipWriter(const std::filesystem::path& destination,
+              std::function<void(const std::filesystem::path& temp)> announce);
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+    ~ZipWriter();
 
     void add_file(const std::string& name, const std::filesystem::path& file,
                   std::optional<std::time_t> mtime);
