@@ -26,6 +26,7 @@
 #include "shell/state/official_mailbox.h"
 #include "shell/support/dashboard_text.h"
 #include "shell/support/keyboard_shortcuts.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/window_support.h"
 #include "shell/windows/access_window.h"
@@ -52,6 +53,8 @@ App::App(AppServices services)
     setWindowTitle(QString::fromStdString(bv::get_app_display_name()));
     resize(APP_WIDTH, APP_HEIGHT);
     setMinimumSize(APP_MIN_WIDTH, APP_MIN_HEIGHT);
+    // On a small or scaled screen the window stays whole on it and its content scrolls.
+    keep_on_screen(this);
     setStyleSheet(QString("QMainWindow#mainWindow { background: %1; }").arg(APP_BACKGROUND));
     auto_maximize_window = should_auto_maximize_main_window();
     if (!services.create_backup) {
@@ -94,7 +97,7 @@ void App::build_panels() {
     auto* row = new QHBoxLayout(central);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    setCentralWidget(central);
+    setCentralWidget(make_body_scroll(this, central));
     sidebar_ = new Sidebar(central, ui_images, workspace_, access_.current_access_summary);
     row->addWidget(sidebar_);
 
@@ -126,9 +129,9 @@ void App::build_status_bar() {
     auto* bar = new QStatusBar(this);
     bar->setObjectName("statusBar");
     bar->setSizeGripEnabled(false);
-    bar->setStyleSheet(QString("QStatusBar#statusBar { background: %1; border-top: 1px solid #272c35; }"
-                               "QStatusBar#statusBar::item { border: none; }")
-                           .arg(PANEL_BACKGROUND));
+    bar->setStyleSheet(
+        themed("QStatusBar#statusBar { background: @PANEL_BACKGROUND; border-top: 1px solid @PANEL_BORDER; }"
+               "QStatusBar#statusBar::item { border: none; }"));
     status_label_ = new QLabel(bar);
     status_label_->setObjectName("statusLabel");
     status_label_->setTextFormat(Qt::PlainText);
@@ -335,8 +338,12 @@ void App::open_external_link(const std::string& address) {
         return;
     }
     const QString error = dialogs().open_url(QString::fromStdString(address));
-    if (!error.isEmpty())
-        dialogs().show_error(this, title, "Could not open link:\n" + error);
+    if (error.isEmpty())
+        return;
+    // Said where the eye is as well as in the box, which the user may close unread.
+    statusBar()->showMessage(
+        QString("Could not open %1 in a web browser.").arg(QString::fromStdString(address)), 30000);
+    dialogs().show_error(this, title, "Could not open link:\n" + error);
 }
 
 }  // namespace bv::shell

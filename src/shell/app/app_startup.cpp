@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWindow>
 
 #include "official/draw_clock.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/timers.h"
 
@@ -126,10 +126,11 @@ void App::finish_startup() {
     if (auto_maximize_window) {
         if (has_window_manager()) {
             showMaximized();
-        } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            // move() places the frame, setGeometry() would place the client area.
-            move(0, 0);
-            resize(screen->size());
+        } else {
+            // What a window manager gives a maximised window: the available area, frame included.
+            const QRect area = available_area(this);
+            move(area.topLeft());
+            resize(area.marginsRemoved(frame_margins(this)).size());
         }
     }
     bring_forward(this);

@@ -61,6 +61,9 @@ QVariant NumberSummaryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const NumberSummary& row = rows_[static_cast<std::size_t>(index.row())];
+    // The last-seen draw is the one cell that may end in an ellipsis.
+    if (role == Qt::ToolTipRole && index.column() == LAST_SEEN_COLUMN)
+        role = Qt::DisplayRole;
     if (role != Qt::DisplayRole && role != SORT_ROLE)
         return {};
     const bool sort = role == SORT_ROLE;

@@ -12,18 +12,18 @@ namespace bv::shell {
 namespace {
 
 QString tab_style() {
-    return QString(
-               "QTabWidget#chartTabs::pane { background: %1; border: 1px solid #2a3344; border-radius: 10px;"
-               " top: -1px; }"
-               "QTabWidget#chartTabs QTabBar { background: #232a33; }"
-               "QTabWidget#chartTabs QTabBar::tab { background: #2e3540; color: %2; font: %5;"
+    return themed(
+               "QTabWidget#chartTabs::pane { background: @CARD_BACKGROUND_ALT;"
+               " border: 1px solid @CHART_PANE_BORDER; border-radius: 10px; top: -1px; }"
+               "QTabWidget#chartTabs QTabBar { background: @CHART_TAB_BAR; }"
+               "QTabWidget#chartTabs QTabBar::tab { background: @CHART_TAB; color: @TEXT_PRIMARY; font: %1;"
                " padding: 6px 9px; margin: 3px 2px; border-radius: 6px; }"
-               "QTabWidget#chartTabs QTabBar::tab:hover { background: #3e4756; }"
-               "QTabWidget#chartTabs QTabBar::tab:selected { background: %3; color: %7; }"
-               "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: %4; }"
-               "QTabWidget#chartTabs QTabBar::tab:disabled { color: %6; }")
-        .arg(CARD_BACKGROUND_ALT, TEXT_PRIMARY, ACCENT_GOLD, ACCENT_GOLD_HOVER, arial_css(12, true),
-             TEXT_MUTED, TEXT_ON_ACCENT);
+               "QTabWidget#chartTabs QTabBar::tab:hover { background: @CHART_TAB_HOVER; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected { background: @ACCENT_GOLD; color: "
+               "@TEXT_ON_ACCENT; }"
+               "QTabWidget#chartTabs QTabBar::tab:selected:hover { background: @ACCENT_GOLD_HOVER; }"
+               "QTabWidget#chartTabs QTabBar::tab:disabled { color: @TEXT_MUTED; }")
+        .arg(arial_css(12, true));
 }
 
 }  // namespace

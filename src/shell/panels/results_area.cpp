@@ -14,12 +14,11 @@ namespace bv::shell {
 
 ResultsArea::ResultsArea(QWidget* parent, UiImageCache& images) : QScrollArea(parent), images_(images) {
     setObjectName("resultsScroll");
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QString("QScrollArea#resultsScroll { background: %1; border: 1px solid #272c35; }")
-                      .arg(PANEL_BACKGROUND));
-    results_frame_ = make_scroll_body(this, "resultsFrame");
+    // As wide as the window leaves it at its least size: on a smaller screen the window
+    // scrolls sideways rather than cut the cards.
+    setMinimumWidth(360);
+    results_frame_ =
+        set_up_scroll_area(this, "resultsFrame", {.face = PANEL_BACKGROUND, .border = PANEL_BORDER});
     results_frame_->setStyleSheet(results_frame_->styleSheet() + ResultCard::style_sheet());
     results_layout_ = new QVBoxLayout(results_frame_);
     results_layout_->setContentsMargins(18, 18, 18, 18);
@@ -114,11 +113,11 @@ void ResultsArea::show_empty_state() {
     title->findChild<QLabel*>("iconText")->setWordWrap(true);
     layout->addWidget(title);
     layout->addWidget(
-        make_panel_text(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
-                        "emptyStateLine", arial(14), TEXT_MUTED, 680));
-    layout->addWidget(make_panel_text(
+        make_text_label(card, "Generate picks, check your numbers, or scan the latest official snapshot.",
+                        "emptyStateLine", arial(14), TEXT_MUTED, PANEL_PARAGRAPH));
+    layout->addWidget(make_text_label(
         card, "1. Pick a game\n2. Generate or check a line\n3. Review heat, overdue, and trend tabs",
-        "emptyStateSteps", arial(13), "#d3dae4"));
+        "emptyStateSteps", arial(13), TEXT_STEPS, PANEL_LINE));
     append(card);
 }
 
@@ -174,7 +173,8 @@ void ResultsArea::set_results_game(const std::string& results_game, const std::s
                     "exporting still use %1.")
                 .arg(game, QString::fromStdString(selected_game)));
         if (restyle)
-            results_game_label_->setStyleSheet(label_css("#41331f", ACCENT_GOLD, 10, 13, true, "8px 12px"));
+            results_game_label_->setStyleSheet(
+                label_css(NOTICE_BACKGROUND, ACCENT_GOLD, 10, 13, true, "8px 12px"));
     } else {
         results_game_label_->setText("Results for " + game);
         if (restyle)
@@ -198,8 +198,8 @@ void ResultsArea::add_insight_card(const std::string& title, const std::string& 
     layout->setSpacing(8);
     layout->addWidget(make_icon_label(card, images_, QString::fromStdString(title), icon_file, 22,
                                       arial(16, true), TEXT_PRIMARY));
-    layout->addWidget(
-        make_panel_text(card, QString::fromStdString(body), "insightBody", arial(13), TEXT_SOFT, 760));
+    layout->addWidget(make_text_label(card, QString::fromStdString(body), "insightBody", arial(13), TEXT_SOFT,
+                                      PANEL_PARAGRAPH));
     append(card);
 }
 

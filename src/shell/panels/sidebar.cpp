@@ -58,29 +58,6 @@ int menu_number(const QComboBox* menu) {
     return ok ? value : 0;
 }
 
-QLabel* make_wrapped_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
-                           const QString& colour) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setStyleSheet(text_css(colour));
-    // Wrapped at the width the layout gives: the sidebar column keeps it near 220 pixels.
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-QPushButton* make_rounded_button(QWidget* parent, const QString& text, const char* name, int height,
-                                 int radius, const QString& face, const QString& hover) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFixedHeight(height);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(button_css(face, hover, TEXT_PRIMARY, radius, 13, false));
-    return button;
-}
-
 }  // namespace
 
 Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& info,
@@ -88,25 +65,17 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     : QFrame(parent) {
     setObjectName("sidebar");
     setFixedWidth(292);
-    setStyleSheet(frame_css("sidebar", PANEL_BACKGROUND, 0, "#272c35"));
+    setStyleSheet(frame_css("sidebar", PANEL_BACKGROUND, 0, PANEL_BORDER));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName("sidebarScroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet("QScrollArea#sidebarScroll { background: transparent; }");
+    auto* scroll = make_scroll_area(this, "sidebarScroll", "sidebarBody");
     // Not a stop of its own: Tab goes through its controls and it scrolls to each.
     scroll->setFocusPolicy(Qt::NoFocus);
-    auto* body = new QWidget(scroll);
-    body->setObjectName("sidebarBody");
-    body->setStyleSheet("#sidebarBody { background: transparent; }");
+    QWidget* body = scroll->widget();
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(8);
-    scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
     layout->addWidget(build_brand_card(body, images));
@@ -114,13 +83,13 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
     build_action_buttons(body, layout, images);
     access_card_ = new AccessCard(body, images, access_summary);
     layout->addWidget(access_card_);
-    auto* release_label = make_wrapped_label(
+    auto* release_label = make_text_label(
         body,
         QString("Release v%1 | %2")
             .arg(QString::fromStdString(info.app_version), QString::fromStdString(info.platform_label)),
-        "releaseLabel", arial(11, true), TEXT_MUTED);
-    update_label_ = make_wrapped_label(body, QString::fromStdString(info.current_update_summary),
-                                       "updateLabel", arial(11), TEXT_MUTED);
+        "releaseLabel", arial(11, true), TEXT_MUTED, PANEL_PARAGRAPH);
+    update_label_ = make_text_label(body, QString::fromStdString(info.current_update_summary), "updateLabel",
+                                    arial(11), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(release_label);
     layout->addWidget(update_label_);
     layout->addStretch(1);
@@ -130,36 +99,21 @@ Sidebar::Sidebar(QWidget* parent, UiImageCache& images, const WorkspaceInfo& inf
 }
 
 QWidget* Sidebar::build_brand_card(QWidget* parent, UiImageCache& images) {
-    auto* card = new QFrame(parent);
-    card->setObjectName("brandCard");
-    card->setStyleSheet(frame_css("brandCard", CARD_BACKGROUND, 16, "#504124"));
+    auto* card = make_card(parent, "brandCard", CARD_BACKGROUND, 16, BRAND_CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(6);
-    brand_title_label_ = new QLabel("Ready for your next draw", card);
-    brand_title_label_->setTextFormat(Qt::PlainText);
-    brand_title_label_->setObjectName("brandTitleLabel");
-    brand_title_label_->setFont(arial(12, true));
-    brand_title_label_->setStyleSheet(text_css(ACCENT_GOLD));
-    brand_title_label_->setAlignment(Qt::AlignCenter);
+    brand_title_label_ = make_text_label(card, "Ready for your next draw", "brandTitleLabel", arial(12, true),
+                                         ACCENT_GOLD, {.alignment = Qt::AlignCenter});
     layout->addWidget(brand_title_label_);
-    if (auto logo = images.load_ui_image("logo.png", QSize(152, 152))) {
-        auto* image = new QLabel(card);
-        image->setObjectName("brandLogo");
-        image->setPixmap(*logo);
-        image->setFixedSize(152, 152);
-        image->setStyleSheet("background: transparent;");
-        layout->addWidget(image, 0, Qt::AlignHCenter);
+    if (auto* logo = make_image_label(card, images, "logo.png", 152)) {
+        logo->setObjectName("brandLogo");
+        layout->addWidget(logo, 0, Qt::AlignHCenter);
     }
-    auto* tagline = new QLabel("Official data, sharper analytics, smarter picks.", card);
-    tagline->setTextFormat(Qt::PlainText);
-    tagline->setObjectName("brandTagline");
-    tagline->setFont(arial(12));
-    tagline->setStyleSheet(text_css(TEXT_MUTED));
-    tagline->setAlignment(Qt::AlignCenter);
-    tagline->setWordWrap(true);
-    tagline->setFixedWidth(184);
-    layout->addWidget(tagline, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        make_text_label(card, "Official data, sharper analytics, smarter picks.", "brandTagline", arial(12),
+                        TEXT_MUTED, {Wrap::Exactly, 184, Qt::AlignCenter}),
+        0, Qt::AlignHCenter);
     return card;
 }
 
@@ -191,11 +145,8 @@ void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCa
     system_only_checkbox_->setFont(arial(13));
     layout->addWidget(system_only_checkbox_);
 
-    cost_label_ = new QLabel("Generated Estimate: $0.00", parent);
-    cost_label_->setTextFormat(Qt::PlainText);
-    cost_label_->setObjectName("costLabel");
-    cost_label_->setFont(arial(16, true));
-    cost_label_->setStyleSheet(text_css(ACCENT_GOLD));
+    cost_label_ =
+        make_text_label(parent, "Generated Estimate: $0.00", "costLabel", arial(16, true), ACCENT_GOLD);
     layout->addWidget(cost_label_);
 
     connect(game_menu_, &QComboBox::activated, this, [this](int) { on_game_change(); });
@@ -208,7 +159,7 @@ void Sidebar::build_run_controls(QWidget* parent, QVBoxLayout* layout, UiImageCa
 }
 
 void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImageCache& images) {
-    struct ButtonLook {
+    struct ActionButton {
         const char* text;
         const char* icon;
         const char* face;
@@ -217,32 +168,45 @@ void Sidebar::build_action_buttons(QWidget* parent, QVBoxLayout* layout, UiImage
         Action action;
     };
     // Each button answers Alt and its underlined letter; no two share one.
-    const ButtonLook looks[] = {
+    const ActionButton buttons[] = {
         {"&Generate Picks", "generate.png", ACCENT_GOLD, ACCENT_GOLD_HOVER, "generateButton",
          Action::Generate},
         {"Check My &Numbers", "match.png", ACCENT_CYAN, ACCENT_CYAN_HOVER, "checkNumbersButton",
          Action::CheckNumbers},
-        {"&Save Current Run", "export.png", "#36506a", "#49627d", "saveRunButton", Action::SaveRun},
-        {"My Line &Vault", "results.png", "#2f4057", "#40526b", "lineVaultButton", Action::OpenVault},
-        {"&Account Access", "match.png", "#31445d", "#425773", "accountAccessButton", Action::AccountAccess},
-        {"&Export Run CSV", "export.png", "#2f3c51", "#415168", "exportButton", Action::ExportCsv},
-        {"Check for &Updates", "chart.png", "#2d4156", "#3f5771", "updatesButton", Action::CheckUpdates},
+        {"&Save Current Run", "export.png", BUTTON_SAVE, BUTTON_SAVE_HOVER, "saveRunButton", Action::SaveRun},
+        {"My Line &Vault", "results.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "lineVaultButton",
+         Action::OpenVault},
+        {"&Account Access", "match.png", BUTTON_ACCOUNT, BUTTON_ACCOUNT_HOVER, "accountAccessButton",
+         Action::AccountAccess},
+        {"&Export Run CSV", "export.png", BUTTON_EXPORT, BUTTON_EXPORT_HOVER, "exportButton",
+         Action::ExportCsv},
+        {"Check for &Updates", "chart.png", BUTTON_ONLINE, BUTTON_ONLINE_HOVER, "updatesButton",
+         Action::CheckUpdates},
         {"&Backup Workspace", "export.png", BUTTON_CANCEL, BUTTON_CANCEL_HOVER, "backupButton",
          Action::Backup},
-        {"&Restore Backup", "export.png", "#385270", "#4a688a", "restoreButton", Action::Restore},
-        {"Draw &History", "results.png", "#2f4057", "#40526b", "drawHistoryButton", Action::DrawHistory},
+        {"&Restore Backup", "export.png", BUTTON_RESTORE, BUTTON_RESTORE_HOVER, "restoreButton",
+         Action::Restore},
+        {"Draw &History", "results.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "drawHistoryButton",
+         Action::DrawHistory},
         {"&Import History...", "export.png", BUTTON_CANCEL, BUTTON_CANCEL_HOVER, "importHistoryButton",
          Action::ImportHistory},
-        {"Fill &Missing Draws", "chart.png", "#2d4156", "#3f5771", "fillMissingDrawsButton",
+        {"Fill &Missing Draws", "chart.png", BUTTON_ONLINE, BUTTON_ONLINE_HOVER, "fillMissingDrawsButton",
          Action::FillMissingDraws},
-        {"Backtest", "chart.png", "#2f4057", "#40526b", "backtestButton", Action::Backtest},
+        {"Backtest", "chart.png", BUTTON_BROWSE, BUTTON_BROWSE_HOVER, "backtestButton", Action::Backtest},
     };
-    for (const auto& look : looks) {
-        const bool accent = look.action == Action::Generate || look.action == Action::CheckNumbers;
-        auto* button = make_action_button(
-            parent, images, look.text, [this, action = look.action] { emit action_requested(action); },
-            look.icon, look.face, look.hover, accent ? QString(TEXT_ON_ACCENT) : QString(TEXT_PRIMARY));
-        button->setObjectName(look.name);
+    for (const auto& entry : buttons) {
+        const bool accent = entry.action == Action::Generate || entry.action == Action::CheckNumbers;
+        auto* button = make_button(parent, entry.text, entry.name,
+                                   {.face = entry.face,
+                                    .hover = entry.hover,
+                                    .text_colour = accent ? TEXT_ON_ACCENT : TEXT_PRIMARY,
+                                    .height = 40,
+                                    .radius = 14,
+                                    .font_size = 14,
+                                    .left_aligned = true});
+        set_button_icon(button, images, entry.icon, 20);
+        connect(button, &QPushButton::clicked, this,
+                [this, action = entry.action] { emit action_requested(action); });
         layout->addWidget(button);
     }
 }
@@ -255,17 +219,13 @@ QWidget* Sidebar::build_pinned_row(UiImageCache& images) {
     auto* row_layout = new QHBoxLayout(row);
     row_layout->setContentsMargins(14, 8, 14, 12);
     row_layout->setSpacing(8);
-    const std::pair<const char*, const char*> icons[] = {{"refreshButton", "chart.png"},
-                                                         {"helpButton", "results.png"}};
-    auto* refresh = make_rounded_button(row, "Re&fresh", icons[0].first, 40, 14, "#263241", "#364557");
-    auto* help = make_rounded_button(row, "He&lp", icons[1].first, 40, 14, "#263241", "#364557");
-    for (auto [button, icon] : {std::pair{refresh, icons[0].second}, std::pair{help, icons[1].second}}) {
-        if (auto pixmap = images.load_ui_image(icon, QSize(18, 18))) {
-            button->setIcon(QIcon(*pixmap));
-            button->setIconSize(QSize(18, 18));
-        }
-        row_layout->addWidget(button, 1);
-    }
+    const ButtonLook pinned{.face = BUTTON_PINNED, .hover = BUTTON_PINNED_HOVER, .height = 40, .radius = 14};
+    auto* refresh = make_button(row, "Re&fresh", "refreshButton", pinned);
+    set_button_icon(refresh, images, "chart.png");
+    auto* help = make_button(row, "He&lp", "helpButton", pinned);
+    set_button_icon(help, images, "results.png");
+    row_layout->addWidget(refresh, 1);
+    row_layout->addWidget(help, 1);
     connect(refresh, &QPushButton::clicked, this, [this] { emit action_requested(Action::Refresh); });
     connect(help, &QPushButton::clicked, this, [this] { emit action_requested(Action::Help); });
     return row;

@@ -1,6 +1,9 @@
 #include "shell/panels/snapshot_panel.h"
 
-#include <cstdio>
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QEvent>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "common/clock.h"
 #include "engine/game_rules.h"
 #include "shell/panels/chart_tabs.h"
 #include "shell/panels/vault_card.h"
@@ -24,6 +26,22 @@
 namespace bv::shell {
 namespace {
 
+// The panel as one column; the header's cards within it, the panel's and the header
+// card's margins, the scroll bar and the body's own margins taken off.
+constexpr int COLUMN_WIDTH = 470;
+constexpr int PANEL_MARGIN = 12;
+constexpr int COLUMN_CONTENT_WIDTH = COLUMN_WIDTH - 2 * PANEL_MARGIN - 10 - 10 - 16;
+constexpr int COLUMN_SPACING = 10;
+// Two columns of cards side by side.
+constexpr int WIDE_WIDTH = COLUMN_WIDTH + COLUMN_SPACING + COLUMN_CONTENT_WIDTH;
+// The panel widens only where the results keep this much beside it.
+constexpr int WIDE_RESULTS_MIN_WIDTH = 560;
+constexpr int CHART_MIN_HEIGHT = 300;
+constexpr int HEADER_MIN_HEIGHT = 240;
+constexpr int HEADER_CARD_MARGINS = 16;
+// What the header card adds around its scroll area: its margins and its 1-pixel border.
+constexpr int HEADER_CARD_FRAME = HEADER_CARD_MARGINS + 2;
+
 std::string join_lines(const std::vector<std::string>& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -35,8 +53,9 @@ std::string meta_text(const OfficialSnapshot& snapshot, const FetchState& fetch)
     std::vector<std::string> meta;
     if (!snapshot.current_snapshot_game.empty())
         meta.push_back("Updated for " + snapshot.current_snapshot_game);
+    // Every time of the card in one clock: the site's own time too.
     if (!snapshot.current_site_time.empty())
-        meta.push_back("Site time: " + snapshot.current_site_time);
+        meta.push_back("Site time: " + format_timestamp(snapshot.current_site_time));
     // The numbers on show are older than the failed refresh: say how old.
     if (fetch.showing_last_good && !fetch.in_progress)
         meta.push_back("as of " + format_timestamp(fetch.last_success_at) +
@@ -49,17 +68,6 @@ std::string meta_text(const OfficialSnapshot& snapshot, const FetchState& fetch)
     return text;
 }
 
-// "02:43:05 PM" of a stored local timestamp: the seconds tell one failed attempt from the next.
-std::string clock_time(const std::string& iso) {
-    LocalDateTime when;
-    if (!parse_iso_datetime(iso, when))
-        return iso;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d %s", (when.hour + 11) % 12 + 1, when.minute, when.second,
-                  when.hour < 12 ? "AM" : "PM");
-    return text;
-}
-
 std::string fetch_status_text(const FetchState& fetch, const std::string& game) {
     if (fetch.in_progress)
         return "Fetching the latest official data for " + game + "...";
@@ -68,10 +76,11 @@ std::string fetch_status_text(const FetchState& fetch, const std::string& game) 
             ? std::string("Last successful fetch: none since Ballvane opened.")
             : "Last successful fetch: " + format_timestamp(fetch.last_success_at) + ".";
     if (fetch.outcome == FetchState::Outcome::Failed)
-        return "Fetch failed at " + clock_time(fetch.last_attempt_at) + ". " + success;
+        return "Fetch failed at " + format_clock_time(fetch.last_attempt_at) + ". " + success;
     if (fetch.outcome == FetchState::Outcome::Ok)
-        return "Fetched at " + clock_time(fetch.last_attempt_at) + "; the history is not up to date yet.";
-    return "Some official pages did not load at " + clock_time(fetch.last_attempt_at) + ".";
+        return "Fetched at " + format_clock_time(fetch.last_attempt_at) +
+               "; the history is not up to date yet.";
+    return "Some official pages did not load at " + format_clock_time(fetch.last_attempt_at) + ".";
 }
 
 std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::string& analytics_snapshot,
@@ -88,6 +97,17 @@ std::string analytics_card_text(const OfficialSnapshot& snapshot, const std::str
     return join_lines(lines);
 }
 
+// One column of the header: as wide as the panel's own column, its cards stacked.
+QWidget* column(QWidget* parent, const char* name) {
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    widget->setFixedWidth(COLUMN_CONTENT_WIDTH);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    return widget;
+}
+
 }  // namespace
 
 SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const AnalyticsContext& analytics_context,
@@ -95,44 +115,96 @@ SnapshotPanel::SnapshotPanel(QWidget* parent, UiImageCache& images, const Analyt
                              const std::string& analytics_snapshot)
     : QFrame(parent) {
     setObjectName("sidePanel");
-    setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, "#272c35"));
-    setFixedWidth(470);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    layout->addWidget(build_header(images, game_name, vault_summary, analytics_snapshot));
+    setStyleSheet(frame_css("sidePanel", PANEL_BACKGROUND, 0, PANEL_BORDER));
+    setFixedWidth(COLUMN_WIDTH);
+    // The header and the charts are placed by hand (place_parts): a layout would let the
+    // header's height raise the panel's own, which would then leave the header that height.
+    header_card_ = build_header(images, game_name, vault_summary, analytics_snapshot);
     chart_tabs_ = new ChartTabs(this, analytics_context);
-    layout->addWidget(chart_tabs_, 1);
+    // The content beside the panel tells how wide it may be; the header's own content
+    // tells how tall.
+    if (parent)
+        parent->installEventFilter(this);
+    header_body_->installEventFilter(this);
+}
+
+QSize SnapshotPanel::minimumSizeHint() const {
+    return {width(), 3 * PANEL_MARGIN + HEADER_CARD_FRAME + HEADER_MIN_HEIGHT + CHART_MIN_HEIGHT};
+}
+
+QSize SnapshotPanel::sizeHint() const {
+    return minimumSizeHint();
+}
+
+bool SnapshotPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        set_wide(parentWidget()->width() - WIDE_WIDTH - PANEL_MARGIN >= WIDE_RESULTS_MIN_WIDTH);
+    } else if (watched == header_body_ && event->type() == QEvent::LayoutRequest) {
+        place_parts();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnapshotPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    place_parts();
+}
+
+void SnapshotPanel::set_wide(bool wide) {
+    if (wide == wide_)
+        return;
+    wide_ = wide;
+    header_columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    setFixedWidth(wide ? WIDE_WIDTH : COLUMN_WIDTH);
+    place_parts();
+}
+
+// The header shows its whole content when the charts keep their least height under it;
+// the charts take the rest.
+void SnapshotPanel::place_parts() {
+    const QRect inner = rect().marginsRemoved({PANEL_MARGIN, PANEL_MARGIN, PANEL_MARGIN, PANEL_MARGIN});
+    const int width = header_scroll_->viewport()->width();
+    const int content = header_body_->hasHeightForWidth() ? header_body_->heightForWidth(width)
+                                                          : header_body_->sizeHint().height();
+    const int room = inner.height() - PANEL_MARGIN - HEADER_CARD_FRAME - CHART_MIN_HEIGHT;
+    const int header =
+        HEADER_CARD_FRAME + std::clamp(content, HEADER_MIN_HEIGHT, std::max(HEADER_MIN_HEIGHT, room));
+    header_card_->setGeometry(inner.x(), inner.y(), inner.width(), header);
+    const int charts_top = inner.y() + header + PANEL_MARGIN;
+    chart_tabs_->setGeometry(inner.x(), charts_top, inner.width(), inner.bottom() + 1 - charts_top);
 }
 
 QWidget* SnapshotPanel::build_header(UiImageCache& images, const std::string& game_name,
                                      const std::string& vault_summary,
                                      const std::string& analytics_snapshot) {
-    auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, "#4b4f57");
+    auto* header = make_card(this, "snapshotHeader", HEADER_PANEL_BACKGROUND, 16, HEADER_PANEL_BORDER);
     auto* header_layout = new QVBoxLayout(header);
-    header_layout->setContentsMargins(6, 8, 4, 8);
-    auto* scroll = make_panel_scroll(header, "snapshotScroll", "transparent", {});
-    scroll->setFixedHeight(370);
-    auto* body = make_scroll_body(scroll, "snapshotBody");
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(8, 4, 8, 8);
-    layout->setSpacing(10);
-    layout->addWidget(
-        make_icon_label(body, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
-    snapshot_meta_label_ = make_panel_text(body, "Pulling the latest official public pages...",
-                                           "snapshotMetaLabel", arial(12), TEXT_MUTED, 352);
-    layout->addWidget(snapshot_meta_label_);
-    layout->addWidget(build_hero_card(body, images, game_name));
-    layout->addWidget(build_link_row(body, images));
-    vault_card_ = new VaultCard(body, images, vault_summary);
-    layout->addWidget(vault_card_);
-    layout->addWidget(build_analytics_card(body, images, analytics_snapshot));
-    header_layout->addWidget(scroll);
+    header_layout->setContentsMargins(6, HEADER_CARD_MARGINS / 2, 4, HEADER_CARD_MARGINS / 2);
+    header_scroll_ = make_scroll_area(header, "snapshotScroll", "snapshotBody");
+    header_body_ = header_scroll_->widget();
+    header_columns_ = new QBoxLayout(QBoxLayout::TopToBottom, header_body_);
+    header_columns_->setContentsMargins(8, 4, 8, 8);
+    header_columns_->setSpacing(COLUMN_SPACING);
+    auto* official = column(header_body_, "officialColumn");
+    official->layout()->addWidget(
+        make_icon_label(official, images, "The Lott Today!", "chart.png", 24, arial(20, true), TEXT_PRIMARY));
+    snapshot_meta_label_ = make_text_label(official, "Pulling the latest official public pages...",
+                                           "snapshotMetaLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
+    official->layout()->addWidget(snapshot_meta_label_);
+    official->layout()->addWidget(build_hero_card(official, images, game_name));
+    official->layout()->addWidget(build_link_row(official, images));
+    auto* cards = column(header_body_, "cardsColumn");
+    vault_card_ = new VaultCard(cards, images, vault_summary);
+    cards->layout()->addWidget(vault_card_);
+    cards->layout()->addWidget(build_analytics_card(cards, images, analytics_snapshot));
+    header_columns_->addWidget(official, 0, Qt::AlignTop);
+    header_columns_->addWidget(cards, 0, Qt::AlignTop);
+    header_layout->addWidget(header_scroll_);
     return header;
 }
 
 QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, const std::string& game_name) {
-    auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, "#574522");
+    auto* card = make_card(parent, "heroCard", CARD_BACKGROUND_ALT, 18, HERO_CARD_BORDER);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(10);
@@ -140,36 +212,39 @@ QWidget* SnapshotPanel::build_hero_card(QWidget* parent, UiImageCache& images, c
     hero_live_badge_ = new QLabel("LIVE OFFICIAL SNAPSHOT", card);
     hero_live_badge_->setTextFormat(Qt::PlainText);
     hero_live_badge_->setObjectName("heroLiveBadge");
-    hero_live_badge_->setStyleSheet(label_css("#203650", "#86dcff", 11, 11, true, "4px 10px"));
-    hero_game_label_ = make_panel_text(card, QString::fromStdString(game_name), "heroGameLabel",
-                                       arial(13, true), ACCENT_GOLD);
+    hero_live_badge_->setStyleSheet(
+        label_css(LIVE_BADGE_BACKGROUND, LIVE_BADGE_TEXT, 11, 11, true, "4px 10px"));
+    hero_game_label_ = make_text_label(card, QString::fromStdString(game_name), "heroGameLabel",
+                                       arial(13, true), ACCENT_GOLD, PANEL_LINE);
     hero_game_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(hero_live_badge_);
     top->addStretch(1);
     top->addWidget(hero_game_label_);
     layout->addLayout(top);
     layout->addWidget(build_fetch_frame(card, images));
-    hero_headline_label_ = make_panel_text(card, "Refreshing official jackpot and draw details...",
-                                           "heroHeadlineLabel", arial(23, true), TEXT_PRIMARY, 336);
+    hero_headline_label_ =
+        make_text_label(card, "Refreshing official jackpot and draw details...", "heroHeadlineLabel",
+                        arial(23, true), TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(hero_headline_label_);
     hero_offer_label_ = new QLabel("Offer details loading", card);
     hero_offer_label_->setTextFormat(Qt::PlainText);
     hero_offer_label_->setObjectName("heroOfferLabel");
     hero_offer_label_->setMaximumWidth(336);
-    hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+    hero_offer_label_->setStyleSheet(label_css(OFFER_BACKGROUND, ACCENT_GOLD, 12, 12, true, "5px 10px"));
     layout->addWidget(hero_offer_label_, 0, Qt::AlignLeft);
-    hero_schedule_label_ = make_panel_text(card, "Schedule details will appear here.", "heroScheduleLabel",
-                                           arial(13), TEXT_MUTED, 336);
+    hero_schedule_label_ = make_text_label(card, "Schedule details will appear here.", "heroScheduleLabel",
+                                           arial(13), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(hero_schedule_label_);
-    next_draw_label_ = make_panel_text(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, 336);
+    next_draw_label_ =
+        make_text_label(card, "", "nextDrawLabel", arial(13, true), TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(next_draw_label_);
-    other_draws_label_ = make_panel_text(card, "", "otherDrawsLabel", arial(12), TEXT_MUTED, 336);
+    other_draws_label_ = make_text_label(card, "", "otherDrawsLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(other_draws_label_);
     latest_result_note_ =
-        make_panel_text(card,
+        make_text_label(card,
                         "The latest result could not be fetched from the results service, so "
                         "the vault was not checked against it.",
-                        "latestResultNoteLabel", arial(12), "#ffb4b4", 336);
+                        "latestResultNoteLabel", arial(12), ERROR_TEXT, PANEL_PARAGRAPH);
     latest_result_note_->hide();
     layout->addWidget(latest_result_note_);
     hero_numbers_frame_ = new QWidget(card);
@@ -189,9 +264,11 @@ QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images)
     auto* layout = new QVBoxLayout(fetch_frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    fetch_status_label_ = make_panel_text(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, 336);
+    fetch_status_label_ =
+        make_text_label(fetch_frame_, {}, "fetchStatusLabel", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
     layout->addWidget(fetch_status_label_);
-    fetch_failure_label_ = make_panel_text(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), "#ffb4b4");
+    fetch_failure_label_ =
+        make_text_label(fetch_frame_, {}, "fetchFailureLabel", arial(12, true), ERROR_TEXT, PANEL_LINE);
     fetch_failure_label_->setFixedWidth(336);
     layout->addWidget(fetch_failure_label_);
     fetch_progress_ = new QProgressBar(fetch_frame_);
@@ -201,9 +278,9 @@ QWidget* SnapshotPanel::build_fetch_frame(QWidget* parent, UiImageCache& images)
     fetch_progress_->setFixedHeight(6);
     fetch_progress_->setAccessibleName("Fetching official data");
     layout->addWidget(fetch_progress_);
-    retry_button_ = make_panel_button(
-        fetch_frame_, images, "Retry", [this] { emit retry_clicked(); }, "chart.png");
-    retry_button_->setObjectName("retryFetchButton");
+    retry_button_ = make_button(fetch_frame_, "Retry", "retryFetchButton");
+    set_button_icon(retry_button_, images, "chart.png");
+    connect(retry_button_, &QPushButton::clicked, this, &SnapshotPanel::retry_clicked);
     layout->addWidget(retry_button_, 0, Qt::AlignLeft);
     fetch_frame_->hide();
     return fetch_frame_;
@@ -215,20 +292,20 @@ QWidget* SnapshotPanel::build_link_row(QWidget* parent, UiImageCache& images) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const auto link = [this](std::string SnapshotPanel::*address) {
-        return [this, address] { emit link_clicked(QString::fromStdString(this->*address)); };
-    };
-    open_play_button_ =
-        make_panel_button(row, images, "Open Play", link(&SnapshotPanel::play_url_), "game.png");
-    open_rules_button_ =
-        make_panel_button(row, images, "Open Rules", link(&SnapshotPanel::how_to_play_url_), "results.png");
-    open_results_button_ =
-        make_panel_button(row, images, "Open Results", link(&SnapshotPanel::results_url_), "chart.png");
-    open_play_button_->setObjectName("openPlayButton");
-    open_rules_button_->setObjectName("openRulesButton");
-    open_results_button_->setObjectName("openResultsButton");
-    for (auto* button : {open_play_button_, open_rules_button_, open_results_button_})
+    const auto link_button = [&](const QString& text, const QString& name, const std::string& icon,
+                                 std::string SnapshotPanel::*address) {
+        auto* button = make_button(row, text, name);
+        set_button_icon(button, images, icon);
+        connect(button, &QPushButton::clicked, this,
+                [this, address] { emit link_clicked(QString::fromStdString(this->*address)); });
         layout->addWidget(button, 1);
+        return button;
+    };
+    open_play_button_ = link_button("Open Play", "openPlayButton", "game.png", &SnapshotPanel::play_url_);
+    open_rules_button_ =
+        link_button("Open Rules", "openRulesButton", "results.png", &SnapshotPanel::how_to_play_url_);
+    open_results_button_ =
+        link_button("Open Results", "openResultsButton", "chart.png", &SnapshotPanel::results_url_);
     return row;
 }
 
@@ -240,11 +317,12 @@ QWidget* SnapshotPanel::build_analytics_card(QWidget* parent, UiImageCache& imag
     layout->setSpacing(8);
     layout->addWidget(
         make_icon_label(card, images, "Analytics Snapshot", "score.png", 22, arial(16, true), TEXT_PRIMARY));
-    layout->addWidget(make_panel_text(card,
+    layout->addWidget(make_text_label(card,
                                       "Balance, frequency, heat, overdue movement, and current-run signals.",
-                                      "analyticsNote", arial(12), TEXT_MUTED, 356));
-    analytics_summary_label_ = make_panel_text(card, QString::fromStdString(analytics_snapshot),
-                                               "analyticsSummaryLabel", arial(13), TEXT_PRIMARY, 356);
+                                      "analyticsNote", arial(12), TEXT_MUTED, PANEL_PARAGRAPH));
+    analytics_summary_label_ =
+        make_text_label(card, QString::fromStdString(analytics_snapshot), "analyticsSummaryLabel", arial(13),
+                        TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(analytics_summary_label_);
     return card;
 }
@@ -266,10 +344,11 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const Fetc
                                         : menu_game + " official headline loading..."));
     if (!snapshot.current_offer_label.empty()) {
         hero_offer_label_->setText(QString::fromStdString(snapshot.current_offer_label));
-        hero_offer_label_->setStyleSheet(label_css("#2b331d", ACCENT_GOLD, 12, 12, true, "5px 10px"));
+        hero_offer_label_->setStyleSheet(label_css(OFFER_BACKGROUND, ACCENT_GOLD, 12, 12, true, "5px 10px"));
     } else {
         hero_offer_label_->setText("Official offer not exposed in public page markup");
-        hero_offer_label_->setStyleSheet(label_css("#303641", TEXT_MUTED, 12, 12, true, "5px 10px"));
+        hero_offer_label_->setStyleSheet(
+            label_css(OFFER_MISSING_BACKGROUND, TEXT_MUTED, 12, 12, true, "5px 10px"));
     }
     // "Refreshing" only while a fetch runs: after a failure nothing is on its way.
     hero_schedule_label_->setText(QString::fromStdString(
@@ -290,18 +369,18 @@ void SnapshotPanel::render_snapshot(const OfficialSnapshot& snapshot, const Fetc
 // A fetch on its way, a failed or partial one, or data on show: the badge says which.
 void SnapshotPanel::render_badge(const std::string& site_time, const FetchState& fetch) {
     QString text = "REFRESHING LIVE DATA";
-    QString face = "#41331f";
+    QString face = NOTICE_BACKGROUND;
     QString colour = ACCENT_GOLD;
     if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Failed) {
         text = "FETCH FAILED";
-        face = "#4a2327";
-        colour = "#ffb4b4";
+        face = ERROR_BACKGROUND;
+        colour = ERROR_TEXT;
     } else if (!fetch.in_progress && fetch.outcome == FetchState::Outcome::Partial) {
         text = "PARTIAL LIVE DATA";
     } else if (!fetch.in_progress && (!site_time.empty() || fetch.outcome == FetchState::Outcome::Ok)) {
         text = "LIVE OFFICIAL SNAPSHOT";
-        face = "#203650";
-        colour = "#86dcff";
+        face = LIVE_BADGE_BACKGROUND;
+        colour = LIVE_BADGE_TEXT;
     }
     hero_live_badge_->setText(text);
     hero_live_badge_->setStyleSheet(label_css(face, colour, 11, 11, true, "4px 10px"));
@@ -334,9 +413,9 @@ void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::strin
     const GameRules* rules = is_known_game(game) ? &game_rules(game) : nullptr;
     if (numbers.empty()) {
         auto* empty =
-            make_panel_text(hero_numbers_frame_,
+            make_text_label(hero_numbers_frame_,
                             "Latest result numbers will appear here when the official page exposes them.",
-                            "heroNumbersEmpty", arial(12), TEXT_MUTED, 380);
+                            "heroNumbersEmpty", arial(12), TEXT_MUTED, PANEL_PARAGRAPH);
         add_shown(hero_numbers_frame_, empty);
         invalidate_upwards(hero_numbers_frame_);
         return;
@@ -345,7 +424,7 @@ void SnapshotPanel::render_hero_numbers(const Numbers& numbers, const std::strin
         rules ? std::min<std::size_t>(static_cast<std::size_t>(rules->main), numbers.size()) : numbers.size();
     const Numbers main(numbers.begin(), numbers.begin() + static_cast<long>(main_count));
     const Numbers rest(numbers.begin() + static_cast<long>(main_count), numbers.end());
-    render_hero_number_group("Latest Numbers", main, "#236a9f");
+    render_hero_number_group("Latest Numbers", main, LATEST_BALL_FACE);
     if (!rest.empty())
         render_hero_number_group(rules && rules->has_powerball() ? "Powerball" : "Supp", rest,
                                  BONUS_BALL_FACE);
@@ -360,7 +439,8 @@ void SnapshotPanel::render_hero_number_group(const QString& label, const Numbers
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(make_panel_text(group, label, "heroGroupLabel", arial(12, true), TEXT_MUTED));
+    layout->addWidget(
+        make_text_label(group, label, "heroGroupLabel", arial(12, true), TEXT_MUTED, PANEL_LINE));
     // At most eight chips: they always fit one row of the hero card, so the row needs
     // no height-for-width (which Qt would not pass up through the snapshot panel).
     auto* chips = new ChipRow(group, numbers, 30, QColor(chip_colour));

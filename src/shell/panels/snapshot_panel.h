@@ -8,9 +8,11 @@
 #include "common/records.h"
 #include "insights/analytics.h"
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 namespace bv::shell {
 
@@ -22,7 +24,9 @@ struct OfficialSnapshot;
 
 // The side panel: "The Lott Today!" with the official snapshot of the chosen game, the
 // links to its official pages, the vault card, the analytics snapshot card and, below
-// them, the chart tabs.
+// them, the chart tabs. Where the window leaves the results room beside it, the panel
+// widens to put the vault and analytics cards beside the official card; the cards take
+// the height they need as long as the charts keep theirs, and scroll beyond it.
 class SnapshotPanel : public QFrame {
     Q_OBJECT
 public:
@@ -43,8 +47,15 @@ public:
     // The other games' next draws, one a line, in smaller print beneath.
     void set_other_next_draws(const std::string& text);
 
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
     VaultCard& vault_card() { return *vault_card_; }
     ChartTabs& chart_tabs() { return *chart_tabs_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     // A link button was clicked; the address is empty when the page is not known.
@@ -64,6 +75,8 @@ private:
                                   const std::string& analytics_snapshot);
     void render_hero_numbers(const Numbers& numbers, const std::string& game);
     void render_hero_number_group(const QString& label, const Numbers& numbers, const QString& chip_colour);
+    void set_wide(bool wide);
+    void place_parts();
 
     QLabel* snapshot_meta_label_ = nullptr;
     QLabel* hero_live_badge_ = nullptr;
@@ -86,6 +99,11 @@ private:
     QLabel* analytics_summary_label_ = nullptr;
     VaultCard* vault_card_ = nullptr;
     ChartTabs* chart_tabs_ = nullptr;
+    QWidget* header_card_ = nullptr;
+    QScrollArea* header_scroll_ = nullptr;
+    QWidget* header_body_ = nullptr;
+    QBoxLayout* header_columns_ = nullptr;
+    bool wide_ = false;
     // The page addresses of the snapshot on show, opened as they were at the click.
     std::string play_url_;
     std::string how_to_play_url_;

@@ -20,17 +20,17 @@ VaultCard::VaultCard(QWidget* parent, UiImageCache& images, const std::string& s
     layout->addWidget(
         make_icon_label(this, images, "My Line Vault", "results.png", 22, arial(16, true), TEXT_PRIMARY));
     layout->addWidget(
-        make_panel_text(this, "Save your favorite lines and let live refreshes auto-check them for you.",
-                        "vaultNote", arial(12), TEXT_MUTED, 356));
-    vault_summary_label_ = make_panel_text(this, QString::fromStdString(summary), "vaultSummaryLabel",
-                                           arial(13), TEXT_PRIMARY, 356);
+        make_text_label(this, "Save your favorite lines and let live refreshes auto-check them for you.",
+                        "vaultNote", arial(12), TEXT_MUTED, PANEL_PARAGRAPH));
+    vault_summary_label_ = make_text_label(this, QString::fromStdString(summary), "vaultSummaryLabel",
+                                           arial(13), TEXT_PRIMARY, PANEL_PARAGRAPH);
     layout->addWidget(vault_summary_label_);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* open = make_panel_button(this, images, "Open Vault", {}, "results.png");
-    auto* save = make_panel_button(this, images, "Save Run", {}, "export.png");
-    open->setObjectName("vaultOpenButton");
-    save->setObjectName("vaultSaveButton");
+    auto* open = make_button(this, "Open Vault", "vaultOpenButton");
+    set_button_icon(open, images, "results.png");
+    auto* save = make_button(this, "Save Run", "vaultSaveButton");
+    set_button_icon(save, images, "export.png");
     connect(open, &QPushButton::clicked, this, &VaultCard::open_vault_clicked);
     connect(save, &QPushButton::clicked, this, &VaultCard::save_run_clicked);
     row->addWidget(open, 1);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "shell/support/theme.h"
+#include "shell/support/widget_factories.h"
 
 namespace bv::shell {
 
@@ -16,18 +17,11 @@ WinBanner::WinBanner(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 10, 10);
     row->setSpacing(12);
-    label_ = new QLabel(this);
-    label_->setObjectName("winBannerLabel");
-    label_->setTextFormat(Qt::PlainText);
-    label_->setWordWrap(true);
-    label_->setFont(arial(15, true));
-    label_->setStyleSheet(text_css(WIN_TEXT));
+    label_ = make_text_label(this, {}, "winBannerLabel", arial(15, true), WIN_TEXT, {.wrap = Wrap::ToLayout});
     row->addWidget(label_, 1);
-    dismiss_button_ = new QPushButton("Dismiss", this);
-    dismiss_button_->setObjectName("winBannerDismiss");
-    dismiss_button_->setFont(arial(13, true));
-    dismiss_button_->setStyleSheet(button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 12, 13, false));
-    dismiss_button_->setFixedHeight(32);
+    dismiss_button_ = make_button(
+        this, "Dismiss", "winBannerDismiss",
+        {.face = ACCENT_GOLD, .hover = ACCENT_GOLD_HOVER, .text_colour = TEXT_ON_ACCENT, .height = 32});
     row->addWidget(dismiss_button_, 0, Qt::AlignTop);
     connect(dismiss_button_, &QPushButton::clicked, this, &WinBanner::dismiss);
     hide();

@@ -36,6 +36,15 @@ std::optional<int> site_time_weekday(std::string_view site_time) {
     return value.weekday();
 }
 
+// The one clock every dashboard time is written in: twelve hours, AM or PM.
+int hour_of_12(int hour) {
+    return hour % 12 == 0 ? 12 : hour % 12;
+}
+
+const char* meridiem(int hour) {
+    return hour < 12 ? "AM" : "PM";
+}
+
 }  // namespace
 
 std::string build_brand_card_title(std::string_view game_name, std::string_view schedule_text,
@@ -71,11 +80,20 @@ std::string format_timestamp(std::string_view value) {
     LocalDateTime parsed;
     if (!parse_iso_datetime(text, parsed))
         return std::string(value);
-    const int hour12 = parsed.hour % 12 == 0 ? 12 : parsed.hour % 12;
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02d %s %04d %02d:%02d %s", parsed.day,
-                  month_abbreviation(parsed.month), parsed.year, hour12, parsed.minute,
-                  parsed.hour < 12 ? "AM" : "PM");
+                  month_abbreviation(parsed.month), parsed.year, hour_of_12(parsed.hour), parsed.minute,
+                  meridiem(parsed.hour));
+    return buffer;
+}
+
+std::string format_clock_time(std::string_view value) {
+    LocalDateTime parsed;
+    if (!parse_iso_datetime(value, parsed))
+        return std::string(value);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d %s", hour_of_12(parsed.hour), parsed.minute,
+                  parsed.second, meridiem(parsed.hour));
     return buffer;
 }
 

@@ -14,5 +14,8 @@ std::string build_brand_card_title(std::string_view game_name, std::string_view 
 // An ISO date or date-time as "05 Mar 2026 07:30 PM" (clock time as written, zone
 // ignored); "Unknown" for an empty text; any other text unchanged.
 std::string format_timestamp(std::string_view value);
+// "02:43:05 PM" of a stored timestamp: the clock of format_timestamp with the seconds, for
+// telling one attempt of the day from the next. A text that is not a timestamp comes back.
+std::string format_clock_time(std::string_view value);
 
 }  // namespace bv::shell

@@ -9,6 +9,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include "shell/support/screen_fit.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -67,6 +68,7 @@ std::optional<QString> run_file_dialog(QWidget* parent, const FileDialogRequest&
     fit_file_columns(dialog);
     dialog.resize(FILE_DIALOG_WIDTH, FILE_DIALOG_HEIGHT);
     centre_over(&dialog, parent);
+    keep_on_screen(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();

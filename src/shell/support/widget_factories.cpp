@@ -1,10 +1,13 @@
 #include "shell/support/widget_factories.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
@@ -25,19 +28,35 @@ QWidget* retired_widgets(QWidget* window) {
     return retired;
 }
 
-void put_icon(UiImageCache& images, QPushButton* button, const std::string& icon_file, int size) {
-    if (auto pixmap = images.load_ui_image(icon_file, QSize(size, size))) {
-        button->setIcon(QIcon(*pixmap));
-        button->setIconSize(QSize(size, size));
-    }
-}
-
-void connect_action(QPushButton* button, std::function<void()> action) {
-    if (action)
-        QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
+QString edge_css(const char* border) {
+    return *border ? QString("1px solid %1").arg(border) : QString("none");
 }
 
 }  // namespace
+
+QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
+                        const QString& colour, const TextOptions& options) {
+    auto* label = new QLabel(parent);
+    // Texts often carry outside data (pages, feeds, names): never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setObjectName(object_name);
+    label->setFont(font);
+    label->setStyleSheet(text_css(colour));
+    label->setAlignment(options.alignment);
+    label->setWordWrap(options.wrap != Wrap::None);
+    if (options.wrap == Wrap::AtMost)
+        label->setMaximumWidth(options.width);
+    if (options.wrap == Wrap::Exactly) {
+        label->setFixedWidth(options.width);
+        // A layout would give it the height for its slot's width; the size hint is measured
+        // at its own width.
+        QSizePolicy policy = label->sizePolicy();
+        policy.setHeightForWidth(false);
+        label->setSizePolicy(policy);
+    }
+    return label;
+}
 
 QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& text,
                          const std::string& icon_file, int icon_size, const QFont& font,
@@ -48,22 +67,12 @@ QWidget* make_icon_label(QWidget* parent, UiImageCache& images, const QString& t
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     if (!icon_file.empty()) {
-        if (auto pixmap = images.load_ui_image(icon_file, QSize(icon_size, icon_size))) {
-            auto* icon = new QLabel(row);
+        if (auto* icon = make_image_label(row, images, icon_file, icon_size)) {
             icon->setObjectName("iconImage");
-            icon->setPixmap(*pixmap);
-            icon->setFixedSize(icon_size, icon_size);
-            icon->setStyleSheet("background: transparent;");
             layout->addWidget(icon);
         }
     }
-    auto* label = new QLabel(row);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName("iconText");
-    label->setFont(font);
-    label->setStyleSheet(text_css(colour));
-    layout->addWidget(label, 1);
+    layout->addWidget(make_text_label(row, text, "iconText", font, colour), 1);
     return row;
 }
 
@@ -72,31 +81,73 @@ QWidget* make_sidebar_label(QWidget* parent, UiImageCache& images, const QString
     return make_icon_label(parent, images, text, icon_file, 20, arial(14, true), TEXT_PRIMARY);
 }
 
-QPushButton* make_action_button(QWidget* parent, UiImageCache& images, const QString& text,
-                                std::function<void()> action, const std::string& icon_file,
-                                const QString& face, const QString& hover, const QString& text_colour) {
+QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size) {
+    auto pixmap = images.load_ui_image(file_name, QSize(size, size));
+    if (!pixmap)
+        return nullptr;
+    auto* label = new QLabel(parent);
+    label->setObjectName("imageLabel");
+    label->setPixmap(*pixmap);
+    label->setFixedSize(size, size);
+    label->setStyleSheet("background: transparent;");
+    return label;
+}
+
+QPushButton* make_button(QWidget* parent, const QString& text, const QString& object_name,
+                         const ButtonLook& look) {
     auto* button = new QPushButton(text, parent);
-    button->setFixedHeight(40);
+    button->setObjectName(object_name);
+    button->setFixedHeight(look.height);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(true);
-    button->setStyleSheet(button_css(
-        face.isEmpty() ? QString(ACCENT_MUTED) : face, hover.isEmpty() ? QString("#4a5668") : hover,
-        text_colour.isEmpty() ? QString(TEXT_PRIMARY) : text_colour, 14, 14, true));
-    put_icon(images, button, icon_file, 20);
-    connect_action(button, std::move(action));
+    button->setStyleSheet(
+        button_css(look.face, look.hover, look.text_colour, look.radius, look.font_size, look.left_aligned));
     return button;
 }
 
-QPushButton* make_panel_button(QWidget* parent, UiImageCache& images, const QString& text,
-                               std::function<void()> action, const std::string& icon_file) {
-    auto* button = new QPushButton(text, parent);
-    button->setFixedHeight(36);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(true);
-    button->setStyleSheet(button_css(BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, 12, 13, false));
-    put_icon(images, button, icon_file, 18);
-    connect_action(button, std::move(action));
-    return button;
+void set_button_icon(QPushButton* button, UiImageCache& images, const std::string& file_name, int size) {
+    if (auto pixmap = images.load_ui_image(file_name, QSize(size, size))) {
+        button->setIcon(QIcon(*pixmap));
+        button->setIconSize(QSize(size, size));
+    }
+}
+
+QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
+                  const QString& border) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(object_name);
+    card->setStyleSheet(frame_css(object_name, face, radius, border));
+    return card;
+}
+
+QScrollArea* make_scroll_area(QWidget* parent, const QString& object_name, const QString& body_name,
+                              const ScrollLook& look) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(object_name);
+    set_up_scroll_area(scroll, body_name, look);
+    return scroll;
+}
+
+QWidget* set_up_scroll_area(QScrollArea* scroll, const QString& body_name, const ScrollLook& look) {
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QString("QScrollArea#%1 { background: %2; border: %3; border-radius: %4px; }")
+                              .arg(scroll->objectName(), look.face, edge_css(look.border))
+                              .arg(look.radius));
+    auto* body = new QWidget(scroll);
+    body->setObjectName(body_name);
+    body->setStyleSheet(QString("#%1 { background: transparent; }").arg(body_name));
+    scroll->setWidget(body);
+    return body;
+}
+
+QVBoxLayout* make_card_column(QWidget* body) {
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+    column->addStretch(1);
+    return column;
 }
 
 void clear_layout(QLayout* layout) {

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayoutItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -20,9 +17,11 @@
 #include <QWindow>
 
 #include "maintenance/release_info.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/timers.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 
 namespace bv::shell {
 
@@ -55,6 +54,7 @@ void init_secondary_window(QWidget* window, const QString& title, int width, int
     } else {
         window->setFixedSize(width, height);
     }
+    keep_on_screen(window);
 }
 
 namespace {
@@ -161,16 +161,8 @@ void close_on_escape(QWidget* window) {
     window->installEventFilter(new EscapeCloses(window));
 }
 
-QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
-                  const QString& border) {
-    auto* card = new QFrame(parent);
-    card->setObjectName(object_name);
-    card->setStyleSheet(frame_css(object_name, face, radius, border));
-    return card;
-}
-
 QFrame* make_header_card(QWidget* parent) {
-    return make_card(parent, "headerCard", "#1b2532", 16, "#2c3b4d");
+    return make_card(parent, "headerCard", WINDOW_HEADER_BACKGROUND, 16, WINDOW_CARD_BORDER);
 }
 
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
@@ -181,9 +173,9 @@ void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const
     if (auto* logo = make_image_label(header, images, "logo.png", 110))
         layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addWidget(title);
-    layout->addWidget(
-        make_text_label(header, intro, intro_name, arial(13), TEXT_MUTED, 700, Qt::AlignHCenter), 0,
-        Qt::AlignHCenter);
+    layout->addWidget(make_text_label(header, intro, intro_name, arial(13), TEXT_MUTED,
+                                      {Wrap::Exactly, 700, Qt::AlignCenter}),
+                      0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     for (QPushButton* button : buttons)
@@ -191,99 +183,22 @@ void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const
     layout->addLayout(row);
 }
 
-QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size) {
-    auto pixmap = images.load_ui_image(file_name, QSize(size, size));
-    if (!pixmap)
-        return nullptr;
-    auto* label = new QLabel(parent);
-    label->setObjectName("imageLabel");
-    label->setPixmap(*pixmap);
-    label->setFixedSize(size, size);
-    label->setStyleSheet("background: transparent;");
-    return label;
-}
-
-QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
-                        const QString& colour, int wrap, Qt::Alignment alignment) {
-    auto* label = new QLabel(parent);
-    // Texts often carry outside data (pages, feeds, names): never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setObjectName(object_name);
-    label->setFont(font);
-    label->setStyleSheet(text_css(colour));
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    if (wrap > 0) {
-        label->setWordWrap(true);
-        // A centred block keeps its wrap width, so its height is measured for the width
-        // it is drawn at; a left-aligned one may narrow with its window.
-        if (alignment & Qt::AlignHCenter) {
-            label->setFixedWidth(wrap);
-        } else {
-            label->setMaximumWidth(wrap);
-        }
-    }
-    return label;
-}
-
-QPushButton* make_window_button(QWidget* parent, UiImageCache& images, const QString& text,
-                                const QString& object_name, int height, int radius, int font_size,
-                                const QString& face, const QString& hover, const QString& text_colour,
-                                const std::string& icon_file) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(object_name);
-    button->setFixedHeight(height);
-    button->setCursor(Qt::PointingHandCursor);
-    // Return presses the focused button, as in a dialog.
-    button->setAutoDefault(true);
-    button->setStyleSheet(button_css(face, hover, text_colour, radius, font_size, false));
-    if (!icon_file.empty()) {
-        if (auto pixmap = images.load_ui_image(icon_file, QSize(18, 18))) {
-            button->setIcon(QIcon(*pixmap));
-            button->setIconSize(QSize(18, 18));
-        }
-    }
-    return button;
-}
-
-QScrollArea* make_scroll_list(QWidget* parent, const QString& object_name, const QString& face,
-                              const QString& border, QWidget** content) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(object_name);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    const QString edge = border.isEmpty() ? QString("none") : QString("1px solid %1").arg(border);
-    scroll->setStyleSheet(QString("QScrollArea#%1 { background: %2; border: %3; border-radius: 10px; }")
-                              .arg(object_name, face, edge));
-    auto* body = new QWidget(scroll);
-    body->setObjectName(object_name + "Body");
-    body->setStyleSheet(QString("#%1Body { background: transparent; }").arg(object_name));
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
-    layout->addStretch(1);
-    scroll->setWidget(body);
-    scroll->viewport()->setStyleSheet("background: transparent;");
-    *content = body;
-    return scroll;
-}
-
 void style_tab_view(QTabWidget* tabs, const QString& object_name) {
     tabs->setObjectName(object_name);
     tabs->setDocumentMode(false);
     tabs->tabBar()->setExpanding(false);
-    tabs->setStyleSheet(QString("QTabWidget#%1::pane { background: #121a26; border: 1px solid #24344a;"
-                                " border-radius: 10px; top: -1px; }"
-                                "QTabWidget#%1::tab-bar { alignment: left; }"
-                                "QTabWidget#%1 > QTabBar { background: #24344a; border-radius: 8px; }"
-                                "QTabWidget#%1 > QTabBar::tab { background: #2a3344; color: %2; font: %3;"
-                                " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
-                                "QTabWidget#%1 > QTabBar::tab:hover { background: #38465c; }"
-                                "QTabWidget#%1 > QTabBar::tab:selected { background: %4; color: %6; }"
-                                "QTabWidget#%1 > QTabBar::tab:selected:hover { background: %5; }")
-                            .arg(object_name, TEXT_PRIMARY, arial_css(13, true), ACCENT_GOLD,
-                                 ACCENT_GOLD_HOVER, TEXT_ON_ACCENT));
+    tabs->setStyleSheet(
+        themed(
+            "QTabWidget#%1::pane { background: @TAB_PANE_BACKGROUND; border: 1px solid @TAB_BAR_BACKGROUND;"
+            " border-radius: 10px; top: -1px; }"
+            "QTabWidget#%1::tab-bar { alignment: left; }"
+            "QTabWidget#%1 > QTabBar { background: @TAB_BAR_BACKGROUND; border-radius: 8px; }"
+            "QTabWidget#%1 > QTabBar::tab { background: @TAB_FACE; color: @TEXT_PRIMARY; font: %2;"
+            " padding: 7px 14px; margin: 3px 2px; border-radius: 7px; }"
+            "QTabWidget#%1 > QTabBar::tab:hover { background: @TAB_HOVER; }"
+            "QTabWidget#%1 > QTabBar::tab:selected { background: @ACCENT_GOLD; color: @TEXT_ON_ACCENT; }"
+            "QTabWidget#%1 > QTabBar::tab:selected:hover { background: @ACCENT_GOLD_HOVER; }")
+            .arg(object_name, arial_css(13, true)));
 }
 
 }  // namespace bv::shell

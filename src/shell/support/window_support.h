@@ -8,11 +8,8 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QTabWidget;
-class QVBoxLayout;
 class QWidget;
-class QFont;
 
 namespace bv::shell {
 
@@ -42,9 +39,6 @@ void bring_window_to_front(QWidget* window);
 // Escape closes the window from any of its controls.
 void close_on_escape(QWidget* window);
 
-// A rounded frame with its own look; the style is scoped to the object name.
-QFrame* make_card(QWidget* parent, const QString& object_name, const QString& face, int radius,
-                  const QString& border);
 // The header card every secondary window opens with.
 QFrame* make_header_card(QWidget* parent);
 
@@ -53,23 +47,6 @@ QFrame* make_header_card(QWidget* parent);
 // width. The title and the buttons are the window's; make them children of `header`.
 void fill_logo_header(QFrame* header, UiImageCache& images, QLabel* title, const QString& intro,
                       const QString& intro_name, const std::vector<QPushButton*>& buttons);
-
-// A label for a shipped image, or nullptr when the image cannot be loaded.
-QLabel* make_image_label(QWidget* parent, UiImageCache& images, const std::string& file_name, int size);
-
-// A transparent label; wrapped at `wrap` pixels when it is above 0.
-QLabel* make_text_label(QWidget* parent, const QString& text, const QString& object_name, const QFont& font,
-                        const QString& colour, int wrap = 0, Qt::Alignment alignment = Qt::AlignLeft);
-
-// A rounded push button in Arial bold, with an optional image left of its text.
-QPushButton* make_window_button(QWidget* parent, UiImageCache& images, const QString& text,
-                                const QString& object_name, int height, int radius, int font_size,
-                                const QString& face, const QString& hover, const QString& text_colour,
-                                const std::string& icon_file = {});
-
-// A scrollable frame whose content column is returned through `content`.
-QScrollArea* make_scroll_list(QWidget* parent, const QString& object_name, const QString& face,
-                              const QString& border, QWidget** content);
 
 // The tab view look shared by the vault and help windows: tabs at the left.
 void style_tab_view(QTabWidget* tabs, const QString& object_name);

@@ -24,10 +24,10 @@ const char* score_band(int score) {
 
 QString ResultCard::score_color(int score) {
     if (score >= 80)
-        return "#4caf50";
+        return SCORE_HIGH;
     if (score >= 60)
-        return "#fdd835";
-    return "#ef5350";
+        return SCORE_MID;
+    return SCORE_LOW;
 }
 
 bool ResultCard::is_best_title(const std::string& title) {
@@ -35,19 +35,20 @@ bool ResultCard::is_best_title(const std::string& title) {
 }
 
 QString ResultCard::style_sheet() {
-    return QString(
-               "QFrame#resultCard { background: %1; border: 1px solid #264462; border-radius: 16px; }"
-               "QFrame#bestResultCard { background: %2; border: 1px solid %3; border-radius: 16px; }"
-               "QLabel#cardTitle { background: transparent; color: %4; font: %5; }"
-               "QLabel#bonusLabel { background: transparent; color: %4; font: %6; }"
-               "QLabel#cardNote { background: transparent; color: %10; font: %11; }"
-               "QLabel#scoreBadge { background: #2b3447; border-radius: 12px; padding: 4px 10px; font: %6; }"
-               "QLabel#scoreBadge[band=\"high\"] { color: %7; }"
-               "QLabel#scoreBadge[band=\"mid\"] { color: %8; }"
-               "QLabel#scoreBadge[band=\"low\"] { color: %9; }")
-        .arg(CARD_BACKGROUND, CARD_BACKGROUND_ALT, ACCENT_GOLD, TEXT_PRIMARY, arial_css(16, true),
-             arial_css(12, true), score_color(80), score_color(60), score_color(0))
-        .arg(TEXT_MUTED, arial_css(12, false));
+    return themed(
+               "QFrame#resultCard { background: @CARD_BACKGROUND; border: 1px solid @RESULT_CARD_BORDER;"
+               " border-radius: 16px; }"
+               "QFrame#bestResultCard { background: @CARD_BACKGROUND_ALT; border: 1px solid @ACCENT_GOLD;"
+               " border-radius: 16px; }"
+               "QLabel#cardTitle { background: transparent; color: @TEXT_PRIMARY; font: %1; }"
+               "QLabel#bonusLabel { background: transparent; color: @TEXT_PRIMARY; font: %2; }"
+               "QLabel#cardNote { background: transparent; color: @TEXT_MUTED; font: %3; }"
+               "QLabel#scoreBadge { background: @SCORE_BADGE_BACKGROUND; border-radius: 12px;"
+               " padding: 4px 10px; font: %2; }"
+               "QLabel#scoreBadge[band=\"high\"] { color: @SCORE_HIGH; }"
+               "QLabel#scoreBadge[band=\"mid\"] { color: @SCORE_MID; }"
+               "QLabel#scoreBadge[band=\"low\"] { color: @SCORE_LOW; }")
+        .arg(arial_css(16, true), arial_css(12, true), arial_css(12, false));
 }
 
 ResultCard::ResultCard(QWidget* parent, const std::string& title, const Numbers& numbers,
@@ -82,7 +83,7 @@ void ResultCard::show_line(const std::string& title, const Numbers& numbers, std
     }
     setAccessibleName(QString::fromStdString(title));
     title_label_->setText(QString::fromStdString(title));
-    chips_->show_numbers(numbers, QColor(best ? "#1b6ea7" : "#235b89"));
+    chips_->show_numbers(numbers, QColor(best ? BEST_LINE_BALL_FACE : LINE_BALL_FACE));
     show_score(score);
     show_bonus(bonus_label, bonus_numbers);
     show_note(note);

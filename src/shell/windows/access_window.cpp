@@ -11,8 +11,10 @@
 #include "common/errors.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/dialog_provider.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -43,19 +45,19 @@ AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider&
 }
 
 void AccessWindow::build_content() {
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(make_window_body(this));
     outer->setContentsMargins(18, 18, 18, 18);
-    auto* frame = make_card(this, "accessFrame", "#161c27", 18, "#314055");
+    auto* frame = make_card(this, "accessFrame", ACCESS_FRAME_BACKGROUND, 18, ACCESS_FRAME_BORDER);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(26, 18, 26, 18);
     layout->setSpacing(8);
     if (auto* logo = make_image_label(frame, images_, "logo.png", 110))
         layout->addWidget(logo, 0, Qt::AlignHCenter);
-    layout->addWidget(make_text_label(frame, app_title(), "accessTitle", arial(24, true), TEXT_PRIMARY, 0,
-                                      Qt::AlignHCenter));
+    layout->addWidget(make_text_label(frame, app_title(), "accessTitle", arial(24, true), TEXT_PRIMARY,
+                                      {Wrap::None, 0, Qt::AlignCenter}));
     layout->addWidget(
         make_text_label(frame, has_accounts_ ? "Sign In To Your Desktop Access" : "Create The Owner Account",
-                        "accessHeading", arial(18, true), ACCENT_GOLD, 0, Qt::AlignHCenter));
+                        "accessHeading", arial(18, true), ACCENT_GOLD, {Wrap::None, 0, Qt::AlignCenter}));
     auto* intro = make_text_label(
         frame,
         has_accounts_
@@ -63,19 +65,24 @@ void AccessWindow::build_content() {
               "cloud-ready access."
             : "Set up the first owner account for this desktop. Passwords are stored locally with secure "
               "hashing.",
-        "accessIntro", arial(13), TEXT_MUTED, 380, Qt::AlignHCenter);
+        "accessIntro", arial(13), TEXT_MUTED, {Wrap::Exactly, 380, Qt::AlignCenter});
     layout->addWidget(intro, 0, Qt::AlignHCenter);
     layout->addWidget(build_form(frame));
     submit_button_ =
-        make_window_button(frame, images_, has_accounts_ ? "Unlock Ballvane" : "Create Owner Account",
-                           "accessSubmitButton", 42, 14, 15, ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
+        make_button(frame, has_accounts_ ? "Unlock Ballvane" : "Create Owner Account", "accessSubmitButton",
+                    {.face = ACCENT_GOLD,
+                     .hover = ACCENT_GOLD_HOVER,
+                     .text_colour = TEXT_ON_ACCENT,
+                     .height = 42,
+                     .radius = 14,
+                     .font_size = 15});
     connect(submit_button_, &QPushButton::clicked, this, [this] { submit(); });
     layout->addWidget(submit_button_);
     layout->addWidget(
         make_text_label(
             frame,
             "Desktop access is local in this release, so you can ship now and grow into full SaaS later.",
-            "accessNote", arial(12), "#c5cfda", 380, Qt::AlignHCenter),
+            "accessNote", arial(12), TEXT_NOTE, {Wrap::Exactly, 380, Qt::AlignCenter}),
         0, Qt::AlignHCenter);
     layout->addStretch(1);
     outer->addWidget(frame);

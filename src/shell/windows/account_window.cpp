@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/support/dashboard_text.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -50,15 +51,19 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
     setObjectName("accountWindow");
     init_secondary_window(this, app_title() + " Account Access", 900, 760, 820, 660, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
     summary_label_ = make_text_label(this, "Loading account access...", "accountSummaryLabel", arial(13),
-                                     TEXT_PRIMARY, 760);
+                                     TEXT_PRIMARY, {Wrap::AtMost, 760});
     layout->addWidget(summary_label_);
-    layout->addWidget(make_scroll_list(this, "accountsFrame", "#101722", ENTRY_BORDER, &accounts_frame_), 1);
-    accounts_layout_ = static_cast<QVBoxLayout*>(accounts_frame_->layout());
+    auto* accounts = make_scroll_area(this, "accountsFrame", "accountsFrameBody",
+                                      {.face = LIST_BACKGROUND, .border = ENTRY_BORDER, .radius = 10});
+    accounts_frame_ = accounts->widget();
+    accounts_layout_ = make_card_column(accounts_frame_);
+    layout->addWidget(accounts, 1);
     apply_window_icon();
     show();
     bring_to_front();
@@ -66,22 +71,22 @@ AccountWindow::AccountWindow(QWidget* owner, UiImageCache& images) : QWidget(own
 
 void AccountWindow::build_header() {
     auto* header = make_header_card(this);
-    add_member_button_ = make_window_button(header, images_, "Add Member", "addMemberButton", 38, 12, 13,
-                                            ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT);
-    auto* refresh = make_window_button(header, images_, "Refresh", "accountRefreshButton", 38, 12, 13,
-                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
-    auto* sign_out = make_window_button(header, images_, "Sign Out", "accountSignOutButton", 38, 12, 13,
-                                        BUTTON_SIGN_OUT, BUTTON_SIGN_OUT_HOVER, TEXT_PRIMARY);
+    add_member_button_ = make_button(
+        header, "Add Member", "addMemberButton",
+        {.face = ACCENT_GOLD, .hover = ACCENT_GOLD_HOVER, .text_colour = TEXT_ON_ACCENT, .height = 38});
+    auto* refresh = make_button(header, "Refresh", "accountRefreshButton", {.height = 38});
+    auto* sign_out = make_button(header, "Sign Out", "accountSignOutButton",
+                                 {.face = BUTTON_SIGN_OUT, .hover = BUTTON_SIGN_OUT_HOVER, .height = 38});
     fill_logo_header(header, images_,
                      make_text_label(header, "Account Access", "accountHeading", arial(22, true),
-                                     TEXT_PRIMARY, 0, Qt::AlignHCenter),
+                                     TEXT_PRIMARY, {Wrap::None, 0, Qt::AlignCenter}),
                      "Manage desktop access, keep track of who is signed in, and grow toward a "
                      "team-ready SaaS setup.",
                      "accountIntro", {add_member_button_, refresh, sign_out});
     connect(add_member_button_, &QPushButton::clicked, this, &AccountWindow::add_member_requested);
     connect(refresh, &QPushButton::clicked, this, &AccountWindow::refresh_requested);
     connect(sign_out, &QPushButton::clicked, this, &AccountWindow::sign_out_requested);
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(header);
 }
 
 void AccountWindow::set_snapshot(const AccessSnapshot& snapshot) {
@@ -129,11 +134,11 @@ QWidget* AccountWindow::build_account_card(const AccountView& account, bool is_c
         make_text_label(card, is_current ? QString("Current Session") : capitalized(account.role),
                         "accountCardBadge", arial(12, true), is_current ? ACCENT_GOLD : TEXT_MUTED));
     layout->addLayout(header);
-    layout->addWidget(
-        make_text_label(card, detail_line(account), "accountCardDetail", arial(12), TEXT_MUTED, 620));
+    layout->addWidget(make_text_label(card, detail_line(account), "accountCardDetail", arial(12), TEXT_MUTED,
+                                      {Wrap::AtMost, 620}));
     if (may_manage && !is_current) {
-        auto* remove = make_window_button(card, images_, "Remove Account", "removeAccountButton", 34, 12, 12,
-                                          BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY);
+        auto* remove =
+            make_button(card, "Remove Account", "removeAccountButton", {.height = 34, .font_size = 12});
         remove->setProperty("account_id", QString::fromStdString(account.id));
         remove->setFixedWidth(160);
         const std::string id = account.id;

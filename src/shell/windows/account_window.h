@@ -34,6 +34,8 @@ signals:
     void refresh_requested();
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_header();
     QWidget* build_account_card(const AccountView& account, bool is_current, bool may_manage);
 

@@ -19,8 +19,10 @@
 #include "engine/game_rules.h"
 #include "engine/odds.h"
 #include "official/sources.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 #include "shell/widgets/chart_canvas.h"
 #include "shell/widgets/option_menu.h"
@@ -31,11 +33,14 @@ namespace bv::shell {
 namespace {
 
 const char* const TABLE_CSS =
-    "QTableWidget { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
-    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px; }"
-    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+    "QTableWidget { background: @ENTRY_BACKGROUND; alternate-background-color: @TABLE_ROW_ALT;"
+    " color: @TEXT_PRIMARY; gridline-color: @TABLE_GRID; border: 1px solid @ENTRY_BORDER; border-radius: "
+    "8px; }"
+    "QHeaderView::section { background: @TABLE_HEADER_BACKGROUND; color: @TEXT_SOFT; border: none;"
+    " padding: 4px 6px; }";
 const char* const CONTROL_CSS =
-    "QLineEdit, QSpinBox { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054;"
+    "QLineEdit, QSpinBox { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY; border: 1px solid "
+    "@ENTRY_BORDER;"
     " border-radius: 6px; padding: 4px 6px; }";
 constexpr int MAX_DRAWS = 5000;
 const QStringList COLUMNS = {"Division", "Needs", "Expected", "95% range", "Picks", "Control", "Verdict"};
@@ -54,15 +59,6 @@ void choose(QComboBox* menu, int value) {
     menu->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-QPushButton* make_button(QWidget* parent, const QString& text, const char* name, const QString& face,
-                         const QString& hover, const QString& text_colour) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(36);
-    button->setStyleSheet(button_css(face, hover, text_colour, 10, 14, false));
-    return button;
-}
-
 QTableWidgetItem* cell(const std::string& text, bool number) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setTextAlignment(number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
@@ -79,8 +75,9 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     : QWidget(owner), post_(std::move(post)) {
     setObjectName("backtestWindow");
     init_secondary_window(this, app_title() + " Backtest", 1000, 900, 760, 600, true);
-    setStyleSheet(QString("QWidget#backtestWindow { background: %1; }").arg(APP_BACKGROUND) + CONTROL_CSS);
-    auto* layout = new QVBoxLayout(this);
+    setStyleSheet(themed("QWidget#backtestWindow { background: @APP_BACKGROUND; }") + themed(CONTROL_CSS));
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
 
@@ -93,7 +90,7 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
         header,
         "Each past draw is played with a run made only from the draws before it, beside as many uniformly "
         "random lines. Hits far outside the 95% range would mean the picks beat or trail chance.",
-        "backtestIntroLabel", arial(13), TEXT_MUTED, 900));
+        "backtestIntroLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 900}));
     layout->addWidget(header);
 
     build_controls(this);
@@ -110,14 +107,14 @@ BacktestWindow::BacktestWindow(QWidget* owner, const BacktestOptions& choices, P
     progress_bar_->setValue(0);
     layout->addWidget(progress_bar_);
     summary_label_ = make_text_label(this, "Choose the game and the lines, then run the backtest.",
-                                     "backtestSummaryLabel", arial(13), TEXT_PRIMARY, 940);
+                                     "backtestSummaryLabel", arial(13), TEXT_PRIMARY, {Wrap::AtMost, 940});
     summary_label_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_label_);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     divisions_table_ = new QTableWidget(0, static_cast<int>(COLUMNS.size()), splitter);
     divisions_table_->setObjectName("backtestTable");
-    divisions_table_->setStyleSheet(TABLE_CSS);
+    divisions_table_->setStyleSheet(themed(TABLE_CSS));
     divisions_table_->setHorizontalHeaderLabels(COLUMNS);
     divisions_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     divisions_table_->setAlternatingRowColors(true);
@@ -169,10 +166,15 @@ void BacktestWindow::build_controls(QWidget* parent) {
     dividends_box_ = new QCheckBox("Fetch dividends", controls);
     dividends_box_->setObjectName("backtestDividendsBox");
     dividends_box_->setToolTip("Asks the results service for the tested draws' prizes, 50 draws a request");
-    run_button_ = make_button(controls, "Run Backtest", "backtestRunButton", ACCENT_GOLD, ACCENT_GOLD_HOVER,
-                              TEXT_ON_ACCENT);
-    cancel_button_ = make_button(controls, "Cancel", "backtestCancelButton", BUTTON_CANCEL,
-                                 BUTTON_CANCEL_HOVER, TEXT_PRIMARY);
+    run_button_ = make_button(controls, "Run Backtest", "backtestRunButton",
+                              {.face = ACCENT_GOLD,
+                               .hover = ACCENT_GOLD_HOVER,
+                               .text_colour = TEXT_ON_ACCENT,
+                               .radius = 10,
+                               .font_size = 14});
+    cancel_button_ =
+        make_button(controls, "Cancel", "backtestCancelButton",
+                    {.face = BUTTON_CANCEL, .hover = BUTTON_CANCEL_HOVER, .radius = 10, .font_size = 14});
     cancel_button_->setEnabled(false);
 
     const std::pair<const char*, QWidget*> fields[] = {{"Game", game_menu_},
@@ -189,7 +191,7 @@ void BacktestWindow::build_controls(QWidget* parent) {
     grid->addWidget(dividends_box_, 1, column++);
     grid->addWidget(run_button_, 1, column++);
     grid->addWidget(cancel_button_, 1, column);
-    static_cast<QVBoxLayout*>(layout())->addWidget(controls);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(controls);
 
     connect(game_menu_, &QComboBox::currentTextChanged, this, [this] { configure_system_sizes(); });
     connect(run_button_, &QPushButton::clicked, this, [this] { start(); });

@@ -49,6 +49,8 @@ signals:
     void backtest_finished();
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     // Shared with the worker, which only reads `cancelled`; `window` is read and cleared
     // on the GUI thread alone, so the worker never touches the window or a pointer to it.
     struct Task {

@@ -1,5 +1,7 @@
 #include "shell/windows/draw_history_window.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,6 +10,8 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -18,8 +22,10 @@
 #include "shell/models/draw_filter_proxy.h"
 #include "shell/models/draw_history_model.h"
 #include "shell/models/number_summary_model.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
+#include "shell/support/widget_factories.h"
 #include "shell/support/window_support.h"
 
 namespace bv::shell {
@@ -27,14 +33,15 @@ namespace bv::shell {
 namespace {
 
 const char* const TABLE_CSS =
-    "QTableView { background: #0f1724; alternate-background-color: #131d2c; color: #f4f2ee;"
-    " gridline-color: #223042; border: 1px solid #2f4054; border-radius: 8px;"
-    " selection-background-color: #2f4057; }"
-    "QHeaderView::section { background: #1a2433; color: #d8dee8; border: none; padding: 4px 6px; }";
+    "QTableView { background: @ENTRY_BACKGROUND; alternate-background-color: @TABLE_ROW_ALT;"
+    " color: @TEXT_PRIMARY; gridline-color: @TABLE_GRID; border: 1px solid @ENTRY_BORDER; border-radius: 8px;"
+    " selection-background-color: @TABLE_SELECTION; }"
+    "QHeaderView::section { background: @TABLE_HEADER_BACKGROUND; color: @TEXT_SOFT; border: none;"
+    " padding: 4px 6px; }";
 const char* const ENTRY_CSS =
-    "QLineEdit { background: #0f1724; color: #f4f2ee; border: 1px solid #2f4054; border-radius: 6px;"
-    " padding: 4px 6px; }"
-    "QLineEdit[invalid=\"true\"] { border: 2px solid #e0605a; }";
+    "QLineEdit { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY; border: 1px solid @ENTRY_BORDER;"
+    " border-radius: 6px; padding: 4px 6px; }"
+    "QLineEdit[invalid=\"true\"] { border: 2px solid @INVALID_ENTRY_BORDER; }";
 
 // The header maps an ascending sort to the style's "down" arrow; users read an up
 // arrow as smallest first, so the two are drawn the other way round.
@@ -61,7 +68,7 @@ public:
 QTableView* make_table(QWidget* parent, const QString& object_name, QAbstractItemModel* model) {
     auto* view = new QTableView(parent);
     view->setObjectName(object_name);
-    view->setStyleSheet(TABLE_CSS);
+    view->setStyleSheet(themed(TABLE_CSS));
     view->setModel(model);
     view->setSortingEnabled(true);
     view->setAlternatingRowColors(true);
@@ -85,7 +92,7 @@ QLineEdit* make_entry(QWidget* parent, const QString& object_name, const QString
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(object_name);
     entry->setPlaceholderText(placeholder);
-    entry->setStyleSheet(ENTRY_CSS);
+    entry->setStyleSheet(themed(ENTRY_CSS));
     entry->setClearButtonEnabled(true);
     return entry;
 }
@@ -126,10 +133,11 @@ std::string date_bound(QLineEdit* entry, QString& problem) {
 
 DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWidget(owner) {
     setObjectName("drawHistoryWindow");
-    init_secondary_window(this, app_title() + " Draw History", 980, 720, 760, 520, true);
+    init_secondary_window(this, app_title() + " Draw History", 1280, 720, 760, 520, true);
     close_on_escape(this);
     setStyleSheet(QString("QWidget#drawHistoryWindow { background: %1; }").arg(APP_BACKGROUND));
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
 
@@ -139,15 +147,18 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
     title_label_ =
         make_text_label(header, "Draw History", "drawHistoryTitleLabel", arial(20, true), TEXT_PRIMARY);
     header_layout->addWidget(title_label_);
-    status_label_ = make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, 900);
+    status_label_ =
+        make_text_label(header, {}, "drawHistoryStatusLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 900});
     header_layout->addWidget(status_label_);
     auto* gaps_row = new QHBoxLayout();
-    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD, 700);
-    fill_gaps_button_ = new QPushButton("Fill Missing Draws", header);
-    fill_gaps_button_->setObjectName("drawHistoryFillGapsButton");
-    fill_gaps_button_->setStyleSheet(
-        button_css(ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, 10, 13, false));
-    fill_gaps_button_->setMinimumHeight(34);
+    gaps_label_ = make_text_label(header, {}, "drawHistoryGapsLabel", arial(13, true), ACCENT_GOLD,
+                                  {Wrap::AtMost, 700});
+    fill_gaps_button_ = make_button(header, "Fill Missing Draws", "drawHistoryFillGapsButton",
+                                    {.face = ACCENT_GOLD,
+                                     .hover = ACCENT_GOLD_HOVER,
+                                     .text_colour = TEXT_ON_ACCENT,
+                                     .height = 34,
+                                     .radius = 10});
     connect(fill_gaps_button_, &QPushButton::clicked, this, [this] { emit fill_gaps_requested(); });
     gaps_row->addWidget(gaps_label_, 1);
     gaps_row->addWidget(fill_gaps_button_);
@@ -170,17 +181,23 @@ DrawHistoryWindow::DrawHistoryWindow(QWidget* owner, GameHistory history) : QWid
                                       "The number summary on the right covers every draw of the game; the "
                                       "filters choose the draws listed.",
                                       "numberSummaryScopeLabel", arial(12), TEXT_MUTED));
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    draws_view_ = make_table(splitter, "drawHistoryTable", draws_proxy_);
-    summary_view_ = make_table(splitter, "numberSummaryTable", summary_proxy);
-    // One row a number, so measuring is cheap: the short columns leave the dates more room.
-    for (int section = 0; section + 1 < summary_proxy->columnCount(); ++section)
-        summary_view_->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
-    splitter->addWidget(draws_view_);
-    splitter->addWidget(summary_view_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    layout->addWidget(splitter, 1);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    draws_view_ = make_table(splitter_, "drawHistoryTable", draws_proxy_);
+    summary_view_ = make_table(splitter_, "numberSummaryTable", summary_proxy);
+    // One row a number, so measuring is cheap. The short columns keep their width; the
+    // last-seen draw takes what is left, ending in an ellipsis (its tooltip whole) where
+    // the pane is narrower than it.
+    QHeaderView* summary_header = summary_view_->horizontalHeader();
+    summary_header->setStretchLastSection(false);
+    for (int section = 0; section < summary_proxy->columnCount(); ++section)
+        summary_header->setSectionResizeMode(section, section == NumberSummaryModel::LAST_SEEN_COLUMN
+                                                          ? QHeaderView::Stretch
+                                                          : QHeaderView::ResizeToContents);
+    splitter_->addWidget(draws_view_);
+    splitter_->addWidget(summary_view_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    layout->addWidget(splitter_, 1);
 
     set_history(std::move(history));
     set_window_icon(this);
@@ -213,7 +230,7 @@ void DrawHistoryWindow::build_filters(QWidget* parent) {
         connect(entry, &QLineEdit::textEdited, this, [this] { apply_filters(); });
         connect(entry, &QLineEdit::returnPressed, this, [this] { apply_filters(); });
     }
-    static_cast<QVBoxLayout*>(layout())->addWidget(filters);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(filters);
 }
 
 void DrawHistoryWindow::set_history(GameHistory history) {
@@ -224,8 +241,36 @@ void DrawHistoryWindow::set_history(GameHistory history) {
     summary_view_->sortByColumn(NumberSummaryModel::NUMBER_COLUMN, Qt::AscendingOrder);
     draws_view_->resizeColumnsToContents();
     summary_view_->resizeColumnsToContents();
+    share_width();
     show_gaps();
     apply_filters();
+}
+
+// The summary pane gets the width its columns need, as long as the draws keep theirs.
+void DrawHistoryWindow::share_width() {
+    const int total = splitter_->width() - splitter_->handleWidth();
+    const auto wanted = [](const QTableView* table) {
+        // The cells' measure is public on the item view, not on the table.
+        const QAbstractItemView* view = table;
+        int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+        for (int column = 0; column < table->model()->columnCount(); ++column)
+            width +=
+                std::max(table->horizontalHeader()->sectionSizeHint(column), view->sizeHintForColumn(column));
+        return width;
+    };
+    const int summary =
+        std::clamp(wanted(summary_view_), total / 3, std::max(total / 3, total - wanted(draws_view_)));
+    splitter_->setSizes({total - summary, summary});
+}
+
+void DrawHistoryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The splitter has its width only once the window is laid out; later the user's
+    // division stands.
+    if (!width_shared_) {
+        width_shared_ = true;
+        share_width();
+    }
 }
 
 void DrawHistoryWindow::show_gaps() {

@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 class QLineEdit;
+class QShowEvent;
+class QSplitter;
 class QTableView;
 
 namespace bv::shell {
@@ -37,7 +39,13 @@ signals:
     // The user asked to fill the missing draws from the results service.
     void fill_gaps_requested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void share_width();
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_filters(QWidget* parent);
     void apply_filters();
     void show_counts();
@@ -55,6 +63,8 @@ private:
     QLineEdit* draw_to_entry_ = nullptr;
     QTableView* draws_view_ = nullptr;
     QTableView* summary_view_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    bool width_shared_ = false;
     DrawHistoryModel* draws_model_ = nullptr;
     DrawFilterProxy* draws_proxy_ = nullptr;
     NumberSummaryModel* summary_model_ = nullptr;

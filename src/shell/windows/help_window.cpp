@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "shell/support/keyboard_shortcuts.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -248,15 +249,12 @@ HelpWindow::HelpWindow(QWidget* owner, UiImageCache& images, const std::vector<H
     setObjectName("helpWindow");
     init_secondary_window(this, app_title() + " Help", 840, 780, 760, 700, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
-    content_frame_ = new QWidget(this);
-    content_frame_->setObjectName("helpContentFrame");
-    auto* content_layout = new QVBoxLayout(content_frame_);
-    content_layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content_frame_, 1);
+    build_tabs();
     set_help_sections(sections);
     apply_window_icon();
     show();
@@ -270,8 +268,8 @@ void HelpWindow::build_header() {
     layout->setSpacing(4);
     if (auto* logo = make_image_label(header, images_, "logo.png", 138))
         layout->addWidget(logo, 0, Qt::AlignHCenter);
-    layout->addWidget(make_text_label(header, app_title(), "helpTitleLabel", arial(22, true), TEXT_PRIMARY, 0,
-                                      Qt::AlignHCenter));
+    layout->addWidget(make_text_label(header, app_title(), "helpTitleLabel", arial(22, true), TEXT_PRIMARY,
+                                      {Wrap::None, 0, Qt::AlignCenter}));
     auto* subtitle = new QWidget(header);
     auto* row = new QHBoxLayout(subtitle);
     row->setContentsMargins(0, 0, 0, 0);
@@ -281,32 +279,38 @@ void HelpWindow::build_header() {
     row->addWidget(
         make_text_label(subtitle, "Help & Draw Guide", "helpSubtitleLabel", arial(17, true), TEXT_SOFT));
     layout->addWidget(subtitle, 0, Qt::AlignHCenter);
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(header);
+    static_cast<QVBoxLayout*>(body_->layout())->addWidget(header);
 }
 
-void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
-    auto* layout = static_cast<QVBoxLayout*>(content_frame_->layout());
-    clear_layout(layout);
-    tabview_ = new QTabWidget(content_frame_);
+void HelpWindow::build_tabs() {
+    tabview_ = new QTabWidget(this);
     style_tab_view(tabview_, "helpTabs");
     // Every tab stays in sight: behind scroll arrows "About" and "Notes" went unseen, so
     // the window keeps the width the nine tabs need.
     tabview_->tabBar()->setUsesScrollButtons(false);
     tabview_->tabBar()->setElideMode(Qt::ElideNone);
+    static_cast<QVBoxLayout*>(layout())->addWidget(tabview_, 1);
+}
+
+void HelpWindow::set_help_sections(const std::vector<HelpSection>& sections) {
+    while (tabview_->count() > 0) {
+        QWidget* page = tabview_->widget(0);
+        tabview_->removeTab(0);
+        delete page;
+    }
     for (const auto& section : sections) {
         auto* text = new QPlainTextEdit(tabview_);
         text->setObjectName("helpText");
         text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         text->setStyleSheet(
-            "QPlainTextEdit#helpText { background: #0f1724; color: #f4f2ee;"
-            " border: 1px solid #2f4054; border-radius: 8px; padding: 8px; }");
+            themed("QPlainTextEdit#helpText { background: @ENTRY_BACKGROUND; color: @TEXT_PRIMARY;"
+                   " border: 1px solid @ENTRY_BORDER; border-radius: 8px; padding: 8px; }"));
         text->setFont(arial(14));
         text->setPlainText(QString::fromStdString(section.body).trimmed());
         text->setReadOnly(true);
         tabview_->addTab(text, QString::fromStdString(section.title));
     }
     tabview_->setCurrentIndex(0);
-    layout->addWidget(tabview_);
 }
 
 void HelpWindow::bring_to_front() {

@@ -63,13 +63,13 @@ public:
     void bring_to_front();
     void apply_window_icon();
 
-    QTabWidget* tabview() const { return tabview_; }
-
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_header();
+    void build_tabs();
 
     UiImageCache& images_;
-    QWidget* content_frame_ = nullptr;
     QTabWidget* tabview_ = nullptr;
 };
 

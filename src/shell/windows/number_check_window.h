@@ -35,6 +35,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void build_header(QWidget* parent);
     QLineEdit* add_entry(const QString& label, const QString& object_name, const QString& placeholder);
     void build_buttons();

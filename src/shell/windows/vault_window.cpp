@@ -12,6 +12,7 @@
 
 #include "engine/game_rules.h"
 #include "shell/support/dashboard_text.h"
+#include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
 #include "shell/support/ui_images.h"
 #include "shell/support/widget_factories.h"
@@ -52,12 +53,13 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
     setObjectName("vaultWindow");
     init_secondary_window(this, app_title() + " My Line Vault", 920, 780, 820, 700, true);
     close_on_escape(this);
-    auto* layout = new QVBoxLayout(this);
+    body_ = make_window_body(this);
+    auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(12);
     build_header();
-    summary_label_ =
-        make_text_label(this, "Loading vault summary...", "vaultSummaryLabel", arial(13), TEXT_PRIMARY, 820);
+    summary_label_ = make_text_label(this, "Loading vault summary...", "vaultSummaryLabel", arial(13),
+                                     TEXT_PRIMARY, {Wrap::AtMost, 820});
     layout->addWidget(summary_label_);
     build_tabs();
     apply_window_icon();
@@ -67,33 +69,40 @@ VaultWindow::VaultWindow(QWidget* owner, UiImageCache& images, const std::string
 
 void VaultWindow::build_header() {
     auto* header = make_header_card(this);
-    auto* save = make_window_button(header, images_, "Save Current Run", "vaultSaveButton", 40, 14, 14,
-                                    ACCENT_GOLD, ACCENT_GOLD_HOVER, TEXT_ON_ACCENT, "export.png");
-    auto* refresh = make_window_button(header, images_, "Refresh Vault", "vaultRefreshButton", 40, 14, 14,
-                                       BUTTON_SECONDARY, BUTTON_SECONDARY_HOVER, TEXT_PRIMARY, "chart.png");
+    auto* save = make_button(header, "Save Current Run", "vaultSaveButton",
+                             {.face = ACCENT_GOLD,
+                              .hover = ACCENT_GOLD_HOVER,
+                              .text_colour = TEXT_ON_ACCENT,
+                              .height = 40,
+                              .radius = 14,
+                              .font_size = 14});
+    set_button_icon(save, images_, "export.png");
+    auto* refresh = make_button(header, "Refresh Vault", "vaultRefreshButton",
+                                {.height = 40, .radius = 14, .font_size = 14});
+    set_button_icon(refresh, images_, "chart.png");
     title_label_ = make_text_label(header, q("My Line Vault: " + game_name_), "vaultTitleLabel",
-                                   arial(22, true), TEXT_PRIMARY, 0, Qt::AlignHCenter);
+                                   arial(22, true), TEXT_PRIMARY, {Wrap::None, 0, Qt::AlignCenter});
     fill_logo_header(header, images_, title_label_,
                      "Save your strongest sets and let the app auto-check them against every new "
                      "official result.",
                      "vaultIntro", {save, refresh});
     connect(save, &QPushButton::clicked, this, &VaultWindow::save_run_requested);
     connect(refresh, &QPushButton::clicked, this, &VaultWindow::refresh_requested);
-    column_of(this)->addWidget(header);
+    column_of(body_)->addWidget(header);
 }
 
 void VaultWindow::build_tabs() {
     tabview_ = new QTabWidget(this);
     style_tab_view(tabview_, "vaultTabs");
     auto add_tab = [this](const QString& name, const QString& object_name) {
-        QWidget* content = nullptr;
-        auto* scroll = make_scroll_list(tabview_, object_name, "transparent", {}, &content);
+        auto* scroll = make_scroll_area(tabview_, object_name, object_name + "Body", {.radius = 10});
+        make_card_column(scroll->widget());
         tabview_->addTab(scroll, name);
-        return content;
+        return scroll->widget();
     };
     saved_lines_frame_ = add_tab("Saved Lines", "savedLinesFrame");
     tracker_frame_ = add_tab("Route Board", "trackerFrame");
-    column_of(this)->addWidget(tabview_, 1);
+    column_of(body_)->addWidget(tabview_, 1);
 }
 
 void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapshot& snapshot,
@@ -109,7 +118,7 @@ void VaultWindow::set_vault_data(const std::string& game_name, const VaultSnapsh
             make_text_label(saved_lines_frame_,
                             "No saved lines yet. Save your current run and the app will auto-check it on "
                             "each live refresh.",
-                            "noSavedLinesLabel", arial(13), TEXT_MUTED, 760));
+                            "noSavedLinesLabel", arial(13), TEXT_MUTED, {Wrap::AtMost, 760}));
     }
     for (const auto& line : snapshot.saved_lines)
         add_to_column(saved_lines_frame_, build_saved_line_card(line));
@@ -125,8 +134,9 @@ QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
     auto* title_row = new QHBoxLayout;
     title_row->addWidget(make_text_label(card, q(line.name), "savedLineTitle", arial(16, true), TEXT_PRIMARY),
                          1);
-    auto* remove = make_window_button(card, images_, "Delete", "deleteLineButton", 32, 10, 13, BUTTON_DANGER,
-                                      BUTTON_DANGER_HOVER, TEXT_PRIMARY);
+    auto* remove =
+        make_button(card, "Delete", "deleteLineButton",
+                    {.face = BUTTON_DANGER, .hover = BUTTON_DANGER_HOVER, .height = 32, .radius = 10});
     remove->setFixedWidth(90);
     const std::string id = line.id;
     remove->setProperty("saved_line_id", q(id));
@@ -158,7 +168,8 @@ QWidget* VaultWindow::build_saved_line_card(const SavedLineSummary& summary) {
         if (const auto won = tracked_division_text(*summary.best_result); !won.empty())
             lines << q("Best tracked division: " + won);
     }
-    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), TEXT_SOFT, 760));
+    layout->addWidget(make_text_label(card, lines.join("\n"), "savedLineDetail", arial(13), TEXT_SOFT,
+                                      {Wrap::AtMost, 760}));
     return card;
 }
 
@@ -175,7 +186,7 @@ QLabel* VaultWindow::add_fact_pill(QWidget* parent, const QString& text, const Q
 
 QWidget* VaultWindow::build_board_card(QWidget* parent, const QString& title, const QString& accent,
                                        const std::string& icon_name) {
-    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, "#2c3b4d");
+    auto* card = make_card(parent, "boardCard", CARD_BACKGROUND_ALT, 16, WINDOW_CARD_BORDER);
     card->setProperty("board_title", title);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 14);
@@ -212,17 +223,18 @@ QWidget* VaultWindow::add_board_lane(QWidget* parent, const QString& lane_title,
     QWidget* body = build_board_card(parent, lane_title, accent, icon_name);
     if (entries.empty()) {
         body->layout()->addWidget(
-            make_text_label(body, empty_text, "laneEmptyText", arial(13), TEXT_MUTED, 740));
+            make_text_label(body, empty_text, "laneEmptyText", arial(13), TEXT_MUTED, {Wrap::AtMost, 740}));
         return body;
     }
     for (const auto& [title, detail] : entries) {
-        auto* item = make_card(body, "laneItem", "#152234", 14, "#24384d");
+        auto* item = make_card(body, "laneItem", LANE_ITEM_BACKGROUND, 14, LANE_ITEM_BORDER);
         auto* item_layout = new QVBoxLayout(item);
         item_layout->setContentsMargins(12, 8, 12, 8);
         item_layout->setSpacing(2);
         item_layout->addWidget(
             make_text_label(item, q(title), "laneItemTitle", arial(14, true), TEXT_PRIMARY));
-        item_layout->addWidget(make_text_label(item, q(detail), "laneItemDetail", arial(13), TEXT_SOFT, 720));
+        item_layout->addWidget(
+            make_text_label(item, q(detail), "laneItemDetail", arial(13), TEXT_SOFT, {Wrap::AtMost, 720}));
         body->layout()->addWidget(item);
     }
     return body;
@@ -237,8 +249,10 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
     auto* pill_row = new QHBoxLayout(pills);
     pill_row->setContentsMargins(0, 0, 0, 0);
     pill_row->setSpacing(8);
-    add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), "#27341e");
-    add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), "#1a3044");
+    add_fact_pill(pills, QString("Saved %1").arg(snapshot.total_saved_lines), PILL_SAVED_BACKGROUND,
+                  TEXT_SOFT);
+    add_fact_pill(pills, QString("Checks %1").arg(snapshot.total_tracked_results), PILL_CHECKS_BACKGROUND,
+                  TEXT_SOFT);
     if (!snapshot.recent_hits.empty()) {
         add_fact_pill(pills, QString("Hit watch %1").arg(snapshot.recent_hits.size()), WIN_BACKGROUND,
                       WIN_TEXT);
@@ -260,8 +274,8 @@ void VaultWindow::render_route_board(const VaultSnapshot& snapshot,
         stop = "Latest stop: " + latest->saved_line_name + " checked against draw " +
                draw_number_text(latest->draw_number) + ".";
     }
-    body->layout()->addWidget(
-        make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13), TEXT_SOFT, 740));
+    body->layout()->addWidget(make_text_label(body, q(best + "\n" + stop), "routeSnapshotText", arial(13),
+                                              TEXT_SOFT, {Wrap::AtMost, 740}));
 
     auto entries = [](const std::vector<TrackedResult>& checks, std::size_t limit, bool with_time) {
         std::vector<LaneEntry> out;

@@ -45,9 +45,11 @@ signals:
     void refresh_requested();
 
 private:
+    // Holds the window's content and scrolls it when the screen makes the window small.
+    QWidget* body_ = nullptr;
     void render_route_board(const VaultSnapshot& snapshot, const std::vector<TrackedResult>& recent_updates);
-    QLabel* add_fact_pill(QWidget* parent, const QString& text, const QString& fill = "#162131",
-                          const QString& text_colour = "#d8dee8");
+    QLabel* add_fact_pill(QWidget* parent, const QString& text, const QString& fill,
+                          const QString& text_colour);
     // The card's body, a column below its title and accent bar.
     QWidget* build_board_card(QWidget* parent, const QString& title, const QString& accent,
                               const std::string& icon_name = "chart.png");

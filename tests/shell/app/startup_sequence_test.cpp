@@ -299,9 +299,7 @@ void StartupSequenceTest::maximise_rule_takes_the_full_screen_without_a_window_m
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QVERIFY(data_arrives());
     QVERIFY(window_opens_after_the_splash());
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(app.frameGeometry().topLeft(), QPoint(0, 0));
-    QCOMPARE(app.size(), screen.expandedTo(app.minimumSize()));
+    QCOMPARE(app.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 void StartupSequenceTest::is_startup_ready_needs_all_three_and_no_finish() {

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -128,6 +130,7 @@ private slots:
     void validation_messages_leave_the_empty_state();
     void empty_state_fits_the_results_column_at_the_minimum_size();
     void messages_and_every_action_are_in_sight_at_the_minimum_size();
+    void the_side_panel_puts_its_cards_beside_the_official_card_only_beside_wide_results();
     void results_after_a_game_switch_are_marked_and_saved_under_their_game();
     void hero_numbers_split_main_and_bonus_data();
     void hero_numbers_split_main_and_bonus();
@@ -493,6 +496,30 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QCOMPARE(log->size(), std::size_t{1});
 }
 
+void MainWindowTest::the_side_panel_puts_its_cards_beside_the_official_card_only_beside_wide_results() {
+    App& app = *app_;
+    auto* panel = named<QWidget>(app, "sidePanel");
+    auto* official = named<QWidget>(app, "officialColumn");
+    auto* cards = named<QWidget>(app, "cardsColumn");
+    app.resize(1340, 820);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE(panel->width(), 470);
+    QVERIFY(cards->y() > official->y());
+    app.resize(1900, 1000);
+    QTRY_VERIFY(panel->width() > 800);
+    QCOMPARE(cards->y(), official->y());
+    QVERIFY(cards->x() >= official->x() + official->width());
+    QVERIFY(named<QWidget>(app, "resultsScroll")->width() >= 560);
+    // Whole, with the charts below keeping their room.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto* scroll = named<QScrollArea>(app, "snapshotScroll");
+    auto* body = named<QWidget>(app, "snapshotBody");
+    QTRY_VERIFY(scroll->viewport()->height() >= body->heightForWidth(body->width()));
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QVERIFY(named<QWidget>(app, "chartTabs")->height() >= 300);
+}
+
 void MainWindowTest::empty_state_fits_the_results_column_at_the_minimum_size() {
     App& app = *app_;
     app.resize(1180, 720);
@@ -588,7 +615,7 @@ void MainWindowTest::snapshot_panel_follows_the_state_fields() {
     app.run_session().current_analytics_snapshot = "Game: Oz Lotto";
     app.render_snapshot();
     QCOMPARE(named<QLabel>(app, "snapshotMetaLabel")->text(),
-             QString("Updated for Oz Lotto | Site time: 2026-03-10 08:30:00"));
+             QString("Updated for Oz Lotto | Site time: 10 Mar 2026 08:30 AM"));
     QCOMPARE(named<QLabel>(app, "heroLiveBadge")->text(), QString("LIVE OFFICIAL SNAPSHOT"));
     QCOMPARE(named<QLabel>(app, "heroHeadlineLabel")->text(), QString("Oz Lotto $30 Million"));
     QCOMPARE(named<QLabel>(app, "heroOfferLabel")->text(), QString("Division 1: $30 Million"));
@@ -614,6 +641,8 @@ void MainWindowTest::link_buttons_open_the_official_pages() {
     QCOMPARE(dialogs_->shown.back().kind, QString("error"));
     QCOMPARE(dialogs_->shown.back().text, QString("Could not open link:\nno browser"));
     QCOMPARE(dialogs_->shown.back().title, QString("Ballvane AI Pro"));
+    QCOMPARE(app.statusBar()->currentMessage(),
+             QString("Could not open https://example.invalid/rules in a web browser."));
 }
 
 void MainWindowTest::export_writes_what_the_core_writer_writes() {

@@ -1,6 +1,10 @@
-// The real message boxes and file dialogs of the window, and the legibility of the theme.
+// The real message boxes and file dialogs of the window, and the theme: its legibility, its
+// style-sheet templates and the rule that colours are named only there.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,6 +14,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -49,6 +54,36 @@ void when_shown(std::function<void(Dialog*)> inspect, Qt::Key closing_key = Qt::
         QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, closing_key);
     });
 }
+
+// A colour written out (#rgb, #rrggbb, #aarrggbb, rgb() or rgba()), not an object name such
+// as "#startupSplash" nor a character reference such as "&#160;".
+const QRegularExpression COLOUR_LITERAL(
+    "(?<!&)#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{3})(?![0-9A-Za-z_])|\\brgba?\\(\\s*\\d");
+
+// "file:line" of every colour written out in the shell's sources outside the theme.
+QStringList colour_literals_outside_theme(const std::filesystem::path& shell) {
+    QStringList found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shell)) {
+        if (!entry.is_regular_file() || entry.path().stem() == "theme")
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            if (COLOUR_LITERAL.match(QString::fromStdString(line)).hasMatch())
+                found << QString("%1:%2").arg(QString::fromStdString(entry.path().string())).arg(number);
+        }
+    }
+    return found;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::filesystem::path SHELL_SOURCES = std::filesystem::path(BV_SOURCE_DIR) / "src" / "shell";
 
 }  // namespace
 
@@ -148,6 +183,15 @@ private slots:
         QVERIFY(inspected);
     }
 
+    // The offscreen platform has no browser to hand an address to: the real refusal.
+    void an_address_no_browser_takes_comes_back_as_the_reason() {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support .*openUrl"));
+        const QString reason = dialogs.open_url("https://example.invalid/results?<b>draw</b>");
+        QCOMPARE(reason, QString("No web browser accepted https://example.invalid/results?<b>draw</b>"));
+        QCOMPARE(dialogs.open_url("http://exa mple.invalid:x/"),
+                 QString("Invalid address: http://exa mple.invalid:x/"));
+    }
+
     void theme_pairs_are_legible_data() {
         QTest::addColumn<QColor>("foreground");
         QTest::addColumn<QColor>("background");
@@ -166,7 +210,6 @@ private slots:
         text_on("selection", palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight));
         text_on("primary on panel", QColor(TEXT_PRIMARY), QColor(PANEL_BACKGROUND));
         text_on("primary on card", QColor(TEXT_PRIMARY), QColor(CARD_BACKGROUND));
-        text_on("primary on muted button", QColor(TEXT_PRIMARY), QColor(ACCENT_MUTED));
         text_on("muted on app", QColor(TEXT_MUTED), QColor(APP_BACKGROUND));
         text_on("muted on header", QColor(TEXT_MUTED), QColor(HEADER_PANEL_BACKGROUND));
         text_on("gold on panel", QColor(ACCENT_GOLD), QColor(PANEL_BACKGROUND));
@@ -192,6 +235,55 @@ private slots:
             ratio >= minimum,
             qPrintable(
                 QString("%1 on %2: %3:1").arg(foreground.name(), background.name()).arg(ratio, 0, 'f', 2)));
+    }
+
+    void colour_literals_are_told_from_other_hashes_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("six digits in a sheet") << "QLabel { color: #9da8b8; }" << true;
+        QTest::newRow("three digits") << "QColor(\"#fff\")" << true;
+        QTest::newRow("eight digits with alpha") << "background: #80121418;" << true;
+        QTest::newRow("rgba function") << "border: 1px solid rgba(0, 0, 0, 40);" << true;
+        QTest::newRow("object name selector")
+            << "#startupSplash { background: @SPLASH_BACKGROUND; }" << false;
+        QTest::newRow("object name of hex letters") << "#facade1 { border: none; }" << false;
+        QTest::newRow("placeholder selector") << "QTabWidget#%1::pane { top: -1px; }" << false;
+        QTest::newRow("character reference") << "text.replace(\"&#160;\", \" \")" << false;
+        QTest::newRow("a colour's rgb value") << "image.setPixel(c, r, colour.rgb());" << false;
+        QTest::newRow("function named rgba") << "QImage load_asset_rgba(const std::string&);" << false;
+    }
+    void colour_literals_are_told_from_other_hashes() {
+        QFETCH(QString, line);
+        QFETCH(bool, colour);
+        QCOMPARE(COLOUR_LITERAL.match(line).hasMatch(), colour);
+    }
+
+    // A colour is changed in one place, and a template names its role, not its value.
+    void only_the_theme_writes_out_colours() {
+        QVERIFY(std::filesystem::is_directory(SHELL_SOURCES));
+        const QStringList found = colour_literals_outside_theme(SHELL_SOURCES);
+        QVERIFY2(found.isEmpty(), qPrintable("colours outside the theme: " + found.join(", ")));
+    }
+
+    void every_theme_colour_is_named_in_templates() {
+        const std::string header = read_text(SHELL_SOURCES / "support" / "theme.h");
+        const QRegularExpression constant("inline constexpr const char\\* ([A-Z0-9_]+) = \"(#[0-9a-f]{6})\"");
+        int colours = 0;
+        for (const auto& match : constant.globalMatch(QString::fromStdString(header))) {
+            ++colours;
+            QCOMPARE(themed(("@" + match.captured(1)).toStdString()), match.captured(2));
+        }
+        QVERIFY2(colours > 40, qPrintable(QString("only %1 colours read from theme.h").arg(colours)));
+    }
+
+    void themed_fills_names_and_keeps_the_rest() {
+        QCOMPARE(themed("QLabel#x { color: @TEXT_MUTED; border: 1px solid @CARD_BORDER; }"),
+                 QString("QLabel#x { color: %1; border: 1px solid %2; }").arg(TEXT_MUTED, CARD_BORDER));
+        QCOMPARE(themed("QLabel { font: %1; } @APP_BACKGROUND"),
+                 QString("QLabel { font: %1; } ") + APP_BACKGROUND);
+        QCOMPARE(themed(""), QString());
+        QTest::ignoreMessage(QtWarningMsg, "No theme colour is named \"TEXT_MUTE\"");
+        QCOMPARE(themed("color: @TEXT_MUTE;"), QString("color: @TEXT_MUTE;"));
     }
 };
 

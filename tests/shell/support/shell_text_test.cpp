@@ -7,6 +7,7 @@
 #include "shell/widgets/result_card.h"
 
 using bv::shell::build_brand_card_title;
+using bv::shell::format_clock_time;
 using bv::shell::format_timestamp;
 
 class ShellTextTest : public QObject {
@@ -16,6 +17,8 @@ private slots:
     void brand_title_follows_the_draw_days();
     void format_timestamp_reads_iso_texts_data();
     void format_timestamp_reads_iso_texts();
+    void format_clock_time_keeps_the_seconds_in_the_same_clock_data();
+    void format_clock_time_keeps_the_seconds_in_the_same_clock();
     void window_mode_maximises_small_and_touch_screens_data();
     void window_mode_maximises_small_and_touch_screens();
     void score_colours_follow_the_bands_data();
@@ -84,6 +87,23 @@ void ShellTextTest::format_timestamp_reads_iso_texts() {
     QFETCH(QString, value);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(format_timestamp(value.toStdString())), expected);
+}
+
+void ShellTextTest::format_clock_time_keeps_the_seconds_in_the_same_clock_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("evening") << "2026-03-05T19:30:07"
+                             << "07:30:07 PM";
+    QTest::newRow("midnight is 12 AM") << "2026-03-05 00:00:59"
+                                       << "12:00:59 AM";
+    QTest::newRow("text that is no time stays") << "soon"
+                                                << "soon";
+}
+
+void ShellTextTest::format_clock_time_keeps_the_seconds_in_the_same_clock() {
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(format_clock_time(value.toStdString())), expected);
 }
 
 void ShellTextTest::window_mode_maximises_small_and_touch_screens_data() {

@@ -4,13 +4,17 @@
 #include <iostream>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
 #include "common/clock.h"
 #include "common/random.h"
 #include "shell/support/theme.h"
+#include "shell/windows/backtest_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "support/official_records.h"
 #include "vault/vault_manager.h"
 #include "windows_test_support.h"
@@ -27,6 +31,12 @@ void save(QWidget* window, const std::string& name) {
     window->resize(1180, 720);
     QTest::qWait(300);
     window->grab().save(QString::fromStdString((out / (name + ".png")).string()));
+}
+
+// The whole of a scrolled column, the part below the fold too.
+void save_whole(QWidget* window, const char* body_name, const std::string& name) {
+    auto* body = window->findChild<QWidget*>(body_name);
+    body->grab().save(QString::fromStdString((out / (name + ".png")).string()));
 }
 
 }  // namespace
@@ -58,6 +68,9 @@ int main(int argc, char** argv) {
         save(&app, "main-run-tab" + std::to_string(tab));
     }
     tabs->setCurrentIndex(0);
+    save_whole(&app, "sidebarBody", "main-run-sidebar");
+    save_whole(&app, "snapshotBody", "main-run-snapshot");
+    save_whole(&app, "resultsFrame", "main-run-results");
 
     record.latest_result = bv::test::latest_result_of(bv::Json{{"draw_number", 4551},
                                                                {"draw_date", "2025-03-01"},
@@ -71,14 +84,16 @@ int main(int argc, char** argv) {
                         {"Saturday"});
     const auto updates = app.process_vault_tracking("Saturday Lotto", record);
     save(&app, "main-vault-tracked");
+    save_whole(&app, "resultsFrame", "main-vault-tracked-results");
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);
     save(app.vault_window(), "vault");
     app.vault_window()->findChild<QTabWidget*>("vaultTabs")->setCurrentIndex(1);
     save(app.vault_window(), "vault-route-board");
     app.open_help();
-    for (int tab = 0; tab < app.help_window()->tabview()->count(); ++tab) {
-        app.help_window()->tabview()->setCurrentIndex(tab);
+    auto* help_tabs = app.help_window()->findChild<QTabWidget*>("helpTabs");
+    for (int tab = 0; tab < help_tabs->count(); ++tab) {
+        help_tabs->setCurrentIndex(tab);
         save(app.help_window(), "help-tab" + std::to_string(tab));
     }
     app.open_account_access();
@@ -90,6 +105,25 @@ int main(int argc, char** argv) {
     bv::random_engine().seed(7);
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
     save(&app, "main-number-check");
+    app.open_draw_history();
+    save(app.history_window(), "draw-history");
+    app.close_secondary_windows();
+    app.open_backtest();
+    app.backtest_window()->findChild<QSpinBox*>("backtestDrawsEntry")->setValue(300);
+    app.backtest_window()->findChild<QLineEdit*>("backtestSeedEntry")->setText("2027");
+    app.backtest_window()->start();
+    if (!QTest::qWaitFor([&app] { return !app.backtest_window()->running(); }, 120000))
+        std::cerr << "the backtest did not end in time\n";
+    save(app.backtest_window(), "backtest");
+    app.close_secondary_windows();
+
+    // A failed fetch of another game while the run's results stay on show.
+    const bv::OfficialGameData offline = bv::test::offline_official_record(
+        "Powerball", "play page failed: Could not resolve host: www.thelott.com");
+    app.live_data().live_game_cache["Powerball"] = offline;
+    app.live_data().record_background_answer("Powerball", offline, bv::local_iso_timestamp());
+    bv::test::choose_option(app.findChild<QComboBox*>("gameMenu"), "Powerball");
+    save(&app, "main-offline-switched");
 
     bv::shell::SplashScreen splash(&app, app.ui_images, 1800);
     splash.set_status("Live data ready. Opening dashboard...");

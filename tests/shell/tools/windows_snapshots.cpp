@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     save(app.vault_window(), out / "vault-route-board.png");
 
     app.open_help();
-    app.help_window()->tabview()->setCurrentIndex(1);
+    app.help_window()->findChild<QTabWidget*>("helpTabs")->setCurrentIndex(1);
     save(app.help_window(), out / "help.png");
 
     app.open_account_access();

@@ -3,9 +3,11 @@
 // window: the window from the sidebar, an import and a backfill from a local server.
 #include <QAbstractItemModelTester>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -359,6 +361,22 @@ private slots:
             QCOMPARE(view->textElideMode(), Qt::ElideRight);
         }
         QVERIFY(named<QLabel>(window, "numberSummaryScopeLabel")->text().contains("covers every draw"));
+    }
+
+    // At its opening size the summary shows every column whole, the last-seen draw in
+    // full; where a narrower pane must cut it, the tooltip keeps the whole text.
+    void the_summary_opens_with_every_column_whole() {
+        bv::shell::DrawHistoryWindow window(nullptr, large_history());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* view = named<QTableView>(window, "numberSummaryTable");
+        const QHeaderView* header = view->horizontalHeader();
+        QVERIFY(header->length() <= view->viewport()->width());
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
+        const int last_seen = bv::shell::NumberSummaryModel::LAST_SEEN_COLUMN;
+        QVERIFY(header->sectionSize(last_seen) >=
+                static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(last_seen));
+        const QModelIndex cell = view->model()->index(0, last_seen);
+        QCOMPARE(cell.data(Qt::ToolTipRole), cell.data(Qt::DisplayRole));
     }
 
     void the_import_action_reports_its_summary_and_every_rejected_row() {

@@ -98,21 +98,22 @@ private slots:
         QPointer<bv::shell::HelpWindow> window = app().help_window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QString("Ballvane AI Pro Help"));
-        QCOMPARE(window->tabview()->count(), 9);
+        auto* tabs = named<QTabWidget>(*window, "helpTabs");
+        QCOMPARE(tabs->count(), 9);
         // At its narrowest the window still shows every tab whole, with no scroll arrows.
         window->resize(window->minimumSizeHint().expandedTo(window->minimumSize()));
         window->grab();
-        const QTabBar* bar = window->tabview()->tabBar();
+        const QTabBar* bar = tabs->tabBar();
         for (int i = 0; i < bar->count(); ++i)
             QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
         QVERIFY(window->minimumSize().width() >= 760);
-        window->tabview()->setCurrentIndex(7);
+        tabs->setCurrentIndex(7);
         app().set_update_summary("Up to date on v9.9.9");
         click(named<QPushButton>(app(), "helpButton"));
         QCOMPARE(app().help_window(), window.data());
         QCOMPARE(app().findChildren<bv::shell::HelpWindow*>().size(), 1);
-        QCOMPARE(window->tabview()->currentIndex(), 0);
-        auto* about = qobject_cast<QPlainTextEdit*>(window->tabview()->widget(7));
+        QCOMPARE(tabs->currentIndex(), 0);
+        auto* about = qobject_cast<QPlainTextEdit*>(tabs->widget(7));
         QVERIFY(about && about->isReadOnly());
         QVERIFY(about->toPlainText().contains("- Update status: Up to date on v9.9.9"));
     }

@@ -1,8 +1,10 @@
 // What only a window manager shows: the secondary windows are transient for the main
 // window on a real X server, so a click on the main window never buries them, also
-// after the stay-on-top flip that re-creates their native windows.
+// after the stay-on-top flip that re-creates their native windows; and every window fits
+// the screen with the frame the window manager gives it.
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -126,6 +128,27 @@ private slots:
         click_on(&app());
         QTRY_COMPARE(active_window(), x_id(&app()));
         QTRY_VERIFY(stacked_above(window, &app()));
+    }
+
+    // With its frame: the window manager adds the frame only after the window is mapped.
+    void the_maximised_main_window_and_a_large_secondary_window_fit_the_screen() {
+        const QRect area = app().screen()->availableGeometry();
+        app().showMaximized();
+        QTRY_VERIFY(app().isMaximized());
+        QTRY_VERIFY(area.contains(app().frameGeometry()));
+        QTRY_VERIFY(app().frameGeometry().height() > app().height());
+        QWidget* window = open_window("vault");
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->frameGeometry().height() > window->height());
+        QTRY_VERIFY2(area.contains(window->frameGeometry()),
+                     qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                    .arg(window->frameGeometry().x())
+                                    .arg(window->frameGeometry().y())
+                                    .arg(window->frameGeometry().width())
+                                    .arg(window->frameGeometry().height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
     }
 
     void a_window_opened_again_is_still_tied_to_the_main_window() {
