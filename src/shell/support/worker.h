@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace bv::shell {
@@ -16,5 +17,10 @@ void run_on_worker(PostToGui post, std::function<void(const PostToGui& post)> jo
 // A job with one outcome: `work` on the worker, then `finish` on the GUI thread (never
 // once the window that posts has gone).
 void run_on_worker(PostToGui post, std::function<void()> work, std::function<void()> finish);
+
+// Blocks the calling thread until every job started by run_on_worker has ended and let go
+// of what it captured, or until `bound` has passed; true when none is left. For an owner
+// that frees what the jobs still read (a workspace, a clock) and so must know they are done.
+bool wait_for_workers(std::chrono::milliseconds bound);
 
 }  // namespace bv::shell

@@ -82,7 +82,7 @@ void DrawWatchTest::init() {
 
 void DrawWatchTest::cleanup() {
     app_.reset();
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     timers_.reset();
     workspace_.reset();
 }

@@ -93,7 +93,7 @@ void StartupSequenceTest::init() {
 void StartupSequenceTest::cleanup() {
     app_.reset();
     fetch_->release_all_with_failure("test over");
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     timers_.reset();
     workspace_.reset();
 }

@@ -55,7 +55,7 @@ void TrayTest::init() {
 
 void TrayTest::cleanup() {
     app_.reset();
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     workspace_.reset();
 }
 

@@ -158,6 +158,7 @@ void MainWindowTest::init() {
 
 void MainWindowTest::cleanup() {
     app_.reset();
+    QVERIFY(bv::test::workers_have_ended());
     workspace_.reset();
 }
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTextDocument>
 
+#include "shell/support/worker.h"
+
 namespace bv::test {
 
 void FakeDialogs::show_info(QWidget*, const QString& title, const QString& text) {
@@ -153,6 +155,10 @@ bv::OfficialGameData offline_official_record(const std::string& game, const std:
     record.status = "error";
     record.notes = notes;
     return record;
+}
+
+bool workers_have_ended() {
+    return bv::shell::wait_for_workers(std::chrono::seconds(30));
 }
 
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,

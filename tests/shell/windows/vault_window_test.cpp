@@ -1,5 +1,4 @@
 // The vault window and the vault actions of the main window.
-#include <chrono>
 #include <memory>
 
 #include <QComboBox>
@@ -118,9 +117,9 @@ private slots:
         h->dialogs->text_answers = {QString("Held")};
         bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "2500");
         auto holder = std::make_unique<bv::DocumentLock>(bv::vault_database_path(h->vault_file()));
-        const auto start = std::chrono::steady_clock::now();
         app().save_current_run_to_vault();
-        QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500));
+        // A save that waited on this thread would return only once it had given up and said so.
+        QVERIFY(h->dialogs->texts("error").isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(
             app().statusBar()->currentMessage().startsWith("waiting for another Ballvane process (pid "),
             10000);
