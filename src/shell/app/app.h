@@ -20,6 +20,7 @@ class QProgressDialog;
 #include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "shell/app/app_services.h"
+#include "shell/app/tracked_fetch.h"
 #include "shell/state/access_session.h"
 #include "shell/state/draw_watch_session.h"
 #include "shell/state/live_data_session.h"
@@ -129,8 +130,9 @@ public:
     // ---- vault card
     void refresh_vault_ui(const std::string& game_name = {},
                           const std::vector<TrackedResult>& recent_updates = {});
-    std::vector<TrackedResult> process_vault_tracking(const std::string& game_name,
-                                                      const OfficialGameData& official_data);
+    // What a record's tracking (made on a worker) did: the vault card and window of the
+    // selected game follow it, and its wins are announced.
+    void show_vault_tracking(const std::string& game_name, const TrackedFetch& tracked);
 
     // ---- secondary windows and their actions
     void refresh_access_ui();
@@ -180,8 +182,8 @@ public:
     // When the draw timer looks next.
     TimePoint next_draw_look() const { return next_draw_look_; }
     // A check of the vault found these wins: the banner, the status bar and, for each
-    // win not told before (by this window or the watcher), a desktop notification.
-    void announce_wins(const std::vector<WinNotice>& wins);
+    // win not told before (`untold`, by this window or the watcher), a desktop notification.
+    void announce_wins(const std::vector<WinNotice>& wins, const std::vector<WinNotice>& untold);
     bool keep_checking_in_tray() const { return settings_.keep_checking_in_tray; }
     void set_keep_checking_in_tray(bool keep);
     // Wires the tray's menu to the window and shows the icon; done at construction where
@@ -224,9 +226,11 @@ private:
     // latest result and append it, telling the status line how the catch-up goes.
     OfficialFetch catching_up_fetch();
     void fetch_official_data_worker(const std::string& game_name, int request_id);
-    void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
+    void complete_official_fetch(const std::string& game_name, int request_id, const TrackedFetch& tracked);
     void prefetch_official_data_worker(const std::vector<std::string>& games);
-    void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
+    void store_prefetched_official_data(const std::string& game_name, const TrackedFetch& tracked);
+    // The documents a fetch's worker tracks into, named on the window's thread.
+    TrackingFiles tracking_files() const;
     // Caches the answer, or keeps the game's last good record when the answer failed;
     // gives what the cache now holds.
     const OfficialGameData& store_in_cache(const std::string& game_name, const OfficialGameData& data);

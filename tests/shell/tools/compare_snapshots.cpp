@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         {"Line 2", "AI Pick", {5, 12, 19, 27, 33, 40}, "", {}, 78}};
     bv::add_saved_lines("Saturday Lotto", run, h.vault_file(), "Weekend", "Draws every Saturday night",
                         {"Saturday"});
-    const auto updates = app.process_vault_tracking("Saturday Lotto", record);
+    const auto updates = bv::test::track_and_show(app, "Saturday Lotto", record);
     save(&app, "main-vault-tracked");
     save_whole(&app, "resultsFrame", "main-vault-tracked-results");
     app.open_vault();
