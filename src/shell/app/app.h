@@ -263,6 +263,8 @@ private:
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
     std::shared_ptr<OfficialMailbox> mailbox_;
+    // The user's writes, one after another off the window's thread.
+    WriteQueue writes_;
     WorkspaceInfo workspace_;
     RunSession run_;
     LiveDataSession live_;
