@@ -32,6 +32,7 @@ class QProgressDialog;
 #include "shell/support/worker.h"
 #include "vault/vault_manager.h"
 #include "vault/win_notice.h"
+#include "workflows/number_check.h"
 #include "workflows/run_report.h"
 
 namespace bv::shell {
@@ -116,8 +117,10 @@ public:
     void open_external_link(const std::string& address);
 
     // ---- runs, insights and charts
-    // Throws when a step fails part-way; what was shown by then stays.
-    void run();
+    // Throws when a step fails part-way; what was shown by then stays. The run's log
+    // entry is written on a worker; `logged` hears how that went (nothing failed for a
+    // run that stopped before it had lines to log).
+    void run(std::function<void(const std::optional<std::string>& log_failure)> logged = {});
     // The "Generate Picks" button: a run whose failures are not shown.
     void generate_picks();
     // Shows a run or check as its sections and cards, in order; the result cards
@@ -149,6 +152,7 @@ public:
     void save_current_run_to_vault(QWidget* from_window = nullptr);
     void delete_vault_line(const std::string& saved_line_id);
     void open_number_check();
+    // Checks on a worker (its log entry may wait for another process), then shows it.
     void run_number_check(const std::string& game_name, const std::string& main_text,
                           const std::string& powerball_text);
     std::vector<HelpSection> build_help_text();
@@ -197,6 +201,9 @@ public:
     void mark_startup_official_data_ready(const std::string& game_name);
     void start_startup_auto_run();
     void complete_startup_auto_run();
+    // The opening run could not be made or logged: the dashboard opens empty, saying why.
+    void skip_startup_run(const std::string& reason);
+    void end_startup_auto_run();
     void maybe_finish_startup();
     void finish_startup();
 
@@ -241,6 +248,7 @@ private:
     // The tray setting as the workspace holds it, at start and after a restore.
     void load_tray_setting();
     void report_fetch_end(const std::string& game_name);
+    void show_number_check(const std::string& game_name, const NumberCheck& check);
     // After a restore: the window follows the restored documents, back to the gate when
     // nobody is signed in any more.
     void finish_restore(const RestoreSummary& summary);

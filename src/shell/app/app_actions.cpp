@@ -326,21 +326,30 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     if (!run_reporting_failure(dialogs(), dialog_owner(check_window_, this), app_title(),
                                [&] { entry = validate_number_entry(game_name, main_text, powerball_text); }))
         return;
+    // The check's log entry may wait for another process's lock; its window stays, not
+    // to be sent twice, until the check is shown.
     if (check_window_)
-        check_window_->close();
-    check_window_ = nullptr;
-    results_->clear();
-    run_.clear_results();
-    run_.run_game = game_name;
-
+        check_window_->hold_while_checking();
     // The cached record's latest result names the division's rules and its prize.
     CheckDraw against;
     if (const OfficialGameData* record = live_.cached_record(game_name)) {
         if (record->latest_result)
             against.latest_result = *record->latest_result;
     }
-    const NumberCheck check = perform_number_check(current_workspace(), game_name, entry,
-                                                   live_.cached_latest_numbers(game_name), against);
+    auto check = std::make_shared<NumberCheck>();
+    writes_.run([check, workspace = current_workspace(), game_name, entry,
+                 latest = live_.cached_latest_numbers(game_name),
+                 against] { *check = perform_number_check(workspace, game_name, entry, latest, against); },
+                [this, check, game_name] { show_number_check(game_name, *check); });
+}
+
+void App::show_number_check(const std::string& game_name, const NumberCheck& check) {
+    if (check_window_)
+        check_window_->close();
+    check_window_ = nullptr;
+    results_->clear();
+    run_.clear_results();
+    run_.run_game = game_name;
     render_report(check.report);
     show_results_game();
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));

@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
     app.close_secondary_windows();
     bv::random_engine().seed(7);
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
+    // The check is made on a worker.
+    if (!QTest::qWaitFor([&] { return !app.run_session().last_results.empty(); }))
+        return 1;
     save(&app, "main-number-check");
     app.open_draw_history();
     save(app.history_window(), "draw-history");
