@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QStatusBar>
@@ -12,6 +14,7 @@
 #include "shell/app/tracked_fetch.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/win_banner.h"
+#include "shell/support/action_errors.h"
 #include "shell/support/timers.h"
 #include "shell/support/worker.h"
 #include "workflows/draw_watch.h"
@@ -94,11 +97,16 @@ void App::set_keep_checking_in_tray(bool keep) {
     settings_.keep_checking_in_tray = keep;
     if (tray_icon_)
         tray_icon_->set_keep_checking(keep);
-    try {
-        save_keep_checking_in_tray(current_workspace().desktop_settings(), keep);
-    } catch (const std::exception& error) {
-        set_status(std::string("The tray setting could not be saved: ") + error.what());
-    }
+    auto failure = std::make_shared<std::optional<std::string>>();
+    writes_.run(
+        [failure, file = current_workspace().desktop_settings(), keep] {
+            *failure = capture_failure([&] { save_keep_checking_in_tray(file, keep); },
+                                       "The tray setting could not be saved: ");
+        },
+        [this, failure] {
+            if (*failure)
+                set_status(**failure);
+        });
 }
 
 void App::install_tray() {
