@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "common/json_document.h"
 #include "engine/game_rules.h"
+#include "engine/prize_divisions.h"
 #include "maintenance/backup_manager.h"
+#include "official/latest_results.h"
 #include "vault/vault_database.h"
 #include "vault/vault_export.h"
 #include "vault/vault_manager.h"
@@ -99,20 +103,46 @@ bv::RunResult random_line(const std::string& game, int index) {
     return line;
 }
 
+// A division's winners and prize as an official record gives them: a few winners of a
+// large prize at the top, thousands of a small one at the bottom, in whole cents; division 1
+// goes unwon in most draws and then reads 0 winners of 0.
+bv::Json dividend_entry(int division, int divisions) {
+    std::uniform_real_distribution<double> spread(0.5, 1.5);
+    const int below_top = division - 1;
+    long long winners = std::llround(std::pow(12.0, below_top) * spread(random_source()));
+    double prize = std::round(2'000'000.0 / std::pow(9.0, below_top) * spread(random_source()) * 100) / 100;
+    if (division == 1 && std::uniform_int_distribution<int>(0, 2)(random_source()) != 0) {
+        winners = 0;
+        prize = 0;
+    }
+    if (division == divisions)
+        prize = std::max(prize, 10.0);
+    return {
+        {"Division", division},        {"BlocNumberOfWinners", winners},        {"BlocDividend", prize},
+        {"CompanyId", "NSWLotteries"}, {"CompanyNumberOfWinners", winners / 3}, {"CompanyDividend", prize}};
+}
+
+// The draw read from the official results payload a real fetch gets, dividends included,
+// so each check stores what tracking a real draw stores.
 bv::LatestResult draw_of(const std::string& game, long long number) {
     const auto& rules = bv::game_rules(game);
     bv::Numbers main = distinct(rules.main, rules.range);
     bv::Numbers secondary = rules.has_powerball() ? distinct(1, *rules.powerball_range)
                                                   : distinct(rules.supp.value_or(2), rules.range);
-    bv::LatestResult draw;
-    draw.draw_number.number = number;
-    draw.draw_date = "2031-05-10T00:00:00";
-    draw.draw_display_name = game + " Draw " + std::to_string(number) + ", Saturday";
-    draw.main_numbers = main;
-    draw.secondary_numbers = secondary;
-    draw.all_numbers = main;
-    draw.all_numbers.insert(draw.all_numbers.end(), secondary.begin(), secondary.end());
-    return draw;
+    const int divisions = bv::division_rules_for(game, number).division_count();
+    bv::Json dividends = bv::Json::array();
+    for (int division = 1; division <= divisions; ++division)
+        dividends.push_back(dividend_entry(division, divisions));
+    bv::Json draw = {{"ProductId", game},
+                     {"DrawNumber", number},
+                     {"DrawDisplayName", game + " Draw " + std::to_string(number) + ", Saturday"},
+                     {"DrawDate", "2031-05-10T00:00:00"},
+                     {"PrimaryNumbers", main},
+                     {"SecondaryNumbers", secondary},
+                     {"Dividends", dividends}};
+    const bv::Json payload = {
+        {"DrawResults", bv::Json::array({draw})}, {"ErrorInfo", nullptr}, {"Success", true}};
+    return bv::extract_latest_result_from_results_payload(payload);
 }
 
 const char* SCHEDULE = "Draws every Saturday night";
@@ -154,6 +184,24 @@ std::map<std::string, double>& generation_seconds() {
     return seconds;
 }
 
+std::string size_label(int lines_per_game) {
+    return std::to_string(lines_per_game * 5 * DRAWS) + " checks";
+}
+
+std::map<std::string, double>& database_mib() {
+    static std::map<std::string, double> mib;
+    return mib;
+}
+
+// The database with its write-ahead log, as it lies on disk after the writes.
+double stored_mib(const fs::path& vault) {
+    const fs::path database = bv::vault_database_path(vault);
+    std::uintmax_t bytes = fs::file_size(database);
+    if (fs::path log = database.string() + "-wal"; fs::exists(log))
+        bytes += fs::file_size(log);
+    return static_cast<double>(bytes) / (1 << 20);
+}
+
 // Built once per size, in a child, so the measuring process stays small.
 const fs::path& workspace(int lines_per_game) {
     static std::map<int, fs::path> built;
@@ -164,6 +212,7 @@ const fs::path& workspace(int lines_per_game) {
     fs::create_directories(root);
     Measure made = in_child([&] { generate_vault(root / "line_vault.json", lines_per_game); });
     generation_seconds()[std::to_string(lines_per_game * 5 * DRAWS) + " checks"] = made.milliseconds / 1000;
+    database_mib()[size_label(lines_per_game)] = stored_mib(root / "line_vault.json");
     return built.emplace(lines_per_game, root).first->second;
 }
 
@@ -190,10 +239,6 @@ void record(const std::string& name, const std::string& unit, double target, dou
         found = list.end() - 1;
     }
     found->samples.push_back(value);
-}
-
-std::string size_label(int lines_per_game) {
-    return std::to_string(lines_per_game * 5 * DRAWS) + " checks";
 }
 
 // `work` is given the vault and a number no earlier iteration had.
@@ -306,6 +351,8 @@ double median(std::vector<double> values) {
 void print_targets() {
     for (const auto& [size, seconds] : generation_seconds())
         std::printf("generated a vault of %s in %.1f s\n", size.c_str(), seconds);
+    for (const auto& [size, mib] : database_mib())
+        std::printf("database of %s: %.1f MiB\n", size.c_str(), mib);
     bool all_met = true;
     for (const auto& figure : figures()) {
         // Memory must stay under its target every time; times are judged by their median.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "cli/command.h"
 #include "cli/verbs.h"
@@ -60,25 +62,52 @@ int run_delete(const std::optional<std::string>& id, const std::filesystem::path
     return EXIT_OK;
 }
 
-// A vault kept as a document by an earlier version moves into its database first; on a
-// terminal a progress line says how far, since a large vault takes a moment. Every
-// other use of the vault moves it too, silently.
+// A terminal's progress line for a long piece of work on the vault, ended when shown.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& err, std::string doing)
+        : err_(err), doing_(std::move(doing)), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() {
+        if (shown_)
+            err_ << "\n";
+    }
+
+    MigrationProgress callback() {
+        return [this](std::uint64_t done, std::uint64_t total) {
+            if (!terminal_ || total == 0)
+                return;
+            err_ << "\r" << doing_ << ": " << done * 100 / total << "%" << std::flush;
+            shown_ = true;
+        };
+    }
+    bool terminal() const { return terminal_; }
+
+private:
+    std::ostream& err_;
+    std::string doing_;
+    bool terminal_;
+    bool shown_ = false;
+};
+
+// A vault kept as a document by an earlier version moves into its database first, and a
+// database of an earlier schema is upgraded; on a terminal a progress line says how far,
+// since a large vault takes a moment. Every other use of the vault does both too, silently.
 void migrate_vault(const std::filesystem::path& vault, std::ostream& err) {
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    bool shown = false;
-    auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        if (!terminal || total == 0)
-            return;
-        err << "\rMoving the line vault into its database: " << done * 100 / total << "%" << std::flush;
-        shown = true;
-    };
-    const auto summary = migrate_vault_document(vault, progress);
-    if (shown)
-        err << "\n";
+    MigrationSummary summary;
+    bool terminal = false;
+    {
+        ProgressLine moving(err, "Moving the line vault into its database");
+        summary = migrate_vault_document(vault, moving.callback());
+        terminal = moving.terminal();
+    }
     if (summary.migrated && terminal) {
         err << "Moved " << summary.saved_lines << " saved lines and " << summary.tracked_results
             << " checks; the earlier document is kept as " << summary.kept_as.string() << "\n";
     }
+    ProgressLine upgrading(err, "Upgrading the line vault's database");
+    VaultDatabase::open_existing(vault, upgrading.callback());
 }
 
 int run_vault(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -181,8 +181,11 @@ RecordInserter::RecordInserter(SqliteConnection& connection)
       summary_(connection.prepare("INSERT INTO line_summaries(seq) VALUES (?)")),
       check_(connection.prepare(
           "INSERT INTO tracked_results(saved_line_id, game, draw_key, checked_at, draw_order, main_hits, "
-          "bonus_hit, record) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")),
-      draw_(connection.prepare("INSERT OR IGNORE INTO draws(game, draw_key) VALUES (?, ?)")) {}
+          "bonus_hit, record, dividends_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")),
+      draw_(connection.prepare(
+          "INSERT INTO draws(game, draw_key, dividends) VALUES (?, ?, ?) ON CONFLICT(game, draw_key) "
+          "DO UPDATE SET dividends = coalesce(dividends, excluded.dividends)")),
+      draw_dividends_(connection.prepare("SELECT dividends FROM draws WHERE game = ? AND draw_key = ?")) {}
 
 std::int64_t RecordInserter::saved_line(const Json& line) {
     if (line.is_object()) {
@@ -225,22 +228,26 @@ std::vector<std::int64_t> RecordInserter::tracked_results(const std::vector<Trac
         for (std::size_t i = 0; i < count; ++i) {
             const TrackedResult& result = results[start + i];
             const int first = static_cast<int>(i) * CHECK_COLUMNS;
+            const std::string draw_key = draw_number_text(result.draw_number);
+            const StoredCheck check = stored(result.game, draw_key, record_text(result));
             statement.bind(first + 1, result.saved_line_id)
                 .bind(first + 2, result.game)
-                .bind(first + 3, draw_number_text(result.draw_number))
+                .bind(first + 3, draw_key)
                 .bind(first + 4, result.checked_at)
                 .bind(first + 5, static_cast<double>(result.draw_number.value().value_or(0)))
                 .bind(first + 6, std::int64_t{result.main_hits})
                 .bind(first + 7, std::int64_t{result.bonus_hit})
-                .bind(first + 8, record_text(result));
+                .bind(first + 8, check.record);
+            if (check.dividends_at)
+                statement.bind(first + 9, *check.dividends_at);
+            else
+                statement.bind_null(first + 9);
         }
         statement.run();
         // Rows added by one statement take the places after the last one, in order.
         const std::int64_t last = connection_.last_insert_rowid();
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count; ++i)
             seqs.push_back(last - static_cast<std::int64_t>(count - 1 - i));
-            note_draw(results[start + i].game, draw_number_text(results[start + i].draw_number));
-        }
     }
     return seqs;
 }
@@ -252,9 +259,9 @@ SqliteStatement& RecordInserter::checks_statement(std::size_t count) {
     auto prepared = [&] {
         std::string sql =
             "INSERT INTO tracked_results(saved_line_id, game, draw_key, checked_at, draw_order, main_hits, "
-            "bonus_hit, record) VALUES ";
+            "bonus_hit, record, dividends_at) VALUES ";
         for (std::size_t i = 0; i < count; ++i)
-            sql += i ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+            sql += i ? ",(?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?)";
         return connection_.prepare(sql);
     };
     if (count == CHECKS_PER_STATEMENT) {
@@ -270,16 +277,31 @@ SqliteStatement& RecordInserter::checks_statement(std::size_t count) {
     return *last_batch_;
 }
 
-void RecordInserter::note_draw(const std::string& game, const std::string& draw_key) {
-    if (last_draw_ == std::pair(game, draw_key))
-        return;
-    draw_.bind(1, game).bind(2, draw_key).run();
-    last_draw_.emplace(game, draw_key);
+StoredCheck RecordInserter::stored(const std::string& game, const std::string& draw_key, std::string record) {
+    const std::optional<TextSpan> dividends = dividends_in_record(record);
+    const bool known_draw = last_draw_ == std::pair(game, draw_key);
+    if (!known_draw || (!last_draw_dividends_ && dividends)) {
+        draw_.bind(1, game).bind(2, draw_key);
+        if (dividends)
+            draw_.bind(3, std::string_view(record).substr(dividends->at, dividends->length));
+        else
+            draw_.bind_null(3);
+        draw_.run();
+        draw_dividends_.bind(1, game).bind(2, draw_key);
+        last_draw_dividends_.reset();
+        if (draw_dividends_.step() && !draw_dividends_.is_null(0))
+            last_draw_dividends_ = draw_dividends_.text(0);
+        draw_dividends_.step();
+        last_draw_.emplace(game, draw_key);
+    }
+    return stored_check(std::move(record), dividends, last_draw_dividends_);
 }
 
 std::int64_t RecordInserter::add_check(const std::optional<std::string>& saved_line_id,
                                        const std::optional<std::string>& game, const CheckColumns& columns,
-                                       const std::string& record) {
+                                       std::string record) {
+    const StoredCheck check = game ? stored(*game, columns.draw_key, std::move(record))
+                                   : StoredCheck{std::move(record), std::nullopt};
     if (saved_line_id)
         check_.bind(1, *saved_line_id);
     else
@@ -293,12 +315,13 @@ std::int64_t RecordInserter::add_check(const std::optional<std::string>& saved_l
         .bind(5, columns.draw_order)
         .bind(6, std::int64_t{columns.main_hits})
         .bind(7, std::int64_t{columns.bonus_hit})
-        .bind(8, record);
+        .bind(8, check.record);
+    if (check.dividends_at)
+        check_.bind(9, *check.dividends_at);
+    else
+        check_.bind_null(9);
     check_.run();
-    const std::int64_t seq = connection_.last_insert_rowid();
-    if (game)
-        note_draw(*game, columns.draw_key);
-    return seq;
+    return connection_.last_insert_rowid();
 }
 
 }  // namespace detail
@@ -555,7 +578,8 @@ VaultDatabase::~VaultDatabase() {
         checkpoint_when_large(connection_);
 }
 
-std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& document_path) {
+std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& document_path,
+                                                          const MigrationProgress& upgrade_progress) {
     const fs::path database = vault_database_path(document_path);
     if (!path_exists(database) && !path_exists(document_path))
         return std::nullopt;
@@ -575,7 +599,7 @@ std::optional<VaultDatabase> VaultDatabase::open_existing(const fs::path& docume
         return std::nullopt;
     SqliteConnection connection(database, SqliteConnection::Access::ReadWriteCreate);
     configure(connection);
-    detail::bring_schema_up_to_date(connection);
+    detail::bring_schema_up_to_date(connection, upgrade_progress);
     finish_migration(connection, document_path);
     return VaultDatabase(std::move(lock), std::move(connection));
 }

@@ -10,6 +10,7 @@
 
 #include "common/file_lock.h"
 #include "common/json_document.h"
+#include "vault/draw_dividends.h"
 #include "vault/sqlite_connection.h"
 #include "vault/vault_records.h"
 
@@ -17,7 +18,7 @@ namespace bv {
 
 inline constexpr const char* VAULT_DATABASE_NAME = "line_vault.sqlite3";
 // The schema this version reads and writes, kept in PRAGMA user_version.
-inline constexpr int VAULT_SCHEMA_VERSION = 2;
+inline constexpr int VAULT_SCHEMA_VERSION = 3;
 // How long a connection waits for another process's transaction before it gives up.
 inline constexpr int VAULT_BUSY_TIMEOUT_MS = 10000;
 
@@ -43,8 +44,10 @@ struct MigrationSummary {
 // finds a document that has no database yet and migrates it first.
 class VaultDatabase {
 public:
-    // A reader's vault: nullopt when there is none yet (nor a document to migrate).
-    static std::optional<VaultDatabase> open_existing(const std::filesystem::path& document_path);
+    // A reader's vault: nullopt when there is none yet (nor a document to migrate). An
+    // older schema's upgrade tells how many of its checks are done.
+    static std::optional<VaultDatabase> open_existing(const std::filesystem::path& document_path,
+                                                      const MigrationProgress& upgrade_progress = {});
     // A writer's vault, created empty when there is none.
     static VaultDatabase open_or_create(const std::filesystem::path& document_path);
     // The vault for a backup, whose caller holds the workspace already (shared, or for a
@@ -119,25 +122,28 @@ private:
         bool bonus_hit = false;
     };
     static constexpr std::size_t CHECKS_PER_STATEMENT = 100;
-    static constexpr int CHECK_COLUMNS = 8;
+    static constexpr int CHECK_COLUMNS = 9;
 
     std::int64_t add_line(const std::string& created_at, const std::string& record);
     SqliteStatement& checks_statement(std::size_t count);
+    // The check as stored, its draw noted with the check's dividends when it has none yet.
     // The checks of one tracking, or of a document, come draw after draw.
-    void note_draw(const std::string& game, const std::string& draw_key);
+    StoredCheck stored(const std::string& game, const std::string& draw_key, std::string record);
     std::int64_t add_check(const std::optional<std::string>& saved_line_id,
                            const std::optional<std::string>& game, const CheckColumns& columns,
-                           const std::string& record);
+                           std::string record);
 
     SqliteConnection& connection_;
     SqliteStatement line_;
     SqliteStatement summary_;
     SqliteStatement check_;
     SqliteStatement draw_;
+    SqliteStatement draw_dividends_;
     std::optional<SqliteStatement> full_batch_;
     std::optional<SqliteStatement> last_batch_;
     std::size_t last_batch_rows_ = 0;
     std::optional<std::pair<std::string, std::string>> last_draw_;
+    std::optional<std::string> last_draw_dividends_;
 };
 }  // namespace detail
 

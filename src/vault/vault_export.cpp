@@ -20,14 +20,21 @@ std::string indent(std::size_t depth) {
     return std::string(depth * 2, ' ');
 }
 
+// The checks are read whole again, their draws' dividends put back.
 void write_list(SqliteConnection& connection, const std::string& table,
                 const std::function<void(std::string_view)>& sink) {
-    auto rows = connection.prepare("SELECT record FROM " + table + " ORDER BY seq");
+    const bool checks = table == "tracked_results";
+    auto rows = connection.prepare(
+        "SELECT " + (checks ? detail::DrawDividends::columns(connection, table) : table + ".record") +
+        " FROM " + table + " ORDER BY seq");
+    detail::DrawDividends dividends(connection);
     bool first = true;
     while (rows.step()) {
         std::string item = first ? "[" : ",";
         item += "\n" + indent(ITEM_DEPTH);
-        item += dump_json_document_at(detail::record_from_text(rows.text_view(0)), ITEM_DEPTH);
+        const Json record = checks ? detail::record_from_text(dividends.record_of(rows, 0))
+                                   : detail::record_from_text(rows.text_view(0));
+        item += dump_json_document_at(record, ITEM_DEPTH);
         sink(item);
         first = false;
     }

@@ -90,37 +90,32 @@ std::string line_name(const RunResult& result, const std::string& batch_name, st
     return batch_size > 1 ? batch_name + " - " + title : batch_name;
 }
 
-struct Draw {
-    DrawNumber number;
-    std::string date;
-    Numbers main;
-    Numbers secondary;
-    std::string weekday;
-};
-
-TrackedResult check_line(std::string_view game_name, const SavedLine& line, const Draw& draw,
-                         const std::string& schedule, const std::vector<std::string>& days) {
-    std::set<int> drawn(draw.main.begin(), draw.main.end());
+// The line checked against the draw, which falls on `weekday`.
+TrackedResult check_line(std::string_view game_name, const SavedLine& line, const LatestResult& draw,
+                         const std::string& weekday, const std::string& schedule,
+                         const std::vector<std::string>& days) {
+    std::set<int> drawn(draw.main_numbers.begin(), draw.main_numbers.end());
     std::set<int> held(line.numbers.begin(), line.numbers.end());
     TrackedResult result;
     std::set_intersection(held.begin(), held.end(), drawn.begin(), drawn.end(),
                           std::back_inserter(result.hit_numbers));
     result.bonus_hit = game_rules(game_name).has_powerball() && !line.bonus_numbers.empty() &&
-                       !draw.secondary.empty() && line.bonus_numbers.front() == draw.secondary.front();
+                       !draw.secondary_numbers.empty() &&
+                       line.bonus_numbers.front() == draw.secondary_numbers.front();
     result.main_hits = static_cast<int>(result.hit_numbers.size());
     result.saved_line_id = line.id;
     result.saved_line_name = line.name;
     result.game = game_name;
-    result.draw_number = draw.number;
-    result.draw_date = draw.date;
+    result.draw_number = draw.draw_number;
+    result.draw_date = draw.draw_date;
     result.checked_at = local_iso_timestamp();
     result.saved_numbers = line.numbers;
     result.saved_bonus_numbers = line.bonus_numbers;
     result.saved_draw_schedule = schedule;
     result.saved_draw_days = days;
-    result.draw_weekday = draw.weekday;
-    result.latest_main_numbers = draw.main;
-    result.latest_bonus_numbers = draw.secondary;
+    result.draw_weekday = weekday;
+    result.latest_main_numbers = draw.main_numbers;
+    result.latest_bonus_numbers = draw.secondary_numbers;
     result.match_label = detail::build_match_label(game_name, result.main_hits, result.bonus_hit);
     return result;
 }
@@ -168,19 +163,17 @@ namespace {
 constexpr const char* NEWEST_FIRST = "checked_at DESC, draw_order DESC, seq";
 constexpr const char* BEST_FIRST = "main_hits DESC, bonus_hit DESC, checked_at DESC, draw_order DESC, seq";
 
-std::vector<TrackedResult> checks_of(SqliteStatement& statement) {
-    std::vector<TrackedResult> checks;
-    while (statement.step())
-        checks.push_back(tracked_result_from_text(statement.text_view(0)));
-    return checks;
-}
-
 std::vector<TrackedResult> game_checks(SqliteConnection& connection, std::string_view game_name,
                                        const char* filter, const char* order, int limit) {
-    auto query = connection.prepare(std::string("SELECT record FROM tracked_results WHERE game = ?") +
-                                    filter + " ORDER BY " + order + " LIMIT ?");
+    auto query = connection.prepare(
+        "SELECT " + detail::DrawDividends::columns(connection, "tracked_results") +
+        " FROM tracked_results WHERE game = ?" + filter + " ORDER BY " + order + " LIMIT ?");
     query.bind(1, game_name).bind(2, std::int64_t{limit});
-    return checks_of(query);
+    detail::DrawDividends dividends(connection);
+    std::vector<TrackedResult> checks;
+    while (query.step())
+        checks.push_back(tracked_result_from_text(dividends.record_of(query, 0)));
+    return checks;
 }
 
 // What orders a check among the others of its line: newest by (checked_at, draw order),
@@ -266,17 +259,20 @@ void summarize_new_checks(SqliteConnection& connection, const std::vector<Stored
 }
 
 // A line of the snapshot: its record with the number of its checks, the newest and the
-// best (the newest is often the best too: it is read once then).
-SavedLineSummary summary_of(SqliteStatement& row) {
+// best (the newest is often the best too: it is read once then), each of those two in the
+// four columns DrawDividends reads.
+SavedLineSummary summary_of(SqliteStatement& row, detail::DrawDividends& dividends) {
+    constexpr int LATEST = 3;
+    constexpr int BEST = 7;
     SavedLineSummary summary;
     summary.line = saved_line_from_text(row.text_view(0));
     summary.checks_count = static_cast<int>(row.integer(1));
-    if (!row.is_null(3))
-        summary.latest_result = tracked_result_from_text(row.text_view(3));
+    if (!row.is_null(LATEST))
+        summary.latest_result = tracked_result_from_text(dividends.record_of(row, LATEST));
     if (row.integer(2))
         summary.best_result = summary.latest_result;
-    else if (!row.is_null(4))
-        summary.best_result = tracked_result_from_text(row.text_view(4));
+    else if (!row.is_null(BEST))
+        summary.best_result = tracked_result_from_text(dividends.record_of(row, BEST));
     return summary;
 }
 
@@ -350,15 +346,10 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                                                const fs::path& file_path,
                                                std::string_view default_draw_schedule,
                                                const std::vector<std::string>& default_draw_days) {
-    Draw draw;
-    draw.number = latest_result.draw_number;
-    draw.main = latest_result.main_numbers;
-    if (draw.number.empty() || draw.main.empty())
+    if (latest_result.draw_number.empty() || latest_result.main_numbers.empty())
         return {};
-    draw.date = latest_result.draw_date;
-    draw.secondary = latest_result.secondary_numbers;
-    draw.weekday = detail::get_draw_weekday_name(latest_result);
-    const std::string draw_key = draw_number_text(draw.number);
+    const std::string weekday = detail::get_draw_weekday_name(latest_result);
+    const std::string draw_key = draw_number_text(latest_result.draw_number);
 
     const std::string fallback_schedule = trim(default_draw_schedule);
     const auto fallback_days = detail::normalize_draw_days(fallback_schedule, Json(default_draw_days));
@@ -390,11 +381,11 @@ std::vector<TrackedResult> track_latest_result(std::string_view game_name, const
                 .run();
             lines_filled = true;
         }
-        bool plays_that_day = days.empty() || draw.weekday.empty() ||
-                              std::find(days.begin(), days.end(), draw.weekday) != days.end();
+        bool plays_that_day =
+            days.empty() || weekday.empty() || std::find(days.begin(), days.end(), weekday) != days.end();
         if (!plays_that_day || checked.count(saved.id))
             continue;
-        added.push_back(check_line(game_name, saved, draw, schedule, days));
+        added.push_back(check_line(game_name, saved, latest_result, weekday, schedule, days));
     }
     detail::RecordInserter inserter(connection);
     std::map<std::string, std::vector<CheckKey>> added_by_id;
@@ -417,14 +408,17 @@ VaultSnapshot get_game_snapshot(std::string_view game_name, const fs::path& file
     auto& connection = vault->connection();
     SqliteTransaction reading(connection, SqliteTransaction::Kind::Read);
     auto lines = connection.prepare(
-        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, lt.record, b.record "
-        "FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
+        "SELECT l.record, s.checks_count, s.latest_seq = s.best_seq, " +
+        detail::DrawDividends::columns(connection, "lt") + ", " +
+        detail::DrawDividends::columns(connection, "b") +
+        " FROM saved_lines l JOIN line_summaries s ON s.seq = l.seq "
         "LEFT JOIN tracked_results lt ON lt.seq = s.latest_seq "
         "LEFT JOIN tracked_results b ON b.seq = s.best_seq AND s.best_seq IS NOT s.latest_seq "
         "WHERE l.game = ? ORDER BY l.created_at DESC, l.seq");
     lines.bind(1, game_name);
+    detail::DrawDividends dividends(connection);
     while (lines.step())
-        snapshot.saved_lines.push_back(summary_of(lines));
+        snapshot.saved_lines.push_back(summary_of(lines, dividends));
 
     const int limit = std::max(recent_limit, 0);
     snapshot.tracked_results = game_checks(connection, game_name, "", NEWEST_FIRST, limit);

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "vault/draw_dividends.h"
 #include "vault/vault_database.h"
 
 namespace bv::detail {
@@ -18,7 +22,7 @@ namespace {
 // with what orders those two among the line's checks, so that a tracking reads no check.
 // draws lists every game and draw that has checks: a line's checks are found through it
 // by the index of draws, so that no index keyed by line is scattered over by every
-// tracking.
+// tracking. A draw keeps the dividends its checks share (see draw_dividends.h).
 constexpr const char* TABLES = R"sql(
 CREATE TABLE document_keys(
   position INTEGER PRIMARY KEY,
@@ -57,9 +61,10 @@ CREATE TABLE tracked_results(
   draw_order REAL NOT NULL DEFAULT 0,
   main_hits INTEGER NOT NULL DEFAULT 0,
   bonus_hit INTEGER NOT NULL DEFAULT 0,
-  record TEXT NOT NULL
+  record TEXT NOT NULL,
+  dividends_at INTEGER
 );
-CREATE TABLE draws(game TEXT NOT NULL, draw_key TEXT NOT NULL, PRIMARY KEY(game, draw_key));
+CREATE TABLE draws(game TEXT NOT NULL, draw_key TEXT NOT NULL, dividends TEXT, PRIMARY KEY(game, draw_key));
 )sql";
 
 // The number of checks of each game, for the snapshot's total without counting a game's
@@ -142,10 +147,7 @@ void add_game_totals(SqliteConnection& connection) {
 
 // Schema 1 kept each check's line as a foreign key, whose index every tracking wrote all
 // over. The checks move into a table without it, row for row, seq for seq.
-void upgrade_from_schema_1(SqliteConnection& connection) {
-    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
-    if (schema_version(connection) != 1)
-        return;
+void move_checks_of_schema_1(SqliteConnection& connection) {
     connection.exec("ALTER TABLE tracked_results RENAME TO tracked_results_v1");
     connection.exec(CHECKS_TABLE);
     connection.exec(
@@ -164,13 +166,79 @@ void upgrade_from_schema_1(SqliteConnection& connection) {
     for (const char* column : SUMMARY_KEY_COLUMNS)
         connection.exec(std::string("ALTER TABLE line_summaries ADD COLUMN ") + column);
     fill_summary_keys(connection);
+}
+
+constexpr std::int64_t CHECKS_PER_SLICE = 1000;
+
+// Each draw is given the dividends of its first check that has some, and every check whose
+// list is its draw's is stored without it. The checks are read in slices by seq, so that
+// none is changed under a query still reading them.
+void share_draw_dividends(SqliteConnection& connection, const MigrationProgress& progress) {
+    const auto total = static_cast<std::uint64_t>(
+        connection.query_integer("SELECT count(*) FROM tracked_results WHERE game IS NOT NULL"));
+    auto slice = connection.prepare(
+        "SELECT seq, game, draw_key, record FROM tracked_results WHERE game IS NOT NULL AND seq > ? "
+        "ORDER BY seq LIMIT ?");
+    auto offer = connection.prepare(
+        "INSERT INTO draws(game, draw_key, dividends) VALUES (?, ?, ?) ON CONFLICT(game, draw_key) "
+        "DO UPDATE SET dividends = coalesce(dividends, excluded.dividends)");
+    auto cut = connection.prepare("UPDATE tracked_results SET record = ?, dividends_at = ? WHERE seq = ?");
+    std::map<std::pair<std::string, std::string>, std::string> given;
+    struct Check {
+        std::int64_t seq;
+        std::pair<std::string, std::string> draw;
+        std::string record;
+    };
+    std::vector<Check> checks;
+    std::int64_t after = 0;
+    std::uint64_t done = 0;
+    do {
+        checks.clear();
+        slice.bind(1, after).bind(2, CHECKS_PER_SLICE);
+        while (slice.step())
+            checks.push_back({slice.integer(0), {slice.text(1), slice.text(2)}, slice.text(3)});
+        for (auto& check : checks) {
+            after = check.seq;
+            const std::optional<TextSpan> dividends = dividends_in_record(check.record);
+            if (!dividends)
+                continue;
+            auto draw = given.find(check.draw);
+            if (draw == given.end()) {
+                const std::string own = check.record.substr(dividends->at, dividends->length);
+                offer.bind(1, check.draw.first).bind(2, check.draw.second).bind(3, own).run();
+                draw = given.emplace(check.draw, own).first;
+            }
+            StoredCheck stored = stored_check(std::move(check.record), dividends, draw->second);
+            if (stored.dividends_at)
+                cut.bind(1, stored.record).bind(2, *stored.dividends_at).bind(3, check.seq).run();
+        }
+        done += checks.size();
+        if (progress)
+            progress(done, total);
+    } while (static_cast<std::int64_t>(checks.size()) == CHECKS_PER_SLICE);
+}
+
+// Schemas 1 and 2 are brought to this one in one transaction: a failure leaves them as
+// they were.
+void upgrade(SqliteConnection& connection, const MigrationProgress& progress) {
+    SqliteTransaction transaction(connection, SqliteTransaction::Kind::Write);
+    const std::int64_t version = schema_version(connection);
+    if (version == 1) {
+        move_checks_of_schema_1(connection);
+    } else if (version == 2) {
+        connection.exec("ALTER TABLE tracked_results ADD COLUMN dividends_at INTEGER");
+        connection.exec("ALTER TABLE draws ADD COLUMN dividends TEXT");
+    } else {
+        return;
+    }
+    share_draw_dividends(connection, progress);
     set_schema_version(connection);
     transaction.commit();
 }
 
 // The copy of every check needs neither the foreign keys' work on each dropped row nor
 // the zeroing of each freed page; both are as they were afterwards.
-void upgrade_quickly(SqliteConnection& connection) {
+void upgrade_quickly(SqliteConnection& connection, const MigrationProgress& progress) {
     const std::string secure_delete = std::to_string(connection.query_integer("PRAGMA secure_delete"));
     auto restore = [&] {
         connection.exec("PRAGMA foreign_keys = ON");
@@ -179,7 +247,7 @@ void upgrade_quickly(SqliteConnection& connection) {
     connection.exec("PRAGMA foreign_keys = OFF");
     connection.exec("PRAGMA secure_delete = OFF");
     try {
-        upgrade_from_schema_1(connection);
+        upgrade(connection, progress);
     } catch (...) {
         restore();
         throw;
@@ -225,15 +293,15 @@ void finish_import_schema(SqliteConnection& connection) {
     connection.exec(LINE_REMOVAL);
 }
 
-void bring_schema_up_to_date(SqliteConnection& connection) {
+void bring_schema_up_to_date(SqliteConnection& connection, const MigrationProgress& progress) {
     if (schema_version(connection) == 0) {
         create_vault_schema(connection);
         return;
     }
     if (sqlite3_db_readonly(connection.handle(), "main"))
         return;
-    if (schema_version(connection) == 1)
-        upgrade_quickly(connection);
+    if (const std::int64_t version = schema_version(connection); version == 1 || version == 2)
+        upgrade_quickly(connection, progress);
     if (!has_game_totals(connection))
         add_game_totals(connection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vault/sqlite_connection.h"
+#include "vault/vault_database.h"
 
 namespace bv::detail {
 
@@ -13,9 +14,10 @@ void create_import_tables(SqliteConnection& connection);
 void finish_import_schema(SqliteConnection& connection);
 
 // Brings a vault this version can read up to its schema: a new file gets it, a vault of
-// schema 1 is upgraded in one transaction, one without the per-game totals gets them.
-// A vault that may not be written is read as it is.
-void bring_schema_up_to_date(SqliteConnection& connection);
+// schema 1 or 2 is upgraded in one transaction (telling how many of its checks are done),
+// one without the per-game totals gets them. A vault that may not be written is read as
+// it is.
+void bring_schema_up_to_date(SqliteConnection& connection, const MigrationProgress& progress = {});
 
 bool has_game_totals(const SqliteConnection& connection);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -130,6 +131,72 @@ TEST_F(SchemaOneVault, ThatCannotBeUpgradedIsLeftAsItWas) {
     EXPECT_EQ(query("SELECT count(*) FROM tracked_results WHERE line_seq IS NOT NULL"), 5);
     EXPECT_EQ(query("SELECT count(*) FROM sqlite_schema WHERE name = 'checks_of_line'"), 1);
     EXPECT_EQ(query("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'tracked_results_%'"), 0);
+}
+
+TEST_F(SchemaOneVault, KeepsTheDividendsOfEachDrawOnceAfterTheUpgrade) {
+    ASSERT_TRUE(VaultDatabase::open_existing(vault));
+    EXPECT_EQ(query("SELECT count(*) FROM tracked_results WHERE dividends_at IS NOT NULL AND record NOT LIKE "
+                    "'%winners%'"),
+              4);
+    EXPECT_EQ(query("SELECT count(*) FROM draws WHERE dividends IS NOT NULL"), 2) << "draws 1500 and 1501";
+}
+
+// The vault of schema 1 as the version of schema 2 left it, with one check whose
+// dividends were then edited by hand and a check with "dividends" nested in a key of its own.
+class SchemaTwoVault : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    fs::path vault = dir / "line_vault.json";
+
+    void SetUp() override {
+        SqliteConnection earlier(vault_database_path(vault), SqliteConnection::Access::ReadWriteCreate);
+        earlier.exec(read_text_file(fixture_path("vault/schema_2_vault.sql")));
+    }
+
+    std::int64_t query(const std::string& sql) {
+        SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::ReadOnly);
+        return connection.query_integer(sql);
+    }
+};
+
+TEST_F(SchemaTwoVault, IsUpgradedTellingHowFarAndExportsTheDocumentThatVersionExported) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    ASSERT_TRUE(VaultDatabase::open_existing(
+        vault, [&](std::uint64_t done, std::uint64_t total) { told.emplace_back(done, total); }));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, 5u) << "every check of a game";
+    EXPECT_EQ(told.back().second, 5u);
+    EXPECT_EQ(query("PRAGMA user_version"), VAULT_SCHEMA_VERSION);
+    {
+        SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::ReadOnly);
+        EXPECT_EQ(connection.query_text("PRAGMA integrity_check"), "ok");
+    }
+    export_vault_document(vault, dir / "exported.json");
+    EXPECT_EQ(read_text_file(dir / "exported.json"),
+              read_text_file(fixture_path("vault/schema_2_vault.exported.json")));
+
+    EXPECT_EQ(
+        query("SELECT count(*) FROM tracked_results WHERE dividends_at IS NOT NULL AND seq IN (3, 4, 5)"), 3);
+    EXPECT_EQ(
+        query("SELECT count(*) FROM tracked_results WHERE seq = 6 AND dividends_at IS NULL AND record LIKE "
+              "'%\"winners\":901%'"),
+        1)
+        << "the edited check keeps its own";
+    EXPECT_EQ(query("SELECT count(*) FROM tracked_results WHERE seq = 1 AND dividends_at IS NULL"), 1);
+}
+
+TEST_F(SchemaTwoVault, ThatCannotBeUpgradedIsLeftAsItWas) {
+    {
+        // A column in the way of the upgrade's own makes it fail half-way.
+        SqliteConnection connection(vault_database_path(vault), SqliteConnection::Access::ReadWriteCreate);
+        connection.exec("ALTER TABLE draws ADD COLUMN dividends TEXT");
+    }
+    EXPECT_THROW(get_game_snapshot("Powerball", vault), IoError);
+    EXPECT_EQ(query("PRAGMA user_version"), 2);
+    EXPECT_EQ(query("SELECT count(*) FROM pragma_table_info('tracked_results') WHERE name = 'dividends_at'"),
+              0);
+    EXPECT_EQ(query("SELECT count(*) FROM tracked_results WHERE record LIKE '%\"dividends\":[{%'"), 5)
+        << "four checks' own and one nested";
 }
 
 // Lines of one id (a hand-edited document can hold them) share their checks: they go
