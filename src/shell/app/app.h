@@ -265,8 +265,10 @@ private:
     void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
                                    std::function<bool()> remove, std::function<void()> after);
 
-    // The window's own thread never waits long for another process's lock: what must
-    // wait runs on a worker, and anything else gives up soon with a message.
+    // The window's own thread never waits long for another process's lock. Every write
+    // the user starts waits on a worker (writes_); what still locks here are the vault's
+    // reads (its reader takes the vault's lock) for the card, the vault window and Help,
+    // and the history import, which gives up soon with a message rather than freeze.
     ScopedLockWaitLimit gui_lock_waits_{GUI_LOCK_WAIT_LIMIT};
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
