@@ -82,8 +82,8 @@ private slots:
 
     void a_held_document_keeps_the_window_answering_until_the_write_lands_data() {
         QTest::addColumn<QString>("write");
-        for (const char* write :
-             {"sign-in", "owner setup", "sign-out", "run log", "number check", "vault tracking", "tray setting"})
+        for (const char* write : {"sign-in", "owner setup", "sign-out", "run log", "number check",
+                                  "vault tracking", "tray setting"})
             QTest::newRow(write) << QString(write);
     }
 
@@ -100,11 +100,11 @@ private slots:
             }
             h->start(true);
             QVERIFY(app().access_window());
-            fill_gate(app(), write == "sign-in" ? QStringList{"emailEntry", "riley@example.com", "passwordEntry",
-                                                              "riley-password"}
-                                                : QStringList{"nameEntry", "Riley Stone", "emailEntry",
-                                                              "riley@example.com", "passwordEntry",
-                                                              "riley-password", "confirmEntry", "riley-password"});
+            fill_gate(app(),
+                      write == "sign-in"
+                          ? QStringList{"emailEntry", "riley@example.com", "passwordEntry", "riley-password"}
+                          : QStringList{"nameEntry", "Riley Stone", "emailEntry", "riley@example.com",
+                                        "passwordEntry", "riley-password", "confirmEntry", "riley-password"});
             held = h->access_file();
             start = [this] {
                 auto* submit = named<QPushButton>(*app().access_window(), "accessSubmitButton");
@@ -147,7 +147,9 @@ private slots:
             held = bv::vault_database_path(h->vault_file());
             start = [this] { app().refresh_official_data(true); };
             landed = [this] {
-                return named<QLabel>(app(), "vaultSummaryLabel")->text().contains("Latest live sync: Weekend");
+                return named<QLabel>(app(), "vaultSummaryLabel")
+                    ->text()
+                    .contains("Latest live sync: Weekend");
             };
         } else {
             h->start();
@@ -186,7 +188,8 @@ private slots:
         auto holder = std::make_unique<StoppedHolder>(bv::vault_database_path(h->vault_file()));
         app().save_current_run_to_vault();
         app().sign_out_current_account();
-        QTRY_VERIFY_WITH_TIMEOUT(app().statusBar()->currentMessage().startsWith("waiting for another"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app().statusBar()->currentMessage().startsWith("waiting for another"),
+                                 10000);
         QVERIFY(bv::get_current_account(h->access_file()));
         QVERIFY(!app().access_window());
         holder.reset();
