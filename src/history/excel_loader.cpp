@@ -1,5 +1,6 @@
 #include "history/excel_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -359,6 +360,10 @@ namespace detail {
 
 std::optional<Numbers> extract_numbers(const xlsx::CellView& cell) {
     Numbers out;
+    // Sized once for a list of numbers between commas: growing it number by number costs a
+    // writer that reads every row more than the parsing does.
+    if (cell.kind == xlsx::CellKind::Text)
+        out.reserve(1 + static_cast<std::size_t>(std::count(cell.text.begin(), cell.text.end(), ',')));
     if (!append_cell_numbers(out, cell))
         return std::nullopt;
     return out;
