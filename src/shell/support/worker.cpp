@@ -57,4 +57,31 @@ bool wait_for_workers(std::chrono::milliseconds bound) {
     return jobs.ended.wait_for(lock, bound, [&jobs] { return jobs.count == 0; });
 }
 
+WriteQueue::WriteQueue(PostToGui post) : post_(std::move(post)) {}
+
+void WriteQueue::run(std::function<void()> work, std::function<void()> finish) {
+    const std::lock_guard lock(jobs_->mutex);
+    jobs_->waiting.push_back({std::move(work), std::move(finish)});
+    if (jobs_->draining)
+        return;
+    jobs_->draining = true;
+    // One worker at a time takes the jobs in turn until none is left.
+    run_on_worker(post_, [jobs = jobs_](const PostToGui& post) {
+        for (;;) {
+            Job job;
+            {
+                const std::lock_guard taking(jobs->mutex);
+                if (jobs->waiting.empty()) {
+                    jobs->draining = false;
+                    return;
+                }
+                job = std::move(jobs->waiting.front());
+                jobs->waiting.pop_front();
+            }
+            job.work();
+            post(std::move(job.finish));
+        }
+    });
+}
+
 }  // namespace bv::shell

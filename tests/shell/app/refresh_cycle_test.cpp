@@ -275,7 +275,7 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     auto oz = sample_official_record("Oz Lotto");
     oz.latest_result = bv::test::latest_result_of(bv::Json{
         {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}});
-    app.process_vault_tracking("Oz Lotto", oz);
+    bv::test::track_and_show(app, "Oz Lotto", oz);
     QCOMPARE(named<QLabel>(app, "vaultSummaryLabel")->text(), before);
     QCOMPARE(bv::get_game_snapshot("Oz Lotto", app.vault().vault_file).total_tracked_results, 1);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTextDocument>
 
+#include "common/workspace.h"
 #include "shell/support/worker.h"
 
 namespace bv::test {
@@ -159,6 +160,14 @@ bv::OfficialGameData offline_official_record(const std::string& game, const std:
 
 bool workers_have_ended() {
     return bv::shell::wait_for_workers(std::chrono::seconds(30));
+}
+
+std::vector<bv::TrackedResult> track_and_show(bv::shell::App& app, const std::string& game,
+                                              const bv::OfficialGameData& record) {
+    bv::shell::TrackedFetch tracked =
+        bv::shell::track_record(game, record, app.vault().vault_file, bv::current_workspace().told_wins());
+    app.show_vault_tracking(game, tracked);
+    return tracked.updates;
 }
 
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,

@@ -116,6 +116,11 @@ bv::OfficialGameData offline_official_record(const std::string& game, const std:
 // workspace, the fake clock, a fetch double.
 bool workers_have_ended();
 
+// Tracks the record into the window's vault on this thread, as a fetch's worker does,
+// and shows what it did; gives the new checks.
+std::vector<bv::TrackedResult> track_and_show(bv::shell::App& app, const std::string& game,
+                                              const bv::OfficialGameData& record);
+
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,
                                               bv::shell::OfficialFetch fetch, bool begin_session = false);
 
