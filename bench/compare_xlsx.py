@@ -111,7 +111,9 @@ def verdict(ok, why=""):
 # What stands between us and a target when it is missed, as last profiled.
 READ_GAP = ("the floor inflates and counts bytes; ours also checks the XML is well-formed, decodes every "
             "cell and parses every number list")
-APPEND_GAP = "two fsyncs of the atomic save, then re-reading the sheet and deflating it anew"
+APPEND_GAP = ("deflating the whole sheet anew (libdeflate's fastest level), scanning every row for the checks, "
+              "and the two fsyncs of the atomic save")
+APPEND_FSYNC_GAP = "the two fsyncs of the atomic save alone: without them the target is met"
 
 
 def main():
@@ -167,19 +169,29 @@ def main():
               f"{max(resident) / 1e6:.1f} MB, the reader's code paged in included)")
 
     path = os.path.join(work, "draws-10000.xlsx")
-    append_ms, peer_ms = [], []
+    append_ms, unsynced_ms, fsync_ms, peer_ms = [], [], [], []
     scratch = os.path.join(work, "append-openpyxl.xlsx")
     for _ in range(args.rounds):
-        append_ms.append(ours(args.timing, "append", path, 5)["median_ms"])
+        append = ours(args.timing, "append", path, 5)
+        append_ms.append(append["median_ms"])
+        unsynced_ms.append(append["median_without_fsync_ms"])
+        fsync_ms.append(statistics.median(append["fsync_runs_ms"]))
         shutil.copyfile(path, scratch)
         peer_ms.append(openpyxl_append(scratch))
-    append, peer = statistics.median(append_ms), statistics.median(peer_ms)
-    print(f"xlsx append of one row to 10000 rows, atomic save included, medians of {args.rounds} rounds:")
-    print(f"  ours {append:.2f} ms   openpyxl load + append + save {peer:.1f} ms")
+    append, unsynced, peer = (statistics.median(v) for v in (append_ms, unsynced_ms, peer_ms))
+    print(f"xlsx append of one row to 10000 rows, atomic save included, medians of {args.rounds} rounds (min-max):")
+    print(f"  ours {append:.2f} ms ({min(append_ms):.2f}-{max(append_ms):.2f})   openpyxl load + append + save "
+          f"{peer:.1f} ms ({min(peer_ms):.1f}-{max(peer_ms):.1f})")
+    # openpyxl syncs neither the file nor its folder: ours without its two fsyncs is the like-for-like figure.
+    print(f"  ours without its fsyncs {unsynced:.2f} ms ({min(unsynced_ms):.2f}-{max(unsynced_ms):.2f}), "
+          f"the fsyncs {statistics.median(fsync_ms):.2f} ms ({min(fsync_ms):.2f}-{max(fsync_ms):.2f})   "
+          f"openpyxl / ours without fsyncs {peer / unsynced:6.1f}x")
     ok = peer / append >= APPEND_VS_OPENPYXL_MIN
     missed += not ok
+    # The fsyncs wait on the disk's journal, which other writers on the machine can hold up for milliseconds.
+    gap = APPEND_FSYNC_GAP if peer / unsynced >= APPEND_VS_OPENPYXL_MIN else APPEND_GAP
     print(f"  openpyxl / ours  {peer / append:6.1f}x   target >= {APPEND_VS_OPENPYXL_MIN:.0f}x   "
-          f"{verdict(ok, APPEND_GAP)}")
+          f"{verdict(ok, gap)}")
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if missed else 0

@@ -4,9 +4,11 @@
 // held beyond what it started with (counted in one more run of its own), and the peak
 // resident memory. "read" is the history read of a run;
 // "floor" is the least any reader must do: find the sheet and shared strings in the archive, inflate them
-// with libdeflate and pass once over the bytes; "append" adds one row with its atomic save.
+// with libdeflate and pass once over the bytes; "append" adds one row with its atomic save,
+// and also prints each run's time in the save's fsync calls, which openpyxl does not make.
 #include <libdeflate.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -118,6 +120,16 @@ void operator delete(void* block, std::size_t) noexcept {
 
 namespace {
 
+// Time in the atomic save's fsync calls (of the file and of its folder) since the last reset.
+double fsync_ms = 0;
+
+int timed_fsync(int fd) {
+    const auto start = std::chrono::steady_clock::now();
+    const int result = ::fsync(fd);
+    fsync_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -155,7 +167,9 @@ int main(int argc, char** argv) {
     const long baseline_kib = peak_rss_kib();
 
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    std::vector<double> times;
+    std::vector<double> times, synced, unsynced;
+    if (mode == "append")
+        bv::detail::file_system_calls().fsync = timed_fsync;
     std::size_t check = 0;
     int draw_number = 900000;
     long long run_heap = 0;
@@ -165,6 +179,7 @@ int main(int argc, char** argv) {
             bv::write_file_atomic(working, pristine);
         const bool counted = i == runs + 1;
         heap_live = heap_peak = 0;
+        fsync_ms = 0;
         counting = counted;
         const auto start = std::chrono::steady_clock::now();
         if (mode == "read") {
@@ -191,8 +206,11 @@ int main(int argc, char** argv) {
         counting = false;
         if (counted)
             run_heap = heap_peak;
-        else if (i > 0)
+        else if (i > 0) {
             times.push_back(took.count());
+            synced.push_back(fsync_ms);
+            unsynced.push_back(took.count() - fsync_ms);
+        }
     }
     libdeflate_free_decompressor(inflater);
     std::error_code ignored;
@@ -201,6 +219,11 @@ int main(int argc, char** argv) {
     std::printf("{\"median_ms\": %.4f, \"runs_ms\": [", median(times));
     for (std::size_t i = 0; i < times.size(); ++i)
         std::printf("%s%.4f", i ? ", " : "", times[i]);
+    if (mode == "append") {
+        std::printf("], \"median_without_fsync_ms\": %.4f, \"fsync_runs_ms\": [", median(unsynced));
+        for (std::size_t i = 0; i < synced.size(); ++i)
+            std::printf("%s%.4f", i ? ", " : "", synced[i]);
+    }
     std::printf(
         "], \"peak_heap_bytes\": %lld, \"peak_rss_kib\": %ld, \"baseline_rss_kib\": %ld, \"check\": %zu}\n",
         run_heap, peak_rss_kib(), baseline_kib, check);

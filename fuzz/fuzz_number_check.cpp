@@ -1,8 +1,9 @@
-// The two texts typed into the number check.
+// The two texts typed into the number check, and the same text as a list of a cell or a field.
 #include <cstddef>
 #include <cstdint>
 
 #include "common/errors.h"
+#include "common/number_list.h"
 #include "engine/game_rules.h"
 #include "fuzz_support.h"
 #include "insights/number_checker.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto main_text = text.substr(0, split);
     const auto powerball_text = split == std::string_view::npos ? std::string_view() : text.substr(split + 1);
     static_cast<void>(bv::parse_number_tokens(text));
+    static_cast<void>(bv::read_number_list(text, bv::ListSeparators::CommasAndBlanks));
     for (auto game : bv::GAME_NAMES) {
         try {
             bv::NumberEntry entry = bv::validate_number_entry(std::string(game), main_text, powerball_text);

@@ -1,5 +1,4 @@
 // check: the number check of one typed line, printed as the dashboard shows it.
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -37,8 +36,7 @@ struct CheckArgs {
 // say "all": the entry played with every Powerball.
 void refuse_powerball_without_number(const CheckArgs& parsed) {
     const GameRules rules = game_rules(parsed.game);
-    const bool has_digit = std::any_of(parsed.powerball.begin(), parsed.powerball.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; });
+    const bool has_digit = !parse_number_tokens(parsed.powerball).empty();
     const bool every_powerball = parsed.system && parsed.powerball == "all";
     if (rules.has_powerball() && !parsed.powerball.empty() && !has_digit && !every_powerball)
         throw ValueError("Enter one Powerball number between 1 and " +

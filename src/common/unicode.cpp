@@ -112,27 +112,4 @@ std::string lower_unicode(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> decimal_digit_runs(std::string_view text) {
-    std::vector<std::string> runs;
-    bool in_run = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t length = 1;
-        auto code_point = decode_utf8_at(text, pos, length);
-        auto digit = code_point ? decimal_digit_value(*code_point) : std::nullopt;
-        pos += length;
-        if (!digit) {
-            in_run = false;
-            continue;
-        }
-        if (!in_run)
-            runs.emplace_back();
-        in_run = true;
-        std::string& run = runs.back();
-        if (run == "0")
-            run.clear();
-        run += static_cast<char>('0' + *digit);
-    }
-    return runs;
-}
-
 }  // namespace bv

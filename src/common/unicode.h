@@ -23,11 +23,6 @@ std::string strip_unicode_whitespace(std::string_view text);
 // Simple lower-case mapping of every code point (U+1EA0 to U+1EA1, U+FF21 to U+FF41).
 std::string lower_unicode(std::string_view text);
 
-// Each maximal run of decimal digits of any script, as ASCII digits with leading zeros
-// removed ("0" for a run of zeros), in order; every other character separates runs.
-// Kept as text so that numbers of any length compare exactly.
-std::vector<std::string> decimal_digit_runs(std::string_view text);
-
 // Walks the code points of a UTF-8 text. `length` is the byte length of the one at
 // `pos`; an ill-formed byte is returned alone as nullopt.
 std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t pos, std::size_t& length);

@@ -183,13 +183,14 @@ std::string deflate_raw(const std::string& input) {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(1));
     if (!compressor)
         throw ZipError("Could not start compressing an entry");
-    std::string out(libdeflate_deflate_compress_bound(compressor.get(), input.size()), '\0');
+    // The bound is about the input's size; an uninitialised buffer spares zeroing it all.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
+    std::unique_ptr<char[]> buffer(new char[bound]);
     std::size_t size =
-        libdeflate_deflate_compress(compressor.get(), input.data(), input.size(), out.data(), out.size());
+        libdeflate_deflate_compress(compressor.get(), input.data(), input.size(), buffer.get(), bound);
     if (size == 0)
         throw ZipError("Could not compress an entry");
-    out.resize(size);
-    return out;
+    return std::string(buffer.get(), size);
 }
 
 // A libzip source that serves deflated bytes together with the sizes and CRC of the

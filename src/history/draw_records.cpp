@@ -1,7 +1,6 @@
 #include "history/draw_records.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
 
@@ -12,14 +11,6 @@ namespace bv {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<int> small_number(std::string_view text) {
-    int value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return {};
-    return value;
-}
 
 std::string describe_count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -39,34 +30,6 @@ const FormatEra& format_era(std::string_view game_name) {
     if (found == eras.end())
         game_rules(game_name);  // throws the unknown-game error
     return found->second;
-}
-
-std::optional<Numbers> parse_number_list(std::string_view text) {
-    Numbers out;
-    std::string token;
-    auto flush = [&]() {
-        if (token.empty())
-            return true;
-        auto value = small_number(token);
-        token.clear();
-        if (!value)
-            return false;
-        out.push_back(*value);
-        return true;
-    };
-    for (char c : text) {
-        if (c == ',' || c == ' ' || c == '\t') {
-            if (!flush())
-                return {};
-        } else if (c >= '0' && c <= '9') {
-            token += c;
-        } else {
-            return {};
-        }
-    }
-    if (!flush())
-        return {};
-    return out;
 }
 
 std::optional<std::string> parse_draw_date(std::string_view text) {

@@ -39,11 +39,6 @@ const FormatEra& format_era(std::string_view game_name);
 // in range, none among the mains) or of the one Powerball, and the format's era.
 std::string draw_problem(std::string_view game_name, const DrawRecord& draw);
 
-// The numbers of a text of whole numbers separated by commas, spaces or tabs, in order
-// and with any repeats; nullopt when it holds anything else. Imported fields and the
-// history filter read typed lists through it.
-std::optional<Numbers> parse_number_list(std::string_view text);
-
 // A draw date as "yyyy-mm-dd" from any layout read_date_text reads; nullopt otherwise.
 std::optional<std::string> parse_draw_date(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "history/excel_loader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,8 +8,8 @@
 #include <string>
 
 #include "common/date_text.h"
+#include "common/number_list.h"
 #include "common/text.h"
-#include "common/unicode.h"
 #include "engine/game_rules.h"
 #include "xlsx/xlsx_workbook.h"
 
@@ -24,128 +25,18 @@ void append_whole(Numbers& out, std::int64_t value) {
         out.push_back(static_cast<int>(value));
 }
 
-[[gnu::always_inline]] inline bool is_ascii_list_blank(unsigned char c) {
-    return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
-}
-
-// Length of the white-space character at pos, 0 when there is none.
-std::size_t list_blank_length(std::string_view text, std::size_t pos) {
-    const auto c = static_cast<unsigned char>(text[pos]);
-    if (c < 0x80)
-        return is_ascii_list_blank(c) ? 1 : 0;
-    std::size_t length = 1;
-    auto code_point = decode_utf8_at(text, pos, length);
-    return code_point && is_unicode_space(*code_point) ? length : 0;
-}
-
-// The value of the decimal digit of any script at pos and its length in bytes.
-std::optional<int> list_digit_at(std::string_view text, std::size_t pos, std::size_t& length) {
-    const char c = text[pos];
-    length = 1;
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (static_cast<unsigned char>(c) < 0x80)
-        return std::nullopt;
-    auto code_point = decode_utf8_at(text, pos, length);
-    return code_point ? decimal_digit_value(*code_point) : std::nullopt;
-}
-
-enum class AsciiList { Read, NotAList, NotAscii };
-
-// The list reading below for the texts nearly every cell holds, ASCII only: a byte past
-// ASCII, which may be a blank or digit of another script, leaves the text to it.
-AsciiList append_ascii_number_list(Numbers& out, std::string_view text) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    auto not_a_list = [&] {
-        return at < end && static_cast<unsigned char>(*at) >= 0x80 ? AsciiList::NotAscii
-                                                                   : AsciiList::NotAList;
-    };
-    auto skip_blanks = [&] {
-        while (at < end && is_ascii_list_blank(static_cast<unsigned char>(*at)))
-            ++at;
-    };
-    auto digit_at = [&](unsigned& digit) {
-        return at < end && (digit = static_cast<unsigned char>(*at) - unsigned{'0'}) <= 9;
-    };
-    for (;;) {
-        unsigned digit = 0;
-        // Blanks are rare: looked for only where a digit or a comma is not.
-        if (!digit_at(digit)) {
-            skip_blanks();
-            if (!digit_at(digit))
-                return not_a_list();
-        }
-        std::int64_t value = digit;
-        ++at;
-        while (digit_at(digit)) {
-            if (value <= INT_LIMIT)
-                value = value * 10 + digit;
-            ++at;
-        }
-        bool comma = at < end && *at == ',';
-        if (at < end && !comma) {
-            skip_blanks();
-            comma = at < end && *at == ',';
-            // Only blanks between two numbers separate them too.
-            if (at < end && !comma && !digit_at(digit))
-                return not_a_list();
-        }
-        if (value <= INT_LIMIT)
-            out.push_back(static_cast<int>(value));
-        if (at == end)
-            return AsciiList::Read;
-        at += comma ? 1 : 0;
-    }
-}
-
-// The same reading for texts with blanks or digits of other scripts.
-bool append_unicode_number_list(Numbers& out, std::string_view text) {
-    std::size_t pos = 0;
-    bool after_comma = false, any = false;
-    for (;;) {
-        while (pos < text.size()) {
-            const std::size_t blank = list_blank_length(text, pos);
-            if (blank == 0)
-                break;
-            pos += blank;
-        }
-        if (pos == text.size())
-            return !after_comma;
-        std::size_t length = 1;
-        auto digit = list_digit_at(text, pos, length);
-        if (!digit) {
-            if (text[pos] != ',' || !any || after_comma)
-                return false;
-            ++pos;
-            after_comma = true;
-            continue;
-        }
-        // Summed by hand; a run past an int's range is dropped whole, as a number no game uses.
-        std::int64_t value = 0;
-        while (digit) {
-            if (value <= INT_LIMIT)
-                value = value * 10 + *digit;
-            pos += length;
-            digit = pos < text.size() ? list_digit_at(text, pos, length) : std::nullopt;
-        }
-        append_whole(out, value);
-        any = true;
-        after_comma = false;
-    }
-}
-
 // Whole numbers separated by commas or blanks; false (appending none) for any other text.
 [[gnu::noinline]] bool append_number_list(Numbers& out, std::string_view text) {
     const std::size_t kept = out.size();
-    const AsciiList ascii = append_ascii_number_list(out, text);
-    if (ascii == AsciiList::Read)
-        return true;
-    out.resize(kept);
-    if (ascii == AsciiList::NotAscii && append_unicode_number_list(out, text))
-        return true;
-    out.resize(kept);
-    return ascii == AsciiList::NotAList && trim_view(text).empty();  // a blank text holds no numbers
+    const bool read =
+        visit_number_list(text, ListSeparators::CommasAndBlanks, [&](const ListedNumber& number) {
+            // Numbers that do not fit an int lie outside every game's range; they are dropped.
+            if (number.value)
+                out.push_back(*number.value);
+        });
+    if (!read)
+        out.resize(kept);
+    return read;
 }
 
 bool is_whole(double value, double limit) {
@@ -359,6 +250,10 @@ namespace detail {
 
 std::optional<Numbers> extract_numbers(const xlsx::CellView& cell) {
     Numbers out;
+    // Sized once for a list of numbers between commas: growing it number by number costs a
+    // writer that reads every row more than the parsing does.
+    if (cell.kind == xlsx::CellKind::Text)
+        out.reserve(1 + static_cast<std::size_t>(std::count(cell.text.begin(), cell.text.end(), ',')));
     if (!append_cell_numbers(out, cell))
         return std::nullopt;
     return out;

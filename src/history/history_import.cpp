@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/atomic_file.h"
+#include "common/number_list.h"
 #include "common/text.h"
 #include "engine/game_rules.h"
 #include "history/draw_ledger.h"
@@ -97,7 +98,7 @@ std::optional<std::int64_t> draw_number_text(std::string_view text) {
 
 // Appends the numbers of a typed list; false (appending none) on anything else.
 bool append_numbers(std::string_view text, Numbers& out) {
-    const auto numbers = parse_number_list(text);
+    const auto numbers = read_number_list(text, ListSeparators::CommasAndBlanks);
     if (numbers)
         out.insert(out.end(), numbers->begin(), numbers->end());
     return numbers.has_value();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -128,13 +129,14 @@ struct DateSample {
     bool iso_text = false;  // a t="d" cell rather than a serial number
 };
 
-// A data row of the target sheet: its place, what it holds and how it looks.
+// A data row of the target sheet: its place, what it holds and how it looks (its cells'
+// styles are read from its record only for the rows new ones copy).
 struct DataRow {
     int index = 0;
     const xlsx::Worksheet::RowRecord* record = nullptr;
-    DrawRecord draw;
-    std::string signature;
-    std::map<int, std::string> styles;  // cell styles by column, the default left out
+    std::int64_t number = 0;  // the draw number, 0 without one
+    DrawRecord draw;          // handed on to the ledger of the write
+    std::string signature;    // only for a row without a draw number, the only ones it is checked against
     DateSample date_sample;
 };
 
@@ -203,10 +205,19 @@ std::string stored_date(const xlsx::Cell* cell) {
     if (!cell)
         return {};
     if (cell->value.kind == xlsx::CellKind::DateTime) {
-        char buffer[16];
         const auto& d = cell->value.date_time;
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year, d.month, d.day);
-        return buffer;
+        if (d.year < 0 || d.year > 9999)
+            return {};
+        // Written by hand rather than formatted: this runs for every row of the sheet.
+        std::string text = "0000-00-00";
+        auto digits = [&](std::size_t end, int value, int width) {
+            for (int i = 0; i < width; ++i, value /= 10)
+                text[end - static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+        };
+        digits(3, d.year, 4);
+        digits(6, d.month, 2);
+        digits(9, d.day, 2);
+        return text;
     }
     return cell->value.kind == xlsx::CellKind::Text ? parse_draw_date(cell->value.text).value_or("") : "";
 }
@@ -215,12 +226,17 @@ struct DataColumns {
     int draw = 0, date = 0, winning = 0, supplementary = 0;
 };
 
-DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
+// Draw numbers asked about, ascending: only their stored rows' numbers are compared.
+using AskedNumbers = std::vector<std::int64_t>;
+
+DataRow read_data_row(const DataColumns& columns, const AskedNumbers& asked, const xlsx::SheetRow& row) {
     DataRow out;
     out.index = row.index;
     if (const auto* draw = find_cell(row, columns.draw)) {
-        if (auto number = stored_draw_number(draw->value); number && *number > 0)
+        if (auto number = stored_draw_number(draw->value); number && *number > 0) {
+            out.number = *number;
             out.draw.draw_number = *number;
+        }
     }
     const auto* date = find_cell(row, columns.date);
     out.draw.date = stored_date(date);
@@ -228,18 +244,17 @@ DataRow read_data_row(const DataColumns& columns, const xlsx::SheetRow& row) {
         out.date_sample = {true, date->type == "d"};
     const xlsx::Cell* winning = find_cell(row, columns.winning);
     const xlsx::Cell* supplementary = find_cell(row, columns.supplementary);
-    out.draw.main = numbers_of(winning);
-    out.draw.secondary = numbers_of(supplementary);
-    out.signature = signature_key(signature_part(winning), signature_part(supplementary));
-    for (const auto& cell : row) {
-        if (!cell.style.empty() && cell.style != "0")
-            out.styles[cell.column] = std::string(cell.style);
+    if (!out.number) {
+        out.signature = signature_key(signature_part(winning), signature_part(supplementary));
+    } else if (std::binary_search(asked.begin(), asked.end(), out.number)) {
+        out.draw.main = numbers_of(winning);
+        out.draw.secondary = numbers_of(supplementary);
     }
     return out;
 }
 
 // Whether the sheet's first row holds the four headers; if so, the target is filled in.
-bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
+bool scan_sheet(const xlsx::Workbook& workbook, const AskedNumbers& asked, TargetSheet& target) {
     bool qualified = false;
     DataColumns columns;
     auto visit = [&](const xlsx::SheetRow& row) {
@@ -256,24 +271,27 @@ bool scan_sheet(const xlsx::Workbook& workbook, TargetSheet& target) {
             return true;
         target.max_row = std::max(target.max_row, row.index);
         if (row.index >= 2)
-            target.rows.push_back(read_data_row(columns, row));
+            target.rows.push_back(read_data_row(columns, asked, row));
         return true;
     };
+    target.rows.reserve(target.sheet.rows().size());
     workbook.for_each_row(target.sheet, visit);
+    // The sheet's records are sorted by row number; a repeated number takes its last record.
+    const auto& records = target.sheet.rows();
     for (auto& row : target.rows) {
-        for (const auto& record : target.sheet.rows()) {
-            if (record.index == row.index)
-                row.record = &record;
-        }
+        auto after = std::upper_bound(records.begin(), records.end(), row.index,
+                                      [](int index, const auto& record) { return index < record.index; });
+        if (after != records.begin() && std::prev(after)->index == row.index)
+            row.record = &*std::prev(after);
     }
     return qualified;
 }
 
 // The first worksheet, in workbook order, whose first row holds the four headers.
-std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook) {
+std::unique_ptr<TargetSheet> find_target_sheet(xlsx::Workbook& workbook, const AskedNumbers& asked) {
     for (std::size_t i = 0; i < workbook.worksheets().size(); ++i) {
         auto target = std::make_unique<TargetSheet>(workbook, i);
-        if (scan_sheet(workbook, *target))
+        if (scan_sheet(workbook, asked, *target))
             return target;
     }
     throw WorkbookError("Could not find a workbook sheet with the expected draw columns.");
@@ -350,11 +368,11 @@ std::pair<int, const DataRow*> place_of(const TargetSheet& target, std::int64_t 
     const DataRow* lower = nullptr;
     const DataRow* first_numbered = nullptr;
     for (const auto& row : target.rows) {
-        if (!row.draw.draw_number)
+        if (!row.number)
             continue;
         if (!first_numbered)
             first_numbered = &row;
-        if (*row.draw.draw_number < number)
+        if (row.number < number)
             lower = &row;
     }
     if (lower)
@@ -364,12 +382,20 @@ std::pair<int, const DataRow*> place_of(const TargetSheet& target, std::int64_t 
     return {std::max(target.max_row, 1) + 1, target.rows.empty() ? nullptr : &target.rows.back()};
 }
 
+// The cell styles of a stored row by column, the default left out.
+void copy_styles(const xlsx::Worksheet& sheet, const xlsx::Worksheet::RowRecord& row, xlsx::NewRow& cells) {
+    for (std::uint32_t i = 0; i < row.cell_count; ++i) {
+        const auto& cell = sheet.cell(row.first_cell + i);
+        std::string_view style = sheet.view(cell.style, cell.flags & xlsx::Worksheet::StyleDecoded);
+        if (!style.empty() && style != "0")
+            cells[cell.column].style = std::string(style);
+    }
+}
+
 xlsx::NewRow new_row(const TargetSheet& target, const Request& request, const DataRow* look, bool date1904) {
     xlsx::NewRow cells;
-    if (look) {
-        for (const auto& [column, style] : look->styles)
-            cells[column].style = style;
-    }
+    if (look && look->record)
+        copy_styles(target.sheet, *look->record, cells);
     cells[target.columns.at("Draw#")].value = xlsx::NumberText{std::to_string(request.draw_number)};
     cells[target.columns.at("Date")].value =
         format_draw_date(request.draw_date, look ? look->date_sample : DateSample{}, date1904);
@@ -393,16 +419,20 @@ std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Req
         throw WorkbookError(error.what());
     }
     xlsx::Workbook workbook(xlsx::Package::from_bytes(std::move(bytes)));
-    std::unique_ptr<TargetSheet> found = find_target_sheet(workbook);
+    AskedNumbers asked;
+    for (const Request& request : requests)
+        asked.push_back(request.draw_number);
+    std::sort(asked.begin(), asked.end());
+    std::unique_ptr<TargetSheet> found = find_target_sheet(workbook, asked);
     TargetSheet& target = *found;
 
     std::map<std::int64_t, DrawRecord> by_number;
     std::unordered_set<std::string> unnumbered_signatures;
-    for (const auto& row : target.rows) {
-        if (row.draw.draw_number)
-            by_number.emplace(*row.draw.draw_number, row.draw);
+    for (auto& row : target.rows) {
+        if (row.number)
+            by_number.try_emplace(by_number.end(), row.number, std::move(row.draw));
         else
-            unnumbered_signatures.insert(row.signature);
+            unnumbered_signatures.insert(std::move(row.signature));
     }
     std::stable_sort(requests.begin(), requests.end(),
                      [](const Request& a, const Request& b) { return a.draw_number < b.draw_number; });
@@ -435,9 +465,10 @@ std::vector<DrawOutcome> write_locked(const fs::path& file_path, std::vector<Req
     }
     if (insertions.empty())
         return outcomes;
-    std::string xml = xlsx::with_rows_inserted(target.sheet, std::move(insertions));
-    std::string entry = workbook.package().entry_name(target.sheet.part());
-    write_file_atomic(file_path, workbook.package().archive().rewritten({{entry, xml}}));
+    std::map<std::string, std::string> replaced;
+    replaced.emplace(workbook.package().entry_name(target.sheet.part()),
+                     xlsx::with_rows_inserted(target.sheet, std::move(insertions)));
+    write_file_atomic(file_path, workbook.package().archive().rewritten(replaced));
     return outcomes;
 }
 

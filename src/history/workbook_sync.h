@@ -38,7 +38,9 @@ struct DrawOutcome {
 
 // Asked, under the workbook's lock, about a draw not yet stored: the stored draws by
 // number (those accepted earlier in the same write included) and the candidate. Returns
-// why it is refused, or empty to write it.
+// why it is refused, or empty to write it. Stored draws carry their dates; their numbers
+// are read only for the draw numbers of the write, which the writer compares itself, so
+// that a write does not parse every row's numbers.
 using DrawAdmission =
     std::function<std::string(const std::map<std::int64_t, DrawRecord>& ledger, const DrawRecord& candidate)>;
 

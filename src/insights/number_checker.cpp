@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/number_list.h"
 #include "common/text.h"
-#include "common/unicode.h"
 #include "insights/number_sets.h"
 
 namespace bv {
@@ -21,16 +21,22 @@ using detail::list_or_none;
 // A typed number as its digits, so that numbers of any length compare exactly.
 using DigitRun = std::string;
 
+// The numbers of an entry: every character that is not a digit separates them.
+std::vector<DigitRun> entry_digit_runs(std::string_view text) {
+    std::vector<DigitRun> runs;
+    visit_number_list(text, ListSeparators::AnyNonDigit,
+                      [&](const ListedNumber& number) { runs.emplace_back(number.digits); });
+    return runs;
+}
+
 bool numerically_less(const DigitRun& a, const DigitRun& b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 // The run's value when it lies in 1 to `limit`; nullopt for anything outside.
 std::optional<int> value_within(const DigitRun& run, int limit) {
-    if (run.size() > 9)
-        return std::nullopt;
-    int value = std::stoi(run);
-    if (value < 1 || value > limit)
+    auto value = list_number_value(run);
+    if (!value || *value < 1 || *value > limit)
         return std::nullopt;
     return value;
 }
@@ -57,7 +63,7 @@ Numbers check_main_numbers(const std::string& game_name, std::vector<DigitRun> r
 Numbers check_powerball(std::string_view powerball_text, const GameRules& rules) {
     if (!rules.has_powerball())
         return {};
-    std::vector<DigitRun> runs = decimal_digit_runs(powerball_text);
+    std::vector<DigitRun> runs = entry_digit_runs(powerball_text);
     if (runs.size() > 1)
         throw ValueError("Enter only one Powerball number.");
     if (runs.empty())
@@ -82,8 +88,8 @@ int count_held(const Numbers& entry, const Numbers& draw) {
 Numbers parse_number_tokens(std::string_view text) {
     constexpr int CAP = std::numeric_limits<int>::max();
     Numbers numbers;
-    for (const auto& run : decimal_digit_runs(text))
-        numbers.push_back(run.size() > 9 ? CAP : std::stoi(run));
+    visit_number_list(text, ListSeparators::AnyNonDigit,
+                      [&](const ListedNumber& number) { numbers.push_back(number.value.value_or(CAP)); });
     return numbers;
 }
 
@@ -91,7 +97,7 @@ NumberEntry validate_number_entry(const std::string& game_name, std::string_view
                                   std::string_view powerball_text) {
     const GameRules& rules = game_rules(game_name);
     NumberEntry entry;
-    entry.main_numbers = check_main_numbers(game_name, decimal_digit_runs(main_text), rules);
+    entry.main_numbers = check_main_numbers(game_name, entry_digit_runs(main_text), rules);
     entry.powerball = check_powerball(powerball_text, rules);
     return entry;
 }

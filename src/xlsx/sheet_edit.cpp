@@ -365,7 +365,11 @@ std::string with_rows_added(const Worksheet& sheet, int first_row, const std::ve
     // Edits are made from the end of the text backwards, so the offsets of the earlier one
     // still hold.
     const auto empty = empty_rows(sheet);
-    std::string xml = sheet.xml();
+    // Room for the new rows and a longer dimension, so that splicing them in does not copy
+    // the whole sheet a second time.
+    std::string xml;
+    xml.reserve(sheet.xml().size() + rows_xml.size() + 64);
+    xml = sheet.xml();
     const auto& dimension = sheet.dimension();
     const bool dimension_first = dimension && dimension->begin > row_position(sheet_data, empty, first_row);
     if (dimension && dimension_first)

@@ -86,6 +86,13 @@ TEST_F(Arguments, TheCsvGoesToStandardOutputForADashOrDevStdout) {
     }
 }
 
+TEST_F(Arguments, APowerballInFullWidthDigitsIsANumber) {
+    const auto result =
+        cli("check --game Powerball --numbers '1 2 3 4 5 6 7' --powerball '\uff17' --offline");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_NE(result.out.find("Your Powerball: 07"), std::string::npos) << result.out;
+}
+
 struct RefusalCase {
     const char* name;
     const char* args;

@@ -59,13 +59,5 @@ TEST(UnicodeText, LowerCasesEveryScriptAndKeepsBadBytes) {
     EXPECT_EQ(lower_unicode("A\xff\xc3"), "a\xff\xc3");
 }
 
-TEST(UnicodeText, DigitRunsOfAnyScriptBecomeExactAsciiNumbers) {
-    EXPECT_EQ(decimal_digit_runs("007, x \uFF17\uFF11-\u0663 000"),
-              (std::vector<std::string>{"7", "71", "3", "0"}));
-    EXPECT_EQ(decimal_digit_runs("99999999999999999999999"),
-              (std::vector<std::string>{"99999999999999999999999"}));
-    EXPECT_EQ(decimal_digit_runs("\u00b2 \xff"), (std::vector<std::string>{}));
-}
-
 }  // namespace
 }  // namespace bv

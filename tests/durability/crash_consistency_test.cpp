@@ -465,8 +465,12 @@ TEST_F(CrashConsistency, BackupAndRestore) {
     current = "a";
     for (int i = 0; i < kills_per_writer(); ++i) {
         std::string next = current == "a" ? "b" : "a";
+        // A span measured on a busy moment may outlast every later restore: the kills on a
+        // write keep some runs interrupted whatever the machine's load.
+        kill_on_write = i % 2 == 1;
         Outcome outcome =
             run({"restore", (out / (next + ".zip")).string(), "--yes"}, random_delay(restore_span));
+        kill_on_write = false;
         ++restore.runs;
         restore.kills += outcome.killed;
         restore.leftovers +=

@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "4702,\"13 September, 2026\",2 6 11 21 31 41,9 12\r\n",
                 {{2, draw(4700, "2026-09-06", {1, 5, 10, 20, 30, 40}, {7, 8}), ""},
                  {4, draw(4702, "2026-09-13", {2, 6, 11, 21, 31, 41}, {9, 12}), ""}}},
+        CsvCase{"lists_read_as_workbook_cells_read_them",
+                "Saturday Lotto",
+                "Draw,Date,Numbers,Supplementary\n"
+                "4700,2026-09-06,\"1,\u00a05,10,20,30,\uff14\uff10\",7\u00a08\n"
+                "4701,2026-09-07,\"1,,5,10,20,30,40\",7 8\n",
+                {{2, draw(4700, "2026-09-06", {1, 5, 10, 20, 30, 40}, {7, 8}), ""},
+                 {3, {}, "\"1,,5,10,20,30,40\" is not a list of numbers"}}},
         CsvCase{"unreadable_rows_say_why",
                 "Saturday Lotto",
                 "Draw,Date,Numbers,Supplementary\n"
@@ -88,34 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {3, {}, "the date \"2026-02-30\" is not a date"},
                  {4, {}, "\"1 5 ten 20 30 40\" is not a list of numbers"},
                  {5, {}, "expected a draw number, a date and the numbers, found 2 fields"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// ---- Typed lists of numbers ----------------------------------------------------------------
-
-struct NumberListCase {
-    const char* name;
-    const char* text;
-    std::optional<Numbers> expected;
-};
-
-void PrintTo(const NumberListCase& value, std::ostream* out) {
-    *out << value.name;
-}
-
-class NumberLists : public ::testing::TestWithParam<NumberListCase> {};
-
-TEST_P(NumberLists, ReadWholeNumbersBetweenCommasAndBlanks) {
-    EXPECT_EQ(parse_number_list(GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, NumberLists,
-    ::testing::Values(NumberListCase{"commas_spaces_and_tabs_mixed", "7, 23\t40 ,1", Numbers{7, 23, 40, 1}},
-                      NumberListCase{"repeats_are_kept_for_the_draw_checks", "5 5,5", Numbers{5, 5, 5}},
-                      NumberListCase{"an_empty_text_is_an_empty_list", "", Numbers{}},
-                      NumberListCase{"a_minus_sign_is_no_number", "-7", std::nullopt},
-                      NumberListCase{"another_separator_is_refused", "1;2", std::nullopt},
-                      NumberListCase{"a_number_past_an_int_is_refused", "1 99999999999", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Checking draws against the game ------------------------------------------------------

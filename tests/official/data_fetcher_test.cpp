@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
 #include "official/data_fetcher.h"
@@ -364,14 +366,26 @@ TEST_F(FetchOfficialGameData, AnUnknownGameFailsBeforeAnyRequest) {
     EXPECT_TRUE(site.server.requests().empty());
 }
 
-TEST_F(FetchOfficialGameData, TakesAsLongAsTheSlowestRequestNotTheSum) {
-    site.server.answer("GET", "/powerball/play", delayed(html_answer("<h1>Powerball</h1>"), 300ms));
-    site.server.answer("GET", "/powerball/how-to-play", delayed(html_answer("<p>x</p>"), 300ms));
-    site.server.answer("GET", "/powerball/results", delayed(html_answer("<p>y</p>"), 300ms));
-    service_answers({delayed(service_fixture("latest_results_powerball.json"), 300ms)});
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(fetch()["status"], "ok");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+// The server holds every answer until all four requests have arrived, which only
+// requests sent side by side can do.
+TEST_F(FetchOfficialGameData, SendsItsFourRequestsSideBySide) {
+    site.serve_powerball_pages();
+    service_answers({service_fixture("latest_results_powerball.json")});
+    site.sources.timeout = 30s;
+    const std::vector<std::string> paths = {"/powerball/play", "/powerball/how-to-play", "/powerball/results",
+                                            test::API_PATH};
+    for (const auto& path : paths)
+        site.server.hold(path);
+    auto record = std::async(std::launch::async, [this] { return fetch(); });
+    std::vector<std::string> missing;
+    for (const auto& path : paths) {
+        if (!site.server.wait_for_requests(path, 1))
+            missing.push_back(path);
+    }
+    for (const auto& path : paths)
+        site.server.release(path);
+    EXPECT_EQ(missing, std::vector<std::string>{}) << "requests that waited for another to end";
+    EXPECT_EQ(record.get()["status"], "ok");
 }
 
 // Replays fixed answers and fails in the ways a real client cannot.

@@ -286,9 +286,14 @@ TEST_F(GameTotals, FollowTrackingDeletingAndMigration) {
     ASSERT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 5);
     expect_totals_counted();
 
-    const auto last = get_game_snapshot("Saturday Lotto", vault).saved_lines.back();
-    ASSERT_EQ(last.checks_count, 1);
-    ASSERT_TRUE(delete_saved_line(last.line.id, vault));
+    // Found by its numbers: saves in one second and saves a second apart are listed differently.
+    const auto lines = get_game_snapshot("Saturday Lotto", vault).saved_lines;
+    const auto last = std::find_if(lines.begin(), lines.end(), [](const SavedLineSummary& summary) {
+        return summary.line.numbers == Numbers{20, 21, 22, 23, 24, 25};
+    });
+    ASSERT_NE(last, lines.end());
+    ASSERT_EQ(last->checks_count, 1);
+    ASSERT_TRUE(delete_saved_line(last->line.id, vault));
     EXPECT_EQ(get_game_snapshot("Saturday Lotto", vault).total_tracked_results, 4)
         << "a deleted line's checks leave the total";
     expect_totals_counted();

@@ -44,6 +44,7 @@ App::App(AppServices services)
     : dialogs_(services.dialogs ? std::move(services.dialogs) : std::make_shared<QtDialogProvider>()),
       fetch_official_data_(std::move(services.fetch_official_data)),
       mailbox_(std::make_shared<OfficialMailbox>(this)),
+      writes_(post_to_window()),
       workspace_(WorkspaceInfo::read()),
       access_(bv::current_workspace().accounts()),
       vault_(bv::current_workspace().vault()) {

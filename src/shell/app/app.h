@@ -20,6 +20,7 @@ class QProgressDialog;
 #include "common/file_lock.h"
 #include "insights/analytics.h"
 #include "shell/app/app_services.h"
+#include "shell/app/tracked_fetch.h"
 #include "shell/state/access_session.h"
 #include "shell/state/draw_watch_session.h"
 #include "shell/state/live_data_session.h"
@@ -31,6 +32,7 @@ class QProgressDialog;
 #include "shell/support/worker.h"
 #include "vault/vault_manager.h"
 #include "vault/win_notice.h"
+#include "workflows/number_check.h"
 #include "workflows/run_report.h"
 
 namespace bv::shell {
@@ -115,8 +117,10 @@ public:
     void open_external_link(const std::string& address);
 
     // ---- runs, insights and charts
-    // Throws when a step fails part-way; what was shown by then stays.
-    void run();
+    // Throws when a step fails part-way; what was shown by then stays. The run's log
+    // entry is written on a worker; `logged` hears how that went (nothing failed for a
+    // run that stopped before it had lines to log).
+    void run(std::function<void(const std::optional<std::string>& log_failure)> logged = {});
     // The "Generate Picks" button: a run whose failures are not shown.
     void generate_picks();
     // Shows a run or check as its sections and cards, in order; the result cards
@@ -129,8 +133,9 @@ public:
     // ---- vault card
     void refresh_vault_ui(const std::string& game_name = {},
                           const std::vector<TrackedResult>& recent_updates = {});
-    std::vector<TrackedResult> process_vault_tracking(const std::string& game_name,
-                                                      const OfficialGameData& official_data);
+    // What a record's tracking (made on a worker) did: the vault card and window of the
+    // selected game follow it, and its wins are announced.
+    void show_vault_tracking(const std::string& game_name, const TrackedFetch& tracked);
 
     // ---- secondary windows and their actions
     void refresh_access_ui();
@@ -147,6 +152,7 @@ public:
     void save_current_run_to_vault(QWidget* from_window = nullptr);
     void delete_vault_line(const std::string& saved_line_id);
     void open_number_check();
+    // Checks on a worker (its log entry may wait for another process), then shows it.
     void run_number_check(const std::string& game_name, const std::string& main_text,
                           const std::string& powerball_text);
     std::vector<HelpSection> build_help_text();
@@ -180,8 +186,8 @@ public:
     // When the draw timer looks next.
     TimePoint next_draw_look() const { return next_draw_look_; }
     // A check of the vault found these wins: the banner, the status bar and, for each
-    // win not told before (by this window or the watcher), a desktop notification.
-    void announce_wins(const std::vector<WinNotice>& wins);
+    // win not told before (`untold`, by this window or the watcher), a desktop notification.
+    void announce_wins(const std::vector<WinNotice>& wins, const std::vector<WinNotice>& untold);
     bool keep_checking_in_tray() const { return settings_.keep_checking_in_tray; }
     void set_keep_checking_in_tray(bool keep);
     // Wires the tray's menu to the window and shows the icon; done at construction where
@@ -195,6 +201,9 @@ public:
     void mark_startup_official_data_ready(const std::string& game_name);
     void start_startup_auto_run();
     void complete_startup_auto_run();
+    // The opening run could not be made or logged: the dashboard opens empty, saying why.
+    void skip_startup_run(const std::string& reason);
+    void end_startup_auto_run();
     void maybe_finish_startup();
     void finish_startup();
 
@@ -224,9 +233,11 @@ private:
     // latest result and append it, telling the status line how the catch-up goes.
     OfficialFetch catching_up_fetch();
     void fetch_official_data_worker(const std::string& game_name, int request_id);
-    void complete_official_fetch(const std::string& game_name, int request_id, const OfficialGameData& data);
+    void complete_official_fetch(const std::string& game_name, int request_id, const TrackedFetch& tracked);
     void prefetch_official_data_worker(const std::vector<std::string>& games);
-    void store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data);
+    void store_prefetched_official_data(const std::string& game_name, const TrackedFetch& tracked);
+    // The documents a fetch's worker tracks into, named on the window's thread.
+    TrackingFiles tracking_files() const;
     // Caches the answer, or keeps the game's last good record when the answer failed;
     // gives what the cache now holds.
     const OfficialGameData& store_in_cache(const std::string& game_name, const OfficialGameData& data);
@@ -237,6 +248,7 @@ private:
     // The tray setting as the workspace holds it, at start and after a restore.
     void load_tray_setting();
     void report_fetch_end(const std::string& game_name);
+    void show_number_check(const std::string& game_name, const NumberCheck& check);
     // After a restore: the window follows the restored documents, back to the gate when
     // nobody is signed in any more.
     void finish_restore(const RestoreSummary& summary);
@@ -253,12 +265,16 @@ private:
     void confirm_removal_on_worker(const QString& question, const std::function<QWidget*()>& owner,
                                    std::function<bool()> remove, std::function<void()> after);
 
-    // The window's own thread never waits long for another process's lock: what must
-    // wait runs on a worker, and anything else gives up soon with a message.
+    // The window's own thread never waits long for another process's lock. Every write
+    // the user starts waits on a worker (writes_); what still locks here are the vault's
+    // reads (its reader takes the vault's lock) for the card, the vault window and Help,
+    // and the history import, which gives up soon with a message rather than freeze.
     ScopedLockWaitLimit gui_lock_waits_{GUI_LOCK_WAIT_LIMIT};
     std::shared_ptr<DialogProvider> dialogs_;
     OfficialFetch fetch_official_data_;
     std::shared_ptr<OfficialMailbox> mailbox_;
+    // The user's writes, one after another off the window's thread.
+    WriteQueue writes_;
     WorkspaceInfo workspace_;
     RunSession run_;
     LiveDataSession live_;

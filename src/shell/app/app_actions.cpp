@@ -84,7 +84,7 @@ void App::show_access_gate() {
         return;
     }
     const bool has_accounts = !list_accounts(access_.access_file).empty();
-    access_window_ = new AccessWindow(this, ui_images, dialogs(), access_.access_file, has_accounts);
+    access_window_ = new AccessWindow(this, ui_images, dialogs(), writes_, access_.access_file, has_accounts);
     connect(access_window_, &AccessWindow::authenticated, this,
             [this](const AccountView& account) { on_account_authenticated(account); });
     connect(access_window_, &AccessWindow::close_app_requested, this, &App::close_application);
@@ -166,8 +166,7 @@ void App::prompt_add_member_account() {
     // Hashing the password and waiting for another process's lock on the store both take
     // their time on a worker.
     auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker(
-        post_to_window(),
+    writes_.run(
         [failure, name = name->toStdString(), email = email->toStdString(),
          password = password->toStdString(), file = access_.access_file,
          role = owner_access ? "owner" : "member"] {
@@ -198,15 +197,12 @@ void App::confirm_removal_on_worker(const QString& question, const std::function
         return;
     auto removed = std::make_shared<bool>(false);
     auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker(
-        post_to_window(),
-        [removed, failure, remove = std::move(remove)] {
-            *failure = capture_failure([&] { *removed = remove(); });
-        },
-        [this, removed, failure, owner, after = std::move(after)] {
-            if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
-                after();
-        });
+    writes_.run([removed, failure,
+                 remove = std::move(remove)] { *failure = capture_failure([&] { *removed = remove(); }); },
+                [this, removed, failure, owner, after = std::move(after)] {
+                    if (report_failure(dialogs(), owner(), app_title(), *failure) && *removed)
+                        after();
+                });
 }
 
 void App::sign_out_current_account() {
@@ -214,16 +210,27 @@ void App::sign_out_current_account() {
         show_access_gate();
         return;
     }
-    QWidget* owner = dialog_owner(account_window_, this);
-    if (!dialogs().ask_yes_no(owner, app_title(), "Sign out of Ballvane on this desktop now?"))
+    if (!dialogs().ask_yes_no(dialog_owner(account_window_, this), app_title(),
+                              "Sign out of Ballvane on this desktop now?"))
         return;
-    if (!run_reporting_failure(dialogs(), owner, app_title(), [&] { sign_out(access_.access_file); }))
-        return;
-    access_.current_account.reset();
-    close_secondary_windows();
-    hide();
-    refresh_access_ui();
-    show_access_gate();
+    // The account window stays while the sign-out waits its turn; a second click there
+    // would sign out twice.
+    if (account_window_)
+        account_window_->setEnabled(false);
+    auto failure = std::make_shared<std::optional<std::string>>();
+    writes_.run(
+        [failure, file = access_.access_file] { *failure = capture_failure([&] { sign_out(file); }); },
+        [this, failure] {
+            if (account_window_)
+                account_window_->setEnabled(true);
+            if (!report_failure(dialogs(), dialog_owner(account_window_, this), app_title(), *failure))
+                return;
+            access_.current_account.reset();
+            close_secondary_windows();
+            hide();
+            refresh_access_ui();
+            show_access_gate();
+        });
 }
 
 // ---- vault
@@ -267,8 +274,7 @@ void App::save_current_run_to_vault(QWidget* from_window) {
     // with its own copy of the lines.
     auto saved = std::make_shared<std::size_t>(0);
     auto failure = std::make_shared<std::optional<std::string>>();
-    run_on_worker(
-        post_to_window(),
+    writes_.run(
         [saved, failure, game, results = run_.last_results, file = vault_.vault_file,
          batch = name->trimmed().toStdString(), schedule] {
             *failure = capture_failure([&] {
@@ -320,21 +326,30 @@ void App::run_number_check(const std::string& game_name, const std::string& main
     if (!run_reporting_failure(dialogs(), dialog_owner(check_window_, this), app_title(),
                                [&] { entry = validate_number_entry(game_name, main_text, powerball_text); }))
         return;
+    // The check's log entry may wait for another process's lock; its window stays, not
+    // to be sent twice, until the check is shown.
     if (check_window_)
-        check_window_->close();
-    check_window_ = nullptr;
-    results_->clear();
-    run_.clear_results();
-    run_.run_game = game_name;
-
+        check_window_->hold_while_checking();
     // The cached record's latest result names the division's rules and its prize.
     CheckDraw against;
     if (const OfficialGameData* record = live_.cached_record(game_name)) {
         if (record->latest_result)
             against.latest_result = *record->latest_result;
     }
-    const NumberCheck check = perform_number_check(current_workspace(), game_name, entry,
-                                                   live_.cached_latest_numbers(game_name), against);
+    auto check = std::make_shared<NumberCheck>();
+    writes_.run([check, workspace = current_workspace(), game_name, entry,
+                 latest = live_.cached_latest_numbers(game_name),
+                 against] { *check = perform_number_check(workspace, game_name, entry, latest, against); },
+                [this, check, game_name] { show_number_check(game_name, *check); });
+}
+
+void App::show_number_check(const std::string& game_name, const NumberCheck& check) {
+    if (check_window_)
+        check_window_->close();
+    check_window_ = nullptr;
+    results_->clear();
+    run_.clear_results();
+    run_.run_game = game_name;
     render_report(check.report);
     show_results_game();
     install_analytics_context(check.report.analytics_context.value_or(empty_analytics_context()));

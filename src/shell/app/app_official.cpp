@@ -7,29 +7,15 @@
 #include "official/official_record.h"
 #include "shell/app/app.h"
 #include "shell/app/splash_screen.h"
+#include "shell/app/tracked_fetch.h"
 #include "shell/panels/snapshot_panel.h"
 #include "shell/panels/vault_card.h"
 #include "shell/state/official_mailbox.h"
 #include "shell/support/worker.h"
 #include "shell/windows/vault_window.h"
 #include "workflows/fetch_official.h"
-#include "workflows/vault_tracking.h"
 
 namespace bv::shell {
-namespace {
-
-// Runs on a worker thread: nothing here may touch the window or its cache.
-OfficialGameData fetch_or_error(const OfficialFetch& fetch, const std::string& game_name) {
-    try {
-        return fetch(game_name);
-    } catch (const std::exception& error) {
-        return build_official_data_error(game_name, error.what());
-    } catch (...) {
-        return build_official_data_error(game_name, "unknown failure");
-    }
-}
-
-}  // namespace
 
 void App::refresh_official_data(bool force) {
     const std::string game = selected_game();
@@ -61,14 +47,15 @@ OfficialFetch App::catching_up_fetch() {
 }
 
 void App::fetch_official_data_worker(const std::string& game_name, int request_id) {
-    run_on_worker(post_to_window(),
-                  [fetch = fetch_official_data_, game_name, request_id, this](const PostToGui& post) {
-                      OfficialGameData record = fetch_or_error(fetch, game_name);
-                      // `this` is only used by the posted call, which is dropped once the window is gone.
-                      post([this, game_name, request_id, record = std::move(record)] {
-                          complete_official_fetch(game_name, request_id, record);
-                      });
-                  });
+    run_on_worker(post_to_window(), [fetch = fetch_official_data_, game_name, request_id,
+                                     files = tracking_files(), this](const PostToGui& post) {
+        TrackedFetch tracked =
+            track_record(game_name, fetch_or_error(fetch, game_name), files.vault, files.told);
+        // `this` is only used by the posted call, which is dropped once the window is gone.
+        post([this, game_name, request_id, tracked = std::move(tracked)] {
+            complete_official_fetch(game_name, request_id, tracked);
+        });
+    });
 }
 
 void App::deliver_official_mail() {
@@ -81,11 +68,11 @@ const OfficialGameData& App::store_in_cache(const std::string& game_name, const 
     return kept;
 }
 
-void App::complete_official_fetch(const std::string& game_name, int request_id,
-                                  const OfficialGameData& data) {
+void App::complete_official_fetch(const std::string& game_name, int request_id, const TrackedFetch& tracked) {
+    const OfficialGameData& data = tracked.record;
     live_.record_answer(game_name, request_id, data, local_iso_timestamp());
     const OfficialGameData kept = store_in_cache(game_name, data);
-    process_vault_tracking(game_name, data);
+    show_vault_tracking(game_name, tracked);
     mark_startup_official_data_ready(game_name);
     const bool current = live_.is_latest_request(request_id) && game_name == selected_game();
     if (current) {
@@ -129,35 +116,37 @@ void App::start_background_official_prefetch() {
 }
 
 void App::prefetch_official_data_worker(const std::vector<std::string>& games) {
-    run_on_worker(post_to_window(),
-                  [fetch = fetch_official_data_, mailbox = mailbox_, games, this](const PostToGui& post) {
-                      for (const auto& game_name : games) {
-                          if (!mailbox->is_open())
-                              return;
-                          if (mailbox->is_cached(game_name))
-                              continue;
-                          OfficialGameData record = fetch_or_error(fetch, game_name);
-                          post([this, game_name, record = std::move(record)] {
-                              store_prefetched_official_data(game_name, record);
-                          });
-                      }
-                  });
+    run_on_worker(post_to_window(), [fetch = fetch_official_data_, mailbox = mailbox_, games,
+                                     files = tracking_files(), this](const PostToGui& post) {
+        for (const auto& game_name : games) {
+            if (!mailbox->is_open())
+                return;
+            if (mailbox->is_cached(game_name))
+                continue;
+            TrackedFetch tracked =
+                track_record(game_name, fetch_or_error(fetch, game_name), files.vault, files.told);
+            post([this, game_name, tracked = std::move(tracked)] {
+                store_prefetched_official_data(game_name, tracked);
+            });
+        }
+    });
 }
 
-void App::store_prefetched_official_data(const std::string& game_name, const OfficialGameData& data) {
-    live_.record_background_answer(game_name, data, local_iso_timestamp());
-    store_in_cache(game_name, data);
-    process_vault_tracking(game_name, data);
+void App::store_prefetched_official_data(const std::string& game_name, const TrackedFetch& tracked) {
+    live_.record_background_answer(game_name, tracked.record, local_iso_timestamp());
+    store_in_cache(game_name, tracked.record);
+    show_vault_tracking(game_name, tracked);
     emit official_data_stored(QString::fromStdString(game_name));
 }
 
-std::vector<TrackedResult> App::process_vault_tracking(const std::string& game_name,
-                                                       const OfficialGameData& official_data) {
-    auto outcome = bv::process_vault_tracking(game_name, official_data, vault_.vault_file);
+TrackingFiles App::tracking_files() const {
+    return {vault_.vault_file, current_workspace().told_wins()};
+}
+
+void App::show_vault_tracking(const std::string& game_name, const TrackedFetch& tracked) {
     if (game_name == selected_game())
-        refresh_vault_ui(game_name, outcome.updates);
-    announce_wins(win_notices(outcome.updates));
-    return outcome.updates;
+        refresh_vault_ui(game_name, tracked.updates);
+    announce_wins(win_notices(tracked.updates), tracked.untold);
 }
 
 void App::refresh_vault_ui(const std::string& game_name, const std::vector<TrackedResult>& recent_updates) {

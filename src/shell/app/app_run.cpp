@@ -1,11 +1,9 @@
 // The runs and number checks of the main window: the results area, the analytics and
 // the CSV export of the current run.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-
-#include <QCoreApplication>
-#include <QEvent>
 
 #include "common/errors.h"
 #include "common/workspace.h"
@@ -31,7 +29,7 @@ public:
 
 }  // namespace
 
-void App::run() {
+void App::run(std::function<void(const std::optional<std::string>& log_failure)> logged) {
     const RunChoices sidebar_choices = sidebar_->run_choices();
     GenerationChoices choices;
     choices.game = sidebar_choices.game;
@@ -41,43 +39,45 @@ void App::run() {
     choices.systems_only = sidebar_choices.systems_only;
     choices.cached_latest_numbers = live_.cached_latest_numbers(choices.game);
 
-    GenerationRun outcome;
+    auto outcome = std::make_shared<GenerationRun>();
     {
         const ResultsArea::Rebuild rebuild(*results_);
         run_.clear_results();
         run_.run_game = choices.game;
-        outcome = prepare_generation_run(current_workspace(), choices);
-        if (outcome.stage == RunStage::Stopped) {
+        *outcome = prepare_generation_run(current_workspace(), choices);
+        if (outcome->stage == RunStage::Stopped) {
             show_empty_state();
-            set_status(outcome.report.status);
+            set_status(outcome->report.status);
+            if (logged)
+                logged(std::nullopt);
             return;
         }
-        render_report(outcome.report);
+        render_report(outcome->report);
         show_results_game();
-        if (outcome.stage != RunStage::Prepared)
-            throw RunFailure(*outcome.failure);
-        run_.last_run_dna = outcome.report.dna;
-        run_.last_run_dna_cards = outcome.report.dna_cards;
-        install_analytics_context(outcome.report.analytics_context.value_or(empty_analytics_context()));
-        set_analytics_snapshot(outcome.report.analytics_snapshot);
-        set_status(outcome.report.status);
+        if (outcome->stage != RunStage::Prepared)
+            throw RunFailure(*outcome->failure);
+        run_.last_run_dna = outcome->report.dna;
+        run_.last_run_dna_cards = outcome->report.dna_cards;
+        install_analytics_context(outcome->report.analytics_context.value_or(empty_analytics_context()));
+        set_analytics_snapshot(outcome->report.analytics_snapshot);
+        set_status(outcome->report.status);
     }
-    // The run is laid out and painted before its log entry, which waits on the disk;
-    // only what changed is painted.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    finish_generation_run(current_workspace(), outcome);
-    if (outcome.failure)
-        throw RunFailure(*outcome.failure);
-    if (!live_.live_game_cache.count(choices.game))
-        refresh_official_data(false);
+    // The log entry may wait for another process's lock: the run is on screen meanwhile.
+    writes_.run([outcome, workspace = current_workspace()] { finish_generation_run(workspace, *outcome); },
+                [this, outcome, game = choices.game, logged = std::move(logged)] {
+                    if (!outcome->failure && !live_.live_game_cache.count(game))
+                        refresh_official_data(false);
+                    if (logged)
+                        logged(outcome->failure);
+                });
 }
 
 void App::generate_picks() {
     try {
         run();
     } catch (const std::exception&) {
-        // The cards made before the failure stay on screen; the button reports nothing.
+        // The cards made before the failure stay on screen; the button reports nothing,
+        // nor does a run log that could not be written.
     }
 }
 

@@ -90,14 +90,27 @@ void App::start_startup_auto_run() {
 
 void App::complete_startup_auto_run() {
     try {
-        run();
+        // The startup ends once the run is logged: a log that fails skips the opening run.
+        run([this](const std::optional<std::string>& log_failure) {
+            if (log_failure)
+                skip_startup_run(*log_failure);
+            end_startup_auto_run();
+        });
+        return;
     } catch (const std::exception& error) {
-        show_empty_state();
-        set_status(std::string("Startup run skipped: ") + error.what());
+        skip_startup_run(error.what());
     } catch (...) {
-        show_empty_state();
-        set_status("Startup run skipped: unknown error");
+        skip_startup_run("unknown error");
     }
+    end_startup_auto_run();
+}
+
+void App::skip_startup_run(const std::string& reason) {
+    show_empty_state();
+    set_status("Startup run skipped: " + reason);
+}
+
+void App::end_startup_auto_run() {
     startup_.mark_auto_run_complete();
     if (startup_splash_) {
         const bool failed =

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QStatusBar>
@@ -9,8 +11,10 @@
 #include "official/official_record.h"
 #include "shell/app/app.h"
 #include "shell/app/desktop_notifier.h"
+#include "shell/app/tracked_fetch.h"
 #include "shell/app/tray_icon.h"
 #include "shell/panels/win_banner.h"
+#include "shell/support/action_errors.h"
 #include "shell/support/timers.h"
 #include "shell/support/worker.h"
 #include "workflows/draw_watch.h"
@@ -21,16 +25,6 @@ namespace {
 
 // A look at least this often, so a suspended machine or a changed clock is caught up.
 constexpr std::chrono::hours LONGEST_DRAW_TIMER{1};
-
-OfficialGameData fetch_or_error(const OfficialFetch& fetch, const std::string& game_name) {
-    try {
-        return fetch(game_name);
-    } catch (const std::exception& error) {
-        return build_official_data_error(game_name, error.what());
-    } catch (...) {
-        return build_official_data_error(game_name, "unknown failure");
-    }
-}
 
 }  // namespace
 
@@ -80,26 +74,21 @@ void App::schedule_draw_check() {
 
 // A watched game that is not on screen: fetched like a prefetch, cached and tracked.
 void App::background_official_fetch(const std::string& game_name) {
-    run_on_worker(post_to_window(), [fetch = fetch_official_data_, game_name, this](const PostToGui& post) {
-        OfficialGameData record = fetch_or_error(fetch, game_name);
-        post([this, game_name, record = std::move(record)] {
-            store_prefetched_official_data(game_name, record);
+    run_on_worker(post_to_window(), [fetch = fetch_official_data_, game_name, files = tracking_files(),
+                                     this](const PostToGui& post) {
+        TrackedFetch tracked =
+            track_record(game_name, fetch_or_error(fetch, game_name), files.vault, files.told);
+        post([this, game_name, tracked = std::move(tracked)] {
+            store_prefetched_official_data(game_name, tracked);
         });
     });
 }
 
-void App::announce_wins(const std::vector<WinNotice>& wins) {
+void App::announce_wins(const std::vector<WinNotice>& wins, const std::vector<WinNotice>& untold) {
     if (wins.empty())
         return;
     win_banner_->show_wins(wins);
     set_status(wins.back().text);
-    std::vector<WinNotice> untold;
-    try {
-        untold = take_untold_wins(current_workspace().told_wins(), wins);
-    } catch (const std::exception&) {
-        // Better told twice than never.
-        untold = wins;
-    }
     for (const auto& win : untold)
         notifier_->notify("Ballvane: a saved line won", QString::fromStdString(win.text));
 }
@@ -108,11 +97,16 @@ void App::set_keep_checking_in_tray(bool keep) {
     settings_.keep_checking_in_tray = keep;
     if (tray_icon_)
         tray_icon_->set_keep_checking(keep);
-    try {
-        save_keep_checking_in_tray(current_workspace().desktop_settings(), keep);
-    } catch (const std::exception& error) {
-        set_status(std::string("The tray setting could not be saved: ") + error.what());
-    }
+    auto failure = std::make_shared<std::optional<std::string>>();
+    writes_.run(
+        [failure, file = current_workspace().desktop_settings(), keep] {
+            *failure = capture_failure([&] { save_keep_checking_in_tray(file, keep); },
+                                       "The tray setting could not be saved: ");
+        },
+        [this, failure] {
+            if (*failure)
+                set_status(**failure);
+        });
 }
 
 void App::install_tray() {

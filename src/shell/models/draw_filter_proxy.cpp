@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/number_list.h"
+
 #include "shell/models/draw_history_model.h"
 
 namespace bv::shell {
 
 std::optional<Numbers> parse_number_filter(const std::string& text) {
-    auto typed = parse_number_list(text);
+    auto typed = read_number_list(text, ListSeparators::CommasAndBlanks);
     if (!typed)
         return {};
     Numbers numbers;

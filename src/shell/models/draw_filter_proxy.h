@@ -10,9 +10,9 @@
 
 namespace bv::shell {
 
-// "7 23" or "7, 23": the numbers a draw must all hold; nullopt when the text holds
-// anything but whole numbers (an empty text is no filter: an empty list). A number
-// typed twice counts once.
+// "7 23" or "7, 23": the numbers a draw must all hold, read as a workbook cell's list;
+// nullopt when the text is no such list (an empty text is no filter: an empty list).
+// A number typed twice counts once.
 std::optional<Numbers> parse_number_filter(const std::string& text);
 
 // The draws whose main numbers hold every chosen number and that lie in the date range and the draw-number

@@ -1,5 +1,7 @@
 #include "shell/windows/access_window.h"
 
+#include <memory>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/errors.h"
 #include "shell/support/action_errors.h"
 #include "shell/support/dialog_provider.h"
 #include "shell/support/screen_fit.h"
@@ -26,11 +27,12 @@ std::string trimmed(const QLineEdit* entry) {
 
 }  // namespace
 
-AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs,
+AccessWindow::AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs, WriteQueue& writes,
                            std::filesystem::path access_file, bool has_accounts)
     : QWidget(owner),
       images_(images),
       dialogs_(dialogs),
+      writes_(writes),
       access_file_(std::move(access_file)),
       has_accounts_(has_accounts) {
     setObjectName("accessWindow");
@@ -120,23 +122,37 @@ QLineEdit* AccessWindow::add_entry(QWidget* form, const QString& label, const QS
     return entry;
 }
 
-AccountView AccessWindow::authenticate() {
-    const std::string email = trimmed(email_entry_);
+void AccessWindow::submit() {
+    if (!submit_button_->isEnabled())
+        return;
     const std::string password = password_entry_->text().toStdString();
-    // Password hashing runs on the GUI thread; the cursor tells the user the window works.
-    if (has_accounts_) {
-        WaitCursorScope busy;
-        return sign_in(email, password, access_file_);
+    if (!has_accounts_ && password != confirm_entry_->text().toStdString()) {
+        dialogs_.show_error(this, app_title(), "Passwords do not match.");
+        return;
     }
-    if (password != confirm_entry_->text().toStdString())
-        throw ValueError("Passwords do not match.");
-    WaitCursorScope busy;
-    return bootstrap_owner_account(trimmed(name_entry_), email, password, access_file_);
+    submit_button_->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    auto account = std::make_shared<AccountView>();
+    auto failure = std::make_shared<std::optional<std::string>>();
+    writes_.run(
+        [account, failure, password, email = trimmed(email_entry_),
+         name = has_accounts_ ? std::string() : trimmed(name_entry_), file = access_file_,
+         first_start = !has_accounts_] {
+            *failure = capture_failure([&] {
+                *account = first_start ? bootstrap_owner_account(name, email, password, file)
+                                       : sign_in(email, password, file);
+            });
+        },
+        [self = QPointer<AccessWindow>(this), account, failure] {
+            if (self)
+                self->finish_submit(*account, *failure);
+        });
 }
 
-void AccessWindow::submit() {
-    AccountView account;
-    if (!run_reporting_failure(dialogs_, this, app_title(), [&] { account = authenticate(); }))
+void AccessWindow::finish_submit(const AccountView& account, const std::optional<std::string>& failure) {
+    submit_button_->setEnabled(true);
+    unsetCursor();
+    if (!report_failure(dialogs_, this, app_title(), failure))
         return;
     authenticated_ = true;
     QPointer<AccessWindow> self(this);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <QWidget>
 
 #include "accounts/access_manager.h"
+#include "shell/support/worker.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,11 +24,13 @@ class AccessWindow : public QWidget {
     Q_OBJECT
 public:
     // Its entries: "emailEntry", "passwordEntry" and, on the first start, "nameEntry" and
-    // "confirmEntry"; its button "accessSubmitButton".
-    AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs,
+    // "confirmEntry"; its button "accessSubmitButton". The sign-in or the owner's
+    // creation runs on `writes`: hashing and another process's lock on the store take time.
+    AccessWindow(QWidget* owner, UiImageCache& images, DialogProvider& dialogs, WriteQueue& writes,
                  std::filesystem::path access_file, bool has_accounts);
 
     bool has_accounts() const { return has_accounts_; }
+    // Disables the button until the store has answered; then lets the user in or shows why not.
     void submit();
     void close_app();
     void bring_to_front();
@@ -45,10 +50,11 @@ private:
     QWidget* build_form(QWidget* parent);
     QLineEdit* add_entry(QWidget* form, const QString& label, const QString& object_name,
                          const QString& placeholder, bool masked);
-    AccountView authenticate();
+    void finish_submit(const AccountView& account, const std::optional<std::string>& failure);
 
     UiImageCache& images_;
     DialogProvider& dialogs_;
+    WriteQueue& writes_;
     std::filesystem::path access_file_;
     bool has_accounts_;
     QLineEdit* name_entry_ = nullptr;  // first start only

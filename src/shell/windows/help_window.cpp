@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/text.h"
+#include "shell/support/dashboard_text.h"
 #include "shell/support/keyboard_shortcuts.h"
 #include "shell/support/screen_fit.h"
 #include "shell/support/theme.h"
@@ -104,7 +105,8 @@ Lines draw_guide(const HelpInputs& in) {
 Lines snapshot(const HelpInputs& in) {
     return {
         "Current Official Snapshot Reference",
-        "Site time: " + (in.site_time.empty() ? std::string("Waiting for official site time") : in.site_time),
+        "Site time: " + (in.site_time.empty() ? std::string("Waiting for official site time")
+                                              : format_timestamp(in.site_time)),
         in.official_snapshot.empty() ? std::string("Official detail is not available yet.")
                                      : in.official_snapshot,
     };

@@ -108,6 +108,7 @@ void NumberCheckWindow::build_buttons() {
     auto* cancel = make_button(
         this, "Cancel", "checkCancelButton",
         {.face = BUTTON_DISMISS, .hover = BUTTON_DISMISS_HOVER, .height = 40, .radius = 14, .font_size = 14});
+    check_button_ = check;
     connect(check, &QPushButton::clicked, this, [this] { submit(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     row->addWidget(check, 1);
@@ -116,8 +117,15 @@ void NumberCheckWindow::build_buttons() {
 }
 
 void NumberCheckWindow::submit() {
+    if (checking_)
+        return;
     const std::string powerball = powerball_entry_ ? powerball_entry_->text().toStdString() : std::string();
     emit check_requested(main_entry_->text().toStdString(), powerball);
+}
+
+void NumberCheckWindow::hold_while_checking() {
+    checking_ = true;
+    check_button_->setEnabled(false);
 }
 
 void NumberCheckWindow::keyPressEvent(QKeyEvent* event) {

@@ -7,6 +7,7 @@
 #include "engine/game_rules.h"
 
 class QLineEdit;
+class QPushButton;
 
 namespace bv::shell {
 
@@ -20,8 +21,10 @@ public:
     NumberCheckWindow(QWidget* owner, UiImageCache& images, const std::string& game_name,
                       const GameRules& rules);
 
-    // Sends both texts, as typed, by check_requested.
+    // Sends both texts, as typed, by check_requested; nothing once a check was accepted.
     void submit();
+    // A check was accepted and runs: Check Numbers is disabled until the window closes.
+    void hold_while_checking();
     void bring_to_front();
     void apply_window_icon();
 
@@ -46,6 +49,8 @@ private:
     GameRules rules_;
     QLineEdit* main_entry_ = nullptr;
     QLineEdit* powerball_entry_ = nullptr;  // Powerball games only
+    QPushButton* check_button_ = nullptr;
+    bool checking_ = false;
 };
 
 }  // namespace bv::shell

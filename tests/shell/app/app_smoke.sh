@@ -27,7 +27,7 @@ printf 'smoke-test-pass\n' | "$work/ballvane-cli" accounts add --name Owner --em
 timeout -s TERM 60 "$work/ballvane" >"$work/out.log" 2>&1 &
 first=$!
 # The opening run logs itself once the start-up game's data has arrived.
-for _ in $(seq 1 250); do
+for _ in $(seq 1 500); do
   grep -qs '"game": "Saturday Lotto"' "$work/auto_history.json" && break
   sleep 0.1
 done

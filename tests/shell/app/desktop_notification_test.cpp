@@ -68,21 +68,21 @@ void DesktopNotificationTest::a_vault_hit_reaches_the_notification_service_once_
         "main_numbers": [3, 5, 7, 14, 27, 31, 34], "secondary_numbers": [11],
         "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})"));
 
-    app->process_vault_tracking("Powerball", record);
+    bv::test::track_and_show(*app, "Powerball", record);
     QTRY_COMPARE(received_notifications().size(), std::size_t(1));
     const bv::Json note = received_notifications()[0];
     QCOMPARE(note["summary"].get<std::string>(), std::string("Ballvane: a saved line won"));
     QCOMPARE(note["body"].get<std::string>(),
              std::string("Division 1 on Powerball draw 1590: Jackpot set, $4,000,000.00"));
 
-    app->process_vault_tracking("Powerball", record);
+    bv::test::track_and_show(*app, "Powerball", record);
     // A new win after the repeat: notifications travel in order, so once it is in, a
     // second telling of the first would be in before it.
     record.latest_result = bv::test::latest_result_of(
         bv::Json::parse(R"({"draw_number": 1591, "draw_date": "2026-11-12T00:00:00",
         "main_numbers": [3, 5, 7, 14, 27, 31, 34], "secondary_numbers": [11],
         "dividends": [{"division": 1, "winners": 1, "dividend": 5000000.0}]})"));
-    app->process_vault_tracking("Powerball", record);
+    bv::test::track_and_show(*app, "Powerball", record);
     // Both lines win on it (the second line's win of 1590 was told, this one was not).
     QTRY_COMPARE(received_notifications().size(), std::size_t(3));
     for (std::size_t i = 1; i < 3; ++i) {

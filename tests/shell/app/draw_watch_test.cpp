@@ -82,7 +82,7 @@ void DrawWatchTest::init() {
 
 void DrawWatchTest::cleanup() {
     app_.reset();
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     timers_.reset();
     workspace_.reset();
 }
@@ -155,7 +155,7 @@ void DrawWatchTest::a_vault_hit_raises_the_banner_and_the_status_until_dismissed
         "dividends": [{"division": 1, "winners": 1, "dividend": 4000000.0}]})"));
     auto* banner = named<bv::shell::WinBanner>(app, "winBanner");
     QVERIFY(!banner->isVisibleTo(&app));
-    app.process_vault_tracking("Powerball", record);
+    bv::test::track_and_show(app, "Powerball", record);
     const QString text("Division 1 on Powerball draw 1590: Jackpot set, $4,000,000.00");
     QVERIFY(banner->isVisibleTo(&app));
     QCOMPARE(named<QLabel>(app, "winBannerLabel")->text(), text);

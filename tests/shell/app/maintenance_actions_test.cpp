@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include <QApplication>
 #include <QProgressBar>
@@ -13,6 +14,8 @@
 #include <QTimer>
 
 #include "common/errors.h"
+#include "common/json_document.h"
+#include "common/workspace.h"
 #include "maintenance/backup_manager.h"
 #include "shell/app/maintenance_controller.h"
 #include "support/local_http_server.h"
@@ -180,12 +183,19 @@ private slots:
     }
 
     void a_restore_brings_the_tray_setting_back_into_the_running_window() {
+        // The setting is written on a worker: each write lands before the next step reads it.
+        const auto stored_setting = [] {
+            const auto stored = bv::read_json_document(bv::current_workspace().desktop_settings());
+            return stored ? std::optional<bool>((*stored)["keep_checking_in_tray"] == true) : std::nullopt;
+        };
         app().set_keep_checking_in_tray(true);
+        QTRY_COMPARE(stored_setting(), std::optional<bool>(true));
         const fs::path archive = elsewhere->path() / "workspace.zip";
         h->dialogs->save_answer = QString::fromStdString(archive.string());
         click(named<QPushButton>(app(), "backupButton"));
         wait_for_file_job();
         app().set_keep_checking_in_tray(false);
+        QTRY_COMPARE(stored_setting(), std::optional<bool>(false));
 
         h->dialogs->open_answer = QString::fromStdString(archive.string());
         h->dialogs->yes_answer = true;

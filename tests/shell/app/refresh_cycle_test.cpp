@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,7 +89,7 @@ void RefreshCycleTest::cleanup() {
     app_.reset();
     // Workers still waiting end now; their answers find no window.
     fetch_->release_all_with_failure("test over");
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     workspace_.reset();
 }
 
@@ -274,7 +275,7 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
     auto oz = sample_official_record("Oz Lotto");
     oz.latest_result = bv::test::latest_result_of(bv::Json{
         {"draw_number", 1600}, {"draw_date", "2026-03-14"}, {"main_numbers", {1, 2, 3, 4, 5, 6, 7}}});
-    app.process_vault_tracking("Oz Lotto", oz);
+    bv::test::track_and_show(app, "Oz Lotto", oz);
     QCOMPARE(named<QLabel>(app, "vaultSummaryLabel")->text(), before);
     QCOMPARE(bv::get_game_snapshot("Oz Lotto", app.vault().vault_file).total_tracked_results, 1);
 }
@@ -282,11 +283,13 @@ void RefreshCycleTest::every_stored_record_is_tracked_and_redraws_the_card_of_it
 void RefreshCycleTest::an_answer_after_the_window_closed_is_dropped() {
     QTest::mouseClick(named<QPushButton>(*app_, "refreshButton"), Qt::LeftButton);
     QVERIFY(fetch_->wait_for_requests(1));
-    const auto closing = std::chrono::steady_clock::now();
+    // The worker is held until after the close, so a close that waited for it would never return.
     app_.reset();
-    QVERIFY(std::chrono::steady_clock::now() - closing < std::chrono::seconds(1));
     fetch_->release(0, sample_official_record("Saturday Lotto"));
-    QTest::qWait(100);
+    QVERIFY(bv::test::workers_have_ended());
+    // Had the answer been queued rather than dropped, it would run now on the freed window.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void RefreshCycleTest::an_offline_fetch_shows_the_failed_state_and_a_retry() {

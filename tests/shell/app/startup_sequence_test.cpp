@@ -72,7 +72,8 @@ private slots:
 private:
     // The answer has reached the window: its worker posts it through the event loop.
     bool data_arrives();
-    // Runs the clock through the splash's minimum time and reports whether the window is up.
+    // Runs the clock through the splash's minimum time and reports whether the window is up
+    // once the opening run is logged.
     bool window_opens_after_the_splash();
 
     std::unique_ptr<bv::test::ShellWorkspace> workspace_;
@@ -93,7 +94,7 @@ void StartupSequenceTest::init() {
 void StartupSequenceTest::cleanup() {
     app_.reset();
     fetch_->release_all_with_failure("test over");
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     timers_.reset();
     workspace_.reset();
 }
@@ -104,7 +105,8 @@ bool StartupSequenceTest::data_arrives() {
 
 bool StartupSequenceTest::window_opens_after_the_splash() {
     timers_->advance(SPLASH_MIN);
-    return app_->isVisible();
+    // The opening run's log entry is written on a worker.
+    return QTest::qWaitFor([this] { return app_->isVisible(); }, SLOW_WAIT_MS);
 }
 
 void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() {
@@ -133,7 +135,7 @@ void StartupSequenceTest::window_opens_at_the_minimum_time_after_data_and_run() 
     QVERIFY(data_arrives());
     QVERIFY(!app.startup_state().auto_run_complete);
     timers_->advance(AUTO_RUN_DELAY);
-    QVERIFY(app.startup_state().auto_run_complete);
+    QTRY_VERIFY(app.startup_state().auto_run_complete);
     // The run is done before the minimum time: the window waits for it, to the millisecond.
     timers_->advance(SPLASH_MIN - 300ms - AUTO_RUN_DELAY - 1ms);
     QVERIFY(!app.isVisible());
@@ -170,7 +172,7 @@ void StartupSequenceTest::late_data_opens_the_window_right_after_the_opening_run
     QVERIFY(data_arrives());
     // The window opens as soon as the opening run has ended, without a second minimum wait.
     timers_->advance(AUTO_RUN_DELAY);
-    QVERIFY(app.startup_state().auto_run_complete);
+    QTRY_VERIFY(app.startup_state().auto_run_complete);
     QVERIFY(app.isVisible());
 }
 
@@ -216,7 +218,7 @@ void StartupSequenceTest::splash_progress_steps_every_163_ms() {
     fetch_->release(0, sample_official_record("Saturday Lotto"));
     QVERIFY(data_arrives());
     timers_->advance(AUTO_RUN_DELAY);
-    QVERIFY(app.isVisible());
+    QTRY_VERIFY(app.isVisible());
 }
 
 void StartupSequenceTest::splash_texts_are_shown_whole_at_their_wrap_widths() {
@@ -248,7 +250,7 @@ void StartupSequenceTest::ready_mark_counts_only_the_startup_game_once() {
     QVERIFY(!app.startup_state().auto_run_pending);
     QVERIFY(app.startup_state().prefetch_started);
     timers_->advance(AUTO_RUN_DELAY);
-    QVERIFY(app.startup_state().auto_run_complete);
+    QTRY_VERIFY(app.startup_state().auto_run_complete);
     const auto entries = run_log_entries(workspace_->root());
     app.mark_startup_official_data_ready("Saturday Lotto");
     timers_->advance(SPLASH_MIN);

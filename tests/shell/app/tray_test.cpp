@@ -55,7 +55,7 @@ void TrayTest::init() {
 
 void TrayTest::cleanup() {
     app_.reset();
-    QTest::qWait(20);
+    QVERIFY(bv::test::workers_have_ended());
     workspace_.reset();
 }
 
@@ -84,8 +84,11 @@ void TrayTest::the_setting_is_off_by_default_and_kept_for_the_next_start() {
     QVERIFY(!tray_action(tray, "trayKeepCheckingAction")->isChecked());
     tray_action(tray, "trayKeepCheckingAction")->trigger();
     QVERIFY(app_->keep_checking_in_tray());
-    const auto stored = bv::read_json_document(bv::current_workspace().desktop_settings());
-    QVERIFY(stored && (*stored)["keep_checking_in_tray"] == true);
+    // The setting is written on a worker.
+    QTRY_VERIFY([] {
+        const auto stored = bv::read_json_document(bv::current_workspace().desktop_settings());
+        return stored && (*stored)["keep_checking_in_tray"] == true;
+    }());
 
     app_ = bv::test::make_test_app(std::make_shared<bv::test::FakeDialogs>(), fetch_.function());
     QVERIFY(app_->keep_checking_in_tray());

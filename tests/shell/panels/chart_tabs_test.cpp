@@ -86,6 +86,7 @@ void ChartTabsTest::init() {
 
 void ChartTabsTest::cleanup() {
     app_.reset();
+    QVERIFY(bv::test::workers_have_ended());
     timers_.reset();
     workspace_.reset();
 }

@@ -64,6 +64,12 @@ QList<QWidget*> result_cards(App& app) {
     return cards;
 }
 
+// The entries of the run log, which each run appends on a worker; none while it is absent.
+std::size_t run_log_entries(const std::filesystem::path& root) {
+    const auto log = bv::read_json_document(root / "auto_history.json");
+    return log && log->is_array() ? log->size() : 0;
+}
+
 QStringList chip_texts(QWidget* parent) {
     QStringList list;
     for (auto* row : parent->findChildren<bv::shell::ChipRow*>()) {
@@ -158,6 +164,7 @@ void MainWindowTest::init() {
 
 void MainWindowTest::cleanup() {
     app_.reset();
+    QVERIFY(bv::test::workers_have_ended());
     workspace_.reset();
 }
 
@@ -316,9 +323,8 @@ void MainWindowTest::default_run_shows_sections_cards_and_insights() {
     }
     QVERIFY(bodies[0]->text().startsWith("Run signature: "));
 
+    QTRY_COMPARE(run_log_entries(workspace_->root()), std::size_t{1});
     const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
-    QVERIFY(log && log->is_array());
-    QCOMPARE(log->size(), std::size_t{1});
     QCOMPARE((*log)[0]["game"].get<std::string>(), std::string("Saturday Lotto"));
     QCOMPARE((*log)[0]["lines"].size(), std::size_t{4});
     QVERIFY(app.run_session().current_analytics_snapshot.find("Game: Saturday Lotto") == 0);
@@ -427,9 +433,8 @@ void MainWindowTest::each_run_appends_one_run_log_entry() {
     App& app = *app_;
     for (int click = 1; click <= 3; ++click) {
         QTest::mouseClick(named<QPushButton>(app, "generateButton"), Qt::LeftButton);
+        QTRY_COMPARE(run_log_entries(workspace_->root()), static_cast<std::size_t>(click));
         const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
-        QVERIFY(log && log->is_array());
-        QCOMPARE(log->size(), static_cast<std::size_t>(click));
         const auto& lines = log->back()["lines"];
         QCOMPARE(lines.size(), app.run_session().last_results.size());
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -442,7 +447,10 @@ void MainWindowTest::a_failed_run_log_write_keeps_the_run_and_its_insights() {
     const auto log_path = workspace_->root() / "auto_history.json";
     // A folder where the run log belongs: the entry cannot be written.
     std::filesystem::create_directories(log_path / "blocked");
-    QVERIFY_THROWS_EXCEPTION(std::exception, app.run());
+    std::optional<std::optional<std::string>> logged;
+    app.run([&](const std::optional<std::string>& failure) { logged = failure; });
+    QTRY_VERIFY(logged.has_value());
+    QVERIFY(logged->has_value());
     QCOMPARE(result_cards(app).size(), 4);
     QVERIFY(app.run_session().last_run_dna.has_value());
     QCOMPARE(app.run_session().last_run_dna_cards.size(), std::size_t{3});
@@ -491,8 +499,7 @@ void MainWindowTest::validation_messages_leave_the_empty_state() {
     QCOMPARE(named<QLabel>(app, "statusLabel")->text(), message);
     QCOMPARE(results_outline(app), QStringList{"(empty state)"});
     QVERIFY(app.run_session().last_results.empty());
-    const auto log = bv::read_json_document(workspace_->root() / "auto_history.json");
-    QCOMPARE(log->size(), std::size_t{1});
+    QTRY_COMPARE(run_log_entries(workspace_->root()), std::size_t{1});
 }
 
 void MainWindowTest::the_side_panel_puts_its_cards_beside_the_official_card_only_beside_wide_results() {

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QTextDocument>
 
+#include "common/workspace.h"
+#include "shell/support/worker.h"
+
 namespace bv::test {
 
 void FakeDialogs::show_info(QWidget*, const QString& title, const QString& text) {
@@ -153,6 +156,18 @@ bv::OfficialGameData offline_official_record(const std::string& game, const std:
     record.status = "error";
     record.notes = notes;
     return record;
+}
+
+bool workers_have_ended() {
+    return bv::shell::wait_for_workers(std::chrono::seconds(30));
+}
+
+std::vector<bv::TrackedResult> track_and_show(bv::shell::App& app, const std::string& game,
+                                              const bv::OfficialGameData& record) {
+    bv::shell::TrackedFetch tracked =
+        bv::shell::track_record(game, record, app.vault().vault_file, bv::current_workspace().told_wins());
+    app.show_vault_tracking(game, tracked);
+    return tracked.updates;
 }
 
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,

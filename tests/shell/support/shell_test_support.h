@@ -111,6 +111,16 @@ bv::OfficialGameData sample_official_record(const std::string& game, const std::
 // What the fetch assembles when no page and no service answers, with the failure notes given.
 bv::OfficialGameData offline_official_record(const std::string& game, const std::string& notes);
 
+// Whether every job the window left on a worker has ended, waited for (pumping nothing)
+// for up to 30 s. A clean-up asks before it frees what a job may still read: the
+// workspace, the fake clock, a fetch double.
+bool workers_have_ended();
+
+// Tracks the record into the window's vault on this thread, as a fetch's worker does,
+// and shows what it did; gives the new checks.
+std::vector<bv::TrackedResult> track_and_show(bv::shell::App& app, const std::string& game,
+                                              const bv::OfficialGameData& record);
+
 std::unique_ptr<bv::shell::App> make_test_app(std::shared_ptr<FakeDialogs> dialogs,
                                               bv::shell::OfficialFetch fetch, bool begin_session = false);
 

@@ -130,6 +130,16 @@ struct AppHarness {
     InstantFetch fetch;
     std::unique_ptr<bv::shell::App> app;
 
+    // What a job left on a worker may read (the workspace, the fetch) goes only after it.
+    ~AppHarness() {
+        app.reset();
+        if (!workers_have_ended())
+            QFAIL("a job of the window was still running 30 s after its test");
+    }
+    AppHarness() = default;
+    AppHarness(const AppHarness&) = delete;
+    AppHarness& operator=(const AppHarness&) = delete;
+
     std::filesystem::path access_file() const { return workspace.root() / "account_access.json"; }
     std::filesystem::path vault_file() const { return workspace.root() / "line_vault.json"; }
     // Creates the owner "Riley Stone" and leaves it signed in.

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         {"Line 2", "AI Pick", {5, 12, 19, 27, 33, 40}, "", {}, 78}};
     bv::add_saved_lines("Saturday Lotto", run, h.vault_file(), "Weekend", "Draws every Saturday night",
                         {"Saturday"});
-    const auto updates = app.process_vault_tracking("Saturday Lotto", record);
+    const auto updates = bv::test::track_and_show(app, "Saturday Lotto", record);
     save(&app, "main-vault-tracked");
     save_whole(&app, "resultsFrame", "main-vault-tracked-results");
     app.open_vault();
@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
     app.close_secondary_windows();
     bv::random_engine().seed(7);
     app.run_number_check("Saturday Lotto", "3, 12, 18, 24, 31, 38", "");
+    // The check is made on a worker.
+    if (!QTest::qWaitFor([&] { return !app.run_session().last_results.empty(); }))
+        return 1;
     save(&app, "main-number-check");
     app.open_draw_history();
     save(app.history_window(), "draw-history");

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
                                                                {"draw_display_name", "Saturday draw"},
                                                                {"main_numbers", {3, 11, 19, 27, 35, 42}},
                                                                {"secondary_numbers", {7, 30}}});
-    const auto updates = app.process_vault_tracking("Saturday Lotto", record);
+    const auto updates = bv::test::track_and_show(app, "Saturday Lotto", record);
 
     app.open_vault();
     app.refresh_vault_ui("Saturday Lotto", updates);

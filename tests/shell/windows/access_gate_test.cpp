@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "accounts/access_manager.h"
+#include "shell/state/official_mailbox.h"
 #include "shell/support/dialog_provider.h"
 #include "shell/support/ui_images.h"
 #include "shell/windows/access_window.h"
@@ -22,6 +23,14 @@ using namespace bv::test;
 class AccessGateTest : public QObject {
     Q_OBJECT
 
+public slots:
+    // The gate's writes come back through a mailbox as in the application.
+    void deliver_official_mail() { mailbox->deliver(); }
+
+private:
+    std::shared_ptr<bv::shell::OfficialMailbox> mailbox = std::make_shared<bv::shell::OfficialMailbox>(this);
+    bv::shell::WriteQueue writes{
+        [box = mailbox](std::function<void()> call) { return box->post(std::move(call)); }};
     std::unique_ptr<ShellWorkspace> workspace;
     std::unique_ptr<bv::detail::ScopedPasswordHashIterations> fast_hashing;
     bv::shell::UiImageCache images;
@@ -31,7 +40,7 @@ class AccessGateTest : public QObject {
     int close_app_calls = 0;
 
     QPointer<AccessWindow> open_gate(bool has_accounts) {
-        auto* gate = new AccessWindow(nullptr, images, dialogs, access_file, has_accounts);
+        auto* gate = new AccessWindow(nullptr, images, dialogs, writes, access_file, has_accounts);
         connect(gate, &AccessWindow::authenticated, this,
                 [this](const bv::AccountView& account) { authenticated.push_back(account); });
         connect(gate, &AccessWindow::close_app_requested, this, [this] { ++close_app_calls; });
@@ -46,6 +55,7 @@ class AccessGateTest : public QObject {
     }
 
 private slots:
+    void cleanupTestCase() { mailbox->close(); }
     void init() {
         fail_on_unexpected_warnings();
         workspace = std::make_unique<ShellWorkspace>(false);
@@ -102,8 +112,8 @@ private slots:
         auto gate = open_gate(false);
         fill_owner_form(gate, "correct-horse", "correct-horse");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
+        QTRY_COMPARE(authenticated.size(), std::size_t{1});
         QVERIFY(dialogs.shown.empty());
-        QCOMPARE(authenticated.size(), std::size_t{1});
         QCOMPARE(authenticated[0].display_name, std::string("Riley Stone"));
         QCOMPARE(authenticated[0].email, std::string("riley@example.com"));
         QCOMPARE(authenticated[0].role, std::string("owner"));
@@ -117,7 +127,7 @@ private slots:
         auto gate = open_gate(false);
         fill_owner_form(gate, "short", "short");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
-        QCOMPARE(dialogs.texts("error").size(), 1);
+        QTRY_COMPARE(dialogs.texts("error").size(), 1);
         QCOMPARE(dialogs.texts("error")[0], QString("Password must be at least 8 characters long."));
         QVERIFY(gate && authenticated.empty());
     }
@@ -138,12 +148,13 @@ private slots:
         QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "sam@example.com ");
         QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "wrong-password");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
-        QCOMPARE(dialogs.texts("error").size(), 1);
+        QTRY_COMPARE(dialogs.texts("error").size(), 1);
         QVERIFY(gate && authenticated.empty());
+        QVERIFY(named<QPushButton>(*gate, "accessSubmitButton")->isEnabled());
         named<QLineEdit>(*gate, "passwordEntry")->clear();
         QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "sam-password");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
-        QCOMPARE(authenticated.size(), std::size_t{1});
+        QTRY_COMPARE(authenticated.size(), std::size_t{1});
         QCOMPARE(authenticated[0].display_name, std::string("Sam"));
         QTRY_VERIFY(gate.isNull());
     }
@@ -223,7 +234,7 @@ private slots:
         QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "riley-password");
         QTest::keyClicks(named<QLineEdit>(*gate, "confirmEntry"), "riley-password");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
-        QVERIFY(!app.access_window());
+        QTRY_VERIFY(!app.access_window());
         QVERIFY(app.startup_state().started);
         QCOMPARE(named<QLabel>(app, "accessSummaryLabel")->text(),
                  QString("Signed in as Riley Stone.\nriley@example.com\nOwner access | Studio Owner"));
@@ -268,7 +279,7 @@ private slots:
         QTest::keyClicks(named<QLineEdit>(*gate, "emailEntry"), "riley@example.com");
         QTest::keyClicks(named<QLineEdit>(*gate, "passwordEntry"), "riley-password");
         click(named<QPushButton>(*gate, "accessSubmitButton"));
-        QVERIFY(app.isVisible());
+        QTRY_VERIFY(app.isVisible());
         QVERIFY(!app.startup_splash());
         QVERIFY(app.startup_state().finished);
     }
@@ -288,7 +299,7 @@ private slots:
         auto& app = h->start();
         app.sign_out_current_account();
         QSignalSpy ending(&app, &bv::shell::App::application_close_requested);
-        QVERIFY(app.access_window());
+        QTRY_VERIFY(app.access_window());
         app.access_window()->close();
         QCOMPARE(ending.count(), 1);
     }

@@ -261,6 +261,8 @@ private slots:
         QCOMPARE(*bv::shell::parse_number_filter(""), Numbers{});
         QVERIFY(!bv::shell::parse_number_filter("7 and 23"));
         QVERIFY(!bv::shell::parse_number_filter("-7"));
+        QCOMPARE(*bv::shell::parse_number_filter("7,\u00a0\uff12\uff13"), (Numbers{7, 23}));
+        QVERIFY(!bv::shell::parse_number_filter("7,,23"));
     }
 
     // The summary of the shipped Set for Life history agrees with what a run computes.

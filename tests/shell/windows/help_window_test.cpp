@@ -88,6 +88,9 @@ private slots:
         QVERIFY(guide.contains("Official schedule: Draws every Saturday night"));
         QVERIFY(guide.contains("Prize summary: Match all six main numbers"));
         QVERIFY(guide.contains("Latest published numbers: 03 11 19 27 35 42 07 30"));
+        // The site's clock reads as the snapshot card writes it, not as stored.
+        app().live_data().snapshot.current_site_time = "2026-03-10 08:30:00";
+        QVERIFY(section(app().build_help_text(), "Snapshot").contains("Site time: 10 Mar 2026 08:30 AM"));
         QVERIFY(section(sections, "Access").contains("- Current session: Riley Stone (riley@example.com)"));
         QVERIFY(section(sections, "Access").contains("- Owner accounts: 1"));
     }

@@ -81,6 +81,7 @@ private slots:
         auto& window = open_for("Saturday Lotto");
         QTest::keyClicks(named<QLineEdit>(window, "mainNumbersEntry"), "3 12 18 24 38 40");
         click(buttons_with_text(&window, "Check Numbers").front());
+        QTRY_VERIFY(!app().check_window());
         QString body;
         for (auto* card : named<QWidget>(app(), "resultsFrame")->findChildren<QWidget*>("insightCard")) {
             if (card->property("title").toString() == "Check Results")
@@ -181,7 +182,7 @@ private slots:
         QTest::keyClicks(named<QLineEdit>(again, "mainNumbersEntry"), "1 2 3 4 5 6 7");
         QTest::keyClicks(named<QLineEdit>(again, "powerballEntry"), "9");
         QTest::keyClick(named<QLineEdit>(again, "powerballEntry"), Qt::Key_Return);
-        QCOMPARE(app().run_session().last_results.size(), std::size_t{1});
+        QTRY_COMPARE(app().run_session().last_results.size(), std::size_t{1});
         QCOMPARE(app().run_session().last_results[0].bonus_label, std::string("Powerball"));
         QCOMPARE(app().run_session().last_results[0].bonus_numbers, (bv::Numbers{9}));
     }

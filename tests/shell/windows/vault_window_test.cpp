@@ -1,5 +1,4 @@
 // The vault window and the vault actions of the main window.
-#include <chrono>
 #include <memory>
 
 #include <QComboBox>
@@ -118,9 +117,9 @@ private slots:
         h->dialogs->text_answers = {QString("Held")};
         bv::test::ScopedEnv bound("BALLVANE_LOCK_WAIT_MS", "2500");
         auto holder = std::make_unique<bv::DocumentLock>(bv::vault_database_path(h->vault_file()));
-        const auto start = std::chrono::steady_clock::now();
         app().save_current_run_to_vault();
-        QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500));
+        // A save that waited on this thread would return only once it had given up and said so.
+        QVERIFY(h->dialogs->texts("error").isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(
             app().statusBar()->currentMessage().startsWith("waiting for another Ballvane process (pid "),
             10000);
@@ -187,8 +186,8 @@ private slots:
         QTRY_COMPARE(h->dialogs->texts("info").size(), 1);
         app().open_vault();
         auto& window = *app().vault_window();
-        const auto updates = app().process_vault_tracking(
-            "Saturday Lotto", record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4}));
+        const auto updates = track_and_show(app(), "Saturday Lotto",
+                                            record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4}));
         QCOMPARE(updates.size(), std::size_t{1});
         QTRY_VERIFY(lane_texts(window, "Live Route Updates").contains("Weekend"));
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")
@@ -207,8 +206,7 @@ private slots:
         auto& window = *app().vault_window();
         const QString before = named<QLabel>(app(), "vaultSummaryLabel")->text();
         bv::add_saved_lines("Oz Lotto", run_of(1), h->vault_file(), "Oz");
-        app().process_vault_tracking("Oz Lotto",
-                                     record_with_draw("Oz Lotto", 1600, {1, 10, 20, 30, 35, 40, 2}));
+        track_and_show(app(), "Oz Lotto", record_with_draw("Oz Lotto", 1600, {1, 10, 20, 30, 35, 40, 2}));
         QCOMPARE(bv::get_game_snapshot("Oz Lotto", h->vault_file()).total_tracked_results, 1);
         QCOMPARE(named<QLabel>(app(), "vaultSummaryLabel")->text(), before);
         QCOMPARE(named<QLabel>(window, "vaultTitleLabel")->text(), QString("My Line Vault: Saturday Lotto"));
@@ -218,7 +216,7 @@ private slots:
         bv::add_saved_lines("Saturday Lotto", run_of(1), h->vault_file(), "Quiet");
         bv::OfficialGameData error_record =
             bv::test::official_record_of({{"game", "Saturday Lotto"}, {"status", "error"}});
-        QVERIFY(app().process_vault_tracking("Saturday Lotto", error_record).empty());
+        QVERIFY(track_and_show(app(), "Saturday Lotto", error_record).empty());
         QVERIFY(named<QLabel>(app(), "vaultSummaryLabel")->text().startsWith("Saved lines: 1\n"));
     }
 
@@ -233,8 +231,7 @@ private slots:
 
     void deleting_a_line_removes_its_card_and_checks() {
         bv::add_saved_lines("Saturday Lotto", run_of(2), h->vault_file(), "Pair");
-        app().process_vault_tracking("Saturday Lotto",
-                                     record_with_draw("Saturday Lotto", 4500, {1, 2, 3, 4, 5, 6}));
+        track_and_show(app(), "Saturday Lotto", record_with_draw("Saturday Lotto", 4500, {1, 2, 3, 4, 5, 6}));
         app().open_vault();
         auto& window = *app().vault_window();
         h->dialogs->yes_answers = {false, true};
@@ -260,7 +257,7 @@ private slots:
         auto& window = *app().vault_window();
         auto record = record_with_draw("Saturday Lotto", 4500, {1, 10, 20, 2, 3, 4});
         record.latest_result->dividends = {{6, 40000, 15.5}};
-        QCOMPARE(app().process_vault_tracking("Saturday Lotto", record).size(), std::size_t{2});
+        QCOMPARE(track_and_show(app(), "Saturday Lotto", record).size(), std::size_t{2});
 
         // Line 1 holds 1, 10 and 20 of the draw: three winning numbers, Division 6 since draw 4093.
         const QString summary = named<QLabel>(app(), "vaultSummaryLabel")->text();
@@ -281,7 +278,7 @@ private slots:
             qPrintable(details));
 
         auto plain = record_with_draw("Saturday Lotto", 4502, {1, 10, 20, 30, 5, 6});
-        app().process_vault_tracking("Saturday Lotto", plain);
+        track_and_show(app(), "Saturday Lotto", plain);
         QVERIFY(lane_texts(window, "Live Route Updates")
                     .contains("4/6 main on draw 4502\nDivision 4 - prize not published"));
     }
