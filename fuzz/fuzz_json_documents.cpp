@@ -13,6 +13,7 @@
 #include "engine/autonomous.h"
 #include "engine/learning.h"
 #include "fuzz_support.h"
+#include "support/json_kinds.h"
 #include "vault/vault_database.h"
 #include "vault/vault_export.h"
 #include "vault/vault_manager.h"
@@ -20,27 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Two values alike down to the kind of every number.
-bool same_kinds(const bv::Json& a, const bv::Json& b) {
-    if (a.type() != b.type() || a.size() != b.size())
-        return false;
-    if (a.is_object()) {
-        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-            if (ia.key() != ib.key() || !same_kinds(*ia, *ib))
-                return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (!same_kinds(a[i], b[i]))
-                return false;
-        }
-        return true;
-    }
-    return a == b;
-}
+using bv::test::same_kinds;
 
 // What is parsed is written, and what is written reads back as the same value; the quick
 // path for the usual text reads what the general reader reads.

@@ -2,10 +2,12 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
 #include <QLabel>
+#include <QList>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QString>
@@ -17,6 +19,8 @@
 #include "shell/app/splash_screen.h"
 #include "shell/windows/access_window.h"
 #include "shell/windows/account_window.h"
+#include "shell/windows/backtest_window.h"
+#include "shell/windows/draw_history_window.h"
 #include "shell/windows/help_window.h"
 #include "shell/windows/number_check_window.h"
 #include "shell/windows/vault_window.h"
@@ -109,6 +113,28 @@ inline QList<QPushButton*> buttons_with_text(QWidget* root, const QString& text)
 
 inline void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Opens a secondary window by its sidebar button ("number check", "vault", "help",
+// "account", "draw history", "backtest") and gives the one now shown, or nullptr.
+inline QWidget* open_secondary_window(bv::shell::App& app, const QString& which) {
+    const std::pair<const char*, const char*> buttons[] = {{"number check", "checkNumbersButton"},
+                                                           {"vault", "lineVaultButton"},
+                                                           {"help", "helpButton"},
+                                                           {"account", "accountAccessButton"},
+                                                           {"draw history", "drawHistoryButton"},
+                                                           {"backtest", "backtestButton"}};
+    for (const auto& [name, button] : buttons) {
+        if (which == name)
+            click(named<QPushButton>(app, button));
+    }
+    const QList<QWidget*> windows = {app.check_window(),   app.vault_window(),   app.help_window(),
+                                     app.account_window(), app.history_window(), app.backtest_window()};
+    for (QWidget* window : windows) {
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
 // Every label text under `root`, for asserting what a window shows.

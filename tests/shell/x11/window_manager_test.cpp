@@ -75,26 +75,7 @@ class WindowManagerTest : public QObject {
 
     bv::shell::App& app() { return *h->app; }
 
-    QWidget* open_window(const QString& which) {
-        const std::pair<const char*, const char*> buttons[] = {{"number check", "checkNumbersButton"},
-                                                               {"vault", "lineVaultButton"},
-                                                               {"help", "helpButton"},
-                                                               {"account", "accountAccessButton"},
-                                                               {"draw history", "drawHistoryButton"},
-                                                               {"backtest", "backtestButton"}};
-        for (const auto& [name, button] : buttons) {
-            if (which == name)
-                click(named<QPushButton>(app(), button));
-        }
-        const QList<QWidget*> windows = {app().check_window(),   app().vault_window(),
-                                         app().help_window(),    app().account_window(),
-                                         app().history_window(), app().backtest_window()};
-        for (QWidget* window : windows) {
-            if (window && window->isVisible())
-                return window;
-        }
-        return nullptr;
-    }
+    QWidget* open_window(const QString& which) { return open_secondary_window(app(), which); }
 
 private slots:
     void init() {
